@@ -1,0 +1,17 @@
+# Compiler flags, ccache and mold: shared by every target.
+add_compile_options(-Wall -Wextra)
+
+find_program(KELVORAN_CCACHE ccache)
+if(KELVORAN_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${KELVORAN_CCACHE}")
+endif()
+
+find_program(KELVORAN_MOLD mold)
+if(KELVORAN_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+if(KELVORAN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

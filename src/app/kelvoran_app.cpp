@@ -1,0 +1,65 @@
+#include "app/kelvoran_app.h"
+
+#include "app/app_icon.h"
+#include "app/process_environment.h"
+#include "app/signal_quitter.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool hasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return (display && *display) || (platform && *platform);
+}
+
+} // namespace
+
+int runKelvoran(int argc, char** argv)
+{
+    ensureProcessEnvironment(argv);
+    if (!hasDisplay()) {
+        std::fputs("Kelvoran needs an X11 display, and none is set (DISPLAY is empty).\n", stderr);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvoran"));
+    QApplication::setOrganizationName(QStringLiteral("Kelvoran"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvoran"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(kelvoranIcon());
+
+    SignalQuitter quitter;
+
+    MainWindow window;
+    window.show();
+
+    QSystemTrayIcon* tray = nullptr;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray = new QSystemTrayIcon(kelvoranIcon(), &app);
+        tray->setToolTip(QStringLiteral("Kelvoran"));
+        auto* menu = new QMenu(&window);
+        menu->addAction(QStringLiteral("Show Kelvoran"), &window, &MainWindow::showAndRaise);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Quit Kelvoran"), &app, &QApplication::quit);
+        tray->setContextMenu(menu);
+        QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](auto reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                window.showAndRaise();
+        });
+        tray->show();
+    }
+
+    return app.exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM and SIGINT into a clean QCoreApplication::quit() on the main thread.
+// The handler only writes a byte to a pipe; the event loop does the rest.
+class SignalQuitter : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalQuitter(QObject* parent = nullptr);
+    ~SignalQuitter() override;
+
+signals:
+    void signalled(int signal);
+
+private:
+    void readSignal();
+
+    QSocketNotifier* notifier_ = nullptr;
+};

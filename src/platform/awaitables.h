@@ -1,0 +1,113 @@
+#pragma once
+
+// What a Task can wait on. Every awaitable here resumes the waiting coroutine on the Qt
+// main thread, where all application state lives.
+
+#include "platform/serial_queue.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace async_detail {
+
+inline void resumeOnMainThread(std::coroutine_handle<> h)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+    T take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct Outcome<void> {
+    std::exception_ptr error;
+    void take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+// Runs `work` through `post` (a pool or a queue), then resumes on the main thread.
+template <typename F, typename Post>
+class OffMainThread {
+public:
+    using Result = std::invoke_result_t<F&>;
+
+    OffMainThread(F work, Post post) : work_(std::move(work)), post_(std::move(post)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        post_([this, h] {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work_();
+                else
+                    outcome_.value.emplace(work_());
+            } catch (...) {
+                outcome_.error = std::current_exception();
+            }
+            resumeOnMainThread(h);
+        });
+    }
+    Result await_resume() { return outcome_.take(); }
+
+private:
+    F work_;
+    Post post_;
+    Outcome<Result> outcome_;
+};
+
+} // namespace async_detail
+
+// Waits `duration` on the main thread's event loop.
+class Sleep {
+public:
+    explicit Sleep(std::chrono::milliseconds duration) : duration_(duration) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const
+    {
+        QTimer::singleShot(duration_, QCoreApplication::instance(), [h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    std::chrono::milliseconds duration_;
+};
+
+inline Sleep sleepFor(std::chrono::milliseconds duration) { return Sleep(duration); }
+
+// Runs `work` on a thread of the global pool.
+template <typename F>
+auto onWorker(F work)
+{
+    auto post = [](auto job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    return async_detail::OffMainThread<F, decltype(post)>(std::move(work), post);
+}
+
+// Runs `work` on a serial queue: jobs of one queue run one at a time, in order.
+template <typename F>
+auto onQueue(SerialQueue& queue, F work)
+{
+    auto post = [&queue](auto job) { queue.post(std::move(job)); };
+    return async_detail::OffMainThread<F, decltype(post)>(std::move(work), post);
+}

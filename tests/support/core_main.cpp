@@ -1,0 +1,11 @@
+// Test main for logic: a QCoreApplication, so timers, queued calls and coroutines work.
+#include <QCoreApplication>
+
+#include <gmock/gmock.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,65 @@
+// Starts the real program on the test display, finds its window and stops it with SIGTERM.
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString run(const QStringList& args, int timeoutMs = 20000)
+{
+    QProcess p;
+    p.start("xdotool", args);
+    if (!p.waitForFinished(timeoutMs))
+        p.kill();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TEST(AppWindow, MainWindowOpensAndSigtermExitsCleanly)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("OMP_THREAD_LIMIT"); // the program must set it itself
+    app.setProcessEnvironment(env);
+    app.start(KELVORAN_BINARY, {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    const QString windows = run({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran$"});
+    ASSERT_FALSE(windows.isEmpty()) << "no visible window titled Kelvoran";
+    const QString window = windows.split('\n').first();
+    EXPECT_EQ(run({"getwindowname", window}), "Kelvoran");
+    const QString geometry = run({"getwindowgeometry", window});
+    EXPECT_TRUE(geometry.contains("1190x780")) << geometry.toStdString();
+
+    // The limit is in effect in the running process, even though it was not given.
+    QFile envFile(QString("/proc/%1/environ").arg(app.processId()));
+    ASSERT_TRUE(envFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(envFile.readAll().split('\0').contains("OMP_THREAD_LIMIT=1"));
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(AppWindow, WithoutADisplayItSaysSoAndFails)
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    app.setProcessEnvironment(env);
+    app.start(KELVORAN_BINARY, {});
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_NE(app.exitCode(), 0);
+    EXPECT_TRUE(app.readAllStandardError().contains("needs an X11 display"));
+}
+
+} // namespace

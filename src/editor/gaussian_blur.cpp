@@ -1,5 +1,7 @@
 #include "editor/gaussian_blur.h"
 
+#include "editor/large_image.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -27,6 +29,27 @@ QRgb pack(const Pixel& p)
     return (a << 24) | (channel(p.c[2], float(a)) << 16) | (channel(p.c[1], float(a)) << 8)
            | channel(p.c[0], float(a));
 }
+
+// A working buffer of pixels, uninitialised; throws std::bad_alloc when there is no memory.
+class PixelBuffer {
+public:
+    explicit PixelBuffer(std::size_t count)
+        : bytes_(count * sizeof(Pixel)), data_(static_cast<Pixel*>(LargeImage::reserve(bytes_)))
+    {
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    ~PixelBuffer() { LargeImage::release(data_, bytes_); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    Pixel* data() { return data_; }
+    Pixel& operator[](std::size_t i) { return data_[i]; }
+
+private:
+    std::size_t bytes_;
+    Pixel* data_;
+};
 
 // Small deviations get an exact sampled kernel; from this value on a third-order recursive
 // filter (Young and van Vliet) takes over, whose cost does not grow with the radius.
@@ -143,7 +166,7 @@ QImage blurRecursive(const QImage& image, const QRect& region, double sigma)
     const int pad = Recursive::padding(sigma);
     const int width = region.width();
     const int rows = region.height() + 2 * pad;
-    std::vector<Pixel> buffer(size_t(width) * rows);
+    PixelBuffer buffer(size_t(width) * rows);
     std::vector<Pixel> line(width + 2 * pad);
     std::vector<double> state;
     // Rows outside the image repeat the edge row: blur that once and copy it.
@@ -160,7 +183,7 @@ QImage blurRecursive(const QImage& image, const QRect& region, double sigma)
     }
     filter.run(&buffer[0].c[0], rows, size_t(width) * 4, size_t(width) * 4, state);
 
-    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = LargeImage::allocate(region.size());
     if (result.isNull())
         return {};
     for (int y = 0; y < region.height(); ++y) {
@@ -178,14 +201,14 @@ QImage blurKernel(const QImage& image, const QRect& region, double sigma)
     const int pad = kernel.radius();
     const int width = region.width();
     const int rows = region.height() + 2 * pad;
-    std::vector<Pixel> buffer(size_t(width) * rows);
+    PixelBuffer buffer(size_t(width) * rows);
     std::vector<Pixel> line(width + 2 * pad);
     std::vector<double> state;
     for (int r = 0; r < rows; ++r)
         horizontal(image, region.top() - pad + r, region, pad, nullptr, &kernel, line, state,
                    buffer.data() + size_t(r) * width);
 
-    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = LargeImage::allocate(region.size());
     if (result.isNull())
         return {};
     std::vector<Pixel> sum(width);

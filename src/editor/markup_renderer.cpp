@@ -1,6 +1,7 @@
 #include "editor/markup_renderer.h"
 
 #include "editor/gaussian_blur.h"
+#include "editor/large_image.h"
 #include "editor/markup_renderer_internal.h"
 #include "model/kelv_error.h"
 #include "model/markup.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 using namespace MarkupRenderer::detail;
@@ -31,7 +33,7 @@ KelvError outOfMemory()
 // A new image the size of `size`; refuses to hand out a null image.
 QImage allocate(const QSize& size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = LargeImage::allocate(size);
     if (image.isNull())
         throw outOfMemory();
     return image;
@@ -64,36 +66,46 @@ void paste(QImage& target, const QImage& piece, const QPoint& at)
         memcpy(target.scanLine(at.y() + y) + qsizetype(at.x()) * 4, piece.constScanLine(y), bytes);
 }
 
-QImage flatten(const QImage& source, const QList<Markup>& marks)
+bool isLens(const Markup& mark) { return mark.tool == MarkupTool::magnify; }
+
+// A picture to draw on with `base`'s pixels that nobody else holds: painting a shared image
+// would copy it behind our back, and that copy could fail silently.
+QImage canvasFrom(QImage base)
 {
-    QImage base = MarkupRenderer::blurred(source, marks);
-    QImage flat = base.format() == QImage::Format_ARGB32_Premultiplied
-                      ? base
-                      : base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (flat.isNull())
+    QImage canvas = base.isDetached() && base.format() == QImage::Format_ARGB32_Premultiplied
+                        ? std::move(base)
+                        : LargeImage::premultipliedCopy(base);
+    if (canvas.isNull())
         throw outOfMemory();
-    flat.setDevicePixelRatio(1);
-    // Painting copies a shared image first; that copy must not fail silently.
-    if (!flat.bits())
-        throw outOfMemory();
+    canvas.setDevicePixelRatio(1);
+    return canvas;
+}
 
-    const bool lenses = std::any_of(marks.begin(), marks.end(),
-                                    [](const Markup& m) { return m.tool == MarkupTool::magnify; });
-    QImage lensSource = source;
-    if (lenses) {
-        QList<Markup> others;
-        std::copy_if(marks.begin(), marks.end(), std::back_inserter(others),
-                     [](const Markup& m) { return m.tool != MarkupTool::magnify; });
-        lensSource = flatten(source, others);
-    }
-
-    QPainter painter(&flat);
+void drawAll(QImage& canvas, const QList<Markup>& marks, const QImage& lensSource)
+{
+    QPainter painter(&canvas);
     if (!painter.isActive())
         throw outOfMemory();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    const QRectF r(0, 0, flat.width(), flat.height());
+    const QRectF r(0, 0, canvas.width(), canvas.height());
     for (const Markup& mark : marks)
         MarkupRenderer::draw(painter, mark, &lensSource, r);
+}
+
+QImage flatten(const QImage& source, const QList<Markup>& marks)
+{
+    QImage base = MarkupRenderer::blurred(source, marks);
+    const bool lenses = std::any_of(marks.begin(), marks.end(), isLens);
+    // Lenses show every other annotation over the same blurred base, never another lens.
+    QImage lensSource = source;
+    if (lenses) {
+        QList<Markup> others;
+        std::copy_if(marks.begin(), marks.end(), std::back_inserter(others), std::not_fn(isLens));
+        lensSource = canvasFrom(LargeImage::premultipliedCopy(base));
+        drawAll(lensSource, others, source);
+    }
+    QImage flat = canvasFrom(std::move(base));
+    drawAll(flat, marks, lensSource);
     return flat;
 }
 
@@ -134,10 +146,12 @@ QImage blurred(const QImage& source, const QList<Markup>& marks)
     if (source.isNull())
         throw unreadable();
     // Every piece is cut from the unblurred source, so overlapping regions never blur twice.
-    const QImage original = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage original = source.format() == QImage::Format_ARGB32_Premultiplied
+                                ? source
+                                : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (original.isNull())
         throw outOfMemory();
-    QImage result = original.copy();
+    QImage result = LargeImage::premultipliedCopy(original);
     if (result.isNull())
         throw outOfMemory();
     for (const Markup& mark : marks) {

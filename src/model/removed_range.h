@@ -2,6 +2,9 @@
 
 #include <QUuid>
 
+class JsonReader;
+class QJsonObject;
+
 // A section the user deleted from a recording. Kept exactly as made; the timeline math
 // ignores ranges that are not finite or not ascending.
 struct RemovedRange {
@@ -11,6 +14,9 @@ struct RemovedRange {
 
     RemovedRange() = default;
     RemovedRange(double start, double end) : id(QUuid::createUuid()), start(start), end(end) {}
+
+    QJsonObject toJson() const;
+    static RemovedRange fromJson(const JsonReader& reader);
 
     friend bool operator==(const RemovedRange&, const RemovedRange&) = default;
 };

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QUuid>
 
+class JsonReader;
+class QJsonObject;
+
 // One timed caption of a recording; the end is exclusive.
 struct VideoCaption {
     QUuid id;
@@ -13,6 +16,9 @@ struct VideoCaption {
     VideoCaption() = default;
     VideoCaption(double start, double end, QString text)
         : id(QUuid::createUuid()), start(start), end(end), text(std::move(text)) {}
+
+    QJsonObject toJson() const;
+    static VideoCaption fromJson(const JsonReader& reader);
 
     friend bool operator==(const VideoCaption&, const VideoCaption&) = default;
 };

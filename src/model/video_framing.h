@@ -1,5 +1,8 @@
 #pragma once
 
+class JsonReader;
+class QJsonObject;
+
 // How one picture sits in its layout rectangle. Stored unclamped; the composition keeps
 // zoom within 1…4 and the offsets within −1…1.
 struct VideoFraming {
@@ -7,6 +10,9 @@ struct VideoFraming {
     double zoom = 1;
     double x = 0;
     double y = 0;
+
+    QJsonObject toJson() const;
+    static VideoFraming fromJson(const JsonReader& reader);
 
     friend bool operator==(const VideoFraming&, const VideoFraming&) = default;
 };

@@ -44,6 +44,7 @@ bool sweepable(const QList<KeptSegment>& segments)
 QList<VideoCaption> sweep(const QList<VideoCaption>& captions, const QList<KeptSegment>& segments)
 {
     QList<VideoCaption> out;
+    out.reserve(captions.size());
     std::vector<qsizetype> active;
     qsizetype next = 0;
     double offset = 0;
@@ -105,6 +106,7 @@ namespace CaptionTimeline {
 QList<VideoCaption> normalized(const QList<VideoCaption>& captions)
 {
     QList<VideoCaption> kept;
+    kept.reserve(captions.size());
     std::copy_if(captions.begin(), captions.end(), std::back_inserter(kept), counts);
     std::stable_sort(kept.begin(), kept.end(),
                      [](const VideoCaption& a, const VideoCaption& b) { return a.start < b.start; });

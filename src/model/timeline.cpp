@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,20 +34,23 @@ QList<KeptSegment> keptSegments(const QList<RemovedRange>& removed, double start
 {
     const auto [lower, upper] = trimRange(start, end, duration);
 
-    QList<const RemovedRange*> valid;
+    // Sorted by value rather than through pointers: the walk over a few thousand cuts stays
+    // in cache.
+    std::vector<KeptSegment> valid;
     valid.reserve(removed.size());
     for (const RemovedRange& range : removed) {
         if (std::isfinite(range.start) && std::isfinite(range.end) && range.start < range.end)
-            valid.append(&range);
+            valid.push_back({range.start, range.end});
     }
     std::stable_sort(valid.begin(), valid.end(),
-                     [](const RemovedRange* a, const RemovedRange* b) { return a->start < b->start; });
+                     [](const KeptSegment& a, const KeptSegment& b) { return a.start < b.start; });
 
     QList<KeptSegment> kept;
+    kept.reserve(static_cast<qsizetype>(valid.size()) + 1);
     double cursor = lower;
-    for (const RemovedRange* range : valid) {
-        const double e = std::min(range->end, upper);
-        const double s = std::max(range->start, lower);
+    for (const KeptSegment& range : valid) {
+        const double e = std::min(range.end, upper);
+        const double s = std::max(range.start, lower);
         if (e <= cursor || e <= s)
             continue;
         if (s > cursor)

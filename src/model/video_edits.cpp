@@ -99,9 +99,13 @@ QJsonObject VideoEdits::toJson() const
     w.put("mirrorCamera", mirrorCamera);
     w.putOptional("removedRanges", removedRanges);
     w.putOptional("splitPoints", splitPoints);
+    w.putOptional("exportOptions", exportOptions);
+    w.putOptional("zoomMarkers", zoomMarkers);
     w.putOptional("captionStyle", captionStyle);
     w.putOptional("captions", captions);
     w.putOptional("captionsEnabled", captionsEnabled);
+    w.putOptional("walkthrough", walkthrough);
+    w.putOptional("clickEffects", clickEffects);
     return w.object();
 }
 
@@ -121,8 +125,12 @@ VideoEdits VideoEdits::fromJson(const JsonReader& reader)
     edits.mirrorCamera = reader.required<bool>("mirrorCamera");
     edits.removedRanges = reader.optional<QList<RemovedRange>>("removedRanges");
     edits.splitPoints = reader.optional<QList<double>>("splitPoints");
+    edits.exportOptions = reader.optional<VideoExportOptions>("exportOptions");
+    edits.zoomMarkers = reader.optional<QList<ZoomMarker>>("zoomMarkers");
     edits.captionStyle = reader.optional<CaptionStyle>("captionStyle");
     edits.captions = reader.optional<QList<VideoCaption>>("captions");
     edits.captionsEnabled = reader.optional<bool>("captionsEnabled");
+    edits.walkthrough = reader.optional<QList<WalkthroughCue>>("walkthrough");
+    edits.clickEffects = reader.optional<ClickEffects>("clickEffects");
     return edits;
 }

@@ -3,10 +3,14 @@
 #include "model/camera_layout.h"
 #include "model/caption_style.h"
 #include "model/capture_format.h"
+#include "model/click_effects.h"
 #include "model/layout_cue.h"
 #include "model/removed_range.h"
 #include "model/video_caption.h"
+#include "model/video_export_options.h"
 #include "model/video_framing.h"
+#include "model/walkthrough_cue.h"
+#include "model/zoom_marker.h"
 
 #include <QList>
 #include <QMap>
@@ -35,9 +39,13 @@ struct VideoEdits {
     bool mirrorCamera = true;
     std::optional<QList<RemovedRange>> removedRanges;
     std::optional<QList<double>> splitPoints;
-    std::optional<CaptionStyle> captionStyle;
+    std::optional<VideoExportOptions> exportOptions;
+    std::optional<QList<ZoomMarker>> zoomMarkers;
+    std::optional<CaptionStyle> captionStyle; // absent: CaptionStyle()
     std::optional<QList<VideoCaption>> captions;
-    std::optional<bool> captionsEnabled;
+    std::optional<bool> captionsEnabled; // absent counts as false
+    std::optional<QList<WalkthroughCue>> walkthrough;
+    std::optional<ClickEffects> clickEffects;
 
     // Why the recording cannot be split at t (a sentence for the user), or absent when it can.
     std::optional<QString> splitProblem(double t) const;

@@ -241,6 +241,10 @@ TEST(VideoEditsJson, WritesRequiredMembersAndPresentOptionals)
     full.captions = QList<VideoCaption>{VideoCaption(0, 1, "Hi\nthere")};
     full.captionsEnabled = false;
     full.microphoneVolume = 0.1f;
+    full.exportOptions = VideoExportOptions{1280, 25};
+    full.zoomMarkers = QList<ZoomMarker>{ZoomMarker(1, 3)};
+    full.walkthrough = QList<WalkthroughCue>{WalkthroughCue(2, 4, "Open the menu", false)};
+    full.clickEffects = ClickEffects{true, ClickStyle::doubleRing, "00FF00", 2};
 
     const VideoEdits back = Json::decode<VideoEdits>(Json::encode(full, Json::Pretty));
     EXPECT_EQ(back, full);

@@ -11,8 +11,9 @@ std::vector<Display*> watched;
 XErrorHandler previousHandler = nullptr;
 
 // Errors are read on the thread that holds the connection's lock, so this is per thread.
+// Serials count per connection, so the connection is noted with them.
 thread_local unsigned long lastErrorSerial = 0;
-thread_local bool anyError = false;
+thread_local Display* lastErrorDisplay = nullptr;
 
 bool isWatched(Display* display)
 {
@@ -24,7 +25,7 @@ int onError(Display* display, XErrorEvent* event)
 {
     if (isWatched(display)) {
         lastErrorSerial = event->serial;
-        anyError = true;
+        lastErrorDisplay = display;
         return 0;
     }
     return previousHandler ? previousHandler(display, event) : 0;
@@ -44,6 +45,8 @@ void watch(Display* display)
 
 void forget(Display* display)
 {
+    if (lastErrorDisplay == display)
+        lastErrorDisplay = nullptr; // a later connection may get the same address
     std::lock_guard lock(registryMutex);
     watched.erase(std::remove(watched.begin(), watched.end(), display), watched.end());
 }
@@ -53,7 +56,7 @@ Trap::Trap(Display* display) : display_(display), firstRequest_(NextRequest(disp
 bool Trap::failed()
 {
     XSync(display_, False);
-    return anyError && lastErrorSerial >= firstRequest_;
+    return lastErrorDisplay == display_ && lastErrorSerial >= firstRequest_;
 }
 
 } // namespace X11Errors

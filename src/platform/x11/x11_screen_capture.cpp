@@ -459,8 +459,13 @@ struct X11ScreenCapture::Impl {
             return {};
         XImage* image = XGetImage(dpy, pixmap, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
         QImage result;
-        if (image && !trap.failed())
+        if (image && !trap.failed()) {
+            // A pixmap has no visual: its pixels are laid out as the window's.
+            image->red_mask = a.visual->red_mask;
+            image->green_mask = a.visual->green_mask;
+            image->blue_mask = a.visual->blue_mask;
             result = toQImage(image, a.depth);
+        }
         if (image)
             XDestroyImage(image);
         XFreePixmap(dpy, pixmap);

@@ -465,7 +465,8 @@ TEST(JsonCodec, ListsOfRecordsAreArrayDocuments)
 TEST(JsonCodec, RandomlyDamagedDocumentsNeverCrash)
 {
     const QByteArray valid = Json::encode(QList<Sample>{populated(), populated()}, Json::Pretty);
-    const QByteArray alphabet = "{}[]\":,.-+eE0123456789truefalsnul \n\\/AZaz\x00\xff\xc3";
+    static const char characters[] = "{}[]\":,.-+eE0123456789truefalsnul \n\\/AZaz\x00\xff\xc3";
+    const QByteArray alphabet(characters, sizeof(characters) - 1);
     QRandomGenerator random(20240601);
     int decoded = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -19,7 +19,8 @@ namespace {
 template <class T>
 int decodeDamaged(const QByteArray& valid, int rounds, quint32 seed)
 {
-    static const QByteArray alphabet("{}[]\":,.-+eE0123456789tfnul \n\\AZaz\x00\xff", 40);
+    static const char characters[] = "{}[]\":,.-+eE0123456789tfnul \n\\AZaz\x00\xff";
+    static const QByteArray alphabet(characters, sizeof(characters) - 1);
     QRandomGenerator random(seed);
     int decoded = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -3,9 +3,13 @@
 #include "capture/region_selector.h"
 #include "capture/region_selector_drag.h"
 #include "capture/region_selector_hint.h"
+#include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -204,6 +208,41 @@ TEST(RegionView, ReportsOnReleaseOrEscapeOnly)
     QCoreApplication::sendEvent(&view, &escape);
     ASSERT_EQ(reports.count, 2);
     EXPECT_FALSE(reports.last.has_value());
+}
+
+TEST(RegionSelector, RunsOneSelectionAtATimeAndHandsItToTheCaller)
+{
+    RegionSelector::Services services;
+    services.mainDisplayID = [] { return 3u; };
+    RegionSelector selector(services);
+
+    const Task<std::optional<CaptureRegion>> first = selector.select();
+    ASSERT_TRUE(selector.isSelecting());
+    ASSERT_EQ(selector.windows().size(), QGuiApplication::screens().size());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+
+    const Task<std::optional<CaptureRegion>> second = selector.select(2.0);
+    ASSERT_TRUE(second.isDone());
+    EXPECT_EQ(second.result(), std::nullopt);
+    EXPECT_TRUE(selector.isSelecting()) << "the running selection goes on";
+
+    dragOn(*selector.windows().first()->view(), {10, 10}, {110, 60});
+    EXPECT_FALSE(selector.isSelecting());
+    EXPECT_TRUE(selector.windows().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!first.isDone() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(first.isDone());
+    const double scale = QGuiApplication::screens().first()->devicePixelRatio();
+    EXPECT_EQ(first.result(), (CaptureRegion{3, QRectF(10, 10, 100, 50), scale}));
+
+    // The selector takes the next selection once the last one is over.
+    const Task<std::optional<CaptureRegion>> third = selector.select();
+    EXPECT_TRUE(selector.isSelecting());
+    EXPECT_FALSE(third.isDone());
 }
 
 } // namespace

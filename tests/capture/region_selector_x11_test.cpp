@@ -1,6 +1,7 @@
 // The region selector on a real X server, driven with xdotool. Its overlays cover every
 // screen and take the pointer and keyboard, so each test runs in a child process on an Xvfb
-// of its own and never disturbs the other tests on the shared display.
+// of its own. The parent stays offscreen: it never connects to the display the X11 tests
+// share, where even a client coming and going can trip another test's window search.
 #include "capture/region_selector.h"
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"

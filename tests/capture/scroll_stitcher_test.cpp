@@ -1,0 +1,269 @@
+// The scroll stitcher on synthetic pages: frames are cut from a known page at known offsets,
+// so every stitched result can be compared with the page itself.
+#include "capture/scroll_stitcher.h"
+#include "model/kelv_error.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ScrollStitcher;
+
+namespace {
+
+const std::string changedSize = "The capture area changed size. Finish this screenshot and start another.";
+const std::string sameFrame = "This looks like the same frame. Scroll down, leaving some overlap, then add it again.";
+const std::string cannotAlign =
+    "Could not align these frames reliably. Scroll back slightly so more of the previous frame is visible. "
+    "Sticky headers or animation can prevent stitching.";
+const std::string heightLimit = "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
+
+void setGrey(QImage &image, int x, int y, int grey)
+{
+    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgb(grey, grey, grey);
+}
+
+// White page with lines of dark glyphs made of strokes, like text.
+QImage textPage(int width, int height, quint32 seed = 7)
+{
+    QImage page(width, height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QRandomGenerator random(seed);
+    for (int top = 6; top + 11 < height; top += 19) {
+        int x = 4 + random.bounded(20);
+        while (x + 8 < width) {
+            const int glyphs = 2 + random.bounded(8);
+            for (int g = 0; g < glyphs && x + 8 < width; ++g, x += 8) {
+                // Strokes: mostly vertical runs, as in letters.
+                for (int dx = 0; dx < 7; ++dx) {
+                    if (random.bounded(100) >= 45)
+                        continue;
+                    const int from = random.bounded(5);
+                    const int to = 6 + random.bounded(5);
+                    const int ink = 20 + random.bounded(40);
+                    for (int y = from; y <= to; ++y)
+                        setGrey(page, x + dx, top + y, ink);
+                }
+            }
+            x += 6 + random.bounded(10);
+        }
+    }
+    return page;
+}
+
+QImage noise(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            setGrey(image, x, y, random.bounded(256));
+    return image;
+}
+
+// Horizontal stripes repeating every `period` rows.
+QImage stripes(int width, int height, int period)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            setGrey(image, x, y, (y % period) * 255 / (period - 1));
+    return image;
+}
+
+QImage frameAt(const QImage &page, int top, int height)
+{
+    return page.copy(0, top, page.width(), height);
+}
+
+QImage paintRect(QImage image, const QRect &area, const std::function<int(int, int)> &grey)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            setGrey(image, x, y, grey(x, y));
+    return image;
+}
+
+std::string failureOf(const StitchedImage &current, const QImage &previous, const QImage &next)
+{
+    try {
+        stitch(current, previous, next);
+    } catch (const KelvError &error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(ScrollStitcher, StitchesFramesBackIntoThePage)
+{
+    // 1000-row frames: the first step moves 300 rows, which the coarse search meets on its
+    // grid (125, 131, ...); 350 and 353 lie between grid points and need the fine search.
+    const QImage page = textPage(400, 2003);
+    const int tops[] = {0, 300, 650, 1003};
+    StitchedImage stitched(frameAt(page, 0, 1000));
+    QImage previous = frameAt(page, 0, 1000);
+    int expectedHeight = 1000;
+    for (int i = 1; i < 4; ++i) {
+        const QImage next = frameAt(page, tops[i], 1000);
+        stitched = stitch(stitched, previous, next);
+        expectedHeight += tops[i] - tops[i - 1];
+        ASSERT_EQ(stitched.height(), expectedHeight) << "after the frame at " << tops[i];
+        previous = next;
+    }
+    EXPECT_EQ(stitched.stripCount(), 4);
+    const QImage result = stitched.image();
+    ASSERT_EQ(result.size(), page.size());
+    EXPECT_TRUE(result.convertToFormat(QImage::Format_RGB32) == page);
+}
+
+TEST(ScrollStitcher, SearchPlanFollowsTheFrameHeight)
+{
+    struct Case {
+        int height, step, smallest, limit;
+    };
+    const Case cases[] = {
+        {1000, 6, 125, 917}, // coarse overlaps 125, 131, ..., 911
+        {100, 1, 12, 92},    // overlaps 12 to 91
+        {40, 1, 8, 37},
+        {64, 1, 8, 59},
+        {65, 1, 8, 60}, // 65 / 8 is also 8
+        {149, 1, 18, 137},
+        {150, 1, 18, 138},
+        {2160, 14, 270, 1980},
+    };
+    for (const Case &c : cases) {
+        const SearchPlan plan = searchPlan(c.height);
+        EXPECT_EQ(plan.step, c.step) << c.height;
+        EXPECT_EQ(plan.smallestOverlap, c.smallest) << c.height;
+        EXPECT_EQ(plan.limit, c.limit) << c.height;
+    }
+}
+
+TEST(ScrollStitcher, OverlapsBelowTheSmallestSearchedOneDoNotAlign)
+{
+    // 100-row frames search overlaps from 12 rows: an overlap of 12 is found, one of 10 is not.
+    // Noise, unlike text, scores badly at every wrong overlap.
+    const QImage page = noise(300, 400, 11);
+    const QImage first = frameAt(page, 0, 100);
+    StitchedImage stitched(first);
+    EXPECT_EQ(stitch(stitched, first, frameAt(page, 88, 100)).height(), 188);
+    EXPECT_EQ(failureOf(stitched, first, frameAt(page, 90, 100)), cannotAlign);
+}
+
+TEST(ScrollStitcher, RepeatedRowsTakeTheSmallestMatchingOverlap)
+{
+    // Stripes repeating every 10 rows match at overlaps 17, 27, ..., 67 equally well; the
+    // search keeps the first of equal scores, so 83 rows are added although the page moved 33.
+    const QImage page = stripes(200, 300, 10);
+    const QImage first = frameAt(page, 0, 100);
+    const StitchedImage stitched = stitch(StitchedImage(first), first, frameAt(page, 33, 100));
+    EXPECT_EQ(stitched.height(), 183);
+}
+
+TEST(ScrollStitcher, HeightLimitAcceptsExactlyFortyThousandRows)
+{
+    const QImage page = textPage(100, 600, 3);
+    const QImage first = frameAt(page, 0, 200);
+    QImage tall(100, 39900, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    const StitchedImage current(tall);
+
+    EXPECT_EQ(stitch(current, first, frameAt(page, 100, 200)).height(), 40000);
+    EXPECT_EQ(failureOf(current, first, frameAt(page, 101, 200)), heightLimit);
+}
+
+TEST(ScrollStitcher, StickyHeaderStillAlignsWhileItCoversLittle)
+{
+    const QImage page = textPage(400, 900, 5);
+    auto withHeader = [](const QImage &frame, int rows) {
+        return paintRect(frame, QRect(0, 0, frame.width(), rows), [](int x, int y) { return (x / 16 + y) % 2 ? 60 : 200; });
+    };
+    const QImage first = withHeader(frameAt(page, 0, 300), 12);
+    const QImage next = withHeader(frameAt(page, 90, 300), 12);
+    const StitchedImage stitched = stitch(StitchedImage(first), first, next);
+    ASSERT_EQ(stitched.height(), 390);
+    EXPECT_TRUE(stitched.image().copy(0, 300, 400, 90).convertToFormat(QImage::Format_RGB32) == frameAt(page, 300, 90));
+
+    // A header over half the frame hides too much of what the frames share.
+    const QImage tallFirst = withHeader(frameAt(page, 0, 300), 150);
+    const QImage tallNext = withHeader(frameAt(page, 90, 300), 150);
+    EXPECT_EQ(failureOf(StitchedImage(tallFirst), tallFirst, tallNext), cannotAlign);
+}
+
+TEST(ScrollStitcher, RefusesFramesItCannotStitch)
+{
+    const QImage page = textPage(300, 600, 9);
+    const QImage frame = frameAt(page, 0, 200);
+    auto animated = [&](int top, quint32 seed) {
+        QRandomGenerator random(seed);
+        return paintRect(frameAt(page, top, 200), QRect(60, 0, 180, 200), [&](int, int) { return random.bounded(256); });
+    };
+    // Only the outer tenth of each side changed: that part is never compared.
+    const QImage edgesChanged =
+        paintRect(paintRect(frame, QRect(0, 0, 30, 200), [](int, int) { return 0; }), QRect(270, 0, 30, 200),
+                  [](int, int) { return 0; });
+
+    struct Case {
+        const char *name;
+        QImage previous, next;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"different width", frame, frameAt(page, 50, 200).copy(0, 0, 299, 200), changedSize},
+        {"different height", frame, frameAt(page, 50, 199), changedSize},
+        {"identical frames", frame, frame, sameFrame},
+        {"identical frames of one colour", stripes(300, 200, 1000), stripes(300, 200, 1000), sameFrame},
+        {"only the outer tenth differs", frame, edgesChanged, sameFrame},
+        {"no rows", QImage(300, 0, QImage::Format_RGB32), QImage(300, 0, QImage::Format_RGB32), sameFrame},
+        {"no columns", QImage(0, 200, QImage::Format_RGB32), QImage(0, 200, QImage::Format_RGB32), sameFrame},
+        {"eight differing rows", frameAt(page, 0, 8), frameAt(page, 4, 8), cannotAlign},
+        {"no overlap", noise(300, 200, 1), noise(300, 200, 2), cannotAlign},
+        {"scrolled past the frame", frame, frameAt(page, 250, 200), cannotAlign},
+        {"animated content", animated(0, 1), animated(60, 2), cannotAlign},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(failureOf(StitchedImage(c.previous), c.previous, c.next), c.message) << c.name;
+}
+
+TEST(ScrollStitcher, ScoreIsTheMeanGreyDifferenceOfTheOverlap)
+{
+    QImage light(200, 100, QImage::Format_RGB32);
+    light.fill(qRgb(110, 110, 110));
+    QImage dark(200, 100, QImage::Format_RGB32);
+    dark.fill(qRgb(100, 100, 100));
+    const GreyFrame a = greyFrame(light);
+    const GreyFrame b = greyFrame(dark);
+    EXPECT_DOUBLE_EQ(score(a, b, 100), 10.0);
+    EXPECT_DOUBLE_EQ(score(a, b, 37), 10.0);
+    EXPECT_DOUBLE_EQ(score(a, b, 0), 0.0);
+    EXPECT_DOUBLE_EQ(score(a, b, -5), 0.0);
+
+    // The bottom rows of the previous frame meet the top rows of the next one.
+    const QImage half = paintRect(light, QRect(0, 0, 200, 50), [](int, int) { return 100; });
+    EXPECT_DOUBLE_EQ(score(greyFrame(light), greyFrame(half), 50), 10.0);
+    EXPECT_DOUBLE_EQ(score(greyFrame(half), greyFrame(light), 50), 0.0);
+
+    // A transparent frame is compared as black.
+    QImage clear(200, 100, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_DOUBLE_EQ(score(greyFrame(clear), greyFrame(dark), 100), 100.0);
+}
+
+TEST(ScrollStitcher, FramesOfHighDensityScreensAddPixelRows)
+{
+    const QImage page = textPage(300, 600, 4);
+    QImage first = frameAt(page, 0, 200);
+    QImage next = frameAt(page, 120, 200);
+    first.setDevicePixelRatio(2.0);
+    next.setDevicePixelRatio(2.0);
+    const StitchedImage stitched = stitch(StitchedImage(first), first, next);
+    const QImage result = stitched.image();
+    EXPECT_EQ(result.size(), QSize(300, 320));
+    EXPECT_EQ(result.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(result.convertToFormat(QImage::Format_RGB32) == frameAt(page, 0, 320));
+}
+
+} // namespace

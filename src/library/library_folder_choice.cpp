@@ -144,7 +144,15 @@ void Library::choose(const QString& selected)
     moveLibrary(target);
 
     const QByteArray bookmark = Bookmark::create(target);
-    const QString resolved = Bookmark::resolve(bookmark).path;
+    QString resolved;
+    try {
+        const Bookmark::Resolved again = Bookmark::resolve(bookmark);
+        if (again.stale)
+            throw KelvError(QString());
+        resolved = again.path;
+    } catch (const KelvError&) {
+        throw KelvError(QStringLiteral("Access to the selected folder could not be retained. Please choose it again."));
+    }
 
     defaults_.setString(bookmarkKey, QString::fromUtf8(bookmark));
     setRoot(resolved);

@@ -125,7 +125,9 @@ void Library::scanFolders(const QStringList& entries, ScanResult& scan)
                 ++scan.failures;
             }
         } else if (present(checkpoint)) {
-            if (!checkpoint.isSymLink() && !checkpoint.isReadable()) {
+            if (checkpoint.isSymLink())
+                continue;
+            if (!checkpoint.isFile() || !checkpoint.isReadable()) {
                 ++scan.failures;
                 continue;
             }
@@ -192,7 +194,8 @@ void Library::addLooseImages(ScanResult& scan)
         const QString suffix = info.suffix().toLower();
         if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
             continue;
-        if (info.isSymLink())
+        // Links are not followed; a name that does not decode was counted by the folder walk.
+        if (info.isSymLink() || !info.exists())
             continue;
         const QString canonical = info.canonicalFilePath();
         if (scan.savedFiles.contains(canonical))

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -98,7 +99,7 @@ QUuid Library::importRecording(const QString& package)
     const QString source = QFileInfo(package).canonicalFilePath();
     if (source.isEmpty())
         throw KelvError(QStringLiteral("The recording “%1” could not be found.").arg(package));
-    const CaptureProject project = ProjectFile::readAsStored(QDir(source).filePath(ProjectFile::finished));
+    const CaptureProject project = ProjectFile::readAsStored(QFileInfo(QDir(source).filePath(ProjectFile::finished)));
     if (!isVideo(project))
         throw KelvError(QStringLiteral("This is not a recording project."));
     if (!ProjectFile::namesArePlain(project))
@@ -136,10 +137,21 @@ void Library::removeTemporary(const QString& path)
 void Library::moveToTrash(const CaptureProject& project)
 {
     const QString item = project.savedImagePath ? *project.savedImagePath : folder(project);
+    // The freedesktop Trash lives in the user's data folder; without that folder Qt cannot
+    // set up the Trash and would put the item somewhere else instead.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
     QFile file(item);
     if (!file.moveToTrash())
         throw KelvError(QStringLiteral("“%1” could not be moved to the Trash (%2).")
                             .arg(QFileInfo(item).fileName(), file.errorString()));
+    inTrash = file.fileName();
+    if (!QDir::isAbsolutePath(inTrash) || inTrash == item) {
+        // Not in a Trash the user can find: put it back rather than lose it.
+        if (QFileInfo::exists(inTrash) && inTrash != item)
+            QDir().rename(inTrash, item);
+        throw KelvError(QStringLiteral("“%1” could not be moved to the Trash.").arg(QFileInfo(item).fileName()));
+    }
     QList<CaptureProject> projects = projects_;
     projects.removeIf([&](const CaptureProject& p) { return p.id == project.id; });
     QList<CaptureProject> interrupted = interrupted_;

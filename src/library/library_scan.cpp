@@ -9,9 +9,16 @@
 #include "platform/defaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <dirent.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -19,8 +26,29 @@ struct Library::ScanResult {
     QList<CaptureProject> found;
     QList<CaptureProject> interrupted;
     int failures = 0;
-    // Files already listed through a record, symbolic links resolved.
+    // Files already listed through a record, as given and, once asked for, with symbolic
+    // links resolved: resolving costs a readlink per path component, and is rarely needed.
     QSet<QString> savedFiles;
+    std::optional<QSet<QString>> resolvedSavedFiles;
+
+    bool listsFile(const QFileInfo& file)
+    {
+        if (savedFiles.contains(file.absoluteFilePath()))
+            return true;
+        if (!resolvedSavedFiles) {
+            resolvedSavedFiles.emplace();
+            for (const QString& path : std::as_const(savedFiles))
+                resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
+        }
+        return resolvedSavedFiles->contains(file.canonicalFilePath());
+    }
+
+    void addSavedFile(const QString& path)
+    {
+        savedFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        if (resolvedSavedFiles)
+            resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
+    }
 };
 
 namespace {
@@ -49,18 +77,75 @@ bool acceptedFolderName(const QString& name, const CaptureProject& project)
         || (isVideo(project) && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
 }
 
-QStringList listing(const QString& folder)
+struct Listing {
+    QStringList folders; // entries that are, or may be, folders
+    int undecodable = 0;
+};
+
+// The entries of a folder, read with readdir: Qt's own listing leaves out names that are
+// not valid UTF-8, and those must be counted, not silently lost. The entry types readdir
+// reports spare a stat of every screenshot file.
+void list(const QString& folder, Listing& listing)
 {
     const QFileInfo info(folder);
     if (!present(info))
+        return;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        throw KelvError(QStringLiteral("The folder “%1” could not be read (%2).").arg(folder, qt_error_string(errno)));
+    const QDir base(folder);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = decoder(raw);
+        if (decoder.hasError())
+            ++listing.undecodable;
+        else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+            listing.folders.append(base.filePath(name));
+    }
+    ::closedir(dir);
+}
+
+// What one folder of the capture folder holds, as far as its files tell.
+struct FolderRead {
+    enum Outcome { Skipped, Failed, Finished, Interrupted } outcome = Skipped;
+    std::optional<CaptureProject> project;
+};
+
+FolderRead readFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.startsWith(QLatin1Char('.')) || info.isSymLink() || !info.isDir())
         return {};
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
-        throw KelvError(QStringLiteral("The folder “%1” could not be read.").arg(folder));
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString& name : dir.entryList(everyEntry, QDir::NoSort))
-        paths.append(dir.filePath(name));
-    return paths;
+
+    const QDir folder(path);
+    const QFileInfo finished(folder.filePath(ProjectFile::finished));
+    if (present(finished)) {
+        try {
+            CaptureProject project = ProjectFile::read(finished);
+            if (!acceptedFolderName(name, project))
+                return {FolderRead::Failed, std::nullopt};
+            return {FolderRead::Finished, std::move(project)};
+        } catch (const KelvError&) {
+            return {FolderRead::Failed, std::nullopt};
+        }
+    }
+    const QFileInfo checkpoint(folder.filePath(ProjectFile::checkpoint));
+    if (!present(checkpoint) || checkpoint.isSymLink())
+        return {};
+    if (!checkpoint.isFile() || !checkpoint.isReadable())
+        return {FolderRead::Failed, std::nullopt};
+    try {
+        CaptureProject project = ProjectFile::read(checkpoint);
+        if (!isVideo(project) || !acceptedFolderName(name, project))
+            return {};
+        return {FolderRead::Interrupted, std::move(project)};
+    } catch (const KelvError&) {
+        return {}; // a checkpoint cut off mid-write is no failure of the library
+    }
 }
 
 void sortNewestFirst(QList<CaptureProject>& projects)
@@ -74,13 +159,14 @@ void sortNewestFirst(QList<CaptureProject>& projects)
 void Library::reload()
 {
     locations_.clear();
-    QStringList entries;
+    Listing listing;
     const QDir root(root_);
     for (const QString& folder : {root_, root.filePath(QStringLiteral("Screenshots")), root.filePath(QStringLiteral("Recordings"))})
-        entries += listing(folder);
+        list(folder, listing);
 
     ScanResult scan;
-    scanFolders(entries, scan);
+    scan.failures = listing.undecodable;
+    scanFolders(listing.folders, scan);
     readRecords(scan);
     addLooseImages(scan);
 
@@ -96,55 +182,38 @@ void Library::reload()
 
 void Library::scanFolders(const QStringList& entries, ScanResult& scan)
 {
-    for (const QString& path : entries) {
-        const QFileInfo info(path);
-        const QString name = info.fileName();
-        if (!present(info)) {
-            // A name that is not valid UTF-8 does not survive decoding, so the entry
-            // cannot be reached under the name we were given.
-            if (name.contains(QChar::ReplacementCharacter))
+    // Reading and decoding touch no library state, so they run on several threads; what
+    // the scan makes of them is decided here, in listing order.
+    const QList<FolderRead> reads = QtConcurrent::blockingMapped(entries, readFolder);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FolderRead& read = reads[i];
+        const QString& path = entries[i];
+        switch (read.outcome) {
+        case FolderRead::Skipped:
+            break;
+        case FolderRead::Failed:
+            ++scan.failures;
+            break;
+        case FolderRead::Finished:
+            if (locations_.contains(read.project->id)) {
                 ++scan.failures;
-            continue;
-        }
-        if (info.isSymLink() || !info.isDir() || name.startsWith(QLatin1Char('.')))
-            continue;
-
-        const QDir folder(path);
-        const QFileInfo finished(folder.filePath(ProjectFile::finished));
-        const QFileInfo checkpoint(folder.filePath(ProjectFile::checkpoint));
-        if (present(finished)) {
+                break;
+            }
             try {
-                const CaptureProject project = ProjectFile::read(finished.filePath());
-                if (!acceptedFolderName(name, project) || locations_.contains(project.id)) {
-                    ++scan.failures;
-                    continue;
-                }
-                locations_.insert(project.id, relocate(project, path));
-                scan.found.append(project);
+                locations_.insert(read.project->id, relocate(*read.project, path));
+                scan.found.append(*read.project);
             } catch (const KelvError&) {
                 ++scan.failures;
             }
-        } else if (present(checkpoint)) {
-            if (checkpoint.isSymLink())
-                continue;
-            if (!checkpoint.isFile() || !checkpoint.isReadable()) {
-                ++scan.failures;
-                continue;
-            }
-            std::optional<CaptureProject> project;
+            break;
+        case FolderRead::Interrupted:
             try {
-                project = ProjectFile::read(checkpoint.filePath());
-            } catch (const KelvError&) {
-                continue; // a checkpoint cut off mid-write is no failure of the library
-            }
-            if (!isVideo(*project) || !acceptedFolderName(name, *project))
-                continue;
-            try {
-                locations_.insert(project->id, relocate(*project, path));
-                scan.interrupted.append(*project);
+                locations_.insert(read.project->id, relocate(*read.project, path));
+                scan.interrupted.append(*read.project);
             } catch (const KelvError&) {
                 ++scan.failures;
             }
+            break;
         }
     }
 }
@@ -155,16 +224,24 @@ void Library::readRecords(ScanResult& scan)
     const QJsonValue stored = defaults_.json(recordsKey(root_));
     if (!stored.isArray())
         return;
-    for (const QJsonValue& value : stored.toArray()) {
-        CaptureProject record;
-        try {
-            record = Json::fromValue<CaptureProject>(value);
-        } catch (const KelvError&) {
+    const QJsonArray array = stored.toArray();
+    const QList<QJsonValue> values(array.begin(), array.end());
+    const QList<std::optional<CaptureProject>> decoded = QtConcurrent::blockingMapped(
+        values, [](const QJsonValue& value) -> std::optional<CaptureProject> {
+            try {
+                return Json::fromValue<CaptureProject>(value);
+            } catch (const KelvError&) {
+                return std::nullopt;
+            }
+        });
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!decoded[i]) {
             // Kept as it is, so one record this version cannot read does not take the
             // others with it when the records are written back.
-            unreadableRecords_.append(value);
+            unreadableRecords_.append(values[i]);
             continue;
         }
+        CaptureProject record = *decoded[i];
         // Only screenshot records may name an image file anywhere on disk.
         if (record.kind != QLatin1String("image"))
             continue;
@@ -179,7 +256,7 @@ void Library::readRecords(ScanResult& scan)
         }
         if (!record.savedImagePath || !QFileInfo::exists(*record.savedImagePath))
             continue;
-        scan.savedFiles.insert(QFileInfo(*record.savedImagePath).canonicalFilePath());
+        scan.addSavedFile(*record.savedImagePath);
         scan.found.append(record);
     }
 }
@@ -194,11 +271,9 @@ void Library::addLooseImages(ScanResult& scan)
         const QString suffix = info.suffix().toLower();
         if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
             continue;
-        // Links are not followed; a name that does not decode was counted by the folder walk.
-        if (info.isSymLink() || !info.exists())
+        if (info.isSymLink())
             continue;
-        const QString canonical = info.canonicalFilePath();
-        if (scan.savedFiles.contains(canonical))
+        if (scan.listsFile(info))
             continue;
         if (!info.isReadable()) {
             ++scan.failures;
@@ -211,7 +286,7 @@ void Library::addLooseImages(ScanResult& scan)
         CaptureProject project(info.completeBaseName(), QStringLiteral("image"), image.width(), image.height());
         project.savedImagePath = info.filePath();
         project.image = info.fileName();
-        scan.savedFiles.insert(canonical);
+        scan.addSavedFile(info.filePath());
         scan.found.append(project);
     }
 }
@@ -231,10 +306,24 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
-    QJsonArray records;
+    QList<CaptureProject> saved;
     for (const CaptureProject& project : projects_) {
         if (project.savedImagePath)
-            records.append(Json::toValue(project));
+            saved.append(project);
+    }
+    const QList<std::optional<QJsonValue>> encoded = QtConcurrent::blockingMapped(
+        saved, [](const CaptureProject& project) -> std::optional<QJsonValue> {
+            try {
+                return Json::toValue(project);
+            } catch (const KelvError&) {
+                return std::nullopt;
+            }
+        });
+    QJsonArray records;
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (!encoded[i])
+            Json::toValue(saved[i]); // throws the encoder's own sentence; nothing is stored
+        records.append(*encoded[i]);
     }
     for (const QJsonValue& kept : unreadableRecords_)
         records.append(kept);

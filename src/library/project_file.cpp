@@ -27,9 +27,9 @@ bool namesArePlain(const CaptureProject& project)
     return !project.image || CaptureNames::isPlainFileName(*project.image);
 }
 
-CaptureProject readAsStored(const QString& path)
+CaptureProject readAsStored(const QFileInfo& info)
 {
-    const QFileInfo info(path);
+    const QString path = info.filePath();
     if (info.isSymLink())
         throw KelvError(QStringLiteral("The project file “%1” is a symbolic link and was not opened.").arg(path));
     if (!info.isFile())
@@ -42,9 +42,10 @@ CaptureProject readAsStored(const QString& path)
     return Json::decode<CaptureProject>(file.readAll());
 }
 
-CaptureProject read(const QString& path)
+CaptureProject read(const QFileInfo& file)
 {
-    CaptureProject project = readAsStored(path);
+    const QString path = file.filePath();
+    CaptureProject project = readAsStored(file);
     if (!namesArePlain(project))
         throw KelvError(QStringLiteral("The project file “%1” names a file outside its folder.").arg(path));
     // These belong to screenshot records only; in a folder they would point the library at

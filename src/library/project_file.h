@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 struct CaptureProject;
@@ -14,11 +15,11 @@ inline constexpr QLatin1StringView checkpoint{"recording-in-progress.json"};
 // Reads a project file. A folder project can only name files inside its own folder: paths
 // to outside files are dropped and a file name that is not a plain name makes the project
 // unreadable. Throws KelvError; a symbolic link is refused, never followed.
-CaptureProject read(const QString& path);
+CaptureProject read(const QFileInfo& file);
 
 // Reads a project file as it stands, with no check of the names inside. Throws KelvError;
 // a symbolic link is refused, never followed.
-CaptureProject readAsStored(const QString& path);
+CaptureProject readAsStored(const QFileInfo& file);
 
 // Writes `project.json` atomically, pretty-printed with sorted keys. Throws KelvError.
 void write(const QString& path, const CaptureProject& project);

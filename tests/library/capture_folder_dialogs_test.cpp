@@ -76,7 +76,7 @@ TEST(CaptureFolderDialogs, ChooserOffersTheFolderItStartsIn)
         for (QLabel* label : dialog->findChildren<QLabel*>())
             hasMessage = hasMessage || label->text() == "Select a folder for your captures.";
         EXPECT_TRUE(buttonTitled(dialog, "Use this location"));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     const std::optional<QString> chosen = dialogs.chooseFolder(tmp.path());
     EXPECT_EQ(title, "Choose where Kelvoran saves captures");

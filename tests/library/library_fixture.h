@@ -20,7 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace LibraryFixture {
 
@@ -48,7 +55,7 @@ inline CaptureProject makeProject(const QString& name, const QString& kind, cons
 
 inline QDateTime day(int n)
 {
-    return QDateTime(QDate(2026, 1, n), QTime(12, 0), QTimeZone::UTC);
+    return QDateTime(QDate(2026, 1, n), QTime(12, 0), Qt::UTC);
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

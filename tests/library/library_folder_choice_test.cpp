@@ -154,13 +154,17 @@ TEST_F(FolderChoiceTest, NestedFoldersAreRefused)
     fillOld();
     auto library = openOld();
     const QString message = "Choose a separate capture folder, outside the current library.";
-    for (const QString& pick : {oldRoot + "/Screenshots", tmp.filePath("Old")}) {
-        EXPECT_EQ(messageOf([&] { library->moveLibrary(pick + "/Kelvoran"); }), message) << pick.toStdString();
-        asker.folder = pick;
-        EXPECT_FALSE(library->chooseCaptureFolder());
-        EXPECT_EQ(library->problem(), message);
-        EXPECT_EQ(library->root(), oldRoot);
-    }
+    // Inside the current library.
+    asker.folder = oldRoot + "/Screenshots";
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->problem(), message);
+    EXPECT_EQ(library->root(), oldRoot);
+    EXPECT_FALSE(QFileInfo::exists(oldRoot + "/Screenshots/Kelvoran/Recordings"));
+    // Around it, also when reached through a link.
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Old")); }), message);
+    ASSERT_TRUE(QFile::link(tmp.filePath("Old"), tmp.filePath("Alias")));
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Alias")); }), message);
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Alias/Kelvoran/Recordings/x")); }), message);
 }
 
 TEST_F(FolderChoiceTest, MovingCarriesEveryCaptureAndLosesNothing)

@@ -77,8 +77,9 @@ TEST_F(LibraryTest, UnusableBookmarksLeaveTheLibraryEmptyWithAProblem)
         EXPECT_FALSE(library->locationChosen()) << c.what;
         ASSERT_TRUE(library->problem()) << c.what;
         EXPECT_FALSE(library->problem()->isEmpty()) << c.what;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(*library->problem(), c.message) << c.what;
+        }
         EXPECT_TRUE(library->projects().isEmpty()) << c.what;
         EXPECT_EQ(defaults.string(Library::bookmarkKey), c.stored) << c.what; // kept for a later try
     }

@@ -1,6 +1,8 @@
 #include "app/kelvoran_app.h"
 
 #include "app/app_icon.h"
+#include "app/instance_channel.h"
+#include "app/launch_request.h"
 #include "app/process_environment.h"
 #include "app/signal_quitter.h"
 #include "ui/main_window.h"
@@ -40,6 +42,23 @@ int runKelvoran(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
 
+    const QString request = launchRequest(QCoreApplication::arguments());
+    InstanceChannel channel;
+    QString problem;
+    if (!channel.listen(&problem)) {
+        switch (InstanceChannel::forward(channel.socketPath(), request)) {
+        case InstanceChannel::Forwarded::delivered:
+            return 0;
+        case InstanceChannel::Forwarded::refused:
+            std::fprintf(stderr, "Kelvoran cannot open \"%s\": give a kelvoran: link or a recording package.\n",
+                         qPrintable(request));
+            return 2;
+        case InstanceChannel::Forwarded::noInstance:
+            std::fprintf(stderr, "Kelvoran runs without taking requests from other programs: %s\n", qPrintable(problem));
+            break;
+        }
+    }
+
     SignalQuitter quitter;
 
     MainWindow window;
@@ -61,5 +80,6 @@ int runKelvoran(int argc, char** argv)
         tray->show();
     }
 
+    QObject::connect(&channel, &InstanceChannel::requestReceived, &window, &MainWindow::showAndRaise);
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "model/capture_geometry.h"
 
+#include "model/camera_layout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,6 +96,30 @@ QRectF resizedRect(const QRectF& rect, int corner, QPointF delta, std::optional<
         height = std::min(candidateHeight, heightRoom);
     }
     return {right ? anchorX : anchorX - width, far ? anchorY : anchorY - height, width, height};
+}
+
+LayoutFrames layoutFrames(CameraLayout layout, int corner, QSizeF canvas, double cameraSize)
+{
+    if (!std::isfinite(canvas.width()) || !std::isfinite(canvas.height()))
+        canvas = QSizeF(0, 0);
+    const double w = canvas.width();
+    const double h = canvas.height();
+    const QRectF whole(QPointF(), canvas);
+    switch (layout) {
+    case CameraLayout::screen:
+        return {whole, std::nullopt};
+    case CameraLayout::pip:
+        return {whole, pipRect(corner, canvas, cameraSize)};
+    case CameraLayout::camera:
+        return {std::nullopt, whole};
+    case CameraLayout::split:
+        if (w >= h)
+            return {QRectF(0, 0, w / 2, h), QRectF(w / 2, 0, w / 2, h)};
+        return {QRectF(0, 0, w, h / 2), QRectF(0, h / 2, w, h / 2)};
+    case CameraLayout::screenPip:
+        return {pipRect(corner, canvas, cameraSize), whole};
+    }
+    return {whole, std::nullopt};
 }
 
 QRectF pipRect(int corner, QSizeF canvas, double size)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CameraLayout;
+
 // Rectangle math shared by the capture side (recording region and frame, region selector,
 // fitting an image into a view) and the video side (where the screen and camera pictures
 // sit on the canvas). Rectangles are read in standard form: a negative width or height
@@ -13,16 +15,13 @@
 //
 // Unless a function says otherwise its arguments are all in one space and so is its
 // result. Screens on X11 have a top-left origin with y growing downward, and so do the
-// video canvas, the recording-frame view and normalised rectangles; the corner numbers
-// below are named for that orientation.
+// video canvas, the recording-frame view and normalised rectangles. Corners are numbered
+// for that orientation: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right (bit 0 set
+// means the right side, 2 or more the bottom side).
 //
 // An aspect is width / height; one that is absent, not finite or not greater than 0 means
 // no constraint.
 namespace CaptureGeometry {
-
-// Camera corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right. Bit 0 set means
-// the right side; 2 or more means the far (bottom) side.
-inline constexpr int defaultCameraCorner = 3;
 
 // Smallest frame side a corner resize makes while there is room for it.
 inline constexpr double minimumFrameSide = 32;
@@ -41,6 +40,19 @@ QRectF movedRect(const QRectF& rect, QPointF delta, const QRectF& bounds);
 // kept at least 32 a side and held to the room the bounds leave (the room wins over the
 // minimum), and to the aspect when there is one. A delta that is not finite does not move.
 QRectF resizedRect(const QRectF& rect, int corner, QPointF delta, std::optional<double> aspect, const QRectF& bounds);
+
+// Where the screen and camera pictures sit on the canvas; an absent one is not shown.
+struct LayoutFrames {
+    std::optional<QRectF> screen;
+    std::optional<QRectF> camera;
+
+    friend bool operator==(const LayoutFrames&, const LayoutFrames&) = default;
+};
+
+// The pictures of `layout` on `canvas`; the small picture of pip and screenPip sits in
+// `corner` with the width fraction `cameraSize`, as pipRect places it. A canvas that is not
+// finite counts as empty.
+LayoutFrames layoutFrames(CameraLayout layout, int corner, QSizeF canvas, double cameraSize);
 
 // The corner rectangle of the small picture (4:3) on `canvas`; `size` is its width as a
 // fraction of the canvas width, 0.15...0.9 (0.35 when not finite).

@@ -1,5 +1,8 @@
 #include "model/capture_geometry.h"
 
+#include "model/camera_layout.h"
+#include "model/capture_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,6 +176,99 @@ TEST(CaptureGeometryTest, PipRect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(near(CaptureGeometry::pipRect(c.corner, c.canvas, c.size), c.want, 1e-9));
+    }
+}
+
+TEST(CaptureGeometryTest, LayoutFrames)
+{
+    struct Case {
+        const char* name;
+        CameraLayout layout;
+        int corner;
+        QSizeF canvas;
+        CaptureGeometry::LayoutFrames want;
+    };
+    const QSizeF hd(1920, 1080);
+    const QRectF whole(0, 0, 1920, 1080);
+    const QRectF corner3(1210.2, 538.2, 672, 504);
+    const Case cases[] = {
+        {"screen only", CameraLayout::screen, 3, hd, {whole, std::nullopt}},
+        {"camera in the corner", CameraLayout::pip, 3, hd, {whole, corner3}},
+        {"camera in the top-left corner", CameraLayout::pip, 0, hd, {whole, QRectF(37.8, 37.8, 672, 504)}},
+        {"camera only", CameraLayout::camera, 3, hd, {std::nullopt, whole}},
+        {"split on a wide canvas is side by side", CameraLayout::split, 3, hd,
+         {QRectF(0, 0, 960, 1080), QRectF(960, 0, 960, 1080)}},
+        {"split on a square canvas is side by side", CameraLayout::split, 3, {1920, 1920},
+         {QRectF(0, 0, 960, 1920), QRectF(960, 0, 960, 1920)}},
+        {"split on a vertical canvas stacks screen above camera", CameraLayout::split, 3, {1080, 1920},
+         {QRectF(0, 0, 1080, 960), QRectF(0, 960, 1080, 960)}},
+        {"screen in the corner", CameraLayout::screenPip, 3, hd, {corner3, whole}},
+        {"NaN canvas counts as empty", CameraLayout::screen, 3, {nan, 1080}, {QRectF(), std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = CaptureGeometry::layoutFrames(c.layout, c.corner, c.canvas, 0.35);
+        ASSERT_EQ(got.screen.has_value(), c.want.screen.has_value());
+        ASSERT_EQ(got.camera.has_value(), c.want.camera.has_value());
+        if (got.screen) {
+            EXPECT_TRUE(near(*got.screen, *c.want.screen)) << "screen";
+        }
+        if (got.camera) {
+            EXPECT_TRUE(near(*got.camera, *c.want.camera)) << "camera";
+        }
+    }
+}
+
+// Every layout on every canvas format, with each format's default camera size: the pictures
+// stay on the canvas, the one filling it covers it all, and split halves tile it.
+TEST(CaptureGeometryTest, LayoutFramesOnEveryFormat)
+{
+    const QSizeF source(1366, 768);
+    for (const CaptureFormat format : CaptureFormat::allCases()) {
+        const QSizeF canvas = format.canvasSize(source);
+        const QRectF whole(QPointF(), canvas);
+        for (const CameraLayout layout : CameraLayout::allCases()) {
+            for (int corner = 0; corner < 4; ++corner) {
+                SCOPED_TRACE(testing::Message() << qPrintable(format.rawValue()) << " " << qPrintable(layout.rawValue())
+                                                << " corner " << corner);
+                const double size = format.defaultCameraSize();
+                const auto frames = CaptureGeometry::layoutFrames(layout, corner, canvas, size);
+                const QRectF pip = CaptureGeometry::pipRect(corner, canvas, size);
+                ASSERT_TRUE(inside(pip, whole));
+                const bool showsScreen = layout != CameraLayout::camera;
+                const bool showsCamera = layout != CameraLayout::screen;
+                ASSERT_EQ(frames.screen.has_value(), showsScreen);
+                ASSERT_EQ(frames.camera.has_value(), showsCamera);
+                switch (layout) {
+                case CameraLayout::screen:
+                    EXPECT_EQ(*frames.screen, whole);
+                    break;
+                case CameraLayout::pip:
+                    EXPECT_EQ(*frames.screen, whole);
+                    EXPECT_EQ(*frames.camera, pip);
+                    break;
+                case CameraLayout::camera:
+                    EXPECT_EQ(*frames.camera, whole);
+                    break;
+                case CameraLayout::screenPip:
+                    EXPECT_EQ(*frames.screen, pip);
+                    EXPECT_EQ(*frames.camera, whole);
+                    break;
+                case CameraLayout::split:
+                    EXPECT_EQ(frames.screen->united(*frames.camera), whole);
+                    EXPECT_FALSE(frames.screen->intersects(*frames.camera));
+                    EXPECT_EQ(frames.screen->size(), frames.camera->size());
+                    // The screen takes the left or top half: side by side unless the canvas is taller.
+                    EXPECT_EQ(frames.screen->topLeft(), QPointF(0, 0));
+                    if (canvas.width() >= canvas.height()) {
+                        EXPECT_EQ(frames.screen->height(), canvas.height());
+                    } else {
+                        EXPECT_EQ(frames.screen->width(), canvas.width());
+                    }
+                    break;
+                }
+            }
+        }
     }
 }
 

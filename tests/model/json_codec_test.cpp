@@ -272,6 +272,10 @@ TEST(JsonCodec, TimestampsAreSecondsSince2001WithFraction)
         EXPECT_EQ(decoded.date.timeSpec(), Qt::UTC);
         EXPECT_DOUBLE_EQ(decoded.toJson().value("date").toDouble(), c.seconds);
     }
+    // Dates keep milliseconds: a finer fraction from elsewhere is rounded to the nearest one.
+    EXPECT_EQ(Json::decode<Sample>(withMember("date", 1.2346)).date,
+              QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 235), Qt::UTC));
+    EXPECT_EQ(Json::decode<Sample>(withMember("date", -0.0004)).date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     // A local-time value is stored as the same instant.
     Sample local = populated();
     local.date = populated().date.toLocalTime();
@@ -461,7 +465,8 @@ TEST(JsonCodec, ListsOfRecordsAreArrayDocuments)
 TEST(JsonCodec, RandomlyDamagedDocumentsNeverCrash)
 {
     const QByteArray valid = Json::encode(QList<Sample>{populated(), populated()}, Json::Pretty);
-    const QByteArray alphabet = "{}[]\":,.-+eE0123456789truefalsnul \n\\/AZaz\x00\xff\xc3";
+    static const char characters[] = "{}[]\":,.-+eE0123456789truefalsnul \n\\/AZaz\x00\xff\xc3";
+    const QByteArray alphabet(characters, sizeof(characters) - 1);
     QRandomGenerator random(20240601);
     int decoded = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -1,0 +1,41 @@
+#include "model/click_style.h"
+
+#include <QHashFunctions>
+
+std::optional<ClickStyle> ClickStyle::fromRawValue(const QString& raw)
+{
+    for (ClickStyle style : allCases())
+        if (style.rawValue() == raw)
+            return style;
+    return std::nullopt;
+}
+
+QList<ClickStyle> ClickStyle::allCases()
+{
+    return {ripple, pulse, doubleRing};
+}
+
+QString ClickStyle::rawValue() const
+{
+    switch (value_) {
+    case ripple: return QStringLiteral("ripple");
+    case pulse: return QStringLiteral("pulse");
+    case doubleRing: return QStringLiteral("doubleRing");
+    }
+    return {};
+}
+
+QString ClickStyle::title() const
+{
+    switch (value_) {
+    case ripple: return QStringLiteral("Ripple");
+    case pulse: return QStringLiteral("Pulse");
+    case doubleRing: return QStringLiteral("Double ring");
+    }
+    return {};
+}
+
+size_t qHash(ClickStyle style, size_t seed) noexcept
+{
+    return ::qHash(int(ClickStyle::Value(style)), seed);
+}

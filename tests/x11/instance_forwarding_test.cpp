@@ -1,0 +1,91 @@
+// A second `kelvoran` hands its request to the running one and exits.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+// A Kelvoran with its own home, settings and runtime folder, so the test touches no
+// user files and meets no other instance.
+class Sandbox {
+public:
+    Sandbox()
+    {
+        for (const char* folder : {"home", "config", "data", "runtime"})
+            QDir().mkpath(root.filePath(folder));
+        ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("HOME", root.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        env.insert("XDG_DATA_HOME", root.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    }
+
+    QString socket() const
+    {
+        QString display = qEnvironmentVariable("DISPLAY");
+        display.remove(0, 1);
+        return QDir(root.filePath("runtime")).filePath("kelvoran-" + display + ".socket");
+    }
+
+    void start(QProcess& process, const QStringList& args) const
+    {
+        process.setProcessEnvironment(env);
+        process.start(KELVORAN_BINARY, args);
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+};
+
+void stop(QProcess& app)
+{
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    app.waitForFinished(10000);
+}
+
+TEST(InstanceForwarding, SecondProcessForwardsAcceptedRequestsAndRefusesOthers)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+    Sandbox sandbox;
+    QProcess first;
+    sandbox.start(first, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    for (int i = 0; i < 200 && !QFile::exists(sandbox.socket()); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(sandbox.socket())) << "the first process makes its socket";
+    EXPECT_EQ(QFileInfo(sandbox.socket()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"kelvoran://library"}, 0},
+        {{}, 0},
+        {{"https://example.com"}, 2},
+        {{"Missing.kelvoranrecording"}, 2},
+    };
+    for (const Case& c : cases) {
+        QProcess second;
+        sandbox.start(second, c.args);
+        ASSERT_TRUE(second.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(second.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    stop(first);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(sandbox.socket())) << "a clean exit removes the socket";
+}
+
+} // namespace

@@ -115,11 +115,14 @@ QList<VideoCaption> normalized(const QList<VideoCaption>& captions)
 
 std::optional<VideoCaption> caption(const QList<VideoCaption>& captions, double t)
 {
-    for (const VideoCaption& c : normalized(captions)) {
-        if (c.start <= t && t < c.end)
-            return c;
+    // The first hit of the normalised list is the earliest start, the first listed on a tie;
+    // found in one pass, since the compositor asks for every frame.
+    const VideoCaption* found = nullptr;
+    for (const VideoCaption& c : captions) {
+        if (c.start <= t && t < c.end && (!found || c.start < found->start) && counts(c))
+            found = &c;
     }
-    return std::nullopt;
+    return found ? std::optional<VideoCaption>(*found) : std::nullopt;
 }
 
 QList<VideoCaption> remap(const QList<VideoCaption>& captions, const QList<KeptSegment>& segments)

@@ -48,7 +48,8 @@ TEST(CaptionNormalisation, EqualStartsKeepTheirOrderAndTextIsUntouched)
 
 TEST(CaptionLookup, EndIsExclusiveAndEarliestStartWins)
 {
-    const QList<VideoCaption> captions{{3, 5, "next"}, {1, 3, "first"}, {2, 6, "overlap"}, {7, 8, ""}};
+    const QList<VideoCaption> captions{{3, 5, "next"}, {-1, 10, "negative start"}, {1, 3, "first"},
+                                       {2, 6, "overlap"}, {1, 2.75, "same start"}, {7, 8, " "}};
     struct Case {
         double t;
         const char* expected; // nullptr: no caption

@@ -169,6 +169,7 @@ TEST(TimelineLayoutSegments, BoundariesAreSortedAndDistinct)
         {"no cues", {}, 3, {0, 3}},
         {"zero duration", cues({0, 1}), 0, {0}},
         {"NaN duration", cues({1}), nan, {0}},
+        {"huge duration", cues({5, 1e301}), 1e300, {0, 5, 1e300}},
         {"negative duration", cues({1}), -4, {0}},
     };
     for (const Case& c : cases) {

@@ -163,7 +163,8 @@ TEST_F(InstanceChannelTest, PeersOfAnotherUserAreCutOff)
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
         const char frame[] = "\0\0\0\x12kelvoran://capture";
-        if (::write(fd, frame, sizeof frame - 1) < 0)
+        // The server may already have cut the peer off: no SIGPIPE for that.
+        if (::send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0)
             ::_exit(4);
         char reply = 0;
         const ssize_t got = ::read(fd, &reply, 1);

@@ -3,9 +3,14 @@
 #include "capture/region_selector.h"
 #include "capture/region_selector_drag.h"
 #include "capture/region_selector_hint.h"
+#include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
+#include "model/kelv_error.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -204,6 +209,66 @@ TEST(RegionView, ReportsOnReleaseOrEscapeOnly)
     QCoreApplication::sendEvent(&view, &escape);
     ASSERT_EQ(reports.count, 2);
     EXPECT_FALSE(reports.last.has_value());
+}
+
+TEST(RegionSelector, RunsOneSelectionAtATimeAndHandsItToTheCaller)
+{
+    RegionSelector::Services services;
+    services.mainDisplayID = [] { return 3u; };
+    RegionSelector selector(services);
+
+    const Task<std::optional<CaptureRegion>> first = selector.select();
+    ASSERT_TRUE(selector.isSelecting());
+    ASSERT_EQ(selector.windows().size(), QGuiApplication::screens().size());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+
+    const Task<std::optional<CaptureRegion>> second = selector.select(2.0);
+    ASSERT_TRUE(second.isDone());
+    EXPECT_EQ(second.result(), std::nullopt);
+    EXPECT_TRUE(selector.isSelecting()) << "the running selection goes on";
+
+    dragOn(*selector.windows().first()->view(), {10, 10}, {110, 60});
+    EXPECT_FALSE(selector.isSelecting());
+    EXPECT_TRUE(selector.windows().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!first.isDone() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(first.isDone());
+    const double scale = QGuiApplication::screens().first()->devicePixelRatio();
+    EXPECT_EQ(first.result(), (CaptureRegion{3, QRectF(10, 10, 100, 50), scale}));
+
+    // The selector takes the next selection once the last one is over.
+    const Task<std::optional<CaptureRegion>> third = selector.select();
+    EXPECT_TRUE(selector.isSelecting());
+    EXPECT_FALSE(third.isDone());
+}
+
+TEST(RegionSelector, StillThatCannotBeTakenFailsWithoutOpeningAnything)
+{
+    RegionSelector::Services services;
+    bool failing = true;
+    services.still = [&](QScreen *) -> QImage {
+        if (failing)
+            throw KelvError("The selected display is no longer connected.");
+        return QImage();
+    };
+    services.mainDisplayID = [] { return 1u; };
+    RegionSelector selector(services);
+
+    const Task<std::optional<CaptureRegion>> failed = selector.select();
+    ASSERT_TRUE(failed.isDone());
+    EXPECT_THROW(failed.result(), KelvError);
+    EXPECT_FALSE(selector.isSelecting());
+    EXPECT_TRUE(selector.windows().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    failing = false;
+    const Task<std::optional<CaptureRegion>> next = selector.select();
+    EXPECT_FALSE(next.isDone());
+    EXPECT_TRUE(selector.isSelecting());
 }
 
 } // namespace

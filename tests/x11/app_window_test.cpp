@@ -1,5 +1,7 @@
 // Starts the real program on the test display, finds its window and stops it with SIGTERM.
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -22,10 +24,20 @@ TEST(AppWindow, MainWindowOpensAndSigtermExitsCleanly)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
 
+    // A home of its own: the user's settings stay untouched, and no other test's instance
+    // answers in its place.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkdir("run");
+    QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.remove("OMP_THREAD_LIMIT"); // the program must set it itself
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", home.path() + "/run");
     app.setProcessEnvironment(env);
     app.start(KELVORAN_BINARY, {});
     ASSERT_TRUE(app.waitForStarted(10000));

@@ -1,0 +1,150 @@
+#include "editor/branding_renderer.h"
+
+#include "editor/hex_color.h"
+#include "model/capture_branding.h"
+#include "model/kelv_error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 largestLogoFile = 10'000'000;
+constexpr int longestLogoSide = 1024;
+constexpr qsizetype largestStoredLogo = 5'000'000;
+constexpr int textCharacters = 120;
+
+KelvError unreadableLogo()
+{
+    return KelvError(QStringLiteral("This logo could not be read. Choose a PNG or JPEG image."));
+}
+
+// The first `count` characters as the user sees them (accents and emoji stay whole).
+QString firstCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+        if (++seen == count)
+            return text.left(at);
+    return text;
+}
+
+QImage textGraphic(const CaptureBranding& branding)
+{
+    const QString text = firstCharacters(branding.text, textCharacters).trimmed();
+    if (text.isEmpty())
+        return {};
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(64);
+    font.setWeight(QFont::DemiBold);
+    const QSizeF size = QFontMetricsF(font).size(0, text);
+    QImage image(int(std::ceil(size.width())) + 4, int(std::ceil(size.height())) + 4,
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(colorFromHex(branding.color));
+    painter.drawText(QRectF(QPointF(2, 2), size), Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+double opacityOf(const CaptureBranding& branding)
+{
+    return std::isfinite(branding.opacity) ? std::clamp(branding.opacity, 0.0, 1.0) : 0.8;
+}
+
+} // namespace
+
+namespace BrandingRenderer {
+
+QImage graphic(const CaptureBranding& branding)
+{
+    if (!branding.usesLogo)
+        return textGraphic(branding);
+    if (!branding.logoPNG)
+        return {};
+    return QImage::fromData(*branding.logoPNG);
+}
+
+void draw(QPainter& painter, const std::optional<CaptureBranding>& branding, const QRectF& r)
+{
+    if (!branding || !branding->enabled)
+        return;
+    const QImage picture = graphic(*branding);
+    if (picture.isNull())
+        return;
+    const QRectF placed = branding->rect(r, picture.deviceIndependentSize());
+    if (placed.isEmpty())
+        return;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(painter.opacity() * opacityOf(*branding));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(placed, picture);
+    painter.restore();
+}
+
+QImage apply(const QImage& image, const std::optional<CaptureBranding>& branding)
+{
+    if (!branding || !branding->enabled || image.isNull())
+        return image;
+    QImage result = image.copy();
+    if (result.isNull())
+        throw KelvError(QStringLiteral(
+            "There is not enough memory to add the watermark. Close other programs and try again."));
+    QPainter painter(&result);
+    draw(painter, branding, QRectF(QPointF(0, 0), result.deviceIndependentSize()));
+    return result;
+}
+
+QByteArray importLogo(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        throw KelvError(QStringLiteral("The logo file could not be opened: %1.").arg(file.errorString()));
+    }
+    if (info.size() > largestLogoFile)
+        throw KelvError(QStringLiteral("Choose a logo smaller than 10 MB."));
+
+    // Qt's allocation limit stays on: a small file that claims an enormous picture is refused.
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        throw unreadableLogo();
+    const QSize natural = reader.size();
+    if (natural.isValid() && std::max(natural.width(), natural.height()) > longestLogoSide) {
+        const double scale = double(longestLogoSide) / std::max(natural.width(), natural.height());
+        reader.setScaledSize(QSize(std::max(1, qRound(natural.width() * scale)),
+                                   std::max(1, qRound(natural.height() * scale))));
+    }
+    QImage logo = reader.read();
+    if (logo.isNull())
+        throw unreadableLogo();
+    if (std::max(logo.width(), logo.height()) > longestLogoSide) // formats that cannot tell their size up front
+        logo = logo.scaled(longestLogoSide, longestLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(logo) || png.isEmpty() || png.size() > largestStoredLogo)
+        throw unreadableLogo();
+    return png;
+}
+
+} // namespace BrandingRenderer

@@ -1,0 +1,50 @@
+#include "editor/hex_color.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr quint64 fallbackValue = 0xFF654F;
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The whole text as a signed 64-bit hexadecimal number: an optional sign, then digits only.
+std::optional<qint64> parseHex(QStringView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (QChar c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0 || value > (limit - digit) / 16)
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return negative ? qint64(0 - value) : qint64(value);
+}
+
+} // namespace
+
+QColor colorFromHex(QStringView text)
+{
+    const quint64 bits = quint64(parseHex(text).value_or(fallbackValue));
+    return QColor::fromRgb(int((bits >> 16) & 0xFF), int((bits >> 8) & 0xFF), int(bits & 0xFF));
+}

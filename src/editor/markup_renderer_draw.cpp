@@ -1,0 +1,314 @@
+#include "editor/gaussian_blur.h"
+#include "editor/hex_color.h"
+#include "editor/markup_renderer.h"
+#include "editor/markup_renderer_internal.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+
+namespace MarkupRenderer::detail {
+
+QPointF mapPoint(const QPointF& p, const QRectF& r)
+{
+    return {r.x() + r.width() * p.x(), r.y() + r.height() * p.y()};
+}
+
+double strokeWidth(const Markup& mark, const QRectF& r) { return std::max(2.0, r.width() * mark.width); }
+
+double badgeDiameter(double stroke) { return std::max(9.0 * stroke, 28.0); }
+
+Geometry geometry(const Markup& mark, const QRectF& r)
+{
+    Geometry g;
+    g.start = mapPoint(mark.points.value(0), r);
+    g.end = mapPoint(mark.points.isEmpty() ? QPointF() : mark.points.last(), r);
+    g.box = QRectF(QPointF(std::min(g.start.x(), g.end.x()), std::min(g.start.y(), g.end.y())),
+                   QPointF(std::max(g.start.x(), g.end.x()), std::max(g.start.y(), g.end.y())));
+    g.stroke = strokeWidth(mark, r);
+    g.color = colorFromHex(mark.color);
+    return g;
+}
+
+} // namespace MarkupRenderer::detail
+
+using namespace MarkupRenderer::detail;
+
+namespace {
+
+bool castsShadow(MarkupTool tool)
+{
+    switch (tool) {
+    case MarkupTool::text:
+    case MarkupTool::rectangle:
+    case MarkupTool::ellipse:
+    case MarkupTool::arrow:
+    case MarkupTool::pen:
+    case MarkupTool::number:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QPen roundPen(const Geometry& g) { return QPen(g.color, g.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+double arrowHead(double stroke) { return std::max(12.0, 4.0 * stroke); }
+
+void drawArrow(QPainter& painter, const Geometry& g)
+{
+    const double a = std::atan2(g.end.y() - g.start.y(), g.end.x() - g.start.x());
+    const double h = arrowHead(g.stroke);
+    QPainterPath path(g.start);
+    path.lineTo(g.end);
+    path.moveTo(g.end - h * QPointF(std::cos(a - 0.45), std::sin(a - 0.45)));
+    path.lineTo(g.end);
+    path.lineTo(g.end - h * QPointF(std::cos(a + 0.45), std::sin(a + 0.45)));
+    painter.strokePath(path, roundPen(g));
+}
+
+// Rectangles and ellipses: filled with the style's fill colour and outlined when asked,
+// outlined only when not filled.
+template<typename Shape>
+void drawShape(QPainter& painter, const Geometry& g, const MarkupStyle& style, Shape shape)
+{
+    if (style.fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colorFromHex(style.fillColor));
+        shape(g.box);
+        if (!style.outline)
+            return;
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(g.color, g.stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    shape(g.box);
+}
+
+void drawPen(QPainter& painter, const Markup& mark, const Geometry& g, const QRectF& r)
+{
+    QPainterPath path(g.start);
+    for (qsizetype i = 1; i < mark.points.size(); ++i)
+        path.lineTo(mapPoint(mark.points[i], r));
+    painter.strokePath(path, roundPen(g));
+}
+
+QRectF badgeRect(const Geometry& g)
+{
+    const double d = badgeDiameter(g.stroke);
+    return QRectF(g.start.x() - d / 2, g.start.y() - d / 2, d, d);
+}
+
+void drawNumber(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g)
+{
+    const QRectF badge = badgeRect(g);
+    painter.fillPath(MarkupRenderer::markerPath(style.markerShape.value_or(QStringLiteral("circle")), badge), g.color);
+    drawBadgeLabel(painter, mark.text, badge.width(), g.start);
+}
+
+void drawMagnifier(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
+                   const QImage* source, const QRectF& r)
+{
+    const QRectF& b = g.box;
+    if (!source || source->isNull() || !mark.sourceRect || !(b.width() > 1 && b.height() > 1)) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(g.color, g.stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(b);
+        return;
+    }
+    const double m = std::clamp(style.magnification.value_or(2.0), 1.25, 6.0);
+    const QRectF sampled = MarkupRenderer::magnifierRect(*mark.sourceRect, b.size(), r.size(), m);
+    const QRectF sampledInR(r.x() + r.width() * sampled.x(), r.y() + r.height() * sampled.y(),
+                            r.width() * sampled.width(), r.height() * sampled.height());
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(g.color, g.stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawLine(sampledInR.center(), b.center());
+    painter.drawRect(sampledInR);
+
+    QPainterPath lens;
+    lens.addEllipse(b);
+    painter.save();
+    painter.setClipPath(lens, Qt::IntersectClip);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const double scaleX = b.width() / sampled.width(), scaleY = b.height() / sampled.height();
+    painter.drawImage(QRectF(b.x() - sampled.x() * scaleX, b.y() - sampled.y() * scaleY, scaleX, scaleY), *source,
+                      QRectF(QPointF(0, 0), QSizeF(source->size())));
+    painter.restore();
+
+    const QColor border = style.magnifierBorderColor ? colorFromHex(*style.magnifierBorderColor) : g.color;
+    painter.setPen(QPen(border, g.stroke));
+    painter.drawEllipse(b);
+}
+
+void drawSimplify(QPainter& painter, const MarkupStyle& style, const Geometry& g)
+{
+    const QRectF& b = g.box;
+    painter.fillRect(b, colorFromHex(style.fillColor));
+    const QString kind = style.simplifyKind.value_or(QString());
+    QPainterPath shape;
+    if (kind == QLatin1String("panel") || kind == QLatin1String("graphic"))
+        shape.addRoundedRect(b, 6, 6);
+    else if (kind == QLatin1String("background"))
+        shape.addRect(b);
+    else
+        shape.addRoundedRect(b.adjusted(0.04 * b.width(), 0.22 * b.height(), -0.04 * b.width(), -0.22 * b.height()),
+                             0.15 * b.height(), 0.15 * b.height());
+    painter.fillPath(shape, g.color);
+}
+
+void drawBody(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
+              const QImage* source, const QRectF& r)
+{
+    switch (mark.tool) {
+    case MarkupTool::arrow:
+        drawArrow(painter, g);
+        break;
+    case MarkupTool::rectangle:
+        drawShape(painter, g, style, [&](const QRectF& box) { painter.drawRect(box); });
+        break;
+    case MarkupTool::ellipse:
+        drawShape(painter, g, style, [&](const QRectF& box) { painter.drawEllipse(box); });
+        break;
+    case MarkupTool::pen:
+        drawPen(painter, mark, g, r);
+        break;
+    case MarkupTool::highlight: {
+        QColor tint = g.color;
+        tint.setAlphaF(0.3f);
+        painter.fillRect(g.box, tint);
+        break;
+    }
+    case MarkupTool::text:
+        drawText(painter, mark, style, r, g.color);
+        break;
+    case MarkupTool::number:
+        drawNumber(painter, mark, style, g);
+        break;
+    case MarkupTool::redact:
+        painter.fillRect(g.box, Qt::black);
+        break;
+    case MarkupTool::blur:
+        break; // applied to the picture before any annotation is drawn
+    case MarkupTool::magnify:
+        drawMagnifier(painter, mark, style, g, source, r);
+        break;
+    case MarkupTool::simplify:
+        drawSimplify(painter, style, g);
+        break;
+    }
+}
+
+// Where the annotation may leave paint, generously: the shadow layer covers only this.
+QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry& g, const QRectF& r)
+{
+    if (mark.tool == MarkupTool::text) {
+        const QRectF box = MarkupRenderer::textLayout(mark, r);
+        const double outline = 0.03 * MarkupRenderer::textFont(mark, r).pixelSize();
+        const QRectF padded = box.adjusted(-6 - outline, -4 - outline, 6 + outline, 4 + outline);
+        QTransform turn;
+        turn.translate(box.center().x(), box.center().y());
+        turn.rotate(mark.rotation.value_or(0.0));
+        turn.translate(-box.center().x(), -box.center().y());
+        return turn.mapRect(padded).adjusted(-2, -2, 2, 2);
+    }
+    if (mark.tool == MarkupTool::number) {
+        const QRectF badge = badgeRect(g);
+        return badge.adjusted(-2, -2, 2, 2 + 0.2 * badge.height())
+            .united(badgeLabelRect(mark.text, badge.width(), g.start).adjusted(-2, -2, 2, 2));
+    }
+    Q_UNUSED(style);
+    const double reach = std::max(g.stroke, arrowHead(g.stroke)) + 2;
+    return MarkupRenderer::bounds(mark, r).adjusted(-reach, -reach, reach, reach);
+}
+
+struct Shadow {
+    QColor color;
+    double blur;   // in drawing-space units
+    QPointF offset;
+};
+
+Shadow shadowOf(const MarkupStyle& style, double w)
+{
+    QColor color = colorFromHex(style.shadowColor.value_or(QStringLiteral("000000")));
+    const double opacity = style.shadowOpacity.value_or(0.45);
+    color.setAlphaF(float(std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0)));
+    return {color, std::max(0.0, w * style.shadowBlur.value_or(0.006)),
+            QPointF(w * style.shadowOffsetX.value_or(0.003), w * style.shadowOffsetY.value_or(0.003))};
+}
+
+// Draws the annotation on a layer of its own, then the layer's silhouette blurred, tinted and
+// offset, then the layer on top. Works in device pixels so a zoomed canvas gets a crisp shadow.
+bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
+                    const QImage* source, const QRectF& r)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const Shadow shadow = shadowOf(style, r.width());
+    // CoreGraphics-style shadow blur values are about twice the Gaussian deviation.
+    const double sigma = shadow.blur * scale / 2;
+    const QPointF offset = toDevice.map(shadow.offset) - toDevice.map(QPointF(0, 0));
+    const int spread = int(std::ceil(3 * sigma)) + 1;
+
+    const QPaintDevice* device = painter.device();
+    const QRect deviceRect(0, 0, device->width() * device->devicePixelRatio(),
+                           device->height() * device->devicePixelRatio());
+    const QRect reachable = deviceRect.adjusted(-spread - int(std::abs(offset.x())) - 1,
+                                                -spread - int(std::abs(offset.y())) - 1,
+                                                spread + int(std::abs(offset.x())) + 1,
+                                                spread + int(std::abs(offset.y())) + 1);
+    const QRect area = toDevice.mapRect(paintedArea(mark, style, g, r)).toAlignedRect().intersected(reachable);
+    if (area.isEmpty())
+        return true;
+
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage silhouette(area.size() + QSize(2 * spread, 2 * spread), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull() || silhouette.isNull())
+        return false;
+    layer.fill(Qt::transparent);
+    {
+        QPainter body(&layer);
+        body.setRenderHints(painter.renderHints());
+        body.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+        drawBody(body, mark, style, g, source, r);
+    }
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter tint(&silhouette);
+        tint.drawImage(QPoint(spread, spread), layer);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(silhouette.rect(), shadow.color);
+    }
+    const QImage soft = sigma > 0 ? GaussianBlur::blurredRegion(silhouette, silhouette.rect(), sigma) : silhouette;
+    if (soft.isNull())
+        return false;
+
+    painter.save();
+    const double ratio = device->devicePixelRatio();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(area.topLeft() - QPoint(spread, spread)) + offset, soft);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+namespace MarkupRenderer {
+
+void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, const QRectF& r)
+{
+    if (mark.points.isEmpty())
+        return;
+    painter.save();
+    const MarkupStyle style = mark.style.value_or(MarkupStyle());
+    const Geometry g = geometry(mark, r);
+    // Without memory for the shadow's layers the annotation is still drawn, just flat.
+    if (!(style.shadow && castsShadow(mark.tool) && drawWithShadow(painter, mark, style, g, magnifierSource, r)))
+        drawBody(painter, mark, style, g, magnifierSource, r);
+    painter.restore();
+}
+
+} // namespace MarkupRenderer

@@ -1,0 +1,174 @@
+#include "editor/hex_color.h"
+#include "editor/markup_renderer.h"
+#include "editor/markup_renderer_internal.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace MarkupRenderer::detail;
+
+namespace {
+
+// The application's font stands for the system font; sizes are in drawing-space units
+// (pixels of the flattened image), independent of any screen's resolution.
+QFont systemFont(double size, QFont::Weight weight)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+bool fontExists(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
+// Line breaks as the layout engine wants them.
+QString layoutText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
+
+// Lays the text out at `width` (unbounded when negative), lines stacked with the font's leading.
+std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, double width)
+{
+    auto layout = std::make_unique<QTextLayout>(layoutText(text), font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        if (width >= 0)
+            line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double usedHeight(const QTextLayout& layout)
+{
+    return layout.lineCount() ? layout.lineAt(layout.lineCount() - 1).rect().bottom() : 0;
+}
+
+double naturalWidth(const QString& text, const QFont& font)
+{
+    const auto layout = laidOut(text, font, -1);
+    double width = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = std::max(width, layout->lineAt(i).naturalTextWidth());
+    return width;
+}
+
+QPainterPath glyphOutlines(const QTextLayout& layout, const QPointF& origin)
+{
+    QPainterPath path;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            path.addPath(font.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
+    }
+    return path;
+}
+
+QFont badgeFont(double diameter) { return systemFont(diameter / 2, QFont::Bold); }
+
+} // namespace
+
+namespace MarkupRenderer {
+
+QFont textFont(const Markup& mark, const QRectF& r)
+{
+    const double fraction = mark.fontSize.value_or(std::max(4 * mark.width, 0.014));
+    const double size = std::max(r.width() * fraction, 8.0);
+    const MarkupStyle style = mark.style.value_or(MarkupStyle());
+    if (style.fontName == QLatin1String("System") || !fontExists(style.fontName))
+        // Bold on the system font is its semibold weight.
+        return systemFont(size, style.bold && style.fontName == QLatin1String("System") ? QFont::DemiBold
+                                : style.bold ? QFont::Bold : QFont::Normal);
+    QFont font(style.fontName);
+    font.setPixelSize(std::max(1, qRound(size)));
+    font.setBold(style.bold);
+    return font;
+}
+
+QRectF textLayout(const Markup& mark, const QRectF& r)
+{
+    const QPointF p0 = mark.points.value(0), p1 = mark.points.isEmpty() ? QPointF() : mark.points.last();
+    const QFont font = textFont(mark, r);
+    const double span = std::abs(p1.x() - p0.x());
+    const double width = span > 0.005 ? r.width() * span : std::max(naturalWidth(mark.text, font) + 4, 24.0);
+    const auto layout = laidOut(mark.text, font, width);
+    const double height = std::max(std::ceil(usedHeight(*layout)) + 4, 1.3 * font.pixelSize());
+    return QRectF(r.x() + r.width() * std::min(p0.x(), p1.x()), r.y() + r.height() * std::min(p0.y(), p1.y()), width,
+                  height);
+}
+
+} // namespace MarkupRenderer
+
+namespace MarkupRenderer::detail {
+
+void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, const QRectF& r, const QColor& color)
+{
+    const QRectF box = MarkupRenderer::textLayout(mark, r);
+    const QFont font = MarkupRenderer::textFont(mark, r);
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(mark.rotation.value_or(0.0));
+    painter.translate(-box.center());
+    if (style.fill) {
+        QPainterPath background;
+        background.addRoundedRect(box.adjusted(-6, -4, 6, 4), 5, 5);
+        painter.fillPath(background, colorFromHex(style.fillColor));
+    }
+    const auto layout = laidOut(mark.text, font, box.width());
+    if (style.textOutline) {
+        // Filled glyphs with an outline of 3 % of the font size over their edges.
+        const QPainterPath glyphs = glyphOutlines(*layout, box.topLeft());
+        painter.fillPath(glyphs, color);
+        painter.strokePath(glyphs, QPen(colorFromHex(style.outlineColor), 0.03 * font.pixelSize(), Qt::SolidLine,
+                                        Qt::RoundCap, Qt::RoundJoin));
+    } else {
+        painter.setPen(color);
+        layout->draw(&painter, box.topLeft());
+    }
+    painter.restore();
+}
+
+QRectF badgeLabelRect(const QString& text, double diameter, const QPointF& centre)
+{
+    const QFontMetricsF metrics(badgeFont(diameter));
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void drawBadgeLabel(QPainter& painter, const QString& text, double diameter, const QPointF& centre)
+{
+    const QFont font = badgeFont(diameter);
+    const QRectF rect = badgeLabelRect(text, diameter, centre);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(rect.left(), rect.top() + QFontMetricsF(font).ascent()), text);
+}
+
+} // namespace MarkupRenderer::detail

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Golden pictures of the renderers live in tests/data/editor/. Running the editor tests with
+// KELVORAN_WRITE_GOLDENS=1 writes them anew instead of comparing (check them by eye before
+// committing); otherwise every pixel must lie within `tolerance` levels per channel.
+namespace GoldenImage {
+
+// Pins the fonts drawings use to the DejaVu family that setup installs.
+void pinFonts();
+
+void expectMatches(const QImage& actual, const QString& name, int tolerance = 6);
+
+} // namespace GoldenImage

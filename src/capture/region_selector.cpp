@@ -1,5 +1,6 @@
 #include "capture/region_selector.h"
 
+#include "capture/quelno_demo_mode.h"
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
 
@@ -45,9 +46,13 @@ Task<std::optional<CaptureRegion>> RegionSelector::select(std::optional<double> 
 {
     if (continuation_)
         co_return std::nullopt;
+    // A still that cannot be taken fails the call before any overlay opens.
+    open(ratio);
+    if (windows_.isEmpty())
+        co_return std::nullopt;
     auto pending = std::make_shared<Pending>();
     continuation_ = pending;
-    open(ratio);
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
     // Only the shared record is touched after this point: the selector may be gone by then.
     co_return co_await Completion(pending);
 }
@@ -82,10 +87,11 @@ void RegionSelector::open(std::optional<double> ratio)
                 self->finish(regionFor(*selection, number, mainDisplay, scale));
         };
         windows_.append(overlay);
+        overlay->winId(); // the native window, for the demonstration mode to mark
+        QuelnoDemoMode::shared().apply(overlay->windowHandle());
         overlay->show();
         overlay->raise();
     }
-    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
 }
 
 void RegionSelector::finish(std::optional<CaptureRegion> result)

@@ -36,7 +36,8 @@ public:
 
     // The region the user drags, keeping width / height at `ratio` when one is given, or
     // nothing when the user presses Escape. One selection at a time: a call while another
-    // runs returns nothing at once.
+    // runs returns nothing at once. An error taking a still fails the call with no overlay
+    // opened.
     Task<std::optional<CaptureRegion>> select(std::optional<double> ratio = std::nullopt);
 
     bool isSelecting() const { return bool(continuation_); }

@@ -5,6 +5,7 @@
 #include "capture/region_selector_hint.h"
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
+#include "model/kelv_error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -243,6 +244,31 @@ TEST(RegionSelector, RunsOneSelectionAtATimeAndHandsItToTheCaller)
     const Task<std::optional<CaptureRegion>> third = selector.select();
     EXPECT_TRUE(selector.isSelecting());
     EXPECT_FALSE(third.isDone());
+}
+
+TEST(RegionSelector, StillThatCannotBeTakenFailsWithoutOpeningAnything)
+{
+    RegionSelector::Services services;
+    bool failing = true;
+    services.still = [&](QScreen *) -> QImage {
+        if (failing)
+            throw KelvError("The selected display is no longer connected.");
+        return QImage();
+    };
+    services.mainDisplayID = [] { return 1u; };
+    RegionSelector selector(services);
+
+    const Task<std::optional<CaptureRegion>> failed = selector.select();
+    ASSERT_TRUE(failed.isDone());
+    EXPECT_THROW(failed.result(), KelvError);
+    EXPECT_FALSE(selector.isSelecting());
+    EXPECT_TRUE(selector.windows().isEmpty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    failing = false;
+    const Task<std::optional<CaptureRegion>> next = selector.select();
+    EXPECT_FALSE(next.isDone());
+    EXPECT_TRUE(selector.isSelecting());
 }
 
 } // namespace

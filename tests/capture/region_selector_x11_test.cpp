@@ -2,9 +2,11 @@
 // screen and take the pointer and keyboard, so each test runs in a child process on an Xvfb
 // of its own. The parent stays offscreen: it never connects to the display the X11 tests
 // share, where even a client coming and going can trip another test's window search.
+#include "capture/app_window.h"
 #include "capture/region_selector.h"
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
+#include "platform/settings_defaults.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -65,6 +68,8 @@ void runInChild(const PrivateDisplay &setup)
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QTemporaryDir config; // settings of the child's own, never the user's
+    env.insert("XDG_CONFIG_HOME", config.path());
     env.insert("DISPLAY", display);
     env.insert(childVariable, "1");
     env.remove("QT_QPA_PLATFORM");
@@ -198,6 +203,7 @@ TEST(RegionSelectorX11, DragOverAFrozenStillReturnsTheRegion)
     auto task = startSelection(selector);
     ASSERT_EQ(selector.windows().size(), 1);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    EXPECT_FALSE(selector.windows().first()->windowHandle()->property(AppWindows::shareableProperty).toBool());
 
     // The window under the overlays goes away; the overlays keep showing the still, dimmed.
     swatch.reset();
@@ -332,6 +338,20 @@ TEST(RegionSelectorX11, SelectorGoneEndsTheSelectionAsCancelled)
     settle();
     for (QWindow *window : QGuiApplication::topLevelWindows())
         EXPECT_FALSE(window->isVisible());
+}
+
+TEST(RegionSelectorX11, DemonstrationModeLetsTheOverlaysIntoCaptures)
+{
+    if (!inChild())
+        return runInChild(twoScreens());
+    SettingsDefaults().setBool("DemoMode", true);
+    RegionSelector selector(services({}));
+    auto task = startSelection(selector);
+    ASSERT_EQ(selector.windows().size(), 2);
+    for (CaptureOverlay *overlay : selector.windows())
+        EXPECT_TRUE(overlay->windowHandle()->property(AppWindows::shareableProperty).toBool());
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(awaitResult(task), std::nullopt);
 }
 
 } // namespace

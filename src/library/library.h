@@ -1,0 +1,123 @@
+#pragma once
+
+#include "model/capture_project.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class CaptureFolderAsker;
+class Defaults;
+class QDateTime;
+class QImage;
+
+// The store of all captures: the capture folder, its screenshots and recording packages,
+// the screenshot records kept in the user's defaults, and the lists the windows show.
+// Lives on the main thread; every operation is synchronous. Folders and files are absolute
+// paths.
+class Library : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<CaptureProject> projects READ projects NOTIFY projectsChanged)
+    Q_PROPERTY(std::optional<QString> problem READ problem WRITE setProblem NOTIFY problemChanged)
+    Q_PROPERTY(QList<CaptureProject> interrupted READ interrupted NOTIFY interruptedChanged)
+    Q_PROPERTY(QString root READ root NOTIFY rootChanged)
+    Q_PROPERTY(bool locationChosen READ locationChosen NOTIFY locationChosenChanged)
+
+public:
+    static inline const QString bookmarkKey = QStringLiteral("captureLibraryBookmark.v1");
+    static QString recordsKey(const QString& root);
+    // ~/.local/share/Kelvoran/Library: where captures go before a folder is chosen.
+    static QString defaultLegacyRoot();
+
+    // Never fails: a problem with the remembered folder ends up in `problem`.
+    Library(const std::optional<QString>& root, Defaults& defaults,
+            const std::optional<QString>& legacyRoot = std::nullopt, QObject* parent = nullptr);
+    ~Library() override;
+
+    const QList<CaptureProject>& projects() const { return projects_; }
+    const std::optional<QString>& problem() const { return problem_; }
+    void setProblem(const std::optional<QString>& problem);
+    const QList<CaptureProject>& interrupted() const { return interrupted_; }
+    const QString& root() const { return root_; }
+    bool locationChosen() const { return locationChosen_; }
+    const QHash<QUuid, QString>& locations() const { return locations_; }
+    const QString& legacyRoot() const { return legacyRoot_; }
+
+    // The questions of the folder prompt and chooser; without one, nothing is asked.
+    void setFolderAsker(CaptureFolderAsker* asker) { asker_ = asker; }
+
+    // The folder and the bookmark.
+    static void checkWritable(const QString& folder);
+    void saveBookmark(const QString& folder);
+
+    // Names and places.
+    static QString screenshotName(const QDateTime& date);
+    static QString packageName(const CaptureProject& project);
+    QString folder(const CaptureProject& project) const;
+    QString fileURL(const QString& name, const CaptureProject& project) const;
+    QString newScreenshotURL(const std::optional<QString>& name = std::nullopt) const;
+    static QString uniquePackageURL(const CaptureProject& project, const QString& folder);
+    void prepareFolder(const CaptureProject& project);
+    static void verifyCopy(const QString& source, const QString& copy);
+    static QStringList regularFiles(const QString& folder);
+    static QByteArray fileDigest(const QString& file);
+    std::optional<QImage> thumbnail(const CaptureProject& project) const;
+
+    // The scan.
+    void reload();
+    QString relocate(const CaptureProject& project, const QString& from);
+    void persistScreenshotRecords();
+
+    // Saving, importing and removing.
+    CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, CaptureProject project);
+    void save(const CaptureProject& project);
+    void update(const CaptureProject& project);
+    QUuid importRecording(const QString& package);
+    static void removeTemporary(const QString& path);
+    void moveToTrash(const CaptureProject& project);
+
+    // Choosing and moving the capture folder.
+    bool ensureCaptureFolder();
+    bool promptForCaptureFolder();
+    bool chooseCaptureFolder();
+    void moveLibrary(const QString& target);
+
+signals:
+    void projectsChanged();
+    void problemChanged();
+    void interruptedChanged();
+    void rootChanged();
+    void locationChosenChanged();
+
+private:
+    struct ScanResult;
+
+    void start(const std::optional<QString>& givenRoot);
+    void setProjects(QList<CaptureProject> projects);
+    void setInterrupted(QList<CaptureProject> interrupted);
+    void setRoot(const QString& root);
+    void setLocationChosen(bool chosen);
+    void scanFolders(const QStringList& entries, ScanResult& scan);
+    void readRecords(ScanResult& scan);
+    void addLooseImages(ScanResult& scan);
+    void putFront(const CaptureProject& project);
+    void choose(const QString& selected);
+    void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
+
+    QList<CaptureProject> projects_;
+    std::optional<QString> problem_;
+    QList<CaptureProject> interrupted_;
+    QString root_;
+    bool locationChosen_ = false;
+    QHash<QUuid, QString> locations_;
+    Defaults& defaults_;
+    QString legacyRoot_;
+    // Records of this folder that this version cannot read; written back untouched.
+    QJsonArray unreadableRecords_;
+    CaptureFolderAsker* asker_ = nullptr;
+};

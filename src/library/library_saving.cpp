@@ -1,0 +1,162 @@
+// Putting captures into the library and taking them out.
+#include "library/library.h"
+
+#include "library/bookmark.h"
+#include "library/capture_names.h"
+#include "library/folder_copy.h"
+#include "library/project_file.h"
+#include "model/kelv_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+bool isVideo(const CaptureProject& project)
+{
+    return project.kind == QLatin1String("video");
+}
+
+QString upperUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+template <class List>
+qsizetype indexOf(const List& projects, const QUuid& id)
+{
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        if (projects[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void Library::putFront(const CaptureProject& project)
+{
+    QList<CaptureProject> projects = projects_;
+    if (const qsizetype i = indexOf(projects, project.id); i >= 0)
+        projects[i] = project;
+    else
+        projects.prepend(project);
+    setProjects(std::move(projects));
+}
+
+CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& file, CaptureProject project)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        throw KelvError(QStringLiteral("The screenshot could not be encoded."));
+    QSaveFile output(file);
+    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
+        throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
+
+    const QFileInfo info(file);
+    project.savedImagePath = info.absoluteFilePath();
+    project.savedImageBookmark = Bookmark::create(info.absoluteFilePath());
+    project.image = info.fileName();
+    project.name = info.completeBaseName();
+    project.width = image.width();
+    project.height = image.height();
+    project.annotations.clear();
+    project.crop.reset();
+    project.branding.reset();
+    putFront(project);
+    persistScreenshotRecords();
+    return project;
+}
+
+void Library::save(const CaptureProject& project)
+{
+    if (project.savedImagePath) {
+        putFront(project);
+        persistScreenshotRecords();
+        return;
+    }
+    prepareFolder(project);
+    ProjectFile::write(QDir(folder(project)).filePath(ProjectFile::finished), project);
+    putFront(project);
+}
+
+void Library::update(const CaptureProject& project)
+{
+    try {
+        save(project);
+    } catch (const KelvError& error) {
+        setProblem(error.message());
+    }
+}
+
+QUuid Library::importRecording(const QString& package)
+{
+    // The package may be reached through a link; what lies inside it may not.
+    const QString source = QFileInfo(package).canonicalFilePath();
+    if (source.isEmpty())
+        throw KelvError(QStringLiteral("The recording “%1” could not be found.").arg(package));
+    const CaptureProject project = ProjectFile::readAsStored(QFileInfo(QDir(source).filePath(ProjectFile::finished)));
+    if (!isVideo(project))
+        throw KelvError(QStringLiteral("This is not a recording project."));
+    if (!ProjectFile::namesArePlain(project))
+        throw KelvError(QStringLiteral("The recording contains an invalid media reference."));
+    if (indexOf(projects_, project.id) >= 0)
+        return project.id;
+    if (!locationChosen_)
+        throw KelvError(QStringLiteral("Choose your capture folder before opening a recording."));
+    checkWritable(root_);
+    const QString recordings = QDir(root_).filePath(QStringLiteral("Recordings"));
+    if (!QDir().mkpath(recordings))
+        throw KelvError(QStringLiteral("The folder “%1” could not be created.").arg(recordings));
+
+    const QString destination = uniquePackageURL(project, recordings);
+    const QString temporary = QDir(recordings).filePath(QStringLiteral(".import-") + upperUuid());
+    try {
+        FolderCopy::copyFolder(source, temporary);
+        verifyCopy(source, temporary);
+        if (!QDir().rename(temporary, destination))
+            throw KelvError(QStringLiteral("The recording could not be moved into “%1”.").arg(recordings));
+        reload();
+    } catch (...) {
+        removeTemporary(temporary);
+        throw;
+    }
+    removeTemporary(temporary);
+    return project.id;
+}
+
+void Library::removeTemporary(const QString& path)
+{
+    FolderCopy::removeTemporary(path);
+}
+
+void Library::moveToTrash(const CaptureProject& project)
+{
+    const QString item = project.savedImagePath ? *project.savedImagePath : folder(project);
+    // The freedesktop Trash lives in the user's data folder; without that folder Qt cannot
+    // set up the Trash and would put the item somewhere else instead.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    QFile file(item);
+    if (!file.moveToTrash())
+        throw KelvError(QStringLiteral("“%1” could not be moved to the Trash (%2).")
+                            .arg(QFileInfo(item).fileName(), file.errorString()));
+    inTrash = file.fileName();
+    if (!QDir::isAbsolutePath(inTrash) || inTrash == item) {
+        // Not in a Trash the user can find: put it back rather than lose it.
+        if (QFileInfo::exists(inTrash) && inTrash != item)
+            QDir().rename(inTrash, item);
+        throw KelvError(QStringLiteral("“%1” could not be moved to the Trash.").arg(QFileInfo(item).fileName()));
+    }
+    QList<CaptureProject> projects = projects_;
+    projects.removeIf([&](const CaptureProject& p) { return p.id == project.id; });
+    QList<CaptureProject> interrupted = interrupted_;
+    interrupted.removeIf([&](const CaptureProject& p) { return p.id == project.id; });
+    setProjects(std::move(projects));
+    setInterrupted(std::move(interrupted));
+    persistScreenshotRecords();
+}

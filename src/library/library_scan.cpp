@@ -1,0 +1,331 @@
+// Reading the capture folder back into the library's lists.
+#include "library/library.h"
+
+#include "library/bookmark.h"
+#include "library/capture_names.h"
+#include "library/project_file.h"
+#include "model/json_codec.h"
+#include "model/kelv_error.h"
+#include "platform/defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSet>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <dirent.h>
+
+#include <cerrno>
+
+#include <algorithm>
+
+struct Library::ScanResult {
+    QList<CaptureProject> found;
+    QList<CaptureProject> interrupted;
+    int failures = 0;
+    // Files already listed through a record, as given and, once asked for, with symbolic
+    // links resolved: resolving costs a readlink per path component, and is rarely needed.
+    QSet<QString> savedFiles;
+    std::optional<QSet<QString>> resolvedSavedFiles;
+
+    bool listsFile(const QFileInfo& file)
+    {
+        if (savedFiles.contains(file.absoluteFilePath()))
+            return true;
+        if (!resolvedSavedFiles) {
+            resolvedSavedFiles.emplace();
+            for (const QString& path : std::as_const(savedFiles))
+                resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
+        }
+        return resolvedSavedFiles->contains(file.canonicalFilePath());
+    }
+
+    void addSavedFile(const QString& path)
+    {
+        savedFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        if (resolvedSavedFiles)
+            resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
+    }
+};
+
+namespace {
+
+constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+QString idString(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool isVideo(const CaptureProject& project)
+{
+    return project.kind == QLatin1String("video");
+}
+
+bool present(const QFileInfo& info)
+{
+    return info.exists() || info.isSymLink();
+}
+
+// A project folder is named after its id, or is a recording package.
+bool acceptedFolderName(const QString& name, const CaptureProject& project)
+{
+    return name == idString(project.id)
+        || (isVideo(project) && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
+}
+
+struct Listing {
+    QStringList folders; // entries that are, or may be, folders
+    int undecodable = 0;
+};
+
+// The entries of a folder, read with readdir: Qt's own listing leaves out names that are
+// not valid UTF-8, and those must be counted, not silently lost. The entry types readdir
+// reports spare a stat of every screenshot file.
+void list(const QString& folder, Listing& listing)
+{
+    const QFileInfo info(folder);
+    if (!present(info))
+        return;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        throw KelvError(QStringLiteral("The folder “%1” could not be read (%2).").arg(folder, qt_error_string(errno)));
+    const QDir base(folder);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = decoder(raw);
+        if (decoder.hasError())
+            ++listing.undecodable;
+        else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+            listing.folders.append(base.filePath(name));
+    }
+    ::closedir(dir);
+}
+
+// What one folder of the capture folder holds, as far as its files tell.
+struct FolderRead {
+    enum Outcome { Skipped, Failed, Finished, Interrupted } outcome = Skipped;
+    std::optional<CaptureProject> project;
+};
+
+FolderRead readFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.startsWith(QLatin1Char('.')) || info.isSymLink() || !info.isDir())
+        return {};
+
+    const QDir folder(path);
+    const QFileInfo finished(folder.filePath(ProjectFile::finished));
+    if (present(finished)) {
+        try {
+            CaptureProject project = ProjectFile::read(finished);
+            if (!acceptedFolderName(name, project))
+                return {FolderRead::Failed, std::nullopt};
+            return {FolderRead::Finished, std::move(project)};
+        } catch (const KelvError&) {
+            return {FolderRead::Failed, std::nullopt};
+        }
+    }
+    const QFileInfo checkpoint(folder.filePath(ProjectFile::checkpoint));
+    if (!present(checkpoint) || checkpoint.isSymLink())
+        return {};
+    if (!checkpoint.isFile() || !checkpoint.isReadable())
+        return {FolderRead::Failed, std::nullopt};
+    try {
+        CaptureProject project = ProjectFile::read(checkpoint);
+        if (!isVideo(project) || !acceptedFolderName(name, project))
+            return {};
+        return {FolderRead::Interrupted, std::move(project)};
+    } catch (const KelvError&) {
+        return {}; // a checkpoint cut off mid-write is no failure of the library
+    }
+}
+
+void sortNewestFirst(QList<CaptureProject>& projects)
+{
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const CaptureProject& a, const CaptureProject& b) { return a.date > b.date; });
+}
+
+} // namespace
+
+void Library::reload()
+{
+    locations_.clear();
+    Listing listing;
+    const QDir root(root_);
+    for (const QString& folder : {root_, root.filePath(QStringLiteral("Screenshots")), root.filePath(QStringLiteral("Recordings"))})
+        list(folder, listing);
+
+    ScanResult scan;
+    scan.failures = listing.undecodable;
+    scanFolders(listing.folders, scan);
+    readRecords(scan);
+    addLooseImages(scan);
+
+    sortNewestFirst(scan.found);
+    setProjects(std::move(scan.found));
+    persistScreenshotRecords();
+    sortNewestFirst(scan.interrupted);
+    setInterrupted(std::move(scan.interrupted));
+    if (scan.failures > 0)
+        setProblem(QString::number(scan.failures)
+                   + QStringLiteral(" project(s) could not be opened. Their original files are still in the library."));
+}
+
+void Library::scanFolders(const QStringList& entries, ScanResult& scan)
+{
+    // Reading and decoding touch no library state, so they run on several threads; what
+    // the scan makes of them is decided here, in listing order.
+    const QList<FolderRead> reads = QtConcurrent::blockingMapped(entries, readFolder);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FolderRead& read = reads[i];
+        const QString& path = entries[i];
+        switch (read.outcome) {
+        case FolderRead::Skipped:
+            break;
+        case FolderRead::Failed:
+            ++scan.failures;
+            break;
+        case FolderRead::Finished:
+            if (locations_.contains(read.project->id)) {
+                ++scan.failures;
+                break;
+            }
+            try {
+                locations_.insert(read.project->id, relocate(*read.project, path));
+                scan.found.append(*read.project);
+            } catch (const KelvError&) {
+                ++scan.failures;
+            }
+            break;
+        case FolderRead::Interrupted:
+            try {
+                locations_.insert(read.project->id, relocate(*read.project, path));
+                scan.interrupted.append(*read.project);
+            } catch (const KelvError&) {
+                ++scan.failures;
+            }
+            break;
+        }
+    }
+}
+
+void Library::readRecords(ScanResult& scan)
+{
+    unreadableRecords_ = QJsonArray();
+    const QJsonValue stored = defaults_.json(recordsKey(root_));
+    if (!stored.isArray())
+        return;
+    const QJsonArray array = stored.toArray();
+    const QList<QJsonValue> values(array.begin(), array.end());
+    const QList<std::optional<CaptureProject>> decoded = QtConcurrent::blockingMapped(
+        values, [](const QJsonValue& value) -> std::optional<CaptureProject> {
+            try {
+                return Json::fromValue<CaptureProject>(value);
+            } catch (const KelvError&) {
+                return std::nullopt;
+            }
+        });
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!decoded[i]) {
+            // Kept as it is, so one record this version cannot read does not take the
+            // others with it when the records are written back.
+            unreadableRecords_.append(values[i]);
+            continue;
+        }
+        CaptureProject record = *decoded[i];
+        // Only screenshot records may name an image file anywhere on disk.
+        if (record.kind != QLatin1String("image"))
+            continue;
+        if (record.savedImageBookmark) {
+            try {
+                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
+                if (!resolved.stale)
+                    record.savedImagePath = resolved.path;
+            } catch (const KelvError&) {
+                // The stored path still stands.
+            }
+        }
+        if (!record.savedImagePath || !QFileInfo::exists(*record.savedImagePath))
+            continue;
+        scan.addSavedFile(*record.savedImagePath);
+        scan.found.append(record);
+    }
+}
+
+void Library::addLooseImages(ScanResult& scan)
+{
+    const QDir screenshots(QDir(root_).filePath(QStringLiteral("Screenshots")));
+    const QFileInfo folderInfo(screenshots.path());
+    if (!folderInfo.isDir() || !folderInfo.isReadable())
+        return;
+    for (const QFileInfo& info : screenshots.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        const QString suffix = info.suffix().toLower();
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+            continue;
+        if (info.isSymLink())
+            continue;
+        if (scan.listsFile(info))
+            continue;
+        if (!info.isReadable()) {
+            ++scan.failures;
+            continue;
+        }
+        QImageReader reader(info.filePath());
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        CaptureProject project(info.completeBaseName(), QStringLiteral("image"), image.width(), image.height());
+        project.savedImagePath = info.filePath();
+        project.image = info.fileName();
+        scan.addSavedFile(info.filePath());
+        scan.found.append(project);
+    }
+}
+
+QString Library::relocate(const CaptureProject& project, const QString& from)
+{
+    if (!locationChosen_)
+        return from;
+    const QFileInfo info(from);
+    if (!isVideo(project) || info.fileName() != idString(project.id))
+        return from;
+    const QString to = uniquePackageURL(project, info.absolutePath());
+    if (!QDir().rename(from, to))
+        throw KelvError(QStringLiteral("The recording “%1” could not be renamed.").arg(from));
+    return to;
+}
+
+void Library::persistScreenshotRecords()
+{
+    QList<CaptureProject> saved;
+    for (const CaptureProject& project : projects_) {
+        if (project.savedImagePath)
+            saved.append(project);
+    }
+    const QList<std::optional<QJsonValue>> encoded = QtConcurrent::blockingMapped(
+        saved, [](const CaptureProject& project) -> std::optional<QJsonValue> {
+            try {
+                return Json::toValue(project);
+            } catch (const KelvError&) {
+                return std::nullopt;
+            }
+        });
+    QJsonArray records;
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (!encoded[i])
+            Json::toValue(saved[i]); // throws the encoder's own sentence; nothing is stored
+        records.append(*encoded[i]);
+    }
+    for (const QJsonValue& kept : unreadableRecords_)
+        records.append(kept);
+    defaults_.setJson(recordsKey(root_), records);
+}

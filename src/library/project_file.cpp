@@ -1,0 +1,58 @@
+#include "library/project_file.h"
+
+#include "library/capture_names.h"
+#include "model/capture_project.h"
+#include "model/json_codec.h"
+#include "model/kelv_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace ProjectFile {
+
+bool namesArePlain(const CaptureProject& project)
+{
+    for (const auto* media : {&project.screen, &project.camera, &project.microphone, &project.systemAudio}) {
+        if (*media && !CaptureNames::isPlainFileName((*media)->name))
+            return false;
+    }
+    return !project.image || CaptureNames::isPlainFileName(*project.image);
+}
+
+CaptureProject readAsStored(const QFileInfo& info)
+{
+    const QString path = info.filePath();
+    if (info.isSymLink())
+        throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+    // A pipe or device under that name would block the scan forever.
+    if (!info.isFile())
+        throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file.errorString()));
+    return Json::decode<CaptureProject>(file.readAll());
+}
+
+CaptureProject read(const QFileInfo& file)
+{
+    const QString path = file.filePath();
+    CaptureProject project = readAsStored(file);
+    if (!namesArePlain(project))
+        throw KelvError(QStringLiteral("The project file “%1” names a file outside its folder.").arg(path));
+    // These belong to screenshot records only; in a folder they would point the library at
+    // files it does not own.
+    project.savedImagePath.reset();
+    project.savedImageBookmark.reset();
+    return project;
+}
+
+void write(const QString& path, const CaptureProject& project)
+{
+    const QByteArray text = Json::encode(project, Json::Pretty);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw KelvError(QStringLiteral("The project file “%1” could not be written (%2).").arg(path, file.errorString()));
+}
+
+} // namespace ProjectFile

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+
+struct CaptureProject;
+
+// The project files of a capture folder, read and written in the project's JSON form.
+namespace ProjectFile {
+
+inline constexpr QLatin1StringView finished{"project.json"};
+inline constexpr QLatin1StringView checkpoint{"recording-in-progress.json"};
+
+// Reads a project file. A folder project can only name files inside its own folder: paths
+// to outside files are dropped and a file name that is not a plain name makes the project
+// unreadable. Throws KelvError; a symbolic link is refused, never followed.
+CaptureProject read(const QFileInfo& file);
+
+// Reads a project file as it stands, with no check of the names inside. Throws KelvError;
+// a symbolic link is refused, never followed.
+CaptureProject readAsStored(const QFileInfo& file);
+
+// Writes `project.json` atomically, pretty-printed with sorted keys. Throws KelvError.
+void write(const QString& path, const CaptureProject& project);
+
+// True when every media and picture name of the project is a plain file name.
+bool namesArePlain(const CaptureProject& project);
+
+} // namespace ProjectFile

@@ -1,0 +1,291 @@
+#include "library_fixture.h"
+
+#include "library/capture_folder_asker.h"
+
+#include <QDirIterator>
+
+namespace {
+
+using namespace LibraryFixture;
+
+// Answers the folder questions as a test tells it to, and remembers what was asked.
+class ScriptedAsker final : public CaptureFolderAsker {
+public:
+    bool chooseNow = true;
+    std::optional<QString> folder;
+    int asked = 0;
+    QString startedIn;
+
+    bool askToChooseNow() override
+    {
+        ++asked;
+        return chooseNow;
+    }
+    std::optional<QString> chooseFolder(const QString& startFolder) override
+    {
+        startedIn = startFolder;
+        return folder;
+    }
+};
+
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), readFile(path));
+    }
+    return files;
+}
+
+class FolderChoiceTest : public LibraryTest {
+protected:
+    ScriptedAsker asker;
+    QString oldRoot = tmp.filePath("Old/Kelvoran");
+    QString newParent = tmp.filePath("New");
+    QString newRoot = tmp.filePath("New/Kelvoran");
+
+    std::unique_ptr<Library> openOld()
+    {
+        auto library = open(oldRoot);
+        library->setFolderAsker(&asker);
+        return library;
+    }
+
+    // A library with screenshots (as files and as a folder), recordings, an interrupted one,
+    // favourites and a screenshot saved outside the folder.
+    void fillOld()
+    {
+        CaptureProject shotFolder = makeProject("Shot folder", "image", day(5));
+        shotFolder.favorite = true;
+        writeProject(oldRoot + "/Screenshots/" + idString(shotFolder.id), shotFolder);
+        writeFile(oldRoot + "/Screenshots/" + idString(shotFolder.id) + "/thumbnail.png", pngBytes(3, 3));
+
+        CaptureProject talk = makeProject("Talk", "video", day(6));
+        talk.screen = MediaFile{"screen.mov", 0};
+        writeProject(oldRoot + "/Recordings/Talk.kelvoranrecording", talk);
+        writeFile(oldRoot + "/Recordings/Talk.kelvoranrecording/screen.mov", QByteArray(1500000, 't'));
+
+        CaptureProject inRoot = makeProject("Root package", "video", day(2));
+        writeProject(oldRoot + "/Root package.kelvoranrecording", inRoot);
+
+        writeProject(oldRoot + "/Recordings/Cut.kelvoranrecording", makeProject("Cut", "video", day(1)),
+                     "recording-in-progress.json");
+        writeFile(oldRoot + "/Screenshots/Dropped.png", pngBytes(5, 4, qRgb(1, 2, 3)));
+    }
+};
+
+TEST_F(FolderChoiceTest, ChosenFolderGetsAKelvoranFolderOnce)
+{
+    auto library = openOld();
+    asker.folder = newParent;
+    ASSERT_TRUE(library->chooseCaptureFolder());
+    EXPECT_EQ(asker.startedIn, oldRoot);
+    EXPECT_EQ(library->root(), newRoot);
+    EXPECT_TRUE(library->locationChosen());
+    EXPECT_EQ(defaults.string(Library::bookmarkKey), newRoot);
+    EXPECT_TRUE(QFileInfo(newRoot + "/Screenshots").isDir());
+    EXPECT_TRUE(QFileInfo(newRoot + "/Recordings").isDir());
+
+    // The same parent again, or the Kelvoran folder itself, lead to the same place.
+    for (const QString& pick : {newParent, newRoot}) {
+        asker.folder = pick;
+        ASSERT_TRUE(library->chooseCaptureFolder());
+        EXPECT_EQ(library->root(), newRoot);
+        EXPECT_FALSE(QFileInfo::exists(newRoot + "/Kelvoran"));
+    }
+}
+
+TEST_F(FolderChoiceTest, CancellingChangesNothing)
+{
+    auto library = openOld();
+    asker.folder.reset();
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->root(), oldRoot);
+    EXPECT_FALSE(defaults.contains(Library::bookmarkKey));
+
+    auto fresh = open(std::nullopt);
+    fresh->setFolderAsker(&asker);
+    EXPECT_FALSE(fresh->chooseCaptureFolder());
+    EXPECT_EQ(asker.startedIn, QDir::homePath() + "/Documents");
+}
+
+TEST_F(FolderChoiceTest, ThePromptAsksOnlyWithoutAChosenFolder)
+{
+    auto fresh = open(std::nullopt);
+    fresh->setFolderAsker(&asker);
+    asker.chooseNow = false;
+    EXPECT_FALSE(fresh->ensureCaptureFolder());
+    EXPECT_EQ(asker.asked, 1);
+    EXPECT_FALSE(fresh->locationChosen());
+
+    asker.chooseNow = true;
+    asker.folder = newParent;
+    EXPECT_TRUE(fresh->ensureCaptureFolder());
+    EXPECT_EQ(asker.asked, 2);
+    EXPECT_TRUE(fresh->locationChosen());
+    EXPECT_TRUE(fresh->ensureCaptureFolder());
+    EXPECT_EQ(asker.asked, 2);
+
+    // A chosen folder that went away is reported, not asked about.
+    QDir(newRoot).removeRecursively();
+    EXPECT_FALSE(fresh->ensureCaptureFolder());
+    EXPECT_EQ(fresh->problem(), "Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings.");
+}
+
+TEST_F(FolderChoiceTest, HiddenAndContainerLocationsAreRefusedBeforeAnythingIsMade)
+{
+    auto library = openOld();
+    const QString message = "Choose a visible folder outside the app container, such as Documents.";
+    for (const QString& pick : {tmp.filePath("Users/ann/Library/Containers/x"), fallback, fallback + "/deeper"}) {
+        asker.folder = pick;
+        EXPECT_FALSE(library->chooseCaptureFolder()) << pick.toStdString();
+        EXPECT_EQ(library->problem(), message) << pick.toStdString();
+        EXPECT_EQ(library->root(), oldRoot);
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("Users")));
+    EXPECT_FALSE(QFileInfo::exists(fallback + "/Kelvoran"));
+    EXPECT_FALSE(defaults.contains(Library::bookmarkKey));
+}
+
+TEST_F(FolderChoiceTest, NestedFoldersAreRefused)
+{
+    fillOld();
+    auto library = openOld();
+    const QString message = "Choose a separate capture folder, outside the current library.";
+    // Inside the current library.
+    asker.folder = oldRoot + "/Screenshots";
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->problem(), message);
+    EXPECT_EQ(library->root(), oldRoot);
+    EXPECT_FALSE(QFileInfo::exists(oldRoot + "/Screenshots/Kelvoran/Recordings"));
+    // Around it, also when reached through a link.
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Old")); }), message);
+    ASSERT_TRUE(QFile::link(tmp.filePath("Old"), tmp.filePath("Alias")));
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Alias")); }), message);
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(tmp.filePath("Alias/Kelvoran/Recordings/x")); }), message);
+}
+
+TEST_F(FolderChoiceTest, MovingCarriesEveryCaptureAndLosesNothing)
+{
+    fillOld();
+    auto library = openOld();
+    // A screenshot saved outside the folder, with its record.
+    CaptureProject outside = makeProject("Outside", "image", day(4));
+    writeFile(tmp.filePath("Desktop/Outside.png"), pngBytes(6, 2));
+    library->addScreenshot(pngBytes(6, 2), tmp.filePath("Desktop/Outside.png"), outside);
+    CaptureProject favourite = library->projects().first();
+    favourite.favorite = true;
+    library->save(favourite);
+    library->reload();
+
+    const auto oldFiles = snapshot(oldRoot);
+    const QList<CaptureProject> beforeProjects = library->projects();
+    const QList<CaptureProject> beforeInterrupted = library->interrupted();
+    ASSERT_EQ(beforeProjects.size(), 5);
+    ASSERT_EQ(beforeInterrupted.size(), 1);
+
+    asker.folder = newParent;
+    ASSERT_TRUE(library->chooseCaptureFolder()) << library->problem().value_or("").toStdString();
+    EXPECT_EQ(library->problem(), std::nullopt);
+    EXPECT_EQ(snapshot(oldRoot), oldFiles); // the old folder keeps every file
+
+    ASSERT_EQ(library->projects().size(), beforeProjects.size());
+    for (qsizetype i = 0; i < beforeProjects.size(); ++i) {
+        const CaptureProject& was = beforeProjects[i];
+        const CaptureProject& now = library->projects()[i];
+        SCOPED_TRACE(was.name.toStdString());
+        EXPECT_EQ(now.id, was.id);
+        EXPECT_EQ(now.name, was.name);
+        EXPECT_EQ(now.date, was.date);
+        EXPECT_EQ(now.favorite, was.favorite);
+        EXPECT_EQ(now.kind, was.kind);
+        if (was.savedImagePath) {
+            ASSERT_TRUE(now.savedImagePath);
+            EXPECT_EQ(*now.savedImagePath, newRoot + "/Screenshots/" + QFileInfo(*was.savedImagePath).fileName());
+            EXPECT_EQ(readFile(*now.savedImagePath), readFile(*was.savedImagePath));
+        } else {
+            EXPECT_TRUE(library->folder(now).startsWith(newRoot + "/"));
+        }
+    }
+    ASSERT_EQ(library->interrupted().size(), 1);
+    EXPECT_EQ(library->interrupted().first().id, beforeInterrupted.first().id);
+
+    const auto newFiles = snapshot(newRoot);
+    EXPECT_EQ(newFiles.value("/Recordings/Talk.kelvoranrecording/screen.mov"),
+              oldFiles.value("/Recordings/Talk.kelvoranrecording/screen.mov"));
+    EXPECT_TRUE(newFiles.contains("/Recordings/Root package.kelvoranrecording/project.json"));
+    EXPECT_TRUE(newFiles.contains("/Recordings/Cut.kelvoranrecording/recording-in-progress.json"));
+    EXPECT_EQ(newFiles.value("/Screenshots/Outside.png"), pngBytes(6, 2));
+    for (const QString& path : newFiles.keys())
+        EXPECT_FALSE(path.contains("/.copy-")) << path.toStdString();
+}
+
+TEST_F(FolderChoiceTest, ChoosingTheCurrentFolderAgainCopiesNothingAndRescans)
+{
+    fillOld();
+    auto library = openOld();
+    const auto files = snapshot(oldRoot);
+    writeFile(oldRoot + "/Screenshots/Later.png", pngBytes(2, 2));
+    asker.folder = oldRoot;
+    ASSERT_TRUE(library->chooseCaptureFolder());
+    EXPECT_EQ(defaults.string(Library::bookmarkKey), oldRoot);
+    EXPECT_TRUE(names(library->projects()).contains("Later"));
+    auto now = snapshot(oldRoot);
+    now.remove("/Screenshots/Later.png");
+    EXPECT_EQ(now, files);
+}
+
+TEST_F(FolderChoiceTest, AnImageOfTheSameNameStopsTheMoveOnTheOldFolder)
+{
+    fillOld();
+    auto library = openOld();
+    writeFile(newRoot + "/Screenshots/Dropped.png", "a different picture");
+    asker.folder = newParent;
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->problem(), "An image with this name already exists. Choose a different folder.");
+    EXPECT_EQ(library->root(), oldRoot);
+    EXPECT_FALSE(defaults.contains(Library::bookmarkKey));
+    EXPECT_EQ(readFile(newRoot + "/Screenshots/Dropped.png"), "a different picture");
+    EXPECT_EQ(library->projects().size(), 4);
+
+    // The same bytes are taken as already there.
+    writeFile(newRoot + "/Screenshots/Dropped.png", readFile(oldRoot + "/Screenshots/Dropped.png"));
+    ASSERT_TRUE(library->chooseCaptureFolder()) << library->problem().value_or("").toStdString();
+    EXPECT_EQ(library->root(), newRoot);
+}
+
+TEST_F(FolderChoiceTest, ExistingRecordingFoldersMustMatchExactly)
+{
+    fillOld();
+    auto library = openOld();
+    const QString source = oldRoot + "/Recordings/Talk.kelvoranrecording";
+    const QString existing = newRoot + "/Recordings/Talk.kelvoranrecording";
+    QDir().mkpath(existing);
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        QFile::copy(source + "/" + name, existing + "/" + name);
+    EXPECT_NO_THROW(library->moveLibrary(newRoot));
+
+    // One byte off stops the move with the verification's sentence.
+    const QString other = tmp.filePath("Other/Kelvoran");
+    QDir().mkpath(other + "/Recordings/Talk.kelvoranrecording");
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        QFile::copy(source + "/" + name, other + "/Recordings/Talk.kelvoranrecording/" + name);
+    writeFile(other + "/Recordings/Talk.kelvoranrecording/screen.mov", "changed");
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(other); }),
+              "A project copy could not be verified. The original library is unchanged.");
+}
+
+TEST_F(FolderChoiceTest, ALinkInsideAProjectStopsTheMove)
+{
+    fillOld();
+    ASSERT_TRUE(QFile::link("/etc/hostname", oldRoot + "/Recordings/Talk.kelvoranrecording/notes"));
+    auto library = openOld();
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(newRoot); }),
+              "A project contains a symbolic link. Copy was stopped to preserve your files.");
+    EXPECT_FALSE(QFileInfo::exists(newRoot + "/Recordings/Talk.kelvoranrecording"));
+    EXPECT_TRUE(QDir(newRoot + "/Recordings").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "library_fixture.h"
+
+#include <QDirIterator>
+
+namespace {
+
+using namespace LibraryFixture;
+
+// Every file below a folder with its bytes, to prove an operation left it alone.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), readFile(path));
+    }
+    return files;
+}
+
+class SavingTest : public LibraryTest {
+protected:
+    QString trash = tmp.filePath("data/Trash");
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+
+    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data"))); }
+    void TearDown() override
+    {
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
+    // A recording package outside the library, as another computer would have made it.
+    QString makePackage(const QString& where, CaptureProject project)
+    {
+        project.screen = MediaFile{"screen.mov", 0};
+        project.microphone = MediaFile{"microphone.m4a", 0.25};
+        writeProject(where, project);
+        writeFile(where + "/screen.mov", QByteArray(2 * 1024 * 1024 + 3, 's'));
+        writeFile(where + "/microphone.m4a", "mic");
+        return where;
+    }
+};
+
+TEST_F(SavingTest, AddingAScreenshotRecordsItsFile)
+{
+    auto library = openChosen();
+    EXPECT_EQ(messageOf([&] { library->addScreenshot("not an image", screenshots() + "/x.png",
+                                                     makeProject("x", "image", day(1))); }),
+              "The screenshot could not be encoded.");
+    EXPECT_FALSE(QFileInfo::exists(screenshots() + "/x.png"));
+
+    CaptureProject project = makeProject("Screenshot 1", "image", day(1));
+    project.crop = QRectF(0.1, 0.1, 0.5, 0.5);
+    const QString file = library->newScreenshotURL(QString("Board"));
+    const QByteArray png = pngBytes(9, 4);
+    const CaptureProject added = library->addScreenshot(png, file, project);
+    EXPECT_EQ(readFile(file), png);
+    EXPECT_EQ(added.id, project.id);
+    EXPECT_EQ(added.savedImagePath, file);
+    EXPECT_EQ(added.savedImageBookmark, file.toUtf8());
+    EXPECT_EQ(added.image, "Board.png");
+    EXPECT_EQ(added.name, "Board");
+    EXPECT_EQ(added.width, 9);
+    EXPECT_EQ(added.height, 4);
+    EXPECT_FALSE(added.crop);
+    ASSERT_EQ(library->projects().size(), 1);
+    ASSERT_EQ(storedRecords(chosenRoot).size(), 1);
+
+    // Saving over it again replaces the entry instead of adding one.
+    library->addScreenshot(pngBytes(2, 2), file, added);
+    ASSERT_EQ(library->projects().size(), 1);
+    EXPECT_EQ(library->projects().first().width, 2);
+    EXPECT_EQ(storedRecords(chosenRoot).size(), 1);
+}
+
+TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)
+{
+    auto library = openChosen();
+    CaptureProject recording = makeProject("Talk", "video", day(2));
+    recording.duration = 12.5;
+    library->save(recording);
+    const QString file = recordings() + "/Talk.kelvoranrecording/project.json";
+    const QByteArray text = readFile(file);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains("\n    \"")); // pretty-printed
+    EXPECT_EQ(Json::decode<CaptureProject>(text).duration, 12.5);
+    ASSERT_EQ(library->projects().size(), 1);
+
+    // A record that cannot be written leaves the file and the list as they were.
+    CaptureProject broken = recording;
+    broken.width = std::nan("");
+    EXPECT_FALSE(messageOf([&] { library->save(broken); }).isEmpty());
+    EXPECT_EQ(readFile(file), text);
+    EXPECT_EQ(library->projects().first().width, 640);
+
+    library->update(broken);
+    EXPECT_TRUE(library->problem());
+
+    // Saving again replaces the entry and the file.
+    recording.favorite = true;
+    library->save(recording);
+    ASSERT_EQ(library->projects().size(), 1);
+    EXPECT_TRUE(Json::decode<CaptureProject>(readFile(file)).favorite);
+
+    library->reload();
+    EXPECT_EQ(names(library->projects()), QStringList{"Talk"});
+    EXPECT_TRUE(library->projects().first().favorite);
+}
+
+TEST_F(SavingTest, SavingWithoutAFolder)
+{
+    auto library = open(std::nullopt);
+    EXPECT_EQ(messageOf([&] { library->save(makeProject("Rec", "video", day(1))); }),
+              "Choose your capture folder in Settings before saving.");
+    EXPECT_TRUE(library->projects().isEmpty());
+
+    // A screenshot kept as a plain file only needs its record.
+    CaptureProject saved = makeProject("Saved", "image", day(1));
+    saved.savedImagePath = tmp.filePath("Desktop/saved.png");
+    writeFile(*saved.savedImagePath, pngBytes(3, 3));
+    library->save(saved);
+    EXPECT_EQ(library->projects().size(), 1);
+    EXPECT_EQ(storedRecords(fallback).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+}
+
+TEST_F(SavingTest, ImportingTwiceCopiesOnce)
+{
+    CaptureProject project = makeProject("Imported", "video", day(3));
+    const QString package = makePackage(tmp.filePath("Downloads/Imported.kelvoranrecording"), project);
+    const auto before = snapshot(package);
+
+    auto library = openChosen();
+    EXPECT_EQ(library->importRecording(package), project.id);
+    const QString copy = recordings() + "/Imported.kelvoranrecording";
+    EXPECT_EQ(snapshot(copy), before);
+    EXPECT_EQ(snapshot(package), before);
+    EXPECT_EQ(library->locations().value(project.id), copy);
+    ASSERT_EQ(names(library->projects()), QStringList{"Imported"});
+
+    EXPECT_EQ(library->importRecording(package), project.id);
+    EXPECT_EQ(QDir(recordings()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Imported.kelvoranrecording"});
+}
+
+TEST_F(SavingTest, ImportRefusesBeforeCopyingAnything)
+{
+    auto library = openChosen();
+    QDir().mkpath(recordings());
+    struct Case {
+        const char* what;
+        std::function<void(CaptureProject&, const QString&)> craft;
+        QString message;
+    } cases[] = {
+        {"media ..", [](CaptureProject& p, const QString&) { p.camera = MediaFile{"..", 0}; },
+         "The recording contains an invalid media reference."},
+        {"media path", [](CaptureProject& p, const QString&) { p.systemAudio = MediaFile{"../../x.m4a", 0}; },
+         "The recording contains an invalid media reference."},
+        {"image path", [](CaptureProject& p, const QString&) { p.image = "a/b.png"; },
+         "The recording contains an invalid media reference."},
+        {"not a recording", [](CaptureProject& p, const QString&) { p.kind = "image"; },
+         "This is not a recording project."},
+        {"symbolic link", [](CaptureProject&, const QString& where) {
+             QFile::link("/etc/hostname", where + "/notes.txt");
+         }, "A project contains a symbolic link. Copy was stopped to preserve your files."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CaptureProject project = makeProject("Bad", "video", day(1));
+        const QString where = tmp.filePath(QString("Downloads/%1.kelvoranrecording").arg(++n));
+        makePackage(where, project); // writes a sound package first
+        c.craft(project, where);
+        writeProject(where, project);
+        EXPECT_EQ(messageOf([&] { library->importRecording(where); }), c.message) << c.what;
+        EXPECT_TRUE(QDir(recordings()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << c.what;
+        EXPECT_TRUE(library->projects().isEmpty()) << c.what;
+    }
+
+    const QString package = makePackage(tmp.filePath("Downloads/Good.kelvoranrecording"), makeProject("Good", "video", day(1)));
+    EXPECT_EQ(messageOf([&] { open(std::nullopt)->importRecording(package); }),
+              "Choose your capture folder before opening a recording.");
+}
+
+TEST_F(SavingTest, TrashingAnInterruptedRecordingTakesItsWholePackage)
+{
+    const CaptureProject cutOff = makeProject("Cut off", "video", day(1));
+    writeProject(recordings() + "/Cut off.kelvoranrecording", cutOff, "recording-in-progress.json");
+    writeFile(recordings() + "/Cut off.kelvoranrecording/screen.mov", "partial");
+    writeFile(screenshots() + "/Shot.png", pngBytes(4, 4));
+    auto library = openChosen();
+    ASSERT_EQ(library->interrupted().size(), 1);
+    ASSERT_EQ(library->projects().size(), 1);
+
+    library->moveToTrash(library->interrupted().first());
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(recordings() + "/Cut off.kelvoranrecording"));
+    EXPECT_EQ(readFile(trash + "/files/Cut off.kelvoranrecording/screen.mov"), "partial");
+
+    library->moveToTrash(library->projects().first());
+    EXPECT_TRUE(library->projects().isEmpty());
+    EXPECT_TRUE(storedRecords(chosenRoot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(screenshots() + "/Shot.png"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/Shot.png"));
+
+    // Something that is not there cannot be trashed, and the lists stay.
+    writeFile(screenshots() + "/Other.png", pngBytes(4, 4));
+    library->reload();
+    CaptureProject missing = library->projects().first();
+    QFile::remove(screenshots() + "/Other.png");
+    EXPECT_FALSE(messageOf([&] { library->moveToTrash(missing); }).isEmpty());
+    EXPECT_EQ(library->projects().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "library_fixture.h"
+
+#include "library/bookmark.h"
+#include "platform/settings_defaults.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace LibraryFixture;
+
+const QString oneFailure = "1 project(s) could not be opened. Their original files are still in the library.";
+
+TEST_F(LibraryTest, EmptyOrMissingFolderGivesEmptyListsAndNoProblem)
+{
+    auto library = openChosen();
+    QDir().mkpath(screenshots());
+    QDir().mkpath(recordings());
+    QDir().mkpath(chosenRoot + "/Unrelated/deeper");
+    library->reload();
+    EXPECT_TRUE(library->projects().isEmpty());
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_EQ(library->problem(), std::nullopt);
+}
+
+// A little of everything, scanned into the right lists in date order.
+TEST_F(LibraryTest, ScansEveryKindOfCaptureIntoOrderedLists)
+{
+    QDir().mkpath(chosenRoot);
+    const CaptureProject shotFolder = makeProject("Shot folder", "image", day(5));
+    writeProject(screenshots() + "/" + idString(shotFolder.id), shotFolder);
+
+    const CaptureProject named = makeProject("Named", "video", day(7));
+    writeProject(recordings() + "/Named.kelvoranrecording", named);
+
+    const CaptureProject inRoot = makeProject("In root", "video", day(2));
+    writeProject(chosenRoot + "/Whatever.kelvoranrecording", inRoot);
+
+    CaptureProject bareId = makeProject("Bare id", "video", day(4));
+    writeProject(recordings() + "/" + idString(bareId.id), bareId);
+    QDir().mkpath(recordings() + "/Bare id.kelvoranrecording"); // the name is taken
+
+    const CaptureProject cutOff = makeProject("Cut off", "video", day(6));
+    writeProject(recordings() + "/Cut off.kelvoranrecording", cutOff, "recording-in-progress.json");
+    const CaptureProject cutOffEarlier = makeProject("Cut off earlier", "video", day(1));
+    writeProject(recordings() + "/" + idString(cutOffEarlier.id), cutOffEarlier, "recording-in-progress.json");
+
+    const CaptureProject finishedBoth = makeProject("Finished with both", "video", day(3));
+    writeProject(recordings() + "/Both.kelvoranrecording", finishedBoth);
+    writeProject(recordings() + "/Both.kelvoranrecording", finishedBoth, "recording-in-progress.json");
+
+    writeFile(screenshots() + "/Loose.png", pngBytes(30, 20));
+    writeFile(screenshots() + "/Caps.JPEG", QByteArray());
+    {
+        QImage jpeg(12, 9, QImage::Format_RGB32);
+        jpeg.fill(Qt::red);
+        jpeg.save(screenshots() + "/Caps.JPEG", "jpeg");
+    }
+    writeFile(screenshots() + "/Anim.gif", readFile(screenshots() + "/Loose.png"));
+    writeFile(screenshots() + "/Scan.tiff", readFile(screenshots() + "/Loose.png"));
+    writeFile(screenshots() + "/Broken.png", "not an image");
+    writeFile(screenshots() + "/.hidden.png", pngBytes(4, 4));
+    QDir().mkpath(chosenRoot + "/.Trash-like");
+    QDir().mkpath(recordings() + "/Empty.kelvoranrecording");
+
+    auto library = openChosen();
+    EXPECT_EQ(library->problem(), std::nullopt);
+
+    // Loose images carry the time of the scan, so they come first.
+    const QStringList projects = names(library->projects());
+    ASSERT_EQ(projects.size(), 8) << projects.join(", ").toStdString();
+    EXPECT_EQ(QSet<QString>(projects.begin(), projects.begin() + 3), (QSet<QString>{"Loose", "Caps", ".hidden"}));
+    EXPECT_EQ(projects.mid(3), (QStringList{"Named", "Shot folder", "Bare id", "Finished with both", "In root"}));
+    EXPECT_EQ(names(library->interrupted()), (QStringList{"Cut off", "Cut off earlier"}));
+
+    // Recordings still named after their id get their package name; the taken name is skipped.
+    EXPECT_EQ(library->locations().value(bareId.id), recordings() + "/Bare id (2).kelvoranrecording");
+    EXPECT_TRUE(QFileInfo::exists(recordings() + "/Bare id (2).kelvoranrecording/project.json"));
+    EXPECT_FALSE(QFileInfo::exists(recordings() + "/" + idString(bareId.id)));
+    EXPECT_EQ(library->locations().value(cutOffEarlier.id), recordings() + "/Cut off earlier.kelvoranrecording");
+    EXPECT_EQ(library->locations().value(inRoot.id), chosenRoot + "/Whatever.kelvoranrecording");
+
+    for (const CaptureProject& p : library->projects()) {
+        if (p.name == "Loose") {
+            EXPECT_EQ(p.kind, "image");
+            EXPECT_EQ(p.width, 30);
+            EXPECT_EQ(p.height, 20);
+            EXPECT_EQ(p.savedImagePath, screenshots() + "/Loose.png");
+            EXPECT_EQ(p.image, "Loose.png");
+        }
+    }
+}
+
+TEST_F(LibraryTest, LooseImagesBecomeRecordsAndKeepTheirIdentity)
+{
+    writeFile(screenshots() + "/Dropped.png", pngBytes(7, 5));
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 1);
+    const CaptureProject first = library->projects().first();
+    ASSERT_EQ(storedRecords(chosenRoot).size(), 1);
+
+    library->reload();
+    ASSERT_EQ(library->projects().size(), 1);
+    EXPECT_EQ(library->projects().first().id, first.id);
+    EXPECT_EQ(library->projects().first().date, first.date);
+
+    // A record whose file went away is dropped and written back without it.
+    QFile::remove(screenshots() + "/Dropped.png");
+    library->reload();
+    EXPECT_TRUE(library->projects().isEmpty());
+    EXPECT_TRUE(storedRecords(chosenRoot).isEmpty());
+}
+
+TEST_F(LibraryTest, InTheFallbackFolderRecordingsKeepTheirIdName)
+{
+    CaptureProject bareId = makeProject("Bare", "video", day(1));
+    writeProject(fallback + "/Recordings/" + idString(bareId.id), bareId);
+    auto library = open(std::nullopt);
+    ASSERT_EQ(library->projects().size(), 1);
+    EXPECT_EQ(library->locations().value(bareId.id), fallback + "/Recordings/" + idString(bareId.id));
+    EXPECT_TRUE(QFileInfo::exists(fallback + "/Recordings/" + idString(bareId.id)));
+}
+
+TEST_F(LibraryTest, UnreadableProjectsAreCountedAndTheirFilesKept)
+{
+    QDir().mkpath(chosenRoot);
+    const CaptureProject good = makeProject("Good", "image", day(2));
+    writeProject(screenshots() + "/" + idString(good.id), good);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString kept; // a file the scan must leave as it was
+    };
+    const CaptureProject renamed = makeProject("Renamed by hand", "image", day(3));
+    const CaptureProject copy = good; // same id in a second folder
+    QByteArray broken = Json::encode(makeProject("Broken", "video", day(1)), Json::Pretty);
+    broken.replace("\"favorite\"", "\"favourite\"");
+    const Case cases[] = {
+        {"bad json", [&] { writeFile(recordings() + "/Broken.kelvoranrecording/project.json", broken); },
+         recordings() + "/Broken.kelvoranrecording/project.json"},
+        {"truncated", [&] { writeFile(recordings() + "/Cut.kelvoranrecording/project.json", "{\"version\": 1, "); },
+         recordings() + "/Cut.kelvoranrecording/project.json"},
+        {"screenshot folder renamed", [&] { writeProject(screenshots() + "/My shot", renamed); },
+         screenshots() + "/My shot/project.json"},
+        {"second copy of an id", [&] { writeProject(chosenRoot + "/" + idString(copy.id), copy); },
+         chosenRoot + "/" + idString(copy.id) + "/project.json"},
+        {"project file is a folder", [&] { QDir().mkpath(recordings() + "/Odd.kelvoranrecording/project.json"); },
+         recordings() + "/Odd.kelvoranrecording/project.json"},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        c.make();
+        ++expected;
+        const QByteArray before = readFile(c.kept);
+        auto library = openChosen();
+        EXPECT_EQ(library->problem(), QString::number(expected)
+                  + " project(s) could not be opened. Their original files are still in the library.") << c.what;
+        EXPECT_EQ(names(library->projects()), QStringList{"Good"}) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(c.kept)) << c.what;
+        EXPECT_EQ(readFile(c.kept), before) << c.what;
+    }
+}
+
+TEST_F(LibraryTest, CheckpointsThatCannotBeUsedAreSkippedQuietly)
+{
+    QDir().mkpath(chosenRoot);
+    writeFile(recordings() + "/Half.kelvoranrecording/recording-in-progress.json", "{\"version\":1,\"id\":");
+    writeProject(recordings() + "/Shot.kelvoranrecording", makeProject("Shot", "image", day(1)),
+                 "recording-in-progress.json");
+    writeProject(recordings() + "/Wrong name", makeProject("Video", "video", day(1)), "recording-in-progress.json");
+    auto library = openChosen();
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_TRUE(library->projects().isEmpty());
+    EXPECT_EQ(library->problem(), std::nullopt);
+
+    // One that is there but cannot be read is a failure.
+    QDir().mkpath(recordings() + "/Locked.kelvoranrecording/recording-in-progress.json");
+    library->reload();
+    EXPECT_EQ(library->problem(), oneFailure);
+}
+
+TEST_F(LibraryTest, CraftedPackagesCannotReachOutsideTheirFolder)
+{
+    QDir().mkpath(chosenRoot);
+    const QString outside = tmp.filePath("outside.png");
+    writeFile(outside, pngBytes(4, 4));
+
+    // Paths that belong to screenshot records are ignored in a package.
+    CaptureProject pointing = makeProject("Pointing", "video", day(2));
+    pointing.savedImagePath = outside;
+    pointing.savedImageBookmark = Bookmark::create(outside);
+    writeProject(recordings() + "/Pointing.kelvoranrecording", pointing);
+
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 1);
+    const CaptureProject listed = library->projects().first();
+    EXPECT_FALSE(listed.savedImagePath);
+    EXPECT_FALSE(listed.savedImageBookmark);
+    EXPECT_EQ(library->folder(listed), recordings() + "/Pointing.kelvoranrecording");
+    EXPECT_EQ(library->fileURL("screen.mov", listed), recordings() + "/Pointing.kelvoranrecording/screen.mov");
+    EXPECT_TRUE(storedRecords(chosenRoot).isEmpty());
+
+    // Names that leave the folder make the project unreadable.
+    struct Case {
+        const char* what;
+        std::function<void(CaptureProject&)> craft;
+    } cases[] = {
+        {"image ..", [](CaptureProject& p) { p.image = ".."; }},
+        {"image path", [](CaptureProject& p) { p.image = "../../outside.png"; }},
+        {"screen path", [](CaptureProject& p) { p.screen = MediaFile{"/etc/passwd", 0}; }},
+        {"camera empty", [](CaptureProject& p) { p.camera = MediaFile{"", 0}; }},
+        {"microphone dot", [](CaptureProject& p) { p.microphone = MediaFile{".", 0}; }},
+        {"system audio NUL", [](CaptureProject& p) { p.systemAudio = MediaFile{QString("a") + QChar(u'\0') + "b", 0}; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CaptureProject crafted = makeProject(QString("Crafted %1").arg(++n), "video", day(1));
+        c.craft(crafted);
+        writeProject(recordings() + QString("/Crafted %1.kelvoranrecording").arg(n), crafted);
+        library->reload();
+        EXPECT_EQ(library->problem(), QString::number(n)
+                  + " project(s) could not be opened. Their original files are still in the library.") << c.what;
+        EXPECT_EQ(library->projects().size(), 1) << c.what;
+    }
+    // Links are never followed, neither as folders nor as project files.
+    const CaptureProject elsewhere = makeProject("Elsewhere", "video", day(1));
+    writeProject(tmp.filePath("elsewhere/E.kelvoranrecording"), elsewhere);
+    ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere/E.kelvoranrecording"), recordings() + "/E.kelvoranrecording"));
+    QDir().mkpath(recordings() + "/F.kelvoranrecording");
+    ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere/E.kelvoranrecording/project.json"),
+                            recordings() + "/F.kelvoranrecording/project.json"));
+    library->reload();
+    EXPECT_EQ(library->projects().size(), 1);
+    EXPECT_FALSE(library->locations().contains(elsewhere.id));
+}
+
+TEST_F(LibraryTest, NamesThatAreNotUtf8AreCountedAndTheScanGoesOn)
+{
+    QDir().mkpath(recordings());
+    const QByteArray bad = QFile::encodeName(recordings()) + "/Bad \xff\xfe name.kelvoranrecording";
+    ASSERT_EQ(::mkdir(bad.constData(), 0755), 0);
+    const CaptureProject good = makeProject("Good", "video", day(1));
+    writeProject(recordings() + "/Good.kelvoranrecording", good);
+    auto library = openChosen();
+    EXPECT_EQ(library->problem(), oneFailure);
+    EXPECT_EQ(names(library->projects()), QStringList{"Good"});
+}
+
+TEST_F(LibraryTest, ScreenshotRecords)
+{
+    QDir().mkpath(chosenRoot);
+    const QString desktop = tmp.filePath("Desktop");
+    writeFile(desktop + "/saved.png", pngBytes(6, 6));
+    writeFile(desktop + "/moved.png", pngBytes(6, 6));
+
+    CaptureProject saved = makeProject("saved", "image", day(4));
+    saved.savedImagePath = desktop + "/saved.png";
+    saved.image = "saved.png";
+    saved.favorite = true;
+    CaptureProject moved = makeProject("moved", "image", day(3));
+    moved.savedImagePath = desktop + "/old-place.png"; // gone; the bookmark knows better
+    moved.savedImageBookmark = Bookmark::create(desktop + "/moved.png");
+    CaptureProject gone = makeProject("gone", "image", day(2));
+    gone.savedImagePath = desktop + "/gone.png";
+    CaptureProject notAnImage = makeProject("video record", "video", day(1));
+    notAnImage.savedImagePath = desktop + "/saved.png";
+    QJsonObject future = Json::toValue(saved).toObject();
+    future.insert("kind", "image");
+    future.insert("edits", "written by a newer version");
+
+    QJsonArray records{Json::toValue(saved), Json::toValue(moved), Json::toValue(gone), Json::toValue(notAnImage), future};
+    defaults.setJson(Library::recordsKey(chosenRoot), records);
+    defaults.setJson(Library::recordsKey(tmp.filePath("other")), QJsonArray{Json::toValue(gone)});
+
+    auto library = openChosen();
+    EXPECT_EQ(names(library->projects()), (QStringList{"saved", "moved"}));
+    EXPECT_TRUE(library->projects().first().favorite);
+    EXPECT_EQ(library->projects().at(1).savedImagePath, desktop + "/moved.png");
+    EXPECT_EQ(library->problem(), std::nullopt);
+
+    const QJsonArray rewritten = storedRecords(chosenRoot);
+    ASSERT_EQ(rewritten.size(), 3); // the two listed, and the one this version cannot read
+    EXPECT_EQ(Json::fromValue<CaptureProject>(rewritten.at(1)).savedImagePath, desktop + "/moved.png");
+    EXPECT_EQ(rewritten.at(2).toObject(), future);
+    EXPECT_EQ(storedRecords(tmp.filePath("other")).size(), 1); // other folders' records untouched
+
+    // Records that are not a list at all count as none.
+    defaults.setString(Library::recordsKey(chosenRoot), "garbage");
+    library->reload();
+    EXPECT_TRUE(library->projects().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace LibraryFixture;
+
+TEST_F(LibraryTest, AFolderThatCannotBeListedFailsTheScanAndKeepsTheLists)
+{
+    const CaptureProject recording = makeProject("Kept", "video", day(1));
+    writeProject(recordings() + "/Kept.kelvoranrecording", recording);
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 1);
+    QDir(screenshots()).removeRecursively();
+    writeFile(screenshots(), "a file where the folder should be");
+    EXPECT_FALSE(messageOf([&] { library->reload(); }).isEmpty());
+    EXPECT_EQ(names(library->projects()), QStringList{"Kept"});
+    EXPECT_TRUE(library->locations().isEmpty());
+}
+
+TEST_F(LibraryTest, RecordsSurviveARestartInTheSettingsFile)
+{
+    const QString settingsFile = tmp.filePath("config/Kelvoran.conf");
+    const QString desktop = tmp.filePath("My Desktop");
+    QDir().mkpath(desktop);
+    QUuid id;
+    {
+        SettingsDefaults settings(settingsFile);
+        Library library(chosenRoot, settings, fallback);
+        id = library.addScreenshot(pngBytes(4, 3), desktop + "/Saved.png", makeProject("x", "image", day(1))).id;
+        settings.sync();
+    }
+    SettingsDefaults settings(settingsFile);
+    Library library(chosenRoot, settings, fallback);
+    ASSERT_EQ(library.projects().size(), 1);
+    EXPECT_EQ(library.projects().first().id, id);
+    EXPECT_EQ(library.projects().first().savedImagePath, desktop + "/Saved.png");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "capture/capture_region.h"
 #include "capture/content_filter.h"
+#include "model/capture_format.h"
 
 #include <QRectF>
 #include <QSize>
@@ -20,6 +21,7 @@ struct CaptureSource {
     std::optional<std::uint32_t> windowID;
     std::optional<QRectF> windowFrame;
     std::optional<QRectF> windowCrop; // fractions of the window frame
+    CaptureFormat outputFormat = CaptureFormat::free; // the recording setup chooses it
 
     bool isWindow() const { return region.displayID == 0; }
     // The recorded video size: at most 3840 on the long side, even, cut to the crop.

@@ -70,6 +70,7 @@ TEST_F(CaptureServiceTest, WindowSourceCarriesDisplayZeroTheFrameAndItsPixels)
     EXPECT_EQ(s.windowID, 10u);
     EXPECT_EQ(s.windowFrame, QRectF(100, 100, 640, 480));
     EXPECT_FALSE(s.windowCrop);
+    EXPECT_EQ(s.outputFormat, CaptureFormat::free);
     EXPECT_EQ(s.filter->kind, ContentFilter::Kind::window);
     EXPECT_EQ(s.filter->window.windowID, 10u);
 }
@@ -102,6 +103,7 @@ TEST_F(CaptureServiceTest, NoRegionTakesTheMainDisplayWholeAtItsScreensScale)
     EXPECT_EQ(s.size, QSizeF(1440, 900));
     EXPECT_FALSE(s.windowID);
     EXPECT_FALSE(s.windowFrame);
+    EXPECT_EQ(s.outputFormat, CaptureFormat::free);
     EXPECT_EQ(s.filter->pointPixelScale, 2.0);
     EXPECT_EQ(s.filter->contentRect, QRectF(0, 0, 720, 450));
     const StreamConfiguration still = service().configuration(s, false);

@@ -2,10 +2,30 @@
 
 #include <X11/Xutil.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cstring>
 
 namespace {
+
+// The hot loop of every display grab: four pixels at a time where the processor allows
+// (the compiler leaves this loop scalar at our optimisation level).
+void copyRow(const quint32* src, quint32* dst, int width, quint32 alpha)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(int(alpha));
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(pixels, mask));
+    }
+#endif
+    for (; x < width; ++x)
+        dst[x] = src[x] | alpha;
+}
 
 bool isBgra(const XImage* image)
 {
@@ -29,27 +49,48 @@ int channel(unsigned long pixel, unsigned long mask)
 
 } // namespace
 
+bool finishInPlace(XImage* image, int depth)
+{
+    if (!image || !isBgra(image))
+        return false;
+    if (depth == 32)
+        return true;
+    for (int y = 0; y < image->height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image->data + qsizetype(y) * image->bytes_per_line);
+        copyRow(row, row, image->width, 0xff000000u);
+    }
+    return true;
+}
+
 QImage toQImage(const XImage* image, int depth)
 {
+    QImage result;
+    if (!copyInto(image, depth, result))
+        return {};
+    return result;
+}
+
+bool copyInto(const XImage* image, int depth, QImage& result)
+{
     if (!image || image->width <= 0 || image->height <= 0)
-        return {};
-    QImage result(image->width, image->height, QImage::Format_ARGB32_Premultiplied);
+        return false;
+    const QSize size(image->width, image->height);
+    if (result.size() != size || result.format() != QImage::Format_ARGB32_Premultiplied || !result.isDetached())
+        result = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
-        return {};
+        return false;
     if (isBgra(image)) {
         // The common case: one pass that copies and, for opaque depths, sets the alpha byte
         // the server leaves undefined.
         const quint32 alpha = depth == 32 ? 0 : 0xff000000u;
         for (int y = 0; y < image->height; ++y) {
             const auto* src = reinterpret_cast<const quint32*>(image->data + qsizetype(y) * image->bytes_per_line);
-            auto* dst = reinterpret_cast<quint32*>(result.scanLine(y));
-            for (int x = 0; x < image->width; ++x)
-                dst[x] = src[x] | alpha;
+            copyRow(src, reinterpret_cast<quint32*>(result.scanLine(y)), image->width, alpha);
         }
-        return result;
+        return true;
     }
     if (!image->red_mask || !image->green_mask || !image->blue_mask)
-        return {};
+        return false;
     auto* ximage = const_cast<XImage*>(image);
     for (int y = 0; y < image->height; ++y) {
         auto* dst = reinterpret_cast<quint32*>(result.scanLine(y));
@@ -58,5 +99,5 @@ QImage toQImage(const XImage* image, int depth)
             dst[x] = qRgb(channel(p, image->red_mask), channel(p, image->green_mask), channel(p, image->blue_mask));
         }
     }
-    return result;
+    return true;
 }

@@ -7,3 +7,8 @@
 // An X image as ARGB32 premultiplied. Depth 32 keeps its alpha (X keeps it premultiplied);
 // other depths are opaque. Null when the pixel layout is one we do not know.
 QImage toQImage(const XImage* image, int depth);
+// The same into `target`, whose buffer is reused when it is of the right size and not shared.
+bool copyInto(const XImage* image, int depth, QImage& target);
+// For an image already in ARGB32 premultiplied layout, sets the alpha byte that opaque depths
+// leave undefined, in place. False, and nothing done, for any other layout.
+bool finishInPlace(XImage* image, int depth);

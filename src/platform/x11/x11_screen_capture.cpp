@@ -12,6 +12,7 @@
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: X11 comes last.
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_image.h"
+#include "platform/x11/x11_shm_frames.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,8 +21,6 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <mutex>
@@ -54,8 +53,7 @@ struct X11ScreenCapture::Impl {
     bool hasComposite = false;
     bool hasFixes = false;
     bool hasRandr = false;
-    XShmSegmentInfo shm{};
-    size_t shmSize = 0;
+    std::unique_ptr<ShmFramePool> frames;
 
     Atom clientListStacking = 0, netWmName = 0, utf8String = 0, netWmPid = 0, wmState = 0,
          windowType = 0, windowTypeDesktop = 0;
@@ -64,7 +62,7 @@ struct X11ScreenCapture::Impl {
     {
         if (!dpy)
             return;
-        releaseShm();
+        frames.reset();
         X11Errors::forget(dpy);
         XCloseDisplay(dpy);
     }
@@ -97,6 +95,8 @@ struct X11ScreenCapture::Impl {
         int major = 0, minor = 0, event = 0, error = 0;
         Bool pixmaps = False;
         hasShm = XShmQueryVersion(dpy, &major, &minor, &pixmaps);
+        if (hasShm)
+            frames = std::make_unique<ShmFramePool>(dpy);
         hasFixes = XFixesQueryExtension(dpy, &event, &error);
         hasRandr = XRRQueryExtension(dpy, &event, &error);
         if (XCompositeQueryExtension(dpy, &event, &error)) {
@@ -345,43 +345,33 @@ struct X11ScreenCapture::Impl {
 
     // ---- grabbing
 
-    void releaseShm()
+    // Straight into a shared buffer that becomes the frame.
+    QImage grabRootShared(const QRect& r, Visual* visual, int depth)
     {
-        if (!shmSize)
-            return;
-        XShmDetach(dpy, &shm);
-        XSync(dpy, False);
-        shmdt(shm.shmaddr);
-        shm = {};
-        shmSize = 0;
-    }
-
-    bool ensureShm(size_t bytes)
-    {
-        if (shmSize >= bytes)
-            return true;
-        releaseShm();
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id < 0)
-            return false;
-        void* addr = shmat(id, nullptr, 0);
-        // Marked for removal at once: it goes when both sides detach, even after a crash.
-        shmctl(id, IPC_RMID, nullptr);
-        if (addr == reinterpret_cast<void*>(-1))
-            return false;
-        shm.shmid = id;
-        shm.shmaddr = static_cast<char*>(addr);
-        shm.readOnly = False;
-        X11Errors::Trap trap(dpy);
-        XShmAttach(dpy, &shm);
-        if (trap.failed()) { // a server on another machine cannot share memory
-            shmdt(addr);
-            shm = {};
-            hasShm = false;
-            return false;
+        XShmSegmentInfo info{};
+        XImage* image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(r.width()),
+                                        unsigned(r.height()));
+        if (!image)
+            return {};
+        const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
+        QImage result;
+        if (auto buffer = frames->take(bytes)) {
+            image->data = buffer->info.shmaddr;
+            image->obdata = reinterpret_cast<char*>(&buffer->info);
+            X11Errors::Trap trap(dpy);
+            const Bool ok = XShmGetImage(dpy, root, image, r.x(), r.y(), AllPlanes);
+            if (ok && !trap.failed()) {
+                if (finishInPlace(image, depth))
+                    result = ShmFramePool::frame(buffer, image->width, image->height, image->bytes_per_line);
+                else
+                    result = toQImage(image, depth);
+            }
+            if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
+                buffer->inUse = false; // not handed out
         }
-        shmSize = bytes;
-        return true;
+        image->data = nullptr;
+        XDestroyImage(image);
+        return result;
     }
 
     QImage grabRoot(const QRect& area)
@@ -392,24 +382,9 @@ struct X11ScreenCapture::Impl {
             return {};
         Visual* visual = DefaultVisual(dpy, screen);
         const int depth = DefaultDepth(dpy, screen);
-        if (hasShm) {
-            XImage* image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(r.width()),
-                                            unsigned(r.height()));
-            if (image) {
-                const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
-                QImage result;
-                if (ensureShm(bytes)) {
-                    image->data = shm.shmaddr;
-                    X11Errors::Trap trap(dpy);
-                    const Bool ok = XShmGetImage(dpy, root, image, r.x(), r.y(), AllPlanes);
-                    if (ok && !trap.failed())
-                        result = toQImage(image, depth);
-                }
-                image->data = nullptr;
-                XDestroyImage(image);
-                if (!result.isNull())
-                    return result;
-            }
+        if (frames && frames->usable()) {
+            if (QImage image = grabRootShared(r, visual, depth); !image.isNull())
+                return image;
         }
         X11Errors::Trap trap(dpy);
         XImage* image = XGetImage(dpy, root, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,

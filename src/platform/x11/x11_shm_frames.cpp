@@ -1,0 +1,91 @@
+#include "platform/x11/x11_shm_frames.h"
+
+#include "platform/x11/x11_errors.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+namespace {
+
+// More free buffers than this are given back rather than kept.
+constexpr size_t keptBuffers = 3;
+
+void releaseFrame(void* holder)
+{
+    auto* buffer = static_cast<std::shared_ptr<ShmFramePool::Buffer>*>(holder);
+    (*buffer)->inUse = false;
+    delete buffer;
+}
+
+} // namespace
+
+ShmFramePool::Buffer::~Buffer()
+{
+    if (info.shmaddr)
+        shmdt(info.shmaddr);
+}
+
+ShmFramePool::~ShmFramePool()
+{
+    for (const auto& buffer : buffers_)
+        XShmDetach(display_, &buffer->info);
+    XSync(display_, False);
+}
+
+std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::take(size_t bytes)
+{
+    if (!usable_)
+        return nullptr;
+    for (const auto& buffer : buffers_) {
+        if (!buffer->inUse && buffer->size >= bytes) {
+            buffer->inUse = true;
+            return buffer;
+        }
+    }
+    // Free buffers too small for this size make room first.
+    while (buffers_.size() >= keptBuffers) {
+        auto idle = std::find_if(buffers_.begin(), buffers_.end(), [](const auto& b) { return !b->inUse; });
+        if (idle == buffers_.end())
+            break;
+        XShmDetach(display_, &(*idle)->info);
+        buffers_.erase(idle);
+    }
+    auto buffer = allocate(bytes);
+    if (buffer) {
+        buffer->inUse = true;
+        buffers_.push_back(buffer);
+    }
+    return buffer;
+}
+
+std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::allocate(size_t bytes)
+{
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return nullptr;
+    void* address = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes when both sides let go, even after a crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1))
+        return nullptr;
+    auto buffer = std::make_shared<Buffer>();
+    buffer->info.shmid = id;
+    buffer->info.shmaddr = static_cast<char*>(address);
+    buffer->info.readOnly = False;
+    buffer->size = bytes;
+    X11Errors::Trap trap(display_);
+    XShmAttach(display_, &buffer->info);
+    if (trap.failed()) { // a server on another machine cannot share memory
+        usable_ = false;
+        return nullptr;
+    }
+    return buffer;
+}
+
+QImage ShmFramePool::frame(const std::shared_ptr<Buffer>& buffer, int width, int height, int bytesPerLine)
+{
+    return QImage(reinterpret_cast<uchar*>(buffer->info.shmaddr), width, height, bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, releaseFrame, new std::shared_ptr<Buffer>(buffer));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Shared-memory buffers the X server writes grabs into, handed out as the frames themselves:
+// a display grab then costs the server's one copy and no second one of ours. A buffer goes
+// back to the pool when the last QImage on it is gone, and its memory outlives the pool for
+// as long as such an image lives.
+class ShmFramePool {
+public:
+    struct Buffer {
+        XShmSegmentInfo info{};
+        size_t size = 0;
+        std::atomic<bool> inUse{false};
+        ~Buffer();
+    };
+
+    explicit ShmFramePool(Display* display) : display_(display) {}
+    ~ShmFramePool(); // call before the connection closes
+
+    // A free buffer of at least `bytes`, attached to the server; null when shared memory
+    // cannot be used with this server.
+    std::shared_ptr<Buffer> take(size_t bytes);
+    // The buffer as a frame of the given layout; returns the buffer to the pool when dropped.
+    static QImage frame(const std::shared_ptr<Buffer>& buffer, int width, int height, int bytesPerLine);
+
+    bool usable() const { return usable_; }
+
+private:
+    std::shared_ptr<Buffer> allocate(size_t bytes);
+
+    Display* display_;
+    bool usable_ = true;
+    std::vector<std::shared_ptr<Buffer>> buffers_;
+};

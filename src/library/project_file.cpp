@@ -11,13 +11,6 @@
 
 namespace ProjectFile {
 
-namespace {
-
-// Generous for any real project, small enough that a stray huge file is not read whole.
-constexpr qint64 maxProjectFileSize = 64LL * 1024 * 1024;
-
-} // namespace
-
 bool namesArePlain(const CaptureProject& project)
 {
     for (const auto* media : {&project.screen, &project.camera, &project.microphone, &project.systemAudio}) {
@@ -31,11 +24,10 @@ CaptureProject readAsStored(const QFileInfo& info)
 {
     const QString path = info.filePath();
     if (info.isSymLink())
-        throw KelvError(QStringLiteral("The project file “%1” is a symbolic link and was not opened.").arg(path));
+        throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+    // A pipe or device under that name would block the scan forever.
     if (!info.isFile())
         throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
-    if (info.size() > maxProjectFileSize)
-        throw KelvError(QStringLiteral("The project file “%1” is too large to be a project.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file.errorString()));

@@ -99,8 +99,15 @@ TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)
     library->update(broken);
     EXPECT_TRUE(library->problem());
 
+    // Saving again replaces the entry and the file.
+    recording.favorite = true;
+    library->save(recording);
+    ASSERT_EQ(library->projects().size(), 1);
+    EXPECT_TRUE(Json::decode<CaptureProject>(readFile(file)).favorite);
+
     library->reload();
     EXPECT_EQ(names(library->projects()), QStringList{"Talk"});
+    EXPECT_TRUE(library->projects().first().favorite);
 }
 
 TEST_F(SavingTest, SavingWithoutAFolder)

@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "library/bookmark.h"
+#include "platform/settings_defaults.h"
 
 #include <sys/stat.h>
 
@@ -288,6 +289,44 @@ TEST_F(LibraryTest, ScreenshotRecords)
     defaults.setString(Library::recordsKey(chosenRoot), "garbage");
     library->reload();
     EXPECT_TRUE(library->projects().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace LibraryFixture;
+
+TEST_F(LibraryTest, AFolderThatCannotBeListedFailsTheScanAndKeepsTheLists)
+{
+    const CaptureProject recording = makeProject("Kept", "video", day(1));
+    writeProject(recordings() + "/Kept.kelvoranrecording", recording);
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 1);
+    QDir(screenshots()).removeRecursively();
+    writeFile(screenshots(), "a file where the folder should be");
+    EXPECT_FALSE(messageOf([&] { library->reload(); }).isEmpty());
+    EXPECT_EQ(names(library->projects()), QStringList{"Kept"});
+    EXPECT_TRUE(library->locations().isEmpty());
+}
+
+TEST_F(LibraryTest, RecordsSurviveARestartInTheSettingsFile)
+{
+    const QString settingsFile = tmp.filePath("config/Kelvoran.conf");
+    const QString desktop = tmp.filePath("My Desktop");
+    QDir().mkpath(desktop);
+    QUuid id;
+    {
+        SettingsDefaults settings(settingsFile);
+        Library library(chosenRoot, settings, fallback);
+        id = library.addScreenshot(pngBytes(4, 3), desktop + "/Saved.png", makeProject("x", "image", day(1))).id;
+        settings.sync();
+    }
+    SettingsDefaults settings(settingsFile);
+    Library library(chosenRoot, settings, fallback);
+    ASSERT_EQ(library.projects().size(), 1);
+    EXPECT_EQ(library.projects().first().id, id);
+    EXPECT_EQ(library.projects().first().savedImagePath, desktop + "/Saved.png");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/kelvoran_app.h"
 
 #include "app/app_icon.h"
+#include "app/app_lifecycle.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
 #include "app/process_environment.h"
@@ -60,6 +61,7 @@ int runKelvoran(int argc, char** argv)
     }
 
     SignalQuitter quitter;
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
 
     MainWindow window;
     window.show();
@@ -79,6 +81,8 @@ int runKelvoran(int argc, char** argv)
         });
         tray->show();
     }
+
+    AppLifecycle::finishLaunching();
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &window, &MainWindow::showAndRaise);
     return app.exec();

@@ -40,12 +40,17 @@ void assignText(AppModel* model, QString& field, const QString& value, void (App
 } // namespace
 
 AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
-    : QObject(parent), defaults_(defaults), services_(std::move(services))
+    : AppControls(parent), defaults_(defaults), services_(std::move(services))
 {
     if (!services_.library) {
         ownLibrary_ = std::make_unique<Library>(std::nullopt, defaults_);
         services_.library = ownLibrary_.get();
     }
+    // The shell follows these through one signal.
+    for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged,
+                         &AppModel::exportingChanged, &AppModel::elapsedChanged, &AppModel::countdownChanged,
+                         &AppModel::scrollCountChanged})
+        connect(this, changed, this, &AppControls::stateChanged);
     defaults_.registerDefaults({
         {QStringLiteral("showCursor"), true},
         {QStringLiteral("captureTarget"), QStringLiteral("region")},
@@ -139,6 +144,18 @@ void AppModel::showMainWindow()
     // Presenting the window also activates it; without a window there is nothing to bring forward.
     if (presentLibrary)
         presentLibrary();
+}
+
+void AppModel::openSettings()
+{
+    showMainWindow();
+    setShowSettings(true);
+}
+
+void AppModel::openHelp()
+{
+    showMainWindow();
+    setShowHelp(true);
 }
 
 void AppModel::showClipboardPreview(const QImage& image)
@@ -240,9 +257,9 @@ void AppModel::activateServices()
     if (!servicesActivated_) {
         servicesActivated_ = true;
         if (services_.registerHotkeys)
-            services_.registerHotkeys();
+            services_.registerHotkeys(*this);
     }
-    AppLifecycle::setModel(this);
+    AppLifecycle::model = this;
 }
 
 bool AppModel::isIdle() const
@@ -278,6 +295,13 @@ void AppModel::stopRecording()
         services_.recording->stopRecording();
     else
         reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::cancelRecordingSetup()
+{
+    // Nothing is set up without the recording flow.
+    if (services_.recording)
+        services_.recording->cancelRecordingSetup();
 }
 
 void AppModel::togglePause()

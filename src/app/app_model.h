@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_controls.h"
 #include "app/capture_backend.h"
 #include "capture/capture_region.h"
 #include "model/camera_layout.h"
@@ -31,7 +32,7 @@ struct ScrollingScreenshot;
 //
 // Absent values: `error`, `notice` and `previewProblem` use a null QString, `selection` a
 // null QUuid, `clipboardPreview` and `cameraPreview` a null QImage.
-class AppModel : public QObject {
+class AppModel final : public AppControls {
     Q_OBJECT
     Q_PROPERTY(bool showStepGuide READ showStepGuide WRITE setShowStepGuide NOTIFY showStepGuideChanged)
     Q_PROPERTY(bool videoGuideEnabled READ videoGuideEnabled WRITE setVideoGuideEnabled NOTIFY videoGuideEnabledChanged)
@@ -68,8 +69,8 @@ public:
         CaptureBackend* capture = nullptr;
         RecordingActions* recording = nullptr;
         GuideActions* guides = nullptr;
-        // Registers the global hotkeys; called on the first activateServices() only.
-        std::function<void()> registerHotkeys;
+        // Creates and registers the global hotkeys; called on the first activateServices() only.
+        std::function<void(AppModel&)> registerHotkeys;
     };
 
     AppModel(Defaults& defaults, Services services, QObject* parent = nullptr);
@@ -86,16 +87,16 @@ public:
     QUuid clipboardPreviewID() const { return clipboardPreviewID_; }
     bool clipboardPreviewWasCopied() const { return clipboardPreviewWasCopied_; }
     bool editingClipboardPreview() const { return editingClipboardPreview_; }
-    bool busy() const { return busy_; }
-    bool recording() const { return recording_; }
-    bool exporting() const { return exporting_; }
-    bool paused() const { return paused_; }
-    double elapsed() const { return elapsed_; }
+    bool busy() const override { return busy_; }
+    bool recording() const override { return recording_; }
+    bool exporting() const override { return exporting_; }
+    bool paused() const override { return paused_; }
+    double elapsed() const override { return elapsed_; }
     QImage cameraPreview() const { return cameraPreview_; }
     double microphoneLevel() const { return microphoneLevel_; }
     double systemLevel() const { return systemLevel_; }
     QString previewProblem() const { return previewProblem_; }
-    int countdown() const { return countdown_; }
+    int countdown() const override { return countdown_; }
     QString error() const { return error_; }
     QString notice() const { return notice_; }
     CameraLayout activeLayout() const { return activeLayout_; }
@@ -107,7 +108,7 @@ public:
     const QList<ShareableWindow>& windows() const { return windows_; }
     std::optional<std::uint32_t> selectedWindowID() const { return selectedWindowID_; }
     QVariant selectedWindowIDValue() const;
-    int scrollCount() const { return scrollCount_; }
+    int scrollCount() const override { return scrollCount_; }
 
     void setShowStepGuide(bool value);
     void setVideoGuideEnabled(bool value);
@@ -124,7 +125,7 @@ public:
     void setSystemLevel(double value);
     void setPreviewProblem(const QString& value);
     void setCountdown(int value);
-    void setError(const QString& value);
+    void setError(const QString& value) override;
     void setNotice(const QString& value);
     void setActiveLayout(CameraLayout value);
     void setShowSettings(bool value);
@@ -143,7 +144,9 @@ public:
     using SettingsOpener = std::function<bool(const std::exception&)>;
     void present(const std::exception& error, const SettingsOpener& openSettings = {});
     void present(std::exception_ptr error);
-    void showMainWindow();
+    void showMainWindow() override;
+    void openSettings() override;
+    void openHelp() override;
     void showClipboardPreview(const QImage& image);
     bool copyImage(const QImage& image);
 
@@ -157,24 +160,26 @@ public:
     bool isIdle() const;
 
     // Screenshots. An absent destination means the `destination` setting.
-    void takeScreenshot(std::optional<QString> destination = {}, bool repeatLast = false, bool scrolling = false);
+    void takeScreenshot(std::optional<QString> destination = {}, bool repeatLast = false,
+                        bool scrolling = false) override;
     // Nothing when the user cancelled the region selection. Errors leave own windows hidden.
     Task<CaptureTargetRef> resolveCaptureSource(bool repeatLast);
     void routeScreenshot(const QImage& image, const QString& destination);
     void openScreenshotInEditor(const QImage& image);
     void saveScreenshotToLibrary(const QImage& image);
-    void addScrollFrame();
-    void finishScrollingScreenshot();
+    void addScrollFrame() override;
+    void finishScrollingScreenshot() override;
     std::optional<CaptureRegion> lastRegion() const { return lastRegion_; }
     bool selectingRegion() const { return selectingRegion_; }
     CaptureTargetRef scrollingSource() const;
     QImage scrollingImage() const;
 
     // The later flows, or an error saying they are not available yet.
-    void startRecording();
-    void stopRecording();
-    void togglePause();
-    void switchLayout(CameraLayout layout);
+    void startRecording() override;
+    void cancelRecordingSetup() override;
+    void stopRecording() override;
+    void togglePause() override;
+    void switchLayout(CameraLayout layout) override;
     void startStepGuideRecording(bool continuing);
     void startVideoGuide();
 

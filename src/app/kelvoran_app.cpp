@@ -1,26 +1,30 @@
 #include "app/kelvoran_app.h"
 
+#include "app/app_commands.h"
 #include "app/app_icon.h"
+#include "app/app_lifecycle.h"
 #include "app/app_model.h"
+#include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
 #include "app/main_window_binding.h"
 #include "app/process_environment.h"
 #include "app/signal_quitter.h"
 #include "app/system_capture_backend.h"
+#include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
+#include "model/kelv_error.h"
 #include "platform/settings_defaults.h"
 #include "platform/x11/linux_media_access.h"
+#include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
-#include "model/kelv_error.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,8 +45,13 @@ void printLine(const QString& text)
     std::fputs(qPrintable(text + u'\n'), stderr);
 }
 
+QString refusal(const QString& request)
+{
+    return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
+}
+
 // Hands the request to a running Kelvoran. Returns the exit code when this process is done,
-// or nothing when it should run as the instance itself.
+// or nothing when it runs as the instance itself.
 std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QString& request)
 {
     QString problem;
@@ -52,7 +61,7 @@ std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QStr
     case InstanceChannel::Forwarded::delivered:
         return 0;
     case InstanceChannel::Forwarded::refused:
-        printLine(QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request));
+        printLine(refusal(request));
         return 2;
     case InstanceChannel::Forwarded::noInstance:
         printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
@@ -61,46 +70,13 @@ std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QStr
     return std::nullopt;
 }
 
+// A launch without a request is a reopen: the main window comes back.
 void performRequest(AppModel& model, const QString& request)
 {
     if (request.isEmpty())
-        model.showMainWindow();
+        AppLifecycle::reopen();
     else
         model.handleURL(request);
-}
-
-void addTray(QApplication& app, AppModel& model, MainWindow& window)
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    auto* tray = new QSystemTrayIcon(kelvoranIcon(), &app);
-    tray->setToolTip(QStringLiteral("Kelvoran"));
-    auto* menu = new QMenu(&window);
-    // Rebuilt each time it opens: the scrolling items depend on the running capture.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &model, &app] {
-        menu->clear();
-        menu->addAction(QStringLiteral("Capture screenshot"), &model, [&model] { model.takeScreenshot(); });
-        menu->addAction(QStringLiteral("Screenshot to clipboard"), &model,
-                        [&model] { model.takeScreenshot(QStringLiteral("clipboard")); });
-        menu->addAction(QStringLiteral("Capture last region"), &model,
-                        [&model] { model.takeScreenshot(std::nullopt, true); });
-        if (model.scrollCount() < 1) {
-            menu->addAction(QStringLiteral("Scrolling screenshot"), &model,
-                            [&model] { model.takeScreenshot(std::nullopt, false, true); });
-        } else {
-            menu->addAction(QStringLiteral("Add scroll frame"), &model, &AppModel::addScrollFrame);
-            menu->addAction(QStringLiteral("Finish scrolling screenshot"), &model, &AppModel::finishScrollingScreenshot);
-        }
-        menu->addSeparator();
-        menu->addAction(QStringLiteral("Open Kelvoran"), &model, &AppModel::showMainWindow);
-        menu->addAction(QStringLiteral("Quit Kelvoran"), &app, &QApplication::quit);
-    });
-    tray->setContextMenu(menu);
-    QObject::connect(tray, &QSystemTrayIcon::activated, &model, [&model](auto reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            model.showMainWindow();
-    });
-    tray->show();
 }
 
 } // namespace
@@ -127,6 +103,7 @@ int runKelvoran(int argc, char** argv)
         return *exitCode;
 
     SignalQuitter quitter;
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
     SettingsDefaults defaults;
 
     std::unique_ptr<X11ScreenCapture> screen;
@@ -139,20 +116,28 @@ int runKelvoran(int argc, char** argv)
     LinuxMediaAccess media;
     CaptureService captureService(*screen, *screen, media, defaults);
     SystemCaptureBackend capture(captureService, *screen, defaults);
-
     Library library(std::nullopt, defaults);
 
+    X11GlobalHotkeys grabber;
+    std::unique_ptr<Hotkeys> hotkeys;
     AppModel::Services services;
     services.library = &library;
     services.capture = &capture;
+    services.registerHotkeys = [&](AppModel& model) {
+        hotkeys = std::make_unique<Hotkeys>(&model, grabber, defaults);
+        hotkeys->registerHotkeys();
+    };
     AppModel model(defaults, services);
 
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
+    AppCommands::install(*window.menuBar(), &model);
     bindMainWindow(model, window);
     window.show();
-    addTray(app, model, window);
+    TrayItem tray(&model);
+
+    AppLifecycle::finishLaunching();
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&model](const QString& forwarded) { performRequest(model, forwarded); });
@@ -160,7 +145,9 @@ int runKelvoran(int argc, char** argv)
         if (InstanceChannel::acceptsRequest(request))
             QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
         else
-            printLine(QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request));
+            printLine(refusal(request));
     }
-    return app.exec();
+    const int status = app.exec();
+    hotkeys.reset(); // before the model it holds
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "app/signal_quitter.h"
 
+#include "app/app_lifecycle.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -45,6 +47,7 @@ void SignalQuitter::readSignal()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
         emit signalled(byte);
-        QCoreApplication::quit();
+        // A running recording is stopped and saved before the application ends.
+        AppLifecycle::stopThenQuit();
     }
 }

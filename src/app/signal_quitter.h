@@ -4,7 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a clean QCoreApplication::quit() on the main thread.
+// Turns SIGTERM and SIGINT into a clean quit on the main thread, after a running recording
+// is saved.
 // The handler only writes a byte to a pipe; the event loop does the rest.
 class SignalQuitter : public QObject {
     Q_OBJECT

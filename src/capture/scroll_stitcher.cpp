@@ -38,6 +38,22 @@ QList<int> sampledColumns(int width)
     return columns;
 }
 
+// The bottom `rows` rows of `frame`. When they are most of the frame they are shared with
+// it rather than copied, which saves writing them into fresh memory; a thin strip is
+// copied, so a page of many small steps does not hold on to whole frames.
+QImage bottomRows(const QImage &frame, int rows)
+{
+    const int top = frame.height() - rows;
+    if (2 * rows < frame.height())
+        return frame.copy(0, top, frame.width(), rows);
+    auto *pixels = new QImage(frame); // keeps the shared rows alive as long as the strip
+    QImage strip(pixels->constScanLine(top), pixels->width(), rows, pixels->bytesPerLine(), pixels->format(),
+                 [](void *kept) { delete static_cast<QImage *>(kept); }, pixels);
+    if (strip.isNull())
+        delete pixels;
+    return strip;
+}
+
 } // namespace
 
 GreyFrame greyFrame(const QImage &frame)
@@ -142,7 +158,7 @@ StitchedImage stitch(const StitchedImage &current, const QImage &previous, const
     const int newRows = h - overlap.rows;
     if (qint64(current.height()) + newRows > maximumHeight)
         throw KelvError(heightLimitMessage);
-    const QImage rows = next.copy(0, overlap.rows, next.width(), newRows);
+    const QImage rows = bottomRows(next, newRows);
     if (rows.isNull())
         throw KelvError(cropMessage);
     return current.appended(rows);

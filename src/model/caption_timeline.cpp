@@ -12,6 +12,26 @@ bool counts(const VideoCaption& caption)
         && caption.start < caption.end && !caption.text.trimmed().isEmpty();
 }
 
+// The normalised order without copying the captions: starts sit beside the pointers, so
+// sorting thousands of captions stays in cache.
+struct Entry {
+    double start;
+    const VideoCaption* caption;
+};
+using Ordered = std::vector<Entry>;
+
+Ordered ordered(const QList<VideoCaption>& captions)
+{
+    Ordered entries;
+    entries.reserve(static_cast<size_t>(captions.size()));
+    for (const VideoCaption& c : captions) {
+        if (counts(c))
+            entries.push_back({c.start, &c});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });
+    return entries;
+}
+
 bool usable(const KeptSegment& segment)
 {
     return std::isfinite(segment.start) && std::isfinite(segment.end) && segment.start < segment.end;
@@ -42,35 +62,35 @@ bool sweepable(const QList<KeptSegment>& segments)
 
 // Captions are sorted by start, so those starting before a segment's end are a prefix that
 // only grows; the active list holds them, in caption order, minus those already over.
-QList<VideoCaption> sweep(const QList<VideoCaption>& captions, const QList<KeptSegment>& segments)
+QList<VideoCaption> sweep(const Ordered& captions, const QList<KeptSegment>& segments)
 {
     QList<VideoCaption> out;
-    out.reserve(captions.size());
-    std::vector<qsizetype> active;
-    qsizetype next = 0;
+    out.reserve(static_cast<qsizetype>(captions.size()));
+    std::vector<const VideoCaption*> active;
+    size_t next = 0;
     double offset = 0;
     for (const KeptSegment& segment : segments) {
         if (!usable(segment))
             continue;
         while (next < captions.size() && captions[next].start < segment.end)
-            active.push_back(next++);
-        std::erase_if(active, [&](qsizetype i) { return captions[i].end <= segment.start; });
-        for (qsizetype i : active)
-            appendPiece(out, captions[i], segment, offset);
+            active.push_back(captions[next++].caption);
+        std::erase_if(active, [&](const VideoCaption* c) { return c->end <= segment.start; });
+        for (const VideoCaption* c : active)
+            appendPiece(out, *c, segment, offset);
         offset += segment.end - segment.start;
     }
     return out;
 }
 
-QList<VideoCaption> everyPair(const QList<VideoCaption>& captions, const QList<KeptSegment>& segments)
+QList<VideoCaption> everyPair(const Ordered& captions, const QList<KeptSegment>& segments)
 {
     QList<VideoCaption> out;
     double offset = 0;
     for (const KeptSegment& segment : segments) {
         if (!usable(segment))
             continue;
-        for (const VideoCaption& caption : captions)
-            appendPiece(out, caption, segment, offset);
+        for (const Entry& entry : captions)
+            appendPiece(out, *entry.caption, segment, offset);
         offset += segment.end - segment.start;
     }
     return out;
@@ -107,10 +127,8 @@ namespace CaptionTimeline {
 QList<VideoCaption> normalized(const QList<VideoCaption>& captions)
 {
     QList<VideoCaption> kept;
-    kept.reserve(captions.size());
-    std::copy_if(captions.begin(), captions.end(), std::back_inserter(kept), counts);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const VideoCaption& a, const VideoCaption& b) { return a.start < b.start; });
+    for (const Entry& entry : ordered(captions))
+        kept.append(*entry.caption);
     return kept;
 }
 
@@ -128,7 +146,7 @@ std::optional<VideoCaption> caption(const QList<VideoCaption>& captions, double 
 
 QList<VideoCaption> remap(const QList<VideoCaption>& captions, const QList<KeptSegment>& segments)
 {
-    const QList<VideoCaption> sorted = normalized(captions);
+    const Ordered sorted = ordered(captions);
     return sweepable(segments) ? sweep(sorted, segments) : everyPair(sorted, segments);
 }
 
@@ -136,7 +154,8 @@ QString srtDocument(const QList<VideoCaption>& captions)
 {
     QStringList blocks;
     qsizetype number = 0;
-    for (const VideoCaption& c : normalized(captions)) {
+    for (const Entry& entry : ordered(captions)) {
+        const VideoCaption& c = *entry.caption;
         blocks.append(QStringLiteral("%1\n%2 --> %3\n%4\n")
                           .arg(++number)
                           .arg(srtTimestamp(c.start), srtTimestamp(c.end), srtLines(c.text)));

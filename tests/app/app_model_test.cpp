@@ -50,10 +50,15 @@ TEST_F(AppModelState, EveryPublishedValueSignalsItsChange)
         EXPECT_TRUE(property.hasNotifySignal()) << property.name();
     }
     int busyChanges = 0;
+    int stateChanges = 0;
     QObject::connect(model.get(), &AppModel::busyChanged, [&] { ++busyChanges; });
+    QObject::connect(model.get(), &AppControls::stateChanged, [&] { ++stateChanges; });
     model->setBusy(true);
     model->setBusy(true);
     EXPECT_EQ(busyChanges, 1);
+    model->setCountdown(2);
+    model->setNotice("Saved."); // not a value the shell follows
+    EXPECT_EQ(stateChanges, 2);
 }
 
 TEST_F(AppModelState, PresentTurnsPermissionsIntoNoticesAndOtherErrorsIntoErrors)
@@ -187,15 +192,15 @@ TEST_F(AppModelState, ActivatingServicesRegistersHotkeysOnceAndPublishesTheModel
 {
     int registered = 0;
     AppModel::Services services;
-    services.registerHotkeys = [&] { ++registered; };
+    services.registerHotkeys = [&](AppModel&) { ++registered; };
     makeModel(captureFolder, services);
 
     model->activateServices();
     model->activateServices();
     EXPECT_EQ(registered, 1);
-    EXPECT_EQ(AppLifecycle::model(), model.get());
+    EXPECT_EQ(AppLifecycle::model.data(), model.get());
     model.reset();
-    EXPECT_EQ(AppLifecycle::model(), nullptr);
+    EXPECT_EQ(AppLifecycle::model.data(), nullptr);
 }
 
 struct RecordingSpy : RecordingActions {

@@ -17,7 +17,7 @@ TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
 {
     int registered = 0;
     AppModel::Services services;
-    services.registerHotkeys = [&] { ++registered; };
+    services.registerHotkeys = [&](AppModel&) { ++registered; };
     makeModel(captureFolder, services);
     model->presentLibrary = nullptr;
 

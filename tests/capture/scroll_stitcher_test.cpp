@@ -101,19 +101,22 @@ TEST(ScrollStitcher, StitchesFramesBackIntoThePage)
 {
     // 1000-row frames: the first step moves 300 rows, which the coarse search meets on its
     // grid (125, 131, ...); 350 and 353 lie between grid points and need the fine search.
-    const QImage page = textPage(400, 2003);
-    const int tops[] = {0, 300, 650, 1003};
+    // The last step, 700 rows, is more than half a frame.
+    const QImage page = textPage(400, 2703);
+    const int tops[] = {0, 300, 650, 1003, 1703};
     StitchedImage stitched(frameAt(page, 0, 1000));
     QImage previous = frameAt(page, 0, 1000);
     int expectedHeight = 1000;
-    for (int i = 1; i < 4; ++i) {
-        const QImage next = frameAt(page, tops[i], 1000);
+    for (int i = 1; i < 5; ++i) {
+        QImage next = frameAt(page, tops[i], 1000);
         stitched = stitch(stitched, previous, next);
         expectedHeight += tops[i] - tops[i - 1];
         ASSERT_EQ(stitched.height(), expectedHeight) << "after the frame at " << tops[i];
         previous = next;
+        next.fill(Qt::red); // what the caller does with its frame later never reaches the page
     }
-    EXPECT_EQ(stitched.stripCount(), 4);
+    previous.fill(Qt::red);
+    EXPECT_EQ(stitched.stripCount(), 5);
     const QImage result = stitched.image();
     ASSERT_EQ(result.size(), page.size());
     EXPECT_TRUE(result.convertToFormat(QImage::Format_RGB32) == page);

@@ -1,0 +1,134 @@
+#include "app/app_lifecycle.h"
+
+#include "support/fake_app_controls.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString generalRefusal = "Finish your active capture or export before quitting so it can be saved.";
+const QString recordingRefusal = "Stop your recording before quitting so the files can be saved.";
+
+class AppLifecycleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLifecycle::model = &model;
+        AppLifecycle::quitApplication = [this] { ++quits; };
+    }
+    void TearDown() override
+    {
+        AppLifecycle::model = nullptr;
+        AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
+    }
+
+    FakeAppControls model;
+    int quits = 0;
+};
+
+TEST_F(AppLifecycleTest, AnyRunningWorkRefusesEveryQuitWithTheGeneralMessage)
+{
+    struct Case {
+        const char* what;
+        void (*set)(FakeAppControls&);
+    };
+    const Case cases[] = {
+        {"recording", [](FakeAppControls& m) { m.recordingValue = true; }},
+        {"busy", [](FakeAppControls& m) { m.busyValue = true; }},
+        {"exporting", [](FakeAppControls& m) { m.exportingValue = true; }},
+        {"counting down", [](FakeAppControls& m) { m.countdownValue = 1; }},
+        {"scrolling", [](FakeAppControls& m) { m.scrollCountValue = 1; }},
+    };
+    for (const Case& c : cases) {
+        FakeAppControls busy;
+        c.set(busy);
+        AppLifecycle::model = &busy;
+        EXPECT_FALSE(AppLifecycle::terminationReply()) << c.what;
+        AppLifecycle::requestQuit();
+        EXPECT_EQ(busy.errors, (QStringList{generalRefusal, generalRefusal})) << c.what;
+        EXPECT_EQ(busy.calls.count("showMainWindow"), 2) << c.what;
+    }
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AppLifecycleTest, IdleQuitsAtOnce)
+{
+    EXPECT_TRUE(AppLifecycle::terminationReply());
+    AppLifecycle::requestQuit();
+    AppLifecycle::quitFromMenu();
+    EXPECT_EQ(quits, 2);
+    EXPECT_TRUE(model.calls.isEmpty());
+}
+
+TEST_F(AppLifecycleTest, WithoutAModelQuittingIsNeverRefused)
+{
+    AppLifecycle::model = nullptr;
+    EXPECT_TRUE(AppLifecycle::terminationReply());
+    AppLifecycle::quitFromMenu();
+    AppLifecycle::reopen();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppLifecycleTest, TheTrayQuitNamesTheRecording)
+{
+    model.recordingValue = true;
+    AppLifecycle::quitFromMenu();
+    EXPECT_EQ(model.errors, QStringList{recordingRefusal});
+    EXPECT_EQ(model.calls.last(), "showMainWindow");
+
+    // Other work gets the general message from the same item.
+    FakeAppControls scrolling;
+    scrolling.scrollCountValue = 2;
+    AppLifecycle::model = &scrolling;
+    AppLifecycle::quitFromMenu();
+    EXPECT_EQ(scrolling.errors, QStringList{generalRefusal});
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(AppLifecycleTest, ReopenShowsTheMainWindow)
+{
+    AppLifecycle::reopen();
+    EXPECT_EQ(model.calls, QStringList{"showMainWindow"});
+}
+
+TEST_F(AppLifecycleTest, TerminationStopsARecordingAndQuitsOnceItIsSaved)
+{
+    model.recordingValue = true;
+    AppLifecycle::stopThenQuit();
+    EXPECT_EQ(model.calls, QStringList{"stopRecording"});
+    QCoreApplication::processEvents();
+    QDeadlineTimer wait(200);
+    while (!wait.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(quits, 0) << "still saving";
+
+    model.recordingValue = false;
+    QDeadlineTimer done(2000);
+    while (quits == 0 && !done.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppLifecycleTest, TerminationDuringACountdownCancelsTheSetup)
+{
+    model.countdownValue = 2;
+    AppLifecycle::stopThenQuit();
+    EXPECT_EQ(model.calls, QStringList{"cancelRecordingSetup"});
+    model.countdownValue = 0;
+    QDeadlineTimer done(2000);
+    while (quits == 0 && !done.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppLifecycleTest, TerminationWhenIdleQuitsAtOnce)
+{
+    AppLifecycle::stopThenQuit();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(model.calls.isEmpty());
+}
+
+} // namespace

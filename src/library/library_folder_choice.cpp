@@ -166,8 +166,19 @@ void Library::moveLibrary(const QString& target)
 {
     const QString from = resolvedPath(root_);
     const QString to = resolvedPath(target);
-    if (from == to)
+    if (from == to) {
+        // The same folder under another path: its records are kept per path, so they
+        // follow it, or its screenshots would come back as new captures.
+        if (recordsKey(target) != recordsKey(root_)) {
+            QHash<QUuid, QString> sameFiles;
+            for (const CaptureProject& project : projects_) {
+                if (project.savedImagePath)
+                    sameFiles.insert(project.id, *project.savedImagePath);
+            }
+            carryRecords(target, sameFiles);
+        }
         return;
+    }
     if (inside(to, from) || inside(from, to))
         throw KelvError(QStringLiteral("Choose a separate capture folder, outside the current library."));
 

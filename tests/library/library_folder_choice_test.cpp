@@ -237,6 +237,23 @@ TEST_F(FolderChoiceTest, ChoosingTheCurrentFolderAgainCopiesNothingAndRescans)
     EXPECT_EQ(now, files);
 }
 
+TEST_F(FolderChoiceTest, TheSameFolderThroughALinkKeepsItsScreenshots)
+{
+    fillOld();
+    auto library = openOld();
+    QMap<QString, QUuid> before;
+    for (const CaptureProject& p : library->projects())
+        before.insert(p.name, p.id);
+    ASSERT_TRUE(QFile::link(tmp.filePath("Old"), tmp.filePath("Alias")));
+    asker.folder = tmp.filePath("Alias");
+    ASSERT_TRUE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->root(), tmp.filePath("Alias/Kelvoran"));
+    QMap<QString, QUuid> after;
+    for (const CaptureProject& p : library->projects())
+        after.insert(p.name, p.id);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(FolderChoiceTest, AnImageOfTheSameNameStopsTheMoveOnTheOldFolder)
 {
     fillOld();

@@ -58,6 +58,15 @@ struct X11ScreenCapture::Impl {
     Atom clientListStacking = 0, netWmName = 0, utf8String = 0, netWmPid = 0, wmState = 0,
          windowType = 0, windowTypeDesktop = 0;
 
+    // Why there is no connection, as the sentence every capture then fails with.
+    std::optional<QString> problem;
+
+    void require() const
+    {
+        if (problem)
+            throw KelvError(*problem);
+    }
+
     ~Impl()
     {
         if (!dpy)
@@ -451,7 +460,16 @@ struct X11ScreenCapture::Impl {
 
 X11ScreenCapture::X11ScreenCapture(const QString& displayName) : d(std::make_unique<Impl>())
 {
-    d->open(displayName);
+    try {
+        d->open(displayName);
+    } catch (const KelvError& e) {
+        d->problem = e.message();
+    }
+}
+
+bool X11ScreenCapture::isConnected() const
+{
+    return !d->problem;
 }
 
 X11ScreenCapture::~X11ScreenCapture() = default;
@@ -463,6 +481,7 @@ bool X11ScreenCapture::readsWindowContents() const
 
 ShareableContent X11ScreenCapture::shareableContent()
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     ShareableContent content;
     content.displays = d->displays(&content.mainDisplayID);
@@ -489,7 +508,7 @@ ShareableContent X11ScreenCapture::shareableContent()
 
 QList<ScreenInfo> X11ScreenCapture::screens()
 {
-    if (!d->ownDisplay || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (d->problem || !d->ownDisplay || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     QList<ShareableDisplay> displays;
     {
@@ -508,6 +527,7 @@ QList<ScreenInfo> X11ScreenCapture::screens()
 
 QImage X11ScreenCapture::grabScreenArea(const QRect& area, bool showCursor)
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     QImage image = d->grabRoot(area);
     if (showCursor)
@@ -517,6 +537,7 @@ QImage X11ScreenCapture::grabScreenArea(const QRect& area, bool showCursor)
 
 QImage X11ScreenCapture::grabDisplay(std::uint32_t displayID, const QRect& area, bool showCursor)
 {
+    d->require();
     std::optional<ShareableDisplay> display;
     {
         std::lock_guard lock(d->mutex);
@@ -530,6 +551,7 @@ QImage X11ScreenCapture::grabDisplay(std::uint32_t displayID, const QRect& area,
 
 QImage X11ScreenCapture::grabWindow(std::uint32_t windowID, bool showCursor)
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     const Window w = Window(windowID);
     auto a = d->attributes(w);
@@ -553,6 +575,8 @@ QImage X11ScreenCapture::grabWindow(std::uint32_t windowID, bool showCursor)
 
 std::optional<QRectF> X11ScreenCapture::windowFrame(std::uint32_t windowID)
 {
+    if (d->problem)
+        return std::nullopt;
     std::lock_guard lock(d->mutex);
     auto a = d->attributes(Window(windowID));
     if (!a || a->map_state != IsViewable)
@@ -565,6 +589,8 @@ std::optional<QRectF> X11ScreenCapture::windowFrame(std::uint32_t windowID)
 
 QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& windowIDs)
 {
+    if (d->problem)
+        return {};
     std::lock_guard lock(d->mutex);
     QList<std::uint32_t> hidden;
     for (std::uint32_t id : windowIDs) {
@@ -583,6 +609,8 @@ QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& w
 
 void X11ScreenCapture::showWindows(const QList<std::uint32_t>& windowIDs)
 {
+    if (d->problem)
+        return;
     std::lock_guard lock(d->mutex);
     for (std::uint32_t id : windowIDs) {
         X11Errors::Trap trap(d->dpy);

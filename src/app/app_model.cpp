@@ -65,7 +65,11 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
     });
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // A capture still waiting must not resume into a model that is gone.
+    flow_.cancel();
+}
 
 QVariant AppModel::selectedWindowIDValue() const
 {

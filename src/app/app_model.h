@@ -262,4 +262,6 @@ private:
     std::unique_ptr<ScrollingScreenshot> scrolling_;
     QList<QPointer<QWindow>> hiddenWindows_;
     bool servicesActivated_ = false;
+    // The running capture or scroll frame; `busy` keeps it to one at a time.
+    Task<void> flow_;
 };

@@ -47,7 +47,7 @@ void AppModel::takeScreenshot(std::optional<QString> destination, bool repeatLas
     }
     setBusy(true);
     setError({});
-    captureScreenshot(target, repeatLast, scrolling).cancelWith(this);
+    flow_ = captureScreenshot(target, repeatLast, scrolling);
 }
 
 Task<CaptureTargetRef> AppModel::resolveCaptureSource(bool repeatLast)
@@ -191,7 +191,7 @@ void AppModel::addScrollFrame()
     if (busy_ || !scrolling_)
         return;
     setBusy(true);
-    captureScrollFrame().cancelWith(this);
+    flow_ = captureScrollFrame();
 }
 
 Task<void> AppModel::captureScrollFrame()

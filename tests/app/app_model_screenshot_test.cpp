@@ -299,6 +299,19 @@ TEST_F(ScreenshotFlow, ScrollingScreenshotStitchesFramesAndFinishesByTheSetting)
     EXPECT_EQ(capture.screenshots, 5);
 }
 
+TEST_F(ScreenshotFlow, ACaptureStillWaitingWhenTheModelGoesEndsWithoutIt)
+{
+    QWindow main;
+    main.resize(300, 200);
+    main.show();
+    model->takeScreenshot("library");
+    ASSERT_TRUE(model->busy());
+    model.reset(); // during the wait after hiding the windows
+    spin(600);
+    EXPECT_EQ(capture.screenshots, 0);
+    EXPECT_TRUE(screenshotFiles(captureFolder).isEmpty());
+}
+
 TEST_F(ScreenshotFlow, AFailedFinishKeepsTheScrollingScreenshotRunning)
 {
     makeModel(std::nullopt);

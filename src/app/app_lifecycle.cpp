@@ -8,6 +8,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+QPointer<AppControls> AppLifecycle::model;
 std::function<void()> AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
 
 namespace {
@@ -19,18 +20,6 @@ bool canProceed(const AppControls& m)
 
 } // namespace
 
-AppControls* AppLifecycle::controls()
-{
-    if (!controls_ && modelObject_ && controlsFor)
-        controls_ = controlsFor(modelObject_.data());
-    return controls_.data();
-}
-
-void AppLifecycle::setControls(AppControls* controls)
-{
-    controls_ = controls;
-}
-
 void AppLifecycle::finishLaunching()
 {
     QuelnoDemoMode::shared().start();
@@ -38,7 +27,6 @@ void AppLifecycle::finishLaunching()
 
 bool AppLifecycle::terminationReply()
 {
-    AppControls* model = controls();
     if (!model)
         return true;
     if (canProceed(*model))
@@ -56,7 +44,6 @@ void AppLifecycle::requestQuit()
 
 void AppLifecycle::quitFromMenu()
 {
-    AppControls* model = controls();
     if (model && model->recording()) {
         model->setError(QStringLiteral("Stop your recording before quitting so the files can be saved."));
         model->showMainWindow();
@@ -67,7 +54,6 @@ void AppLifecycle::quitFromMenu()
 
 void AppLifecycle::reopen()
 {
-    AppControls* model = controls();
     if (model)
         model->showMainWindow();
 }
@@ -84,14 +70,13 @@ void AppLifecycle::commitData(QSessionManager& manager)
 
 void AppLifecycle::stopThenQuit()
 {
-    QPointer<AppControls> model = controls();
     if (!model || (!model->recording() && model->countdown() == 0)) {
         quitApplication();
         return;
     }
     // Quit once the recording is saved, or after the timeout if stopping hangs.
     auto* watcher = new QTimer(QCoreApplication::instance());
-    QObject::connect(watcher, &QTimer::timeout, watcher, [watcher, model, started = QDeadlineTimer(stopTimeoutMs)] {
+    QObject::connect(watcher, &QTimer::timeout, watcher, [watcher, started = QDeadlineTimer(stopTimeoutMs)] {
         if (!model || (!model->recording() && !model->busy()) || started.hasExpired()) {
             watcher->deleteLater();
             quitApplication();

@@ -5,7 +5,6 @@
 #include <functional>
 
 class AppControls;
-class AppModel;
 class QSessionManager;
 
 // The application's side of launching, reopening and quitting. Every way of quitting (the
@@ -13,26 +12,9 @@ class QSessionManager;
 // which refuses while a capture or an export runs so it can be saved.
 class AppLifecycle final {
 public:
-    // The process-wide, weak way to the model, set when the main window first activates the
-    // model's services. Until then nothing runs that could be lost, and the check never
-    // refuses. Templates so that this header needs no model header.
-    template <typename Model = AppModel>
-    static Model* model()
-    {
-        return static_cast<Model*>(modelObject_.data());
-    }
-    template <typename Model = AppModel>
-    static void setModel(Model* model)
-    {
-        modelObject_ = model;
-        setControls(nullptr);
-    }
-
-    // The model as the quit check, the tray and the menus drive it: what `controlsFor` makes
-    // of the model, unless set directly.
-    static AppControls* controls();
-    static void setControls(AppControls* controls);
-    static inline std::function<AppControls*(QObject* model)> controlsFor;
+    // Set when the main window first activates the services; until then nothing runs that
+    // could be lost, and the check never refuses.
+    static QPointer<AppControls> model;
 
     // Starts the demonstration mode (it does nothing unless its hidden setting is on).
     static void finishLaunching();
@@ -53,8 +35,4 @@ public:
     static constexpr int stopTimeoutMs = 20000;
     // Ends the event loop; tests put a recorder of the request in its place.
     static std::function<void()> quitApplication;
-
-private:
-    static inline QPointer<QObject> modelObject_;
-    static inline QPointer<AppControls> controls_;
 };

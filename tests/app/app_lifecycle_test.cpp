@@ -16,12 +16,12 @@ class AppLifecycleTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        AppLifecycle::setControls(&model);
+        AppLifecycle::model = &model;
         AppLifecycle::quitApplication = [this] { ++quits; };
     }
     void TearDown() override
     {
-        AppLifecycle::setControls(nullptr);
+        AppLifecycle::model = nullptr;
         AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
     }
 
@@ -45,7 +45,7 @@ TEST_F(AppLifecycleTest, AnyRunningWorkRefusesEveryQuitWithTheGeneralMessage)
     for (const Case& c : cases) {
         FakeAppControls busy;
         c.set(busy);
-        AppLifecycle::setControls(&busy);
+        AppLifecycle::model = &busy;
         EXPECT_FALSE(AppLifecycle::terminationReply()) << c.what;
         AppLifecycle::requestQuit();
         EXPECT_EQ(busy.errors, (QStringList{generalRefusal, generalRefusal})) << c.what;
@@ -65,7 +65,7 @@ TEST_F(AppLifecycleTest, IdleQuitsAtOnce)
 
 TEST_F(AppLifecycleTest, WithoutAModelQuittingIsNeverRefused)
 {
-    AppLifecycle::setControls(nullptr);
+    AppLifecycle::model = nullptr;
     EXPECT_TRUE(AppLifecycle::terminationReply());
     AppLifecycle::quitFromMenu();
     AppLifecycle::reopen();
@@ -82,7 +82,7 @@ TEST_F(AppLifecycleTest, TheTrayQuitNamesTheRecording)
     // Other work gets the general message from the same item.
     FakeAppControls scrolling;
     scrolling.scrollCountValue = 2;
-    AppLifecycle::setControls(&scrolling);
+    AppLifecycle::model = &scrolling;
     AppLifecycle::quitFromMenu();
     EXPECT_EQ(scrolling.errors, QStringList{generalRefusal});
     EXPECT_EQ(quits, 0);
@@ -129,32 +129,6 @@ TEST_F(AppLifecycleTest, TerminationWhenIdleQuitsAtOnce)
     AppLifecycle::stopThenQuit();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(model.calls.isEmpty());
-}
-
-} // namespace
-
-namespace {
-
-TEST(AppLifecycleModel, TheControlsFollowTheModelAndGoWithIt)
-{
-    auto* model = new QObject;
-    auto* controls = new FakeAppControls;
-    controls->setParent(model);
-    controls->recordingValue = true;
-    AppLifecycle::controlsFor = [](QObject* m) { return m->findChild<FakeAppControls*>(); };
-    AppLifecycle::setControls(nullptr);
-    EXPECT_EQ(AppLifecycle::controls(), nullptr) << "no model yet";
-
-    AppLifecycle::setModel<QObject>(model);
-    EXPECT_EQ(AppLifecycle::model<QObject>(), model);
-    EXPECT_EQ(AppLifecycle::controls(), controls);
-    EXPECT_FALSE(AppLifecycle::terminationReply());
-
-    delete model;
-    EXPECT_EQ(AppLifecycle::model<QObject>(), nullptr);
-    EXPECT_EQ(AppLifecycle::controls(), nullptr);
-    EXPECT_TRUE(AppLifecycle::terminationReply());
-    AppLifecycle::controlsFor = nullptr;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(AppMenus, TrayQuitGoesThroughTheCheck)
 {
     FakeAppControls model;
     model.recordingValue = true;
-    AppLifecycle::setControls(&model);
+    AppLifecycle::model = &model;
     int quits = 0;
     AppLifecycle::quitApplication = [&quits] { ++quits; };
     QMenu menu;
@@ -79,7 +79,7 @@ TEST(AppMenus, TrayQuitGoesThroughTheCheck)
     find(menu, "Quit Kelvoran")->trigger();
     EXPECT_EQ(model.errors, QStringList{"Stop your recording before quitting so the files can be saved."});
     EXPECT_EQ(quits, 0);
-    AppLifecycle::setControls(nullptr);
+    AppLifecycle::model = nullptr;
     find(menu, "Quit Kelvoran")->trigger();
     EXPECT_EQ(quits, 1);
     AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
@@ -129,7 +129,7 @@ TEST(AppMenus, MenuBarQuitDuringARecordingGivesTheGeneralMessage)
 {
     FakeAppControls model;
     model.recordingValue = true;
-    AppLifecycle::setControls(&model);
+    AppLifecycle::model = &model;
     int quits = 0;
     AppLifecycle::quitApplication = [&quits] { ++quits; };
     QMenuBar bar;
@@ -137,7 +137,7 @@ TEST(AppMenus, MenuBarQuitDuringARecordingGivesTheGeneralMessage)
     find(*bar.actions().first()->menu(), "Quit Kelvoran")->trigger();
     EXPECT_EQ(model.errors, QStringList{"Finish your active capture or export before quitting so it can be saved."});
     EXPECT_EQ(quits, 0);
-    AppLifecycle::setControls(nullptr);
+    AppLifecycle::model = nullptr;
     AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
 }
 

@@ -211,9 +211,13 @@ QList<std::uint32_t> CaptureService::windowsToHide(const ContentFilter& filter) 
 
 Task<QImage> CaptureService::screenshot(CaptureSource source) const
 {
-    const ContentFilter& filter = *source.filter;
+    // Everything the service gives is read before the first wait: the task may outlive it.
     ScreenCapture& screen = screen_;
+    WindowVisibility& windows = windows_;
+    const ContentFilter& filter = *source.filter;
     if (source.isWindow()) {
+        if (!source.windowID)
+            throw KelvError(windowGone);
         const StreamConfiguration config = configuration(false, source.size);
         const std::uint32_t id = *source.windowID;
         try {
@@ -229,7 +233,7 @@ Task<QImage> CaptureService::screenshot(CaptureSource source) const
     const double p = filter.pointPixelScale;
     const QSizeF content = filter.contentRect.size();
     const StreamConfiguration config = configuration(false, content * p);
-    const QList<std::uint32_t> hidden = windows_.hideWindows(windowsToHide(filter));
+    const QList<std::uint32_t> hidden = windows.hideWindows(windowsToHide(filter));
     QImage image;
     std::exception_ptr failure;
     try {
@@ -243,7 +247,7 @@ Task<QImage> CaptureService::screenshot(CaptureSource source) const
     } catch (...) {
         failure = std::current_exception();
     }
-    windows_.showWindows(hidden);
+    windows.showWindows(hidden);
     if (failure) {
         try {
             std::rethrow_exception(failure);

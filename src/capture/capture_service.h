@@ -41,7 +41,8 @@ public:
     StreamConfiguration configuration(const CaptureSource& source, bool recording) const;
 
     // One still of the source. Kelvoran's windows that the source leaves out are taken off
-    // the screen for the grab and put back after, also when it fails.
+    // the screen for the grab and put back after, also when it fails. The services given to
+    // this object must outlive the task; the object itself need not.
     Task<QImage> screenshot(CaptureSource source) const;
     // The part `rect` (points from the display's top-left corner) of a display image.
     static QImage crop(const QImage& image, const QRectF& rect, QSizeF displaySize);

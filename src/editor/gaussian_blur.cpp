@@ -2,53 +2,49 @@
 
 #include "editor/large_image.h"
 
-#include <QtMath>
-
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
 
-// Premultiplied pixels as four floats: blue, green, red, alpha (the order of ARGB32 words).
-struct Pixel {
-    float c[4];
-};
+// Four lanes at a time; the compiler maps these onto whatever vector registers it has.
+typedef double Doubles __attribute__((vector_size(32)));
+typedef float Floats __attribute__((vector_size(16)));
 
-Pixel unpack(QRgb p)
+Doubles loadLanes(const float* p)
 {
-    return {{float(p & 0xFF), float((p >> 8) & 0xFF), float((p >> 16) & 0xFF), float(p >> 24)}};
+    Floats f;
+    std::memcpy(&f, p, sizeof f);
+    return __builtin_convertvector(f, Doubles);
 }
 
-QRgb pack(const Pixel& p)
+void storeLanes(float* p, Doubles d)
 {
-    auto channel = [](float v, float limit) { return uint(std::clamp(v + 0.5f, 0.0f, limit)); };
-    const uint a = channel(p.c[3], 255.0f);
-    // Negative lobes of the recursive filter may push a colour a hair above its alpha.
-    return (a << 24) | (channel(p.c[2], float(a)) << 16) | (channel(p.c[1], float(a)) << 8)
-           | channel(p.c[0], float(a));
+    const Floats f = __builtin_convertvector(d, Floats);
+    std::memcpy(p, &f, sizeof f);
 }
 
-// A working buffer of pixels, uninitialised; throws std::bad_alloc when there is no memory.
-class PixelBuffer {
+// Uninitialised floats; throws std::bad_alloc when there is no memory.
+class FloatBuffer {
 public:
-    explicit PixelBuffer(std::size_t count)
-        : bytes_(count * sizeof(Pixel)), data_(static_cast<Pixel*>(LargeImage::reserve(bytes_)))
+    explicit FloatBuffer(std::size_t count)
+        : bytes_(std::max<std::size_t>(count, 1) * sizeof(float)),
+          data_(static_cast<float*>(LargeImage::reserve(bytes_)))
     {
         if (!data_)
             throw std::bad_alloc();
     }
-    ~PixelBuffer() { LargeImage::release(data_, bytes_); }
-    PixelBuffer(const PixelBuffer&) = delete;
-    PixelBuffer& operator=(const PixelBuffer&) = delete;
-
-    Pixel* data() { return data_; }
-    Pixel& operator[](std::size_t i) { return data_[i]; }
+    ~FloatBuffer() { LargeImage::release(data_, bytes_); }
+    FloatBuffer(const FloatBuffer&) = delete;
+    FloatBuffer& operator=(const FloatBuffer&) = delete;
+    float* data() { return data_; }
 
 private:
     std::size_t bytes_;
-    Pixel* data_;
+    float* data_;
 };
 
 // Small deviations get an exact sampled kernel; from this value on a third-order recursive
@@ -70,6 +66,30 @@ public:
     int radius() const { return radius_; }
     float at(int offset) const { return weights_[offset + radius_]; }
 
+    // out[i] = sum of weights times in[i + offset], for `count` positions of `lanes` floats
+    // (a multiple of four).
+    void apply(const float* in, float* out, int count, std::size_t lanes) const
+    {
+        for (int i = 0; i < count; ++i) {
+            float* o = out + std::size_t(i) * lanes;
+            std::fill(o, o + lanes, 0.0f);
+            for (int k = -radius_; k <= radius_; ++k)
+                accumulate(o, in + std::size_t(i + radius_ + k) * lanes, at(k), lanes);
+        }
+    }
+
+    // sum += weight * values, four lanes at a time.
+    static void accumulate(float* sum, const float* values, float weight, std::size_t lanes)
+    {
+        for (std::size_t l = 0; l < lanes; l += 4) {
+            Floats a, x;
+            std::memcpy(&a, sum + l, sizeof a);
+            std::memcpy(&x, values + l, sizeof x);
+            a += weight * x;
+            std::memcpy(sum + l, &a, sizeof a);
+        }
+    }
+
 private:
     int radius_ = 1;
     std::vector<float> weights_;
@@ -77,155 +97,169 @@ private:
 
 // Kept in doubles: for wide blurs the feedback gain is near 1e5, and float coefficients
 // or states would visibly darken or brighten the result.
-struct Recursive {
-    double b, a1, a2, a3;
+class Recursive {
+public:
     explicit Recursive(double sigma)
     {
         const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.96330
                                       : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
         const double q2 = q * q, q3 = q2 * q;
         const double b0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
-        const double b1 = 2.44413 * q + 2.85619 * q2 + 1.26661 * q3;
-        const double b2 = -(1.4281 * q2 + 1.26661 * q3);
-        const double b3 = 0.422205 * q3;
-        a1 = b1 / b0;
-        a2 = b2 / b0;
-        a3 = b3 / b0;
-        b = 1.0 - (a1 + a2 + a3);
+        a1_ = (2.44413 * q + 2.85619 * q2 + 1.26661 * q3) / b0;
+        a2_ = -(1.4281 * q2 + 1.26661 * q3) / b0;
+        a3_ = 0.422205 * q3 / b0;
+        b_ = 1.0 - (a1_ + a2_ + a3_);
+        padding_ = int(std::ceil(4.0 * sigma)) + 3; // the response fades below a quarter level
     }
-    // Enough padding for the response to fade below a quarter of a level.
-    static int padding(double sigma) { return int(std::ceil(4.0 * sigma)) + 3; }
+    int padding() const { return padding_; }
 
-    // Forward then backward over `n` values of `lanes` doubles each in `v`, lane by lane,
-    // element `i` at v + i * stride. The ends start from their steady state, which is exactly
-    // the response to a line that goes on with its end value.
-    void run(float* v, int n, size_t stride, size_t lanes, std::vector<double>& state) const
+    // Forward then backward over `count` positions of `lanes` floats (a multiple of four),
+    // filtering every lane along the positions. The ends start from their steady state,
+    // which is exactly the response to a line that goes on with its end value.
+    void run(float* v, int count, std::size_t lanes) const
     {
-        state.assign(lanes * 3, 0.0);
-        double* s1 = state.data();
-        double* s2 = s1 + lanes;
-        double* s3 = s2 + lanes;
-        for (size_t k = 0; k < lanes; ++k)
-            s1[k] = s2[k] = s3[k] = v[k];
-        for (int i = 0; i < n; ++i) {
-            float* x = v + i * stride;
-            for (size_t k = 0; k < lanes; ++k) {
-                const double w = b * x[k] + a1 * s1[k] + a2 * s2[k] + a3 * s3[k];
-                s3[k] = s2[k], s2[k] = s1[k], s1[k] = w;
-                x[k] = float(w);
-            }
+        const std::size_t groups = lanes / 4;
+        std::vector<Doubles> state(3 * groups);
+        Doubles* s1 = state.data();
+        Doubles* s2 = s1 + groups;
+        Doubles* s3 = s2 + groups;
+        for (std::size_t g = 0; g < groups; ++g)
+            s1[g] = s2[g] = s3[g] = loadLanes(v + 4 * g);
+        for (int i = 0; i < count; ++i)
+            step(v + std::size_t(i) * lanes, groups, s1, s2, s3);
+        // s1 holds the last forward values unrounded: the backward pass starts from them.
+        for (std::size_t g = 0; g < groups; ++g)
+            s2[g] = s3[g] = s1[g];
+        for (int i = count - 1; i >= 0; --i)
+            step(v + std::size_t(i) * lanes, groups, s1, s2, s3);
+    }
+
+private:
+    void step(float* x, std::size_t groups, Doubles* s1, Doubles* s2, Doubles* s3) const
+    {
+        for (std::size_t g = 0; g < groups; ++g) {
+            const Doubles w = b_ * loadLanes(x + 4 * g) + a1_ * s1[g] + a2_ * s2[g] + a3_ * s3[g];
+            s3[g] = s2[g];
+            s2[g] = s1[g];
+            s1[g] = w;
+            storeLanes(x + 4 * g, w);
         }
-        // s1 holds the last forward value unrounded: the backward pass starts from it.
-        for (size_t k = 0; k < lanes; ++k)
-            s2[k] = s3[k] = s1[k];
-        for (int i = n - 1; i >= 0; --i) {
-            float* x = v + i * stride;
-            for (size_t k = 0; k < lanes; ++k) {
-                const double o = b * x[k] + a1 * s1[k] + a2 * s2[k] + a3 * s3[k];
-                s3[k] = s2[k], s2[k] = s1[k], s1[k] = o;
-                x[k] = float(o);
-            }
-        }
+    }
+
+    double b_, a1_, a2_, a3_;
+    int padding_;
+};
+
+// Premultiplied ARGB32 pixels as four floats (blue, green, red, alpha: the word's byte order).
+struct Argb {
+    static constexpr int channels = 4;
+    static void load(const uchar* line, int x, float* out)
+    {
+        const QRgb p = reinterpret_cast<const QRgb*>(line)[x];
+        out[0] = float(p & 0xFF), out[1] = float((p >> 8) & 0xFF), out[2] = float((p >> 16) & 0xFF);
+        out[3] = float(p >> 24);
+    }
+    static void store(const float* in, uchar* line, int x)
+    {
+        auto level = [](float v, float limit) { return uint(std::clamp(v + 0.5f, 0.0f, limit)); };
+        const uint a = level(in[3], 255.0f);
+        // Negative lobes of the recursive filter may push a colour a hair above its alpha.
+        reinterpret_cast<QRgb*>(line)[x] =
+            (a << 24) | (level(in[2], float(a)) << 16) | (level(in[1], float(a)) << 8) | level(in[0], float(a));
     }
 };
 
-const QRgb* scanLine(const QImage& image, int y)
-{
-    return reinterpret_cast<const QRgb*>(image.constScanLine(std::clamp(y, 0, image.height() - 1)));
-}
+struct Alpha {
+    static constexpr int channels = 1;
+    static void load(const uchar* line, int x, float* out) { out[0] = float(line[x]); }
+    static void store(const float* in, uchar* line, int x) { line[x] = uchar(std::clamp(in[0] + 0.5f, 0.0f, 255.0f)); }
+};
 
-// Horizontal pass of one image row: the region's columns, read with `pad` pixels of context
-// on either side (edge pixels repeated beyond the image).
-// Exactly one of `recursive` and `kernel` is given.
-void horizontal(const QImage& image, int y, const QRect& region, int pad, const Recursive* recursive,
-                const Kernel* kernel, std::vector<Pixel>& line, std::vector<double>& state, Pixel* out)
+std::size_t roundUpToFour(std::size_t n) { return (n + 3) / 4 * 4; }
+
+// Rows are blurred sideways this many at a time, laid out position by position, so that one
+// pass of the filter serves all of them with vector arithmetic.
+constexpr int rowsPerBlock = 16;
+
+template<typename Format>
+QImage blur(const QImage& image, const QRect& region, double sigma, QImage::Format outputFormat)
 {
-    const QRgb* src = scanLine(image, y);
-    const int first = region.left() - pad;
-    const int n = region.width() + 2 * pad;
-    const int last = image.width() - 1;
-    for (int i = 0; i < n; ++i)
-        line[i] = unpack(src[std::clamp(first + i, 0, last)]);
+    constexpr int c = Format::channels;
+    const bool recursive = sigma >= recursiveFrom;
+    const Recursive filter(recursive ? sigma : recursiveFrom);
+    const Kernel kernel(recursive ? 1.0 : sigma);
+    const int pad = recursive ? filter.padding() : kernel.radius();
+    const int width = region.width();
+    const int lastColumn = image.width() - 1;
+
+    // Image rows the result depends on; below the picture the last row repeats.
+    const int first = std::max(0, region.top() - pad);
+    const int last = std::min(image.height() - 1, region.bottom() + pad);
+    const int below = std::max(0, region.bottom() + pad - (image.height() - 1));
+    const int rows = last - first + 1 + below;
+    const std::size_t rowLanes = roundUpToFour(std::size_t(width) * c);
+    FloatBuffer buffer(std::size_t(rows) * rowLanes);
+    auto row = [&](int r) { return buffer.data() + std::size_t(r) * rowLanes; };
+
+    const int positions = width + 2 * pad;
+    constexpr std::size_t blockLanes = std::size_t(rowsPerBlock) * c;
+    FloatBuffer block(std::size_t(positions) * blockLanes);
+    FloatBuffer sideways(recursive ? 1 : std::size_t(width) * blockLanes);
+    for (int r0 = first; r0 <= last; r0 += rowsPerBlock) {
+        const int count = std::min(rowsPerBlock, last - r0 + 1);
+        const uchar* lines[rowsPerBlock];
+        for (int r = 0; r < count; ++r)
+            lines[r] = image.constScanLine(r0 + r);
+        for (int i = 0; i < positions; ++i) {
+            const int x = std::clamp(region.left() - pad + i, 0, lastColumn);
+            float* at = block.data() + std::size_t(i) * blockLanes;
+            for (int r = 0; r < count; ++r)
+                Format::load(lines[r], x, at + r * c);
+            std::fill(at + count * c, at + blockLanes, 0.0f);
+        }
+        const float* result;
+        if (recursive) {
+            filter.run(block.data(), positions, blockLanes);
+            result = block.data() + std::size_t(pad) * blockLanes;
+        } else {
+            kernel.apply(block.data(), sideways.data(), width, blockLanes);
+            result = sideways.data();
+        }
+        for (int r = 0; r < count; ++r) {
+            float* out = row(r0 - first + r);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + x * c, result + std::size_t(x) * blockLanes + r * c, sizeof(float) * c);
+            std::fill(out + width * c, out + rowLanes, 0.0f);
+        }
+    }
+    for (int r = last - first + 1; r < rows; ++r)
+        std::memcpy(row(r), row(last - first), rowLanes * sizeof(float));
+
+    QImage output = LargeImage::allocate(region.size(), outputFormat);
+    if (output.isNull())
+        return {};
+    const int top = region.top() - first; // the region's first row in the buffer
     if (recursive) {
-        recursive->run(&line[0].c[0], n, 4, 4, state);
-        std::copy_n(line.data() + pad, region.width(), out);
-        return;
+        filter.run(buffer.data(), rows, rowLanes);
+        for (int y = 0; y < region.height(); ++y) {
+            uchar* line = output.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                Format::store(row(top + y) + x * c, line, x);
+        }
+        return output;
     }
-    for (int x = 0; x < region.width(); ++x) {
-        Pixel sum{};
-        for (int k = -pad; k <= pad; ++k)
-            for (int c = 0; c < 4; ++c)
-                sum.c[c] += kernel->at(k) * line[x + pad + k].c[c];
-        out[x] = sum;
-    }
-}
-
-QImage blurRecursive(const QImage& image, const QRect& region, double sigma)
-{
-    const Recursive filter(sigma);
-    const int pad = Recursive::padding(sigma);
-    const int width = region.width();
-    const int rows = region.height() + 2 * pad;
-    PixelBuffer buffer(size_t(width) * rows);
-    std::vector<Pixel> line(width + 2 * pad);
-    std::vector<double> state;
-    // Rows outside the image repeat the edge row: blur that once and copy it.
-    const int firstRow = region.top() - pad;
-    int doneFor = -1;
-    for (int r = 0; r < rows; ++r) {
-        const int y = std::clamp(firstRow + r, 0, image.height() - 1);
-        Pixel* out = buffer.data() + size_t(r) * width;
-        if (y == doneFor)
-            std::copy_n(out - width, width, out);
-        else
-            horizontal(image, y, region, pad, &filter, nullptr, line, state, out);
-        doneFor = y;
-    }
-    filter.run(&buffer[0].c[0], rows, size_t(width) * 4, size_t(width) * 4, state);
-
-    QImage result = LargeImage::allocate(region.size());
-    if (result.isNull())
-        return {};
+    std::vector<float> sum(rowLanes);
     for (int y = 0; y < region.height(); ++y) {
-        const Pixel* in = buffer.data() + size_t(y + pad) * width;
-        QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = pack(in[x]);
-    }
-    return result;
-}
-
-QImage blurKernel(const QImage& image, const QRect& region, double sigma)
-{
-    const Kernel kernel(sigma);
-    const int pad = kernel.radius();
-    const int width = region.width();
-    const int rows = region.height() + 2 * pad;
-    PixelBuffer buffer(size_t(width) * rows);
-    std::vector<Pixel> line(width + 2 * pad);
-    std::vector<double> state;
-    for (int r = 0; r < rows; ++r)
-        horizontal(image, region.top() - pad + r, region, pad, nullptr, &kernel, line, state,
-                   buffer.data() + size_t(r) * width);
-
-    QImage result = LargeImage::allocate(region.size());
-    if (result.isNull())
-        return {};
-    std::vector<Pixel> sum(width);
-    for (int y = 0; y < region.height(); ++y) {
-        std::fill(sum.begin(), sum.end(), Pixel{});
+        std::fill(sum.begin(), sum.end(), 0.0f);
         for (int k = -pad; k <= pad; ++k) {
             const float w = kernel.at(k);
-            const float* in = &buffer[size_t(y + pad + k) * width].c[0];
-            float* acc = &sum[0].c[0];
-            for (size_t i = 0; i < size_t(width) * 4; ++i)
-                acc[i] += w * in[i];
+            Kernel::accumulate(sum.data(), row(std::clamp(top + y + k, 0, rows - 1)), w, rowLanes);
         }
-        QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        uchar* line = output.scanLine(y);
         for (int x = 0; x < width; ++x)
-            out[x] = pack(sum[x]);
+            Format::store(sum.data() + x * c, line, x);
     }
-    return result;
+    return output;
 }
 
 } // namespace
@@ -244,8 +278,20 @@ QImage blurredRegion(const QImage& image, const QRect& region, double sigma)
     if (!(sigma > 0))
         return source.copy(region);
     try {
-        return sigma >= recursiveFrom ? blurRecursive(source, region, sigma)
-                                      : blurKernel(source, region, sigma);
+        return blur<Argb>(source, region, sigma, QImage::Format_ARGB32_Premultiplied);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+QImage blurredAlpha(const QImage& alpha, double sigma)
+{
+    if (alpha.isNull() || alpha.format() != QImage::Format_Alpha8)
+        return {};
+    if (!(sigma > 0))
+        return alpha.copy();
+    try {
+        return blur<Alpha>(alpha, alpha.rect(), sigma, QImage::Format_Alpha8);
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -12,4 +12,7 @@ namespace GaussianBlur {
 // A null image when the memory for it cannot be had.
 QImage blurredRegion(const QImage& image, const QRect& region, double sigma);
 
+// A whole Alpha8 image (a shadow's silhouette) blurred the same way; null without memory.
+QImage blurredAlpha(const QImage& alpha, double sigma);
+
 } // namespace GaussianBlur

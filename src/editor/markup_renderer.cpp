@@ -81,31 +81,64 @@ QImage canvasFrom(QImage base)
     return canvas;
 }
 
-void drawAll(QImage& canvas, const QList<Markup>& marks, const QImage& lensSource)
+// Draws the annotations; with `only`, just what can reach into that area.
+// Draws the annotations over a picture of size `full`; `canvas` holds the part `area` of it
+// (the whole picture, or the region lenses sample, where only what reaches it is drawn).
+void drawAll(QImage& canvas, const QRect& area, const QSize& full, const QList<Markup>& marks,
+             const LensSource& lensSource)
 {
     QPainter painter(&canvas);
     if (!painter.isActive())
         throw outOfMemory();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    const QRectF r(0, 0, canvas.width(), canvas.height());
+    painter.translate(-area.topLeft());
+    const QRectF r(QPointF(0, 0), QSizeF(full));
+    const bool part = area != QRect(QPoint(0, 0), full);
+    if (part)
+        painter.setClipRect(area);
     for (const Markup& mark : marks)
-        MarkupRenderer::draw(painter, mark, &lensSource, r);
+        if (!part || reach(mark, r).intersects(area))
+            drawWithLens(painter, mark, lensSource, r);
+}
+
+// The pixels lenses sample, a little grown for smooth scaling; nothing when no lens samples.
+std::optional<QRect> sampledByLenses(const QList<Markup>& marks, const QSize& size)
+{
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    std::optional<QRectF> area;
+    for (const Markup& mark : marks)
+        if (const auto sample = lensSample(mark, r)) {
+            const QRectF pixels(sample->x() * r.width(), sample->y() * r.height(), sample->width() * r.width(),
+                                sample->height() * r.height());
+            area = area ? area->united(pixels) : pixels;
+        }
+    if (!area)
+        return std::nullopt;
+    const QRect pixels = area->adjusted(-2, -2, 2, 2).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
+    if (pixels.isEmpty())
+        return std::nullopt;
+    return pixels;
 }
 
 QImage flatten(const QImage& source, const QList<Markup>& marks)
 {
     QImage base = MarkupRenderer::blurred(source, marks);
-    const bool lenses = std::any_of(marks.begin(), marks.end(), isLens);
-    // Lenses show every other annotation over the same blurred base, never another lens.
-    QImage lensSource = source;
-    if (lenses) {
+    // Lenses show every other annotation over the same blurred base, never another lens;
+    // only the part they sample is drawn.
+    const QSize full = source.size();
+    QImage lensPicture;
+    LensSource lens;
+    if (const auto sampled = sampledByLenses(marks, full)) {
         QList<Markup> others;
         std::copy_if(marks.begin(), marks.end(), std::back_inserter(others), std::not_fn(isLens));
-        lensSource = canvasFrom(LargeImage::premultipliedCopy(base));
-        drawAll(lensSource, others, source);
+        lensPicture = canvasFrom(base.copy(*sampled));
+        drawAll(lensPicture, *sampled, full, others, LensSource{});
+        lens = LensSource{&lensPicture, QRectF(double(sampled->x()) / full.width(), double(sampled->y()) / full.height(),
+                                               double(sampled->width()) / full.width(),
+                                               double(sampled->height()) / full.height())};
     }
     QImage flat = canvasFrom(std::move(base));
-    drawAll(flat, marks, lensSource);
+    drawAll(flat, QRect(QPoint(0, 0), full), full, marks, lens);
     return flat;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace MarkupRenderer::detail {
 
@@ -20,6 +21,17 @@ QPointF mapPoint(const QPointF& p, const QRectF& r)
 double strokeWidth(const Markup& mark, const QRectF& r) { return std::max(2.0, r.width() * mark.width); }
 
 double badgeDiameter(double stroke) { return std::max(9.0 * stroke, 28.0); }
+
+std::optional<QRectF> lensSample(const Markup& mark, const QRectF& r)
+{
+    const Geometry g = geometry(mark, r);
+    if (mark.tool != MarkupTool::magnify || mark.points.isEmpty() || !mark.sourceRect
+        || !(g.box.width() > 1 && g.box.height() > 1))
+        return std::nullopt;
+    const MarkupStyle style = mark.style.value_or(MarkupStyle());
+    const double m = std::clamp(style.magnification.value_or(2.0), 1.25, 6.0);
+    return MarkupRenderer::magnifierRect(*mark.sourceRect, g.box.size(), r.size(), m);
+}
 
 Geometry geometry(const Markup& mark, const QRectF& r)
 {
@@ -109,19 +121,18 @@ void drawNumber(QPainter& painter, const Markup& mark, const MarkupStyle& style,
 }
 
 void drawMagnifier(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
-                   const QImage* source, const QRectF& r)
+                   const LensSource& source, const QRectF& r)
 {
     const QRectF& b = g.box;
-    if (!source || source->isNull() || !mark.sourceRect || !(b.width() > 1 && b.height() > 1)) {
+    const std::optional<QRectF> sampled = lensSample(mark, r);
+    if (!source.image || source.image->isNull() || !sampled) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(g.color, g.stroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.drawRect(b);
         return;
     }
-    const double m = std::clamp(style.magnification.value_or(2.0), 1.25, 6.0);
-    const QRectF sampled = MarkupRenderer::magnifierRect(*mark.sourceRect, b.size(), r.size(), m);
-    const QRectF sampledInR(r.x() + r.width() * sampled.x(), r.y() + r.height() * sampled.y(),
-                            r.width() * sampled.width(), r.height() * sampled.height());
+    const QRectF sampledInR(r.x() + r.width() * sampled->x(), r.y() + r.height() * sampled->y(),
+                            r.width() * sampled->width(), r.height() * sampled->height());
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(g.color, g.stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -133,9 +144,12 @@ void drawMagnifier(QPainter& painter, const Markup& mark, const MarkupStyle& sty
     painter.save();
     painter.setClipPath(lens, Qt::IntersectClip);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const double scaleX = b.width() / sampled.width(), scaleY = b.height() / sampled.height();
-    painter.drawImage(QRectF(b.x() - sampled.x() * scaleX, b.y() - sampled.y() * scaleY, scaleX, scaleY), *source,
-                      QRectF(QPointF(0, 0), QSizeF(source->size())));
+    const double scaleX = b.width() / sampled->width(), scaleY = b.height() / sampled->height();
+    // The whole picture would span scaleX x scaleY; the source may hold only a part of it.
+    const QRectF& part = source.part;
+    painter.drawImage(QRectF(b.x() + (part.x() - sampled->x()) * scaleX, b.y() + (part.y() - sampled->y()) * scaleY,
+                             part.width() * scaleX, part.height() * scaleY),
+                      *source.image, QRectF(QPointF(0, 0), QSizeF(source.image->size())));
     painter.restore();
 
     const QColor border = style.magnifierBorderColor ? colorFromHex(*style.magnifierBorderColor) : g.color;
@@ -160,7 +174,7 @@ void drawSimplify(QPainter& painter, const MarkupStyle& style, const Geometry& g
 }
 
 void drawBody(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
-              const QImage* source, const QRectF& r)
+              const LensSource& source, const QRectF& r)
 {
     switch (mark.tool) {
     case MarkupTool::arrow:
@@ -224,6 +238,30 @@ QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry&
     return MarkupRenderer::bounds(mark, r).adjusted(-reach, -reach, reach, reach);
 }
 
+// The coverage of `layer` with `spread` empty pixels around it, reduced `factor` times by
+// averaging; an empty image when there is no memory for it.
+QImage silhouetteOf(const QImage& layer, int spread, int factor)
+{
+    const QSize full = layer.size() + QSize(2 * spread, 2 * spread);
+    QImage small((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor, QImage::Format_Alpha8);
+    if (small.isNull())
+        return small;
+    std::vector<quint32> sums(std::size_t(small.width()) * small.height(), 0);
+    for (int y = 0; y < layer.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        quint32* out = sums.data() + std::size_t((y + spread) / factor) * small.width();
+        for (int x = 0; x < layer.width(); ++x)
+            out[(x + spread) / factor] += qAlpha(in[x]);
+    }
+    const quint32 cells = quint32(factor * factor);
+    for (int y = 0; y < small.height(); ++y) {
+        uchar* line = small.scanLine(y);
+        for (int x = 0; x < small.width(); ++x)
+            line[x] = uchar((sums[std::size_t(y) * small.width() + x] + cells / 2) / cells);
+    }
+    return small;
+}
+
 struct Shadow {
     QColor color;
     double blur;   // in drawing-space units
@@ -242,7 +280,7 @@ Shadow shadowOf(const MarkupStyle& style, double w)
 // Draws the annotation on a layer of its own, then the layer's silhouette blurred, tinted and
 // offset, then the layer on top. Works in device pixels so a zoomed canvas gets a crisp shadow.
 bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
-                    const QImage* source, const QRectF& r)
+                    const LensSource& source, const QRectF& r)
 {
     const QTransform toDevice = painter.deviceTransform();
     const double scale = std::sqrt(std::abs(toDevice.determinant()));
@@ -264,8 +302,7 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
         return true;
 
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage silhouette(area.size() + QSize(2 * spread, 2 * spread), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull() || silhouette.isNull())
+    if (layer.isNull())
         return false;
     layer.fill(Qt::transparent);
     {
@@ -274,21 +311,28 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
         body.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
         drawBody(body, mark, style, g, source, r);
     }
-    silhouette.fill(Qt::transparent);
-    {
-        QPainter tint(&silhouette);
-        tint.drawImage(QPoint(spread, spread), layer);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(silhouette.rect(), shadow.color);
-    }
-    const QImage soft = sigma > 0 ? GaussianBlur::blurredRegion(silhouette, silhouette.rect(), sigma) : silhouette;
+    // A soft shadow loses nothing when blurred at a fraction of the size and enlarged again.
+    const int factor = std::clamp(int(sigma / 2), 1, 8);
+    const QImage soft = GaussianBlur::blurredAlpha(silhouetteOf(layer, spread, factor), sigma / factor);
     if (soft.isNull())
         return false;
+    QImage tinted(soft.size(), QImage::Format_ARGB32_Premultiplied);
+    if (tinted.isNull())
+        return false;
+    const QRgb colour = shadow.color.rgba();
+    for (int y = 0; y < soft.height(); ++y) {
+        const uchar* in = soft.constScanLine(y);
+        QRgb* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+        for (int x = 0; x < soft.width(); ++x)
+            out[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), qAlpha(colour) * in[x] / 255));
+    }
 
     painter.save();
     const double ratio = device->devicePixelRatio();
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(QPointF(area.topLeft() - QPoint(spread, spread)) + offset, soft);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(area.topLeft() - QPoint(spread, spread)) + offset, QSizeF(tinted.size() * factor)),
+                      tinted);
     painter.drawImage(area.topLeft(), layer);
     painter.restore();
     return true;
@@ -296,9 +340,35 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
 
 } // namespace
 
+namespace MarkupRenderer::detail {
+
+QRectF reach(const Markup& mark, const QRectF& r)
+{
+    if (mark.points.isEmpty())
+        return {};
+    const MarkupStyle style = mark.style.value_or(MarkupStyle());
+    const QRectF area = paintedArea(mark, style, geometry(mark, r), r);
+    if (!(style.shadow && castsShadow(mark.tool)))
+        return area;
+    const Shadow shadow = shadowOf(style, r.width());
+    const double margin = 1.5 * shadow.blur + 2; // three deviations of half the blur value
+    return area.united(area.translated(shadow.offset)).adjusted(-margin, -margin, margin, margin);
+}
+
+} // namespace MarkupRenderer::detail
+
 namespace MarkupRenderer {
 
 void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, const QRectF& r)
+{
+    detail::drawWithLens(painter, mark, LensSource{magnifierSource, QRectF(0, 0, 1, 1)}, r);
+}
+
+} // namespace MarkupRenderer
+
+namespace MarkupRenderer::detail {
+
+void drawWithLens(QPainter& painter, const Markup& mark, const LensSource& magnifierSource, const QRectF& r)
 {
     if (mark.points.isEmpty())
         return;
@@ -311,4 +381,4 @@ void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, 
     painter.restore();
 }
 
-} // namespace MarkupRenderer
+} // namespace MarkupRenderer::detail

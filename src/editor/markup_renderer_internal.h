@@ -8,6 +8,9 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <optional>
+
+class QImage;
 class QPainter;
 
 namespace MarkupRenderer::detail {
@@ -20,6 +23,13 @@ struct Geometry {
     double stroke;  // line width, at least 2
     QColor color;
 };
+// What lenses enlarge: a picture covering the normalized part `part` of the image.
+struct LensSource {
+    const QImage* image = nullptr;
+    QRectF part;
+};
+void drawWithLens(QPainter& painter, const Markup& mark, const LensSource& source, const QRectF& r);
+
 Geometry geometry(const Markup& mark, const QRectF& r);
 double strokeWidth(const Markup& mark, const QRectF& r);
 QPointF mapPoint(const QPointF& p, const QRectF& r);
@@ -29,5 +39,10 @@ void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, c
 void drawBadgeLabel(QPainter& painter, const QString& text, double diameter, const QPointF& centre);
 QRectF badgeLabelRect(const QString& text, double diameter, const QPointF& centre);
 double badgeDiameter(double stroke);
+
+// The normalized region a lens shows, or nothing when it is drawn as a plain outline.
+std::optional<QRectF> lensSample(const Markup& mark, const QRectF& r);
+// Everything an annotation may paint, its shadow included.
+QRectF reach(const Markup& mark, const QRectF& r);
 
 } // namespace MarkupRenderer::detail

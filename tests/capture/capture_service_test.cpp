@@ -237,6 +237,19 @@ TEST_F(CaptureServiceTest, IncludedWindowsStayAndHiddenOnesComeBackWhenTheDispla
     EXPECT_TRUE(fake.mapped.contains(21));
 }
 
+TEST_F(CaptureServiceTest, AStillFinishesAndRestoresWindowsAfterTheServiceObjectIsGone)
+{
+    fake.displayImages[mainDisplay] = filled({1440, 900}, Qt::white);
+    fake.mapped = {20, 21};
+    Task<QImage> task;
+    {
+        const CaptureService s = service();
+        task = s.screenshot(s.makeSource(fake.content, std::nullopt, std::nullopt));
+    }
+    EXPECT_EQ(runTask(task).size(), QSize(1440, 900));
+    EXPECT_EQ(fake.log, (QStringList{"hide 20,21", "grab display 77", "show 20,21"}));
+}
+
 TEST_F(CaptureServiceTest, WindowStillIsTheWindowsOwnImageOrTheGoneMessage)
 {
     fake.windowImages[10] = filled({640, 480}, Qt::blue);

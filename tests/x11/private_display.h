@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <vector>
 
 class PrivateDisplay {
 public:
@@ -94,6 +95,15 @@ public:
     void raise(std::uint32_t w)
     {
         XRaiseWindow(dpy_, Window(w));
+        XSync(dpy_, False);
+    }
+    // What a window manager announces as its clients, bottom of the stack first.
+    void announceClients(const std::vector<std::uint32_t>& bottomToTop)
+    {
+        std::vector<long> ids(bottomToTop.begin(), bottomToTop.end());
+        XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False),
+                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(ids.data()),
+                        int(ids.size()));
         XSync(dpy_, False);
     }
     void movePointer(QPoint to)

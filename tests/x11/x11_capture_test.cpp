@@ -107,6 +107,22 @@ TEST_F(X11Capture, WindowsAreListedFrontFirstWithTitlesProcessesAndFrames)
     EXPECT_TRUE(painterListed);
 }
 
+TEST_F(X11Capture, AWindowManagersClientListIsFollowedWhenThereIsOne)
+{
+    const auto a = client.window({10, 10, 50, 50}, red, "A");
+    const auto b = client.window({20, 20, 50, 50}, green, "B");
+    const auto unmanaged = client.window({30, 30, 50, 50}, blue, "Not a client");
+    const auto gone = client.window({40, 40, 50, 50}, blue, "Closed");
+    client.destroy(gone);
+    // The manager's stacking order wins over the server's; a stale entry is skipped.
+    client.announceClients({b, gone, a});
+    QList<std::uint32_t> order;
+    for (const ShareableWindow& w : capture->shareableContent().windows)
+        order.append(w.windowID);
+    EXPECT_EQ(order, (QList<std::uint32_t>{a, b}));
+    EXPECT_FALSE(order.contains(unmanaged));
+}
+
 TEST_F(X11Capture, RegionStillHasTheScreensPixelsAtTheRegionsPlace)
 {
     client.window({100, 100, 50, 40}, red, "Red");
@@ -235,14 +251,28 @@ TEST(X11Session, NeedsAnX11DisplayAndNoWayland)
     }
 }
 
-TEST(X11Session, ADisplayThatCannotBeOpenedIsTheSameSentence)
+TEST(X11Session, WithoutADisplayEveryCaptureSaysSoAndNothingElseFails)
 {
-    try {
-        X11ScreenCapture capture(":4095");
-        ADD_FAILURE() << "opened a display that does not exist";
-    } catch (const KelvError& e) {
-        EXPECT_EQ(e.message(), needsX11SessionMessage());
+    X11ScreenCapture capture(":4095"); // no such display
+    EXPECT_FALSE(capture.isConnected());
+    const std::function<void()> captures[] = {
+        [&] { capture.shareableContent(); },
+        [&] { capture.grabDisplay(1, QRect(0, 0, 10, 10), false); },
+        [&] { capture.grabWindow(1, false); },
+        [&] { capture.grabScreenArea(QRect(0, 0, 10, 10), false); },
+    };
+    for (const auto& attempt : captures) {
+        try {
+            attempt();
+            ADD_FAILURE() << "captured without a display";
+        } catch (const KelvError& e) {
+            EXPECT_EQ(e.message(), needsX11SessionMessage());
+        }
     }
+    EXPECT_FALSE(capture.windowFrame(1));
+    EXPECT_TRUE(capture.hideWindows({1, 2}).isEmpty());
+    EXPECT_TRUE(capture.screens().isEmpty());
+    EXPECT_FALSE(capture.readsWindowContents());
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "platform/x11/x11_session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -13,8 +12,9 @@
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_shm_frames.h"
+#include "platform/x11/x11_displays.h"
+#include "platform/x11/x11_window_list.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -24,23 +24,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
-
-namespace {
-
-// XFree on scope exit for what Xlib hands out.
-template <typename T>
-struct XFreeDeleter {
-    void operator()(T* p) const
-    {
-        if (p)
-            XFree(p);
-    }
-};
-template <typename T>
-using XPtr = std::unique_ptr<T, XFreeDeleter<T>>;
-
-} // namespace
 
 struct X11ScreenCapture::Impl {
     Display* dpy = nullptr;
@@ -55,8 +38,16 @@ struct X11ScreenCapture::Impl {
     bool hasRandr = false;
     std::unique_ptr<ShmFramePool> frames;
 
-    Atom clientListStacking = 0, netWmName = 0, utf8String = 0, netWmPid = 0, wmState = 0,
-         windowType = 0, windowTypeDesktop = 0;
+    std::unique_ptr<X11WindowList> windows;
+
+    // Why there is no connection, as the sentence every capture then fails with.
+    std::optional<QString> problem;
+
+    void require() const
+    {
+        if (problem)
+            throw KelvError(*problem);
+    }
 
     ~Impl()
     {
@@ -84,13 +75,7 @@ struct X11ScreenCapture::Impl {
         screen = DefaultScreen(dpy);
         root = RootWindow(dpy, screen);
 
-        clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
-        netWmName = atom("_NET_WM_NAME");
-        utf8String = atom("UTF8_STRING");
-        netWmPid = atom("_NET_WM_PID");
-        wmState = atom("WM_STATE");
-        windowType = atom("_NET_WM_WINDOW_TYPE");
-        windowTypeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        windows = std::make_unique<X11WindowList>(dpy, root);
 
         int major = 0, minor = 0, event = 0, error = 0;
         Bool pixmaps = False;
@@ -120,227 +105,6 @@ struct X11ScreenCapture::Impl {
     {
         const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(screen);
         return XGetSelectionOwner(dpy, atom(selection.constData())) != None;
-    }
-
-    // ---- properties
-
-    std::vector<unsigned long> cardinals(Window w, Atom property, Atom type)
-    {
-        Atom actualType = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        X11Errors::Trap trap(dpy);
-        const int status = XGetWindowProperty(dpy, w, property, 0, 65536, False, type, &actualType, &format,
-                                              &count, &after, &data);
-        XPtr<unsigned char> guard(data);
-        if (trap.failed() || status != Success || !data || format != 32)
-            return {};
-        // Format 32 properties come as longs, whatever their width.
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        return std::vector<unsigned long>(values, values + count);
-    }
-
-    QString text(Window w, Atom property, Atom type)
-    {
-        Atom actualType = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        X11Errors::Trap trap(dpy);
-        const int status = XGetWindowProperty(dpy, w, property, 0, 4096, False, type, &actualType, &format,
-                                              &count, &after, &data);
-        XPtr<unsigned char> guard(data);
-        if (trap.failed() || status != Success || !data || format != 8)
-            return {};
-        const auto* bytes = reinterpret_cast<const char*>(data);
-        return type == utf8String ? QString::fromUtf8(bytes, qsizetype(count))
-                                  : QString::fromLatin1(bytes, qsizetype(count));
-    }
-
-    QString title(Window w)
-    {
-        const QString name = text(w, netWmName, utf8String);
-        return name.isEmpty() ? text(w, XA_WM_NAME, XA_STRING) : name;
-    }
-
-    QString windowClass(Window w)
-    {
-        XClassHint hint{};
-        X11Errors::Trap trap(dpy);
-        if (!XGetClassHint(dpy, w, &hint))
-            return {};
-        const QString result = hint.res_class ? QString::fromLocal8Bit(hint.res_class) : QString();
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        return result;
-    }
-
-    bool isDesktop(Window w)
-    {
-        const auto types = cardinals(w, windowType, XA_ATOM);
-        return std::find(types.begin(), types.end(), windowTypeDesktop) != types.end();
-    }
-
-    // ---- windows
-
-    std::optional<XWindowAttributes> attributes(Window w)
-    {
-        XWindowAttributes a{};
-        X11Errors::Trap trap(dpy);
-        const Status ok = XGetWindowAttributes(dpy, w, &a);
-        if (trap.failed() || !ok)
-            return std::nullopt;
-        return a;
-    }
-
-    std::optional<QRect> frame(Window w, const XWindowAttributes& a)
-    {
-        int x = 0, y = 0;
-        Window child = 0;
-        X11Errors::Trap trap(dpy);
-        const Bool ok = XTranslateCoordinates(dpy, w, root, 0, 0, &x, &y, &child);
-        if (trap.failed() || !ok)
-            return std::nullopt;
-        return QRect(x, y, a.width, a.height);
-    }
-
-    std::vector<Window> children(Window w)
-    {
-        Window rootReturn = 0, parent = 0;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        X11Errors::Trap trap(dpy);
-        const Status ok = XQueryTree(dpy, w, &rootReturn, &parent, &list, &count);
-        XPtr<Window> guard(list);
-        if (trap.failed() || !ok || !list)
-            return {};
-        return std::vector<Window>(list, list + count);
-    }
-
-    bool hasWmState(Window w)
-    {
-        Atom actualType = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        X11Errors::Trap trap(dpy);
-        XGetWindowProperty(dpy, w, wmState, 0, 0, False, AnyPropertyType, &actualType, &format, &count, &after,
-                           &data);
-        XPtr<unsigned char> guard(data);
-        return !trap.failed() && actualType != None;
-    }
-
-    // The client window inside a frame the window manager made, searched breadth first.
-    std::optional<Window> clientIn(Window frameWindow)
-    {
-        std::vector<Window> level{frameWindow};
-        for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
-            std::vector<Window> next;
-            for (Window w : level) {
-                if (hasWmState(w))
-                    return w;
-                auto kids = children(w);
-                next.insert(next.end(), kids.begin(), kids.end());
-            }
-            level = std::move(next);
-        }
-        return std::nullopt;
-    }
-
-    // Top-level client windows, front-most first.
-    std::vector<Window> clientWindows()
-    {
-        std::vector<Window> result;
-        for (unsigned long w : cardinals(root, clientListStacking, XA_WINDOW))
-            result.push_back(Window(w));
-        if (!result.empty()) {
-            std::reverse(result.begin(), result.end());
-            return result;
-        }
-        // No window manager keeps the list: walk the tree, top of the stack first.
-        auto tops = children(root);
-        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-            auto a = attributes(*it);
-            if (!a || a->override_redirect || a->c_class != InputOutput)
-                continue;
-            result.push_back(clientIn(*it).value_or(*it));
-        }
-        return result;
-    }
-
-    // On screen: viewable, which also needs every ancestor mapped.
-    std::optional<ShareableWindow> shareable(Window w)
-    {
-        auto a = attributes(w);
-        if (!a || a->map_state != IsViewable || a->c_class != InputOutput)
-            return std::nullopt;
-        auto rect = frame(w, *a);
-        if (!rect || isDesktop(w))
-            return std::nullopt;
-        ShareableWindow window;
-        window.windowID = std::uint32_t(w);
-        window.frame = QRectF(*rect);
-        window.title = title(w);
-        const auto pid = cardinals(w, netWmPid, XA_CARDINAL);
-        if (!pid.empty() && pid.front() > 0) {
-            RunningApplication app;
-            app.processID = qint64(pid.front());
-            app.bundleIdentifier = windowClass(w);
-            app.applicationName = applicationName(app);
-            window.owningApplication = app;
-        }
-        return window;
-    }
-
-    static QString applicationName(const RunningApplication& app)
-    {
-        if (!app.bundleIdentifier.isEmpty())
-            return app.bundleIdentifier;
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(app.processID));
-        if (comm.open(QIODevice::ReadOnly))
-            return QString::fromLocal8Bit(comm.readAll()).trimmed();
-        return {};
-    }
-
-    // ---- displays
-
-    QList<ShareableDisplay> displays(std::uint32_t* mainID)
-    {
-        QList<ShareableDisplay> result;
-        std::uint32_t primary = 0;
-        if (hasRandr) {
-            X11Errors::Trap trap(dpy);
-            XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, root);
-            if (res) {
-                primary = std::uint32_t(XRRGetOutputPrimary(dpy, root));
-                for (int i = 0; i < res->noutput; ++i) {
-                    XRROutputInfo* out = XRRGetOutputInfo(dpy, res, res->outputs[i]);
-                    if (!out)
-                        continue;
-                    if (out->connection == RR_Connected && out->crtc) {
-                        if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(dpy, res, out->crtc)) {
-                            if (crtc->width > 0 && crtc->height > 0)
-                                result.append({std::uint32_t(res->outputs[i]), QString::fromLocal8Bit(out->name),
-                                               QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height))});
-                            XRRFreeCrtcInfo(crtc);
-                        }
-                    }
-                    XRRFreeOutputInfo(out);
-                }
-                XRRFreeScreenResources(res);
-            }
-        }
-        if (result.isEmpty()) {
-            // A server without RandR outputs shows one screen: the root window.
-            result.append({std::uint32_t(root), QStringLiteral("screen"),
-                           QRect(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen))});
-        }
-        const bool primaryActive = std::any_of(result.begin(), result.end(),
-                                               [&](const ShareableDisplay& d) { return d.displayID == primary; });
-        if (mainID)
-            *mainID = primaryActive ? primary : result.front().displayID;
-        return result;
     }
 
     // ---- grabbing
@@ -416,6 +180,8 @@ struct X11ScreenCapture::Impl {
         painter.drawImage(at, picture);
     }
 
+    QList<ShareableDisplay> displays(std::uint32_t* mainID) { return listDisplays(dpy, screen, hasRandr, mainID); }
+
     std::optional<ShareableDisplay> display(std::uint32_t id)
     {
         for (const ShareableDisplay& d : displays(nullptr)) {
@@ -451,7 +217,16 @@ struct X11ScreenCapture::Impl {
 
 X11ScreenCapture::X11ScreenCapture(const QString& displayName) : d(std::make_unique<Impl>())
 {
-    d->open(displayName);
+    try {
+        d->open(displayName);
+    } catch (const KelvError& e) {
+        d->problem = e.message();
+    }
+}
+
+bool X11ScreenCapture::isConnected() const
+{
+    return !d->problem;
 }
 
 X11ScreenCapture::~X11ScreenCapture() = default;
@@ -463,11 +238,12 @@ bool X11ScreenCapture::readsWindowContents() const
 
 ShareableContent X11ScreenCapture::shareableContent()
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     ShareableContent content;
     content.displays = d->displays(&content.mainDisplayID);
-    for (Window w : d->clientWindows()) {
-        if (auto window = d->shareable(w))
+    for (Window w : d->windows->clientWindows()) {
+        if (auto window = d->windows->shareable(w))
             content.windows.append(*window);
     }
     // Applications in window order, this process always among them: it is connected to the
@@ -489,7 +265,7 @@ ShareableContent X11ScreenCapture::shareableContent()
 
 QList<ScreenInfo> X11ScreenCapture::screens()
 {
-    if (!d->ownDisplay || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (d->problem || !d->ownDisplay || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     QList<ShareableDisplay> displays;
     {
@@ -508,6 +284,7 @@ QList<ScreenInfo> X11ScreenCapture::screens()
 
 QImage X11ScreenCapture::grabScreenArea(const QRect& area, bool showCursor)
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     QImage image = d->grabRoot(area);
     if (showCursor)
@@ -517,6 +294,7 @@ QImage X11ScreenCapture::grabScreenArea(const QRect& area, bool showCursor)
 
 QImage X11ScreenCapture::grabDisplay(std::uint32_t displayID, const QRect& area, bool showCursor)
 {
+    d->require();
     std::optional<ShareableDisplay> display;
     {
         std::lock_guard lock(d->mutex);
@@ -530,12 +308,13 @@ QImage X11ScreenCapture::grabDisplay(std::uint32_t displayID, const QRect& area,
 
 QImage X11ScreenCapture::grabWindow(std::uint32_t windowID, bool showCursor)
 {
+    d->require();
     std::lock_guard lock(d->mutex);
     const Window w = Window(windowID);
-    auto a = d->attributes(w);
+    auto a = d->windows->attributes(w);
     if (!a || a->map_state != IsViewable)
         throw Gone("The window is not on screen.");
-    auto rect = d->frame(w, *a);
+    auto rect = d->windows->frame(w, *a);
     if (!rect)
         throw Gone("The window is not on screen.");
     QImage image;
@@ -544,7 +323,7 @@ QImage X11ScreenCapture::grabWindow(std::uint32_t windowID, bool showCursor)
     if (image.isNull())
         image = d->grabRoot(*rect).copy(QRect(QPoint(0, 0), rect->size())); // what shows of it
     // It may have gone while we read it.
-    if (image.isNull() || !d->attributes(w))
+    if (image.isNull() || !d->windows->attributes(w))
         throw Gone("The window is not on screen.");
     if (showCursor)
         d->drawCursor(image, rect->topLeft());
@@ -553,11 +332,13 @@ QImage X11ScreenCapture::grabWindow(std::uint32_t windowID, bool showCursor)
 
 std::optional<QRectF> X11ScreenCapture::windowFrame(std::uint32_t windowID)
 {
+    if (d->problem)
+        return std::nullopt;
     std::lock_guard lock(d->mutex);
-    auto a = d->attributes(Window(windowID));
+    auto a = d->windows->attributes(Window(windowID));
     if (!a || a->map_state != IsViewable)
         return std::nullopt;
-    auto rect = d->frame(Window(windowID), *a);
+    auto rect = d->windows->frame(Window(windowID), *a);
     if (!rect)
         return std::nullopt;
     return QRectF(*rect);
@@ -565,10 +346,12 @@ std::optional<QRectF> X11ScreenCapture::windowFrame(std::uint32_t windowID)
 
 QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& windowIDs)
 {
+    if (d->problem)
+        return {};
     std::lock_guard lock(d->mutex);
     QList<std::uint32_t> hidden;
     for (std::uint32_t id : windowIDs) {
-        auto a = d->attributes(Window(id));
+        auto a = d->windows->attributes(Window(id));
         if (!a || a->map_state == IsUnmapped)
             continue;
         X11Errors::Trap trap(d->dpy);
@@ -583,6 +366,8 @@ QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& w
 
 void X11ScreenCapture::showWindows(const QList<std::uint32_t>& windowIDs)
 {
+    if (d->problem)
+        return;
     std::lock_guard lock(d->mutex);
     for (std::uint32_t id : windowIDs) {
         X11Errors::Trap trap(d->dpy);

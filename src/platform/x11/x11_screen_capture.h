@@ -12,8 +12,9 @@
 // so any thread may call.
 class X11ScreenCapture final : public ScreenCapture, public WindowVisibility {
 public:
-    // Connects to `displayName` (the session's display when empty). Throws KelvError when
-    // the session is not X11 or the display cannot be opened.
+    // Connects to `displayName` (the session's display when empty). When the session is not
+    // X11 or the display cannot be opened, Kelvoran still starts: listing and grabbing then
+    // throw KelvError saying why, and frames and hiding find nothing.
     explicit X11ScreenCapture(const QString& displayName = {});
     ~X11ScreenCapture() override;
 
@@ -26,6 +27,7 @@ public:
     QList<std::uint32_t> hideWindows(const QList<std::uint32_t>& windowIDs) override;
     void showWindows(const QList<std::uint32_t>& windowIDs) override;
 
+    bool isConnected() const;
     // A part of the root window in global pixels; what display grabs are made of.
     QImage grabScreenArea(const QRect& area, bool showCursor);
     // Whether window grabs read the window's own contents (else they crop the screen).

@@ -23,11 +23,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/private_display.h"
 
 namespace {
 
@@ -44,23 +53,17 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
-}
-
 // A Kelvoran with its own home, settings, runtime folder and capture folder.
 class Sandbox {
 public:
-    explicit Sandbox(const QVariantMap& settings)
+    Sandbox(const QString& display, const QVariantMap& settings)
     {
         for (const char* folder : {"home", "config/Kelvoran", "data", "runtime", "captures"})
             QDir().mkpath(root.filePath(folder));
         ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
         env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
+        env.insert("DISPLAY", display);
         env.insert("HOME", root.filePath("home"));
         env.insert("XDG_CONFIG_HOME", root.filePath("config"));
         env.insert("XDG_DATA_HOME", root.filePath("data"));
@@ -84,7 +87,7 @@ public:
     QString captures() const { return root.filePath("captures"); }
     QString socket() const
     {
-        QString display = qEnvironmentVariable("DISPLAY");
+        QString display = env.value("DISPLAY");
         display.remove(0, 1);
         return QDir(root.filePath("runtime")).filePath("kelvoran-" + display + ".socket");
     }
@@ -129,8 +132,9 @@ public:
 
 TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
-    Sandbox sandbox({{"captureTarget", "display"}});
+    PrivateDisplay server(QSize(1280, 800));
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
     ASSERT_TRUE(sandbox.start());
 
     EXPECT_EQ(sandbox.request("kelvoran://capture?destination=library"), 0);
@@ -140,21 +144,21 @@ TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
     EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith("Screenshot "));
     const QImage image(files[0]);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(1920, 1080)) << "the whole display";
+    EXPECT_EQ(image.size(), QSize(1280, 800)) << "the whole display";
 
     ASSERT_TRUE(waitUntil([&] { return !sandbox.records().isEmpty(); }, 5000));
     const QJsonObject record = sandbox.records().first().toObject();
     EXPECT_EQ(record.value("kind").toString(), "image");
-    EXPECT_EQ(record.value("width").toInt(), 1920);
-    EXPECT_EQ(record.value("height").toInt(), 1080);
+    EXPECT_EQ(record.value("width").toInt(), 1280);
+    EXPECT_EQ(record.value("height").toInt(), 800);
     EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
 }
 
-// A page far taller than the screen, every row different, so each scroll position shows
+// A page far taller than the screen, every band different, so each scroll position shows
 // different pixels.
-QImage tallPage()
+QImage tallPage(int width)
 {
-    QImage page(1920, 4000, QImage::Format_RGB32);
+    QImage page(width, 4000, QImage::Format_RGB32);
     QRandomGenerator random(11);
     QPainter painter(&page);
     for (int y = 0; y < page.height(); y += 20) {
@@ -165,56 +169,97 @@ QImage tallPage()
     return page;
 }
 
-TEST(ScreenshotRoad, ScrollingScreenshotOfAScrolledWindowIsTallerThanTheScreen)
+// Not a test: the page that the scrolling test scrolls, shown by a second copy of this
+// program on the test's own display. It covers the screen, stays on top, and prints each
+// scroll position.
+TEST(ScrollPage, DISABLED_ShowsATallPageUntilKilled)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
-    Sandbox sandbox({{"captureTarget", "display"}, {"destination", "library"}});
-
-    // The page to scroll covers the whole display.
     QScrollArea area;
-    area.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    area.setWindowFlags(Qt::FramelessWindowHint);
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QLabel;
-    content->setPixmap(QPixmap::fromImage(tallPage()));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    content->setPixmap(QPixmap::fromImage(tallPage(screen.width())));
     area.setWidget(content);
     area.verticalScrollBar()->setSingleStep(100); // a wheel step scrolls 300 rows
-    area.setGeometry(0, 0, 1920, 1080);
+    area.setGeometry(QRect(QPoint(0, 0), screen));
+    QObject::connect(area.verticalScrollBar(), &QScrollBar::valueChanged, [](int value) {
+        std::printf("scrolled %d\n", value);
+        std::fflush(stdout);
+    });
     area.show();
-    ASSERT_TRUE(waitUntil([&] { return area.isVisible(); }, 5000));
-    waitUntil([] { return false; }, 300);
+    // Kelvoran raises its main window after the first frame; the page goes back on top.
+    QTimer raise;
+    QObject::connect(&raise, &QTimer::timeout, &area, &QWidget::raise);
+    raise.start(100);
+    waitUntil([&] { return area.isVisible(); }, 5000);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    waitUntil([] { return false; }, 120000);
+}
 
+TEST(ScreenshotRoad, ScrollingScreenshotOfAScrolledWindowIsTallerThanTheScreen)
+{
+    PrivateDisplay server(QSize(1280, 800));
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+
+    QProcess page;
+    QProcessEnvironment pageEnv = QProcessEnvironment::systemEnvironment();
+    pageEnv.remove("QT_QPA_PLATFORM");
+    pageEnv.insert("DISPLAY", server.name());
+    page.setProcessEnvironment(pageEnv);
+    page.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_also_run_disabled_tests", "--gtest_filter=ScrollPage.DISABLED_ShowsATallPageUntilKilled"});
+    QByteArray output;
+    auto scrolled = [&] {
+        output += page.readAllStandardOutput();
+        const qsizetype at = output.lastIndexOf("scrolled ");
+        return at < 0 ? 0 : output.mid(at + 9).split('\n').first().toInt();
+    };
+    ASSERT_TRUE(waitUntil([&] { scrolled(); return output.contains("ready"); }, 20000)) << "the page did not open";
+
+    Sandbox sandbox(server.name(), {{"captureTarget", "display"}, {"destination", "library"}});
     ASSERT_TRUE(sandbox.start());
     waitUntil([] { return false; }, 1000);
-    area.raise();
-    area.activateWindow();
-    waitUntil([] { return false; }, 300);
 
-    auto scrollDown = [&] {
-        const int before = area.verticalScrollBar()->value();
-        run("xdotool", {"mousemove", "960", "540", "click", "5"});
-        waitUntil([&] { return area.verticalScrollBar()->value() > before; }, 5000);
-        waitUntil([] { return false; }, 300);
+    auto xdotool = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.name());
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        waitUntil([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    };
+    // Each request returns once delivered; the capture runs after it, so give it time.
+    auto captureFrame = [&] {
+        EXPECT_EQ(sandbox.request("kelvoran://scroll"), 0);
+        waitUntil([] { return false; }, 2500);
     };
 
-    EXPECT_EQ(sandbox.request("kelvoran://scroll"), 0); // first frame
-    waitUntil([] { return false; }, 1500);
+    captureFrame();
     for (int frame = 0; frame < 2; ++frame) {
-        area.raise();
-        scrollDown();
-        EXPECT_EQ(sandbox.request("kelvoran://scroll"), 0);
-        waitUntil([] { return false; }, 1500);
+        const int before = scrolled();
+        // Under load the page may be back on top only a moment later: try the wheel again.
+        bool moved = false;
+        for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+            xdotool({"mousemove", "640", "400", "click", "5"});
+            moved = waitUntil([&] { return scrolled() > before; }, 3000);
+        }
+        ASSERT_TRUE(moved) << "xdotool did not scroll the page";
+        waitUntil([] { return false; }, 300);
+        captureFrame();
     }
-    const int scrolled = area.verticalScrollBar()->value();
-    ASSERT_GT(scrolled, 0) << "xdotool did not scroll the page";
 
     EXPECT_EQ(sandbox.request("kelvoran://finish-scroll"), 0);
     ASSERT_TRUE(waitUntil([&] { return !sandbox.screenshots().isEmpty(); }, 20000)) << "no scrolling screenshot saved";
     const QImage stitched(sandbox.screenshots().first());
     ASSERT_FALSE(stitched.isNull());
-    EXPECT_EQ(stitched.width(), 1920);
-    EXPECT_EQ(stitched.height(), 1080 + scrolled) << "the first screen plus every scrolled row";
+    EXPECT_EQ(stitched.width(), 1280);
+    EXPECT_EQ(stitched.height(), 800 + scrolled()) << "the first screen plus every scrolled row";
+    page.kill();
+    page.waitForFinished(5000);
 }
 
 } // namespace

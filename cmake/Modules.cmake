@@ -1,6 +1,23 @@
 # One static library per source folder. A folder becomes a target once it holds code, so
 # later folders can be added without touching this file; links to folders that do not
 # exist yet are skipped.
+# CMake 3.25's Ninja rules do not rerun moc when a globbed file joins a target after its
+# first build (linking then fails on missing vtables). When a target's file list changes,
+# drop its moc stamp so the next build regenerates it.
+function(kelvoran_refresh_autogen target)
+  get_target_property(files ${target} SOURCES)
+  get_target_property(bin ${target} BINARY_DIR)
+  set(list_file "${bin}/CMakeFiles/${target}.sources")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${files}")
+    file(REMOVE "${bin}/${target}_autogen/timestamp")
+    file(WRITE "${list_file}" "${files}")
+  endif()
+endfunction()
+
 function(kelvoran_module name)
   cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
   if(NOT ARG_DIR)
@@ -19,6 +36,7 @@ function(kelvoran_module name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  kelvoran_refresh_autogen(${name})
   target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(link IN LISTS ARG_LINKS)
     if(link MATCHES "::" OR TARGET ${link})

@@ -1,20 +1,35 @@
 #include "app/kelvoran_app.h"
 
+#include "app/app_commands.h"
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
+#include "app/app_model.h"
+#include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/main_window_binding.h"
 #include "app/process_environment.h"
 #include "app/signal_quitter.h"
+#include "app/system_capture_backend.h"
+#include "app/tray_item.h"
+#include "capture/capture_service.h"
+#include "library/capture_folder_dialogs.h"
+#include "library/library.h"
+#include "model/kelv_error.h"
+#include "platform/settings_defaults.h"
+#include "platform/x11/linux_media_access.h"
+#include "platform/x11/x11_global_hotkeys.h"
+#include "platform/x11/x11_screen_capture.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QMenuBar>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -23,6 +38,45 @@ bool hasDisplay()
     const char* display = std::getenv("DISPLAY");
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     return (display && *display) || (platform && *platform);
+}
+
+void printLine(const QString& text)
+{
+    std::fputs(qPrintable(text + u'\n'), stderr);
+}
+
+QString refusal(const QString& request)
+{
+    return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
+}
+
+// Hands the request to a running Kelvoran. Returns the exit code when this process is done,
+// or nothing when it runs as the instance itself.
+std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QString& request)
+{
+    QString problem;
+    if (channel.listen(&problem))
+        return std::nullopt;
+    switch (InstanceChannel::forward(channel.socketPath(), request)) {
+    case InstanceChannel::Forwarded::delivered:
+        return 0;
+    case InstanceChannel::Forwarded::refused:
+        printLine(refusal(request));
+        return 2;
+    case InstanceChannel::Forwarded::noInstance:
+        printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A launch without a request is a reopen: the main window comes back.
+void performRequest(AppModel& model, const QString& request)
+{
+    if (request.isEmpty())
+        AppLifecycle::reopen();
+    else
+        model.handleURL(request);
 }
 
 } // namespace
@@ -45,45 +99,55 @@ int runKelvoran(int argc, char** argv)
 
     const QString request = launchRequest(QCoreApplication::arguments());
     InstanceChannel channel;
-    QString problem;
-    if (!channel.listen(&problem)) {
-        switch (InstanceChannel::forward(channel.socketPath(), request)) {
-        case InstanceChannel::Forwarded::delivered:
-            return 0;
-        case InstanceChannel::Forwarded::refused:
-            std::fprintf(stderr, "Kelvoran cannot open \"%s\": give a kelvoran: link or a recording package.\n",
-                         qPrintable(request));
-            return 2;
-        case InstanceChannel::Forwarded::noInstance:
-            std::fprintf(stderr, "Kelvoran runs without taking requests from other programs: %s\n", qPrintable(problem));
-            break;
-        }
-    }
+    if (const std::optional<int> exitCode = forwardToRunningInstance(channel, request))
+        return *exitCode;
 
     SignalQuitter quitter;
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
+    SettingsDefaults defaults;
+
+    std::unique_ptr<X11ScreenCapture> screen;
+    try {
+        screen = std::make_unique<X11ScreenCapture>();
+    } catch (const KelvError& e) {
+        printLine(e.message());
+        return 1;
+    }
+    LinuxMediaAccess media;
+    CaptureService captureService(*screen, *screen, media, defaults);
+    SystemCaptureBackend capture(captureService, *screen, defaults);
+    Library library(std::nullopt, defaults);
+
+    X11GlobalHotkeys grabber;
+    std::unique_ptr<Hotkeys> hotkeys;
+    AppModel::Services services;
+    services.library = &library;
+    services.capture = &capture;
+    services.registerHotkeys = [&](AppModel& model) {
+        hotkeys = std::make_unique<Hotkeys>(&model, grabber, defaults);
+        hotkeys->registerHotkeys();
+    };
+    AppModel model(defaults, services);
 
     MainWindow window;
+    CaptureFolderDialogs folderDialogs(&window);
+    library.setFolderAsker(&folderDialogs);
+    AppCommands::install(*window.menuBar(), &model);
+    bindMainWindow(model, window);
     window.show();
-
-    QSystemTrayIcon* tray = nullptr;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray = new QSystemTrayIcon(kelvoranIcon(), &app);
-        tray->setToolTip(QStringLiteral("Kelvoran"));
-        auto* menu = new QMenu(&window);
-        menu->addAction(QStringLiteral("Show Kelvoran"), &window, &MainWindow::showAndRaise);
-        menu->addSeparator();
-        menu->addAction(QStringLiteral("Quit Kelvoran"), &app, &QApplication::quit);
-        tray->setContextMenu(menu);
-        QObject::connect(tray, &QSystemTrayIcon::activated, &window, [&window](auto reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                window.showAndRaise();
-        });
-        tray->show();
-    }
+    TrayItem tray(&model);
 
     AppLifecycle::finishLaunching();
 
-    QObject::connect(&channel, &InstanceChannel::requestReceived, &window, &MainWindow::showAndRaise);
-    return app.exec();
+    QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
+                     [&model](const QString& forwarded) { performRequest(model, forwarded); });
+    if (!request.isEmpty()) {
+        if (InstanceChannel::acceptsRequest(request))
+            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
+        else
+            printLine(refusal(request));
+    }
+    const int status = app.exec();
+    hotkeys.reset(); // before the model it holds
+    return status;
 }

@@ -112,6 +112,9 @@ namespace TrayMenu {
 
 void fill(QMenu& menu, const TrayState& state, AppControls* model)
 {
+    // Submenus are children of the menu that clear() leaves behind.
+    for (QMenu* submenu : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        submenu->deleteLater();
     menu.clear();
     if (state.countdown >= 1)
         addTextLine(menu, QStringLiteral("Recording starts in %1…").arg(state.countdown));

@@ -132,3 +132,18 @@ TEST_F(AppLifecycleTest, TerminationWhenIdleQuitsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppLifecycleModel, TheReferenceIsWeak)
+{
+    auto* model = new FakeAppControls;
+    model->recordingValue = true;
+    AppLifecycle::model = model;
+    EXPECT_FALSE(AppLifecycle::terminationReply());
+    delete model;
+    EXPECT_EQ(AppLifecycle::model, nullptr);
+    EXPECT_TRUE(AppLifecycle::terminationReply());
+}
+
+} // namespace

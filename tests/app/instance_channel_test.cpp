@@ -163,9 +163,9 @@ TEST_F(InstanceChannelTest, PeersOfAnotherUserAreCutOff)
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
         const char frame[] = "\0\0\0\x12kelvoran://capture";
-        // The server may already have cut the peer off: no SIGPIPE for that.
+        // The server may already have cut the peer off: no SIGPIPE for that, and no answer.
         if (::send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0)
-            ::_exit(4);
+            ::_exit(0);
         char reply = 0;
         const ssize_t got = ::read(fd, &reply, 1);
         ::_exit(got == 1 ? 5 : 0); // any answer means the server listened

@@ -2,6 +2,7 @@
 
 #include "model/camera_layout.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,20 @@ TEST(TrayMenu, LabelCarriesStateAndTime)
     EXPECT_NE(recording, paused);
     EXPECT_NE(three, two);
     EXPECT_NE(three, idle);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrayMenuRebuild, LeavesNoOldSubmenusBehind)
+{
+    QMenu menu;
+    for (int i = 0; i < 5; ++i) {
+        TrayMenu::fill(menu, {.recording = true}, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 } // namespace

@@ -188,8 +188,9 @@ TEST_F(CaptureServiceTest, AccessIsGrantedAskedOrRefusedByStatus)
                 thrown = p;
             }
             EXPECT_EQ(thrown.has_value(), row.refused) << int(row.status);
-            if (thrown)
+            if (thrown) {
                 EXPECT_EQ(*thrown, expected);
+            }
             EXPECT_EQ(media.requests.size(), row.asks ? 1 : 0) << int(row.status);
         }
     }

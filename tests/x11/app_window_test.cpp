@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+// Xlib last: its macros clash with Qt headers.
+#include "x11/private_display.h"
+
 #include <csignal>
 
 namespace {
 
-QString run(const QStringList& args, int timeoutMs = 20000)
+QString run(const QString& display, const QStringList& args, int timeoutMs = 20000)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
     p.start("xdotool", args);
     if (!p.waitForFinished(timeoutMs))
         p.kill();
@@ -22,7 +28,10 @@ QString run(const QStringList& args, int timeoutMs = 20000)
 
 TEST(AppWindow, MainWindowOpensAndSigtermExitsCleanly)
 {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
+    // A display of its own: windows of other tests coming and going would make xdotool's
+    // search fail with BadWindow.
+    PrivateDisplay server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
 
     // A home of its own: the user's settings stay untouched, and no other test's instance
     // answers in its place.
@@ -34,6 +43,7 @@ TEST(AppWindow, MainWindowOpensAndSigtermExitsCleanly)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.remove("OMP_THREAD_LIMIT"); // the program must set it itself
+    env.insert("DISPLAY", server.name());
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
@@ -42,11 +52,11 @@ TEST(AppWindow, MainWindowOpensAndSigtermExitsCleanly)
     app.start(KELVORAN_BINARY, {});
     ASSERT_TRUE(app.waitForStarted(10000));
 
-    const QString windows = run({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran$"});
+    const QString windows = run(server.name(), {"search", "--sync", "--onlyvisible", "--name", "^Kelvoran$"});
     ASSERT_FALSE(windows.isEmpty()) << "no visible window titled Kelvoran";
     const QString window = windows.split('\n').first();
-    EXPECT_EQ(run({"getwindowname", window}), "Kelvoran");
-    const QString geometry = run({"getwindowgeometry", window});
+    EXPECT_EQ(run(server.name(), {"getwindowname", window}), "Kelvoran");
+    const QString geometry = run(server.name(), {"getwindowgeometry", window});
     EXPECT_TRUE(geometry.contains("1190x780")) << geometry.toStdString();
 
     // The limit is in effect in the running process, even though it was not given.

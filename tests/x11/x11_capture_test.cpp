@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "private_display.h" // Xlib last: its macros clash with Qt's headers
 
 namespace {
@@ -198,6 +202,26 @@ TEST_F(X11Capture, FramesAreReadOnlyWhileTheWindowIsOnScreen)
     EXPECT_FALSE(capture->windowFrame(w));
 }
 
+TEST_F(X11Capture, FramesMayBeReadFromOtherThreadsWhileTheMainThreadCaptures)
+{
+    const auto w = client.window({30, 40, 120, 90}, red, "Followed");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                if (capture->windowFrame(w) != QRectF(30, 40, 120, 90))
+                    ++wrong;
+        });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(capture->shareableContent().windows.size(), 1);
+        EXPECT_EQ(capture->grabWindow(w, false).size(), QSize(120, 90));
+    }
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(X11Capture, HiddenWindowsLeaveTheScreenAndComeBack)
 {
     const auto w = client.window({200, 200, 60, 60}, red, "Hide me");
@@ -246,8 +270,9 @@ TEST(X11Session, NeedsAnX11DisplayAndNoWayland)
             env.insert(v.section('=', 0, 0), v.section('=', 1));
         const auto problem = x11SessionProblem(env);
         EXPECT_EQ(!problem, row.usable) << row.what;
-        if (problem)
+        if (problem) {
             EXPECT_EQ(*problem, "Kelvoran needs an X11 session to capture the screen. Log in to an X11 session and try again.");
+        }
     }
 }
 

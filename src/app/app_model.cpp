@@ -1,0 +1,343 @@
+#include "app/app_model.h"
+
+#include "app/app_lifecycle.h"
+#include "app/guide_actions.h"
+#include "app/recording_actions.h"
+#include "app/scrolling_screenshot.h"
+#include "capture/app_window.h"
+#include "capture/capture_visibility.h"
+#include "library/library.h"
+#include "library/screenshot_clipboard.h"
+#include "model/kelv_error.h"
+#include "platform/defaults.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+template <typename T, typename Signal>
+void assign(AppModel* model, T& field, const T& value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(model->*changed)();
+}
+
+// A null and an empty text are both "absent" to readers, but a change between them is not
+// worth a signal; a change of text is.
+void assignText(AppModel* model, QString& field, const QString& value, void (AppModel::*changed)())
+{
+    if (field.isNull() == value.isNull() && field == value)
+        return;
+    field = value;
+    emit(model->*changed)();
+}
+
+} // namespace
+
+AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
+    : AppControls(parent), defaults_(defaults), services_(std::move(services))
+{
+    if (!services_.library) {
+        ownLibrary_ = std::make_unique<Library>(std::nullopt, defaults_);
+        services_.library = ownLibrary_.get();
+    }
+    // The shell follows these through one signal.
+    for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged,
+                         &AppModel::exportingChanged, &AppModel::elapsedChanged, &AppModel::countdownChanged,
+                         &AppModel::scrollCountChanged})
+        connect(this, changed, this, &AppControls::stateChanged);
+    defaults_.registerDefaults({
+        {QStringLiteral("showCursor"), true},
+        {QStringLiteral("captureTarget"), QStringLiteral("region")},
+        {QStringLiteral("captureFormat"), QStringLiteral("free")},
+        {QStringLiteral("destination"), QStringLiteral("editor")},
+        {QStringLiteral("microphoneEnabled"), true},
+        {QStringLiteral("cameraEnabled"), false},
+        {QStringLiteral("systemAudio"), false},
+        {QStringLiteral("countdown"), 3},
+        {QStringLiteral("cameraDevice"), QString()},
+        {QStringLiteral("microphoneDevice"), QString()},
+    });
+}
+
+AppModel::~AppModel()
+{
+    // A capture still waiting must not resume into a model that is gone.
+    flow_.cancel();
+}
+
+QVariant AppModel::selectedWindowIDValue() const
+{
+    return selectedWindowID_ ? QVariant::fromValue(*selectedWindowID_) : QVariant();
+}
+
+void AppModel::setShowStepGuide(bool v) { assign(this, showStepGuide_, v, &AppModel::showStepGuideChanged); }
+void AppModel::setVideoGuideEnabled(bool v) { assign(this, videoGuideEnabled_, v, &AppModel::videoGuideEnabledChanged); }
+void AppModel::setSelection(const QUuid& v) { assign(this, selection_, v, &AppModel::selectionChanged); }
+void AppModel::setClipboardPreviewWasCopied(bool v)
+{
+    assign(this, clipboardPreviewWasCopied_, v, &AppModel::clipboardPreviewWasCopiedChanged);
+}
+void AppModel::setEditingClipboardPreview(bool v)
+{
+    assign(this, editingClipboardPreview_, v, &AppModel::editingClipboardPreviewChanged);
+}
+void AppModel::setBusy(bool v) { assign(this, busy_, v, &AppModel::busyChanged); }
+void AppModel::setRecording(bool v) { assign(this, recording_, v, &AppModel::recordingChanged); }
+void AppModel::setExporting(bool v) { assign(this, exporting_, v, &AppModel::exportingChanged); }
+void AppModel::setPaused(bool v) { assign(this, paused_, v, &AppModel::pausedChanged); }
+void AppModel::setElapsed(double v) { assign(this, elapsed_, v, &AppModel::elapsedChanged); }
+void AppModel::setCameraPreview(const QImage& v)
+{
+    cameraPreview_ = v;
+    emit cameraPreviewChanged();
+}
+void AppModel::setMicrophoneLevel(double v) { assign(this, microphoneLevel_, v, &AppModel::microphoneLevelChanged); }
+void AppModel::setSystemLevel(double v) { assign(this, systemLevel_, v, &AppModel::systemLevelChanged); }
+void AppModel::setPreviewProblem(const QString& v) { assignText(this, previewProblem_, v, &AppModel::previewProblemChanged); }
+void AppModel::setCountdown(int v) { assign(this, countdown_, v, &AppModel::countdownChanged); }
+void AppModel::setError(const QString& v) { assignText(this, error_, v, &AppModel::errorChanged); }
+void AppModel::setNotice(const QString& v) { assignText(this, notice_, v, &AppModel::noticeChanged); }
+void AppModel::setActiveLayout(CameraLayout v) { assign(this, activeLayout_, v, &AppModel::activeLayoutChanged); }
+void AppModel::setShowSettings(bool v) { assign(this, showSettings_, v, &AppModel::showSettingsChanged); }
+void AppModel::setSettingsSection(int v) { assign(this, settingsSection_, v, &AppModel::settingsSectionChanged); }
+void AppModel::setShowHelp(bool v) { assign(this, showHelp_, v, &AppModel::showHelpChanged); }
+void AppModel::setShowRecovery(bool v) { assign(this, showRecovery_, v, &AppModel::showRecoveryChanged); }
+void AppModel::setSelectedWindowID(std::optional<std::uint32_t> v)
+{
+    assign(this, selectedWindowID_, v, &AppModel::selectedWindowIDChanged);
+}
+void AppModel::setScrollCount(int v) { assign(this, scrollCount_, v, &AppModel::scrollCountChanged); }
+
+void AppModel::present(const std::exception& error, const SettingsOpener& openSettings)
+{
+    if (const std::optional<QString> sentence = services_.capture->permissionSentence(error)) {
+        setError({});
+        setNotice(*sentence);
+        restoreHiddenWindows();
+        const bool opened = openSettings ? openSettings(error) : services_.capture->openPermissionSettings(error);
+        if (opened)
+            return;
+        setError(QStringLiteral("The system settings could not be opened. ") + *sentence);
+    } else if (const auto* kelv = dynamic_cast<const KelvError*>(&error)) {
+        setError(kelv->message());
+    } else {
+        setError(QString::fromUtf8(error.what()));
+    }
+    showMainWindow();
+}
+
+void AppModel::present(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        present(e);
+    } catch (...) {
+        present(KelvError(QStringLiteral("Something went wrong. Try again.")));
+    }
+}
+
+void AppModel::showMainWindow()
+{
+    // Presenting the window also activates it; without a window there is nothing to bring forward.
+    if (presentLibrary)
+        presentLibrary();
+}
+
+void AppModel::openSettings()
+{
+    showMainWindow();
+    setShowSettings(true);
+}
+
+void AppModel::openHelp()
+{
+    showMainWindow();
+    setShowHelp(true);
+}
+
+void AppModel::showClipboardPreview(const QImage& image)
+{
+    setClipboardPreviewWasCopied(true);
+    setEditingClipboardPreview(false);
+    clipboardPreviewID_ = QUuid::createUuid();
+    emit clipboardPreviewIDChanged();
+    clipboardPreview_ = image;
+    emit clipboardPreviewChanged();
+    setSelection({});
+    showMainWindow();
+}
+
+bool AppModel::copyImage(const QImage& image)
+{
+    try {
+        ScreenshotClipboard::copy(image);
+        return true;
+    } catch (const KelvError& e) {
+        setError(e.message());
+        return false;
+    }
+}
+
+void AppModel::hideOwnWindows()
+{
+    // Only titled windows that may not appear in the picture; sheets go with their window,
+    // and untitled panels (overlays, floating controls) are never touched.
+    const bool including = CaptureVisibility::includesOwnWindows(CaptureVisibility::current(defaults_));
+    QList<QPointer<QWindow>> hidden;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const AppWindow described = AppWindows::describe(*window);
+        if (described.visible && !described.sheet && described.titled &&
+            !CaptureVisibility::isCapturable(described, including))
+            hidden.append(window);
+    }
+    hiddenWindows_ = hidden;
+    for (const QPointer<QWindow>& window : std::as_const(hiddenWindows_))
+        window->hide();
+}
+
+void AppModel::restoreHiddenWindows()
+{
+    const QList<QPointer<QWindow>> windows = std::exchange(hiddenWindows_, {});
+    for (const QPointer<QWindow>& window : windows) {
+        if (!window)
+            continue;
+        window->show();
+        window->raise();
+    }
+}
+
+QList<QWindow*> AppModel::hiddenWindows() const
+{
+    QList<QWindow*> windows;
+    for (const QPointer<QWindow>& window : hiddenWindows_) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
+}
+
+Task<void> AppModel::refreshWindows()
+{
+    ShareableContent content;
+    std::exception_ptr failure;
+    try {
+        content = co_await services_.capture->shareableContent();
+    } catch (const TaskCancelled&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        present(failure);
+        co_return;
+    }
+    QList<ShareableWindow> listed;
+    for (const ShareableWindow& window : std::as_const(content.windows)) {
+        if (services_.capture->isAllowed(window) && window.frame.width() > 80 && !window.title.isEmpty())
+            listed.append(window);
+    }
+    // Plain code-point order; equal titles keep their order.
+    std::stable_sort(listed.begin(), listed.end(), [](const ShareableWindow& a, const ShareableWindow& b) {
+        return QString::compare(a.title, b.title, Qt::CaseSensitive) < 0;
+    });
+    windows_ = listed;
+    emit windowsChanged();
+    const bool stillListed = selectedWindowID_ && std::any_of(listed.begin(), listed.end(), [this](const auto& w) {
+        return w.windowID == *selectedWindowID_;
+    });
+    if (!stillListed)
+        setSelectedWindowID(listed.isEmpty() ? std::nullopt : std::optional(listed.first().windowID));
+}
+
+void AppModel::activateServices()
+{
+    if (!servicesActivated_) {
+        servicesActivated_ = true;
+        if (services_.registerHotkeys)
+            services_.registerHotkeys(*this);
+    }
+    AppLifecycle::model = this;
+}
+
+bool AppModel::isIdle() const
+{
+    // The recording set-up and overlay belong to the recording flow, which reports them
+    // through `busy` and `recording` until it is in place.
+    return !busy_ && !recording_ && !exporting_ && countdown_ == 0 && scrollCount_ == 0 && !showSettings_ &&
+           !showHelp_ && !showRecovery_ && error_.isNull();
+}
+
+QString AppModel::settingOr(const QString& key, const QString& fallback) const
+{
+    const QString value = defaults_.string(key);
+    return defaults_.contains(key) || !value.isEmpty() ? value : fallback;
+}
+
+void AppModel::reportUnavailable(const QString& what)
+{
+    setError(what + QStringLiteral(" is not available yet in this version of Kelvoran."));
+}
+
+void AppModel::startRecording()
+{
+    if (services_.recording)
+        services_.recording->startRecording();
+    else
+        reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::stopRecording()
+{
+    if (services_.recording)
+        services_.recording->stopRecording();
+    else
+        reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::cancelRecordingSetup()
+{
+    // Nothing is set up without the recording flow.
+    if (services_.recording)
+        services_.recording->cancelRecordingSetup();
+}
+
+void AppModel::togglePause()
+{
+    if (services_.recording)
+        services_.recording->togglePause();
+    else
+        reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::switchLayout(CameraLayout layout)
+{
+    if (services_.recording)
+        services_.recording->switchLayout(layout);
+    else
+        reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::startVideoGuide()
+{
+    if (services_.recording)
+        services_.recording->startVideoGuide();
+    else
+        reportUnavailable(QStringLiteral("A step guide beside a recording"));
+}
+
+void AppModel::startStepGuideRecording(bool continuing)
+{
+    if (busy_ || recording_ || scrollCount_ != 0)
+        return;
+    if (services_.guides)
+        services_.guides->startStepGuideRecording(continuing);
+    else
+        reportUnavailable(QStringLiteral("Step guide recording"));
+}

@@ -1,0 +1,75 @@
+// kelvoran:// actions and opened recording packages.
+#include "app/app_model.h"
+
+#include "app/kelvoran_url.h"
+#include "library/library.h"
+#include "model/kelv_error.h"
+
+void AppModel::handleURL(const QString& text)
+{
+    if (const std::optional<QString> package = recordingPackagePath(text)) {
+        importRecordingPackage(*package);
+        return;
+    }
+    const std::optional<KelvoranUrl> url = KelvoranUrl::parse(text);
+    if (!url)
+        return; // another scheme, another file, or no scheme at all
+    const QString action = url->host.value_or(QString());
+
+    if (action == QStringLiteral("capture")) {
+        takeScreenshot(url->queryValue(QStringLiteral("destination")),
+                       url->queryValue(QStringLiteral("repeat")) == QStringLiteral("true"), false);
+    } else if (action == QStringLiteral("record")) {
+        startRecording();
+    } else if (action == QStringLiteral("stop")) {
+        stopRecording();
+    } else if (action == QStringLiteral("pause")) {
+        togglePause();
+    } else if (action == QStringLiteral("scroll")) {
+        if (scrollCount_ > 0)
+            addScrollFrame();
+        else
+            takeScreenshot(std::nullopt, false, true);
+    } else if (action == QStringLiteral("finish-scroll")) {
+        finishScrollingScreenshot();
+    } else if (action == QStringLiteral("layout")) {
+        runLayoutAction(url->queryValue(QStringLiteral("mode")));
+    } else if (action == QStringLiteral("library")) {
+        showMainWindow();
+    } else {
+        setError(QStringLiteral("Unknown Kelvoran action."));
+    }
+}
+
+void AppModel::runLayoutAction(const std::optional<QString>& mode)
+{
+    if (!mode)
+        return;
+    const std::optional<CameraLayout> layout = CameraLayout::fromRawValue(*mode);
+    if (!layout || !recording_)
+        return;
+    switchLayout(*layout);
+}
+
+void AppModel::importRecordingPackage(const QString& path)
+{
+    if (recording_ || busy_ || exporting_) {
+        setError(QStringLiteral("Finish your capture or export before opening a recording."));
+        return;
+    }
+    if (!library().ensureCaptureFolder())
+        return;
+    QUuid id;
+    try {
+        id = library().importRecording(path);
+    } catch (const KelvError& e) {
+        setError(e.message());
+        return;
+    } catch (const std::exception& e) {
+        setError(QString::fromUtf8(e.what()));
+        return;
+    }
+    setSelection(id);
+    setEditingClipboardPreview(false);
+    showMainWindow();
+}

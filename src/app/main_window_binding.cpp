@@ -1,0 +1,29 @@
+#include "app/main_window_binding.h"
+
+#include "app/app_model.h"
+#include "ui/main_window.h"
+
+#include <QPointer>
+
+void bindMainWindow(AppModel& model, MainWindow& window)
+{
+    QObject::connect(&window, &MainWindow::shown, &model, [&model, w = QPointer(&window)] {
+        model.presentLibrary = [w] {
+            if (w)
+                w->showAndRaise();
+        };
+        model.activateServices();
+    });
+
+    // The unsaved screenshot while it is edited, or while no saved capture is selected.
+    auto showPreview = [&model, &window] {
+        const bool shown = model.editingClipboardPreview() || model.selection().isNull();
+        window.showPreview(shown ? model.clipboardPreview() : QImage(), model.editingClipboardPreview());
+    };
+    QObject::connect(&model, &AppModel::clipboardPreviewChanged, &window, showPreview);
+    QObject::connect(&model, &AppModel::editingClipboardPreviewChanged, &window, showPreview);
+    QObject::connect(&model, &AppModel::selectionChanged, &window, showPreview);
+    QObject::connect(&model, &AppModel::noticeChanged, &window, [&model, &window] { window.showNotice(model.notice()); });
+    QObject::connect(&model, &AppModel::errorChanged, &window, [&model, &window] { window.showError(model.error()); });
+    QObject::connect(&window, &MainWindow::errorDismissed, &model, [&model] { model.setError({}); });
+}

@@ -1,0 +1,54 @@
+// The main window shows what the model publishes and is the window the model presents.
+#include "app/main_window_binding.h"
+
+#include "app_model_fixture.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+using MainWindowBinding = AppModelFixture;
+
+TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
+{
+    int registered = 0;
+    AppModel::Services services;
+    services.registerHotkeys = [&](AppModel&) { ++registered; };
+    makeModel(captureFolder, services);
+    model->presentLibrary = nullptr;
+
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    ASSERT_TRUE(model->presentLibrary) << "showing the window installs it";
+    EXPECT_EQ(registered, 1);
+
+    window.hide();
+    model->showMainWindow();
+    EXPECT_TRUE(window.isVisible());
+
+    QImage shot(40, 30, QImage::Format_RGB32);
+    shot.fill(Qt::red);
+    model->openScreenshotInEditor(shot);
+    EXPECT_EQ(window.preview().size(), shot.size());
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Screenshot ready to edit. Save when you are ready.");
+
+    // A capture saved to the library and selected takes the preview's place.
+    model->setEditingClipboardPreview(false);
+    model->setSelection(QUuid::createUuid());
+    EXPECT_TRUE(window.preview().isNull());
+
+    model->setError("The capture region is invalid. Select the area again.");
+    ASSERT_TRUE(waitUntil([&] { return !window.shownError().isEmpty(); }));
+    EXPECT_EQ(window.shownError(), "The capture region is invalid. Select the area again.");
+    auto* alert = window.findChild<QMessageBox*>();
+    ASSERT_NE(alert, nullptr);
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(waitUntil([&] { return model->error().isNull(); })) << "dismissing the alert clears the error";
+}
+
+} // namespace

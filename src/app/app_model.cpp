@@ -123,7 +123,7 @@ void AppModel::present(const std::exception& error, const SettingsOpener& openSe
         const bool opened = openSettings ? openSettings(error) : services_.capture->openPermissionSettings(error);
         if (opened)
             return;
-        setError(QStringLiteral("System Settings could not be opened. ") + *sentence);
+        setError(QStringLiteral("The system settings could not be opened. ") + *sentence);
     } else if (const auto* kelv = dynamic_cast<const KelvError*>(&error)) {
         setError(kelv->message());
     } else {

@@ -219,8 +219,9 @@ void drawBody(QPainter& painter, const Markup& mark, const MarkupStyle& style, c
 QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry& g, const QRectF& r)
 {
     if (mark.tool == MarkupTool::text) {
-        const QRectF box = MarkupRenderer::textLayout(mark, r);
-        const double outline = 0.03 * MarkupRenderer::textFont(mark, r).pixelSize();
+        const TextBox text = textBox(mark, r);
+        const QRectF& box = text.rect;
+        const double outline = 0.03 * text.font.pixelSize();
         const QRectF padded = box.adjusted(-6 - outline, -4 - outline, 6 + outline, 4 + outline);
         QTransform turn;
         turn.translate(box.center().x(), box.center().y());
@@ -238,30 +239,6 @@ QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry&
     return MarkupRenderer::bounds(mark, r).adjusted(-reach, -reach, reach, reach);
 }
 
-// The coverage of `layer` with `spread` empty pixels around it, reduced `factor` times by
-// averaging; an empty image when there is no memory for it.
-QImage silhouetteOf(const QImage& layer, int spread, int factor)
-{
-    const QSize full = layer.size() + QSize(2 * spread, 2 * spread);
-    QImage small((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor, QImage::Format_Alpha8);
-    if (small.isNull())
-        return small;
-    std::vector<quint32> sums(std::size_t(small.width()) * small.height(), 0);
-    for (int y = 0; y < layer.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        quint32* out = sums.data() + std::size_t((y + spread) / factor) * small.width();
-        for (int x = 0; x < layer.width(); ++x)
-            out[(x + spread) / factor] += qAlpha(in[x]);
-    }
-    const quint32 cells = quint32(factor * factor);
-    for (int y = 0; y < small.height(); ++y) {
-        uchar* line = small.scanLine(y);
-        for (int x = 0; x < small.width(); ++x)
-            line[x] = uchar((sums[std::size_t(y) * small.width() + x] + cells / 2) / cells);
-    }
-    return small;
-}
-
 struct Shadow {
     QColor color;
     double blur;   // in drawing-space units
@@ -277,8 +254,8 @@ Shadow shadowOf(const MarkupStyle& style, double w)
             QPointF(w * style.shadowOffsetX.value_or(0.003), w * style.shadowOffsetY.value_or(0.003))};
 }
 
-// Draws the annotation on a layer of its own, then the layer's silhouette blurred, tinted and
-// offset, then the layer on top. Works in device pixels so a zoomed canvas gets a crisp shadow.
+// Draws the annotation's silhouette blurred, tinted and offset, then the annotation on top.
+// Works in device pixels so a zoomed canvas gets a shadow of the right softness.
 bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& style, const Geometry& g,
                     const LensSource& source, const QRectF& r)
 {
@@ -301,30 +278,39 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
     if (area.isEmpty())
         return true;
 
-    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // The silhouette is drawn straight at a fraction of the size: a soft shadow loses nothing
+    // when blurred small and enlarged again.
+    const int factor = std::clamp(int(sigma / 2), 1, 8);
+    const QSize full = area.size() + QSize(2 * spread, 2 * spread);
+    QImage layer((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor,
+                 QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
         return false;
     layer.fill(Qt::transparent);
     {
         QPainter body(&layer);
         body.setRenderHints(painter.renderHints());
-        body.setTransform(toDevice * QTransform::fromTranslate(-area.x(), -area.y()));
+        body.setTransform(toDevice * QTransform::fromTranslate(spread - area.x(), spread - area.y())
+                          * QTransform::fromScale(1.0 / factor, 1.0 / factor));
         drawBody(body, mark, style, g, source, r);
     }
-    // A soft shadow loses nothing when blurred at a fraction of the size and enlarged again.
-    const int factor = std::clamp(int(sigma / 2), 1, 8);
-    const QImage soft = GaussianBlur::blurredAlpha(silhouetteOf(layer, spread, factor), sigma / factor);
+    const QImage soft = GaussianBlur::blurredAlpha(layer.convertToFormat(QImage::Format_Alpha8), sigma / factor);
     if (soft.isNull())
         return false;
     QImage tinted(soft.size(), QImage::Format_ARGB32_Premultiplied);
     if (tinted.isNull())
         return false;
-    const QRgb colour = shadow.color.rgba();
-    for (int y = 0; y < soft.height(); ++y) {
+    // Premultiplied shadow colour, scaled by the coverage of each pixel.
+    const QRgb colour = qPremultiply(shadow.color.rgba());
+    const int softWidth = soft.width(), softHeight = soft.height();
+    for (int y = 0; y < softHeight; ++y) {
         const uchar* in = soft.constScanLine(y);
         QRgb* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-        for (int x = 0; x < soft.width(); ++x)
-            out[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), qAlpha(colour) * in[x] / 255));
+        for (int x = 0; x < softWidth; ++x) {
+            const uint a = in[x];
+            out[x] = qRgba(qRed(colour) * a / 255, qGreen(colour) * a / 255, qBlue(colour) * a / 255,
+                           qAlpha(colour) * a / 255);
+        }
     }
 
     painter.save();
@@ -333,8 +319,8 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(QPointF(area.topLeft() - QPoint(spread, spread)) + offset, QSizeF(tinted.size() * factor)),
                       tinted);
-    painter.drawImage(area.topLeft(), layer);
     painter.restore();
+    drawBody(painter, mark, style, g, source, r);
     return true;
 }
 

@@ -5,9 +5,12 @@
 #include "model/markup.h"
 
 #include <QColor>
+#include <QFont>
+#include <QTextLayout>
 #include <QPointF>
 #include <QRectF>
 
+#include <memory>
 #include <optional>
 
 class QImage;
@@ -34,6 +37,13 @@ Geometry geometry(const Markup& mark, const QRectF& r);
 double strokeWidth(const Markup& mark, const QRectF& r);
 QPointF mapPoint(const QPointF& p, const QRectF& r);
 
+// A text annotation laid out in its box.
+struct TextBox {
+    QFont font;
+    QRectF rect;
+    std::unique_ptr<QTextLayout> layout;
+};
+TextBox textBox(const Markup& mark, const QRectF& r);
 void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, const QRectF& r, const QColor& color);
 // The label of a number badge and the rectangle it takes, centred on `centre`.
 void drawBadgeLabel(QPainter& painter, const QString& text, double diameter, const QPointF& centre);

@@ -114,24 +114,32 @@ QFont textFont(const Markup& mark, const QRectF& r)
 
 QRectF textLayout(const Markup& mark, const QRectF& r)
 {
-    const QPointF p0 = mark.points.value(0), p1 = mark.points.isEmpty() ? QPointF() : mark.points.last();
-    const QFont font = textFont(mark, r);
-    const double span = std::abs(p1.x() - p0.x());
-    const double width = span > 0.005 ? r.width() * span : std::max(naturalWidth(mark.text, font) + 4, 24.0);
-    const auto layout = laidOut(mark.text, font, width);
-    const double height = std::max(std::ceil(usedHeight(*layout)) + 4, 1.3 * font.pixelSize());
-    return QRectF(r.x() + r.width() * std::min(p0.x(), p1.x()), r.y() + r.height() * std::min(p0.y(), p1.y()), width,
-                  height);
+    return detail::textBox(mark, r).rect;
 }
 
 } // namespace MarkupRenderer
 
 namespace MarkupRenderer::detail {
 
+TextBox textBox(const Markup& mark, const QRectF& r)
+{
+    const QPointF p0 = mark.points.value(0), p1 = mark.points.isEmpty() ? QPointF() : mark.points.last();
+    TextBox box;
+    box.font = MarkupRenderer::textFont(mark, r);
+    const double span = std::abs(p1.x() - p0.x());
+    const double width = span > 0.005 ? r.width() * span : std::max(naturalWidth(mark.text, box.font) + 4, 24.0);
+    box.layout = laidOut(mark.text, box.font, width);
+    const double height = std::max(std::ceil(usedHeight(*box.layout)) + 4, 1.3 * box.font.pixelSize());
+    box.rect = QRectF(r.x() + r.width() * std::min(p0.x(), p1.x()), r.y() + r.height() * std::min(p0.y(), p1.y()),
+                      width, height);
+    return box;
+}
+
 void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, const QRectF& r, const QColor& color)
 {
-    const QRectF box = MarkupRenderer::textLayout(mark, r);
-    const QFont font = MarkupRenderer::textFont(mark, r);
+    const TextBox text = textBox(mark, r);
+    const QRectF& box = text.rect;
+    const QFont& font = text.font;
     painter.save();
     painter.translate(box.center());
     painter.rotate(mark.rotation.value_or(0.0));
@@ -141,7 +149,7 @@ void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, c
         background.addRoundedRect(box.adjusted(-6, -4, 6, 4), 5, 5);
         painter.fillPath(background, colorFromHex(style.fillColor));
     }
-    const auto layout = laidOut(mark.text, font, box.width());
+    const auto& layout = text.layout;
     if (style.textOutline) {
         // Filled glyphs with an outline of 3 % of the font size over their edges.
         const QPainterPath glyphs = glyphOutlines(*layout, box.topLeft());

@@ -75,7 +75,7 @@ TEST_F(AppModelState, PresentTurnsPermissionsIntoNoticesAndOtherErrorsIntoErrors
     int opened = 0;
     model->present(FakePermission(), [&](const std::exception&) { return ++opened, false; });
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(model->error(), "System Settings could not be opened. " + FakePermission::sentence());
+    EXPECT_EQ(model->error(), "The system settings could not be opened. " + FakePermission::sentence());
     EXPECT_EQ(presented, 1);
 
     model->present(KelvError("The selected display is no longer connected."));

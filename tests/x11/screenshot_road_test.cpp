@@ -1,6 +1,7 @@
 // The road of a screenshot in the real program: a running Kelvoran, a kelvoran:// request
 // from a second process, a PNG of the screen and its record in the library.
 #include "library/bookmark.h"
+#include "model/capture_project.h"
 #include "library/library.h"
 #include "platform/settings_defaults.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
@@ -100,10 +102,11 @@ public:
     }
 
     // `kelvoran URL` from a second process; its exit code.
-    int request(const QString& url)
+    int request(const QString& url, const QString& workingFolder = {})
     {
         QProcess second;
         second.setProcessEnvironment(env);
+        second.setWorkingDirectory(workingFolder);
         second.start(KELVORAN_BINARY, {url});
         waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
         return second.exitCode();
@@ -152,6 +155,31 @@ TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
     EXPECT_EQ(record.value("width").toInt(), 1280);
     EXPECT_EQ(record.value("height").toInt(), 800);
     EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
+}
+
+TEST(ScreenshotRoad, RecordingPackageNamedRelativelyToASecondProcessIsImported)
+{
+    PrivateDisplay server(QSize(640, 480));
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {});
+    const QString downloads = sandbox.root.filePath("home/Downloads");
+    const QString package = QDir(downloads).filePath("Demo.kelvoranrecording");
+    ASSERT_TRUE(QDir().mkpath(package));
+    const CaptureProject project("Demo", "video", 1280, 720);
+    QFile file(QDir(package).filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(project.toJson()).toJson());
+    file.close();
+    ASSERT_TRUE(sandbox.start());
+
+    // The running instance has another working folder: the path must arrive whole.
+    EXPECT_EQ(sandbox.request("Demo.kelvoranrecording", downloads), 0);
+    const QDir recordings(QDir(sandbox.captures()).filePath("Recordings"));
+    ASSERT_TRUE(waitUntil([&] { return !recordings.entryList({"*.kelvoranrecording"}, QDir::Dirs).isEmpty(); }, 20000))
+        << "the package was not imported";
+    const QString imported = recordings.filePath(recordings.entryList({"*.kelvoranrecording"}, QDir::Dirs).first());
+    EXPECT_TRUE(QFile::exists(QDir(imported).filePath("project.json")));
+    EXPECT_TRUE(QFile::exists(package)) << "the original stays where it was";
 }
 
 // A page far taller than the screen, every band different, so each scroll position shows

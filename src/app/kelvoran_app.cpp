@@ -8,6 +8,7 @@
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
 #include "app/main_window_binding.h"
+#include "app/main_window_tint.h"
 #include "app/process_environment.h"
 #include "app/signal_quitter.h"
 #include "app/system_capture_backend.h"
@@ -132,6 +133,7 @@ int runKelvoran(int argc, char** argv)
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
+    applyTint(window);
     AppCommands::install(*window.menuBar(), &model);
     bindMainWindow(model, window);
     window.show();

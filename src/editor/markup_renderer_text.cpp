@@ -102,10 +102,9 @@ QFont textFont(const Markup& mark, const QRectF& r)
     const double fraction = mark.fontSize.value_or(std::max(4 * mark.width, 0.014));
     const double size = std::max(r.width() * fraction, 8.0);
     const MarkupStyle style = mark.style.value_or(MarkupStyle());
+    // Unknown faces fall back to the system font, whose bold is its semibold weight.
     if (style.fontName == QLatin1String("System") || !fontExists(style.fontName))
-        // Bold on the system font is its semibold weight.
-        return systemFont(size, style.bold && style.fontName == QLatin1String("System") ? QFont::DemiBold
-                                : style.bold ? QFont::Bold : QFont::Normal);
+        return systemFont(size, style.bold ? QFont::DemiBold : QFont::Normal);
     QFont font(style.fontName);
     font.setPixelSize(std::max(1, qRound(size)));
     font.setBold(style.bold);

@@ -304,9 +304,11 @@ TEST_F(MarkupRendererTest, TextFontSizeAndFamily)
     EXPECT_EQ(MarkupRenderer::textFont(text, r).family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(MarkupRenderer::textFont(text, r).weight(), QFont::Bold);
     style.fontName = "No Such Face";
-    style.bold = false;
     text.style = style;
     EXPECT_EQ(MarkupRenderer::textFont(text, r).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(MarkupRenderer::textFont(text, r).weight(), QFont::DemiBold);
+    style.bold = false;
+    text.style = style;
     EXPECT_EQ(MarkupRenderer::textFont(text, r).weight(), QFont::Normal);
 }
 

@@ -262,7 +262,7 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
     const QTransform toDevice = painter.deviceTransform();
     const double scale = std::sqrt(std::abs(toDevice.determinant()));
     const Shadow shadow = shadowOf(style, r.width());
-    // CoreGraphics-style shadow blur values are about twice the Gaussian deviation.
+    // A shadow's blur value spans about two Gaussian deviations.
     const double sigma = shadow.blur * scale / 2;
     const QPointF offset = toDevice.map(shadow.offset) - toDevice.map(QPointF(0, 0));
     const int spread = int(std::ceil(3 * sigma)) + 1;

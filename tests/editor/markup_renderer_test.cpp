@@ -482,3 +482,51 @@ TEST(MarkupRendererEncoding, JpegQualityIsClampedToATenthToOne)
 }
 
 } // namespace
+
+namespace {
+
+// The canvas draws into a zoomed view: the same annotations through a scaled painter land
+// where a flattening at the larger size puts them, shadows included.
+TEST_F(MarkupRendererTest, DrawingThroughAZoomedPainterMatchesTheLargerPicture)
+{
+    // Thick enough that no minimum size in drawing units (head 12, stroke 2) comes into play.
+    QList<Markup> marks = {mark(MarkupTool::arrow, {{0.1, 0.8}, {0.45, 0.3}}, "1F6FEB", 0.02),
+                           mark(MarkupTool::ellipse, {{0.5, 0.2}, {0.9, 0.7}}, "22A559", 0.01)};
+    Markup box = mark(MarkupTool::rectangle, {{0.2, 0.1}, {0.6, 0.5}}, "E5322D", 0.01);
+    MarkupStyle style;
+    style.shadow = true;
+    style.shadowBlur = 0.03;
+    style.shadowOffsetX = 0.02;
+    style.shadowOffsetY = 0.03;
+    box.style = style;
+    marks.append(box);
+
+    const QImage large = MarkupRenderer::render(white(480, 320), marks);
+    QImage zoomed = white(480, 320);
+    {
+        QPainter painter(&zoomed);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(100, 50);
+        painter.scale(2, 2);
+        // The image rectangle R sits at (-50, -25) in the zoomed painter's coordinates.
+        for (const Markup& m : marks)
+            MarkupRenderer::draw(painter, m, nullptr, QRectF(-50, -25, 240, 160));
+    }
+    double total = 0;
+    int far = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const QRgb a = large.pixel(x, y), b = zoomed.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            total += d;
+            far += d > 48;
+        }
+    EXPECT_LT(total / (480 * 320), 0.5);
+    EXPECT_LT(far, 20);
+    // The shadow falls right and down of the box in both.
+    EXPECT_LT(qGray(zoomed.pixel(295, 170)), 250);
+    EXPECT_EQ(qGray(zoomed.pixel(80, 170)), 255);
+}
+
+} // namespace

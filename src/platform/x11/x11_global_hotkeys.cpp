@@ -1,5 +1,7 @@
 #include "platform/x11/x11_global_hotkeys.h"
 
+#include "platform/x11/x11_errors.h"
+
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -12,46 +14,13 @@ struct X11GlobalHotkeys::Connection {
     Display* display = nullptr;
     ~Connection()
     {
-        if (display)
-            XCloseDisplay(display);
+        if (!display)
+            return;
+        X11Errors::forget(display);
+        XCloseDisplay(display);
     }
 };
 
-namespace {
-
-// Xlib reports protocol errors through one process-wide handler: catch the errors of a
-// single request batch, which XSync flushes, and put the previous handler back.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display)
-    {
-        XSync(display_, False);
-        caught_ = 0;
-        previous_ = XSetErrorHandler(&ErrorTrap::onError);
-    }
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
-
-    // Waits until the server answered every request sent so far; the first error code, or 0.
-    int sync()
-    {
-        XSync(display_, False);
-        return caught_;
-    }
-
-private:
-    static int onError(Display*, XErrorEvent* event)
-    {
-        if (caught_ == 0)
-            caught_ = event->error_code;
-        return 0;
-    }
-
-    Display* display_;
-    XErrorHandler previous_;
-    static inline int caught_ = 0;
-};
-
-} // namespace
 
 X11GlobalHotkeys::X11GlobalHotkeys(const QByteArray& displayName, QObject* parent)
     : GlobalHotkeys(parent), connection_(std::make_unique<Connection>())
@@ -59,6 +28,8 @@ X11GlobalHotkeys::X11GlobalHotkeys(const QByteArray& displayName, QObject* paren
     connection_->display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!connection_->display)
         return;
+    // A grab another client holds fails with BadAccess; caught, not fatal.
+    X11Errors::watch(connection_->display);
     // Without detectable auto-repeat a held key would send release and press pairs; with it
     // only presses repeat, as a held hot key should.
     XkbSetDetectableAutoRepeat(connection_->display, True, nullptr);
@@ -104,14 +75,15 @@ bool X11GlobalHotkeys::grab(int id, quint32 keysym, quint32 modifiers)
     const unsigned numLock = numLockMask();
     const std::array<unsigned, 4> locks{0u, static_cast<unsigned>(LockMask), numLock,
                                         static_cast<unsigned>(LockMask) | numLock};
-    ErrorTrap trap(display);
+    X11Errors::Trap trap(display);
     for (unsigned lock : locks)
         XGrabKey(display, keycode, modifiers | lock, root, False, GrabModeAsync, GrabModeAsync);
-    if (trap.sync() != 0) {
+    if (trap.failed()) {
         // Another client holds at least one of the four: give back those we did get.
+        X11Errors::Trap ungrab(display);
         for (unsigned lock : locks)
             XUngrabKey(display, keycode, modifiers | lock, root);
-        trap.sync();
+        ungrab.failed();
         return false;
     }
     grabs_.insert(id, Grab{keycode, modifiers});
@@ -129,10 +101,10 @@ void X11GlobalHotkeys::release(int id)
     Display* display = connection_->display;
     const Window root = DefaultRootWindow(display);
     const unsigned numLock = numLockMask();
-    ErrorTrap trap(display);
+    X11Errors::Trap trap(display);
     for (unsigned lock : {0u, static_cast<unsigned>(LockMask), numLock, static_cast<unsigned>(LockMask) | numLock})
         XUngrabKey(display, grab.keycode, grab.modifiers | lock, root);
-    trap.sync();
+    trap.failed(); // waits for the server; an ungrab of nothing is no error worth reporting
     readQueuedLater();
 }
 

@@ -68,14 +68,27 @@ protected:
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
         capture = std::make_unique<X11ScreenCapture>();
-        panel = colouredWindow(Qt::Tool | Qt::FramelessWindowHint, {1700, 950, 120, 80}, Qt::red);
-        main = colouredWindow(Qt::Window, {1500, 950, 150, 100}, Qt::blue);
+        panelRect = QRect(slotOrigin() + QPoint(200, 0), QSize(120, 80));
+        panel = colouredWindow(Qt::Tool | Qt::FramelessWindowHint, panelRect, Qt::red);
+        main = colouredWindow(Qt::Window, QRect(slotOrigin(), QSize(150, 100)), Qt::blue);
         ASSERT_TRUE(waitUntil([&] {
             return panel->windowHandle()->isExposed() && main->windowHandle()->isExposed();
         }));
         panelID = std::uint32_t(panel->winId());
         mainID = std::uint32_t(main->winId());
         ASSERT_TRUE(waitUntil([&] { return allRed(capture->grabWindow(panelID, false)); }));
+    }
+
+    // The tests of this suite run side by side on one display: each gets a place of its own,
+    // so no other test's red panel shows in its still.
+    static QPoint slotOrigin()
+    {
+        const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+        const testing::TestSuite& suite = *unit.current_test_suite();
+        int index = 0;
+        while (index < suite.total_test_count() && suite.GetTestInfo(index) != unit.current_test_info())
+            ++index;
+        return QPoint(20 + (index % 5) * 380, 20 + (index / 5) * 130);
     }
 
     CaptureService service(WindowVisibility& visibility)
@@ -106,6 +119,7 @@ protected:
     MemoryDefaults defaults;
     std::unique_ptr<QWidget> panel;
     std::unique_ptr<QWidget> main;
+    QRect panelRect;
     std::uint32_t panelID = 0;
     std::uint32_t mainID = 0;
 };
@@ -134,7 +148,7 @@ TEST_F(OwnWindows, AreOffTheScreenForADisplayStillAndBackAfterIt)
 {
     WatchedVisibility visibility(*capture);
     const ShareableContent content = capture->shareableContent();
-    const CaptureRegion region{content.mainDisplayID, QRectF(1700, 950, 120, 80), 1.0};
+    const CaptureRegion region{content.mainDisplayID, QRectF(panelRect), 1.0};
     const QImage still = runTask(service(visibility).screenshot(service(visibility).makeSource(content, region, {})));
 
     EXPECT_EQ(still.size(), QSize(120, 80));

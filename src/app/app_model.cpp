@@ -238,15 +238,20 @@ Task<void> AppModel::refreshWindows()
         present(failure);
         co_return;
     }
-    QList<ShareableWindow> listed;
+    // Sorted by pointer: moving the records themselves trips a false GCC 12 warning on
+    // their std::optional member.
+    QList<const ShareableWindow*> candidates;
     for (const ShareableWindow& window : std::as_const(content.windows)) {
         if (services_.capture->isAllowed(window) && window.frame.width() > 80 && !window.title.isEmpty())
-            listed.append(window);
+            candidates.append(&window);
     }
     // Plain code-point order; equal titles keep their order.
-    std::stable_sort(listed.begin(), listed.end(), [](const ShareableWindow& a, const ShareableWindow& b) {
-        return QString::compare(a.title, b.title, Qt::CaseSensitive) < 0;
+    std::stable_sort(candidates.begin(), candidates.end(), [](const ShareableWindow* a, const ShareableWindow* b) {
+        return QString::compare(a->title, b->title, Qt::CaseSensitive) < 0;
     });
+    QList<ShareableWindow> listed;
+    for (const ShareableWindow* window : std::as_const(candidates))
+        listed.append(*window);
     windows_ = listed;
     emit windowsChanged();
     const bool stillListed = selectedWindowID_ && std::any_of(listed.begin(), listed.end(), [this](const auto& w) {

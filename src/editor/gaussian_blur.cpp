@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+// The lane helpers below never cross a library boundary, so the note that their vector
+// ABI differs with and without AVX does not concern us.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 // Four lanes at a time; the compiler maps these onto whatever vector registers it has.

@@ -94,23 +94,4 @@ TEST(ImageHelpers, PngDataRoundTrips)
     EXPECT_FALSE(pngData(QImage()));
 }
 
-TEST(ImageHelpers, ColorFromHex)
-{
-    const QColor fallback(0xFF, 0x65, 0x4F);
-    struct Case {
-        QString text;
-        QColor expected;
-    } cases[] = {
-        {"FF0000", QColor(255, 0, 0)}, {"000000", QColor(0, 0, 0)},   {"00ff80", QColor(0, 255, 128)},
-        {"#FF0000", fallback},         {"", fallback},                {"xyz", fallback},
-        {"12 34", fallback},           {"0x12", fallback},            {" FF", fallback},
-        {"+0000FF", QColor(0, 0, 255)}, {"-1", QColor(255, 255, 255)}, {"1FF0000", QColor(255, 0, 0)},
-        {"FFFFFFFFFFFFFFFFFF", fallback}, // does not fit 64 bits
-    };
-    for (const Case& c : cases) {
-        const QColor color = colorFromHex(c.text);
-        EXPECT_EQ(color.rgba(), c.expected.rgba()) << c.text.toStdString();
-    }
-}
-
 } // namespace

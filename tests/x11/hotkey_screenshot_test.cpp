@@ -90,6 +90,8 @@ TEST(HotkeyScreenshot, ControlAltOneSavesTheScreenIntoTheLibrary)
     ASSERT_FALSE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran$"}).isEmpty());
     waitUntil([] { return false; }, 500);
     EXPECT_TRUE(screenshotsIn(captures).isEmpty());
+    EXPECT_EQ(xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"}).split('\n').size(), 1)
+        << "an alert: no hot key should be refused here";
 
     xdotool({"key", "ctrl+alt+1"});
     const bool saved = waitUntil([&] { return !screenshotsIn(captures).isEmpty(); }, 20000);

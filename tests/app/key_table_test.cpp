@@ -36,6 +36,19 @@ TEST(KeyTable, ShiftedAndAlternateSymbolsRecordTheSameKey)
     EXPECT_EQ(KeyTable::keysym(18), static_cast<quint32>('1'));
 }
 
+TEST(KeyTable, EveryKeyCodeRoundTrips)
+{
+    // A symbol listed for two codes would record one key and grab another.
+    int keys = 0;
+    for (quint32 code = 0; code < 128; ++code) {
+        if (const auto keysym = KeyTable::keysym(code)) {
+            ++keys;
+            EXPECT_EQ(KeyTable::keyCode(*keysym), code) << "key code " << code;
+        }
+    }
+    EXPECT_GT(keys, 90);
+}
+
 TEST(KeyTable, EveryNamedKeyHasASymbol)
 {
     for (quint32 code = 0; code < 128; ++code) {

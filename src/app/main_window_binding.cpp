@@ -1,9 +1,28 @@
 #include "app/main_window_binding.h"
 
 #include "app/app_model.h"
+#include "library/library.h"
 #include "ui/main_window.h"
 
 #include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Once per launch, after the window is on screen: ask for a capture folder when none has
+// been chosen yet. (The permission checklist has no settings sheet to open yet.)
+void runStartupChecks(AppModel& model)
+{
+    if (model.didPresentStartupSetup)
+        return;
+    model.didPresentStartupSetup = true;
+    QTimer::singleShot(0, &model, [&model] {
+        if (!model.library().locationChosen())
+            model.library().promptForCaptureFolder();
+    });
+}
+
+} // namespace
 
 void bindMainWindow(AppModel& model, MainWindow& window)
 {
@@ -13,6 +32,7 @@ void bindMainWindow(AppModel& model, MainWindow& window)
                 w->showAndRaise();
         };
         model.activateServices();
+        runStartupChecks(model);
     });
 
     // The unsaved screenshot while it is edited, or while no saved capture is selected.

@@ -51,4 +51,24 @@ TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
     EXPECT_TRUE(waitUntil([&] { return model->error().isNull(); })) << "dismissing the alert clears the error";
 }
 
+TEST_F(MainWindowBinding, FirstShowAsksForACaptureFolderOnceWhenNoneIsChosen)
+{
+    struct Case {
+        bool folderChosen;
+        int asks;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        asker.asked = 0;
+        makeModel(c.folderChosen ? std::optional(captureFolder) : std::nullopt);
+        MainWindow window;
+        bindMainWindow(*model, window);
+        window.show();
+        window.hide();
+        window.show(); // shown again in the same launch: no second question
+        spin(50);
+        EXPECT_EQ(asker.asked, c.asks) << "folder chosen: " << c.folderChosen;
+        EXPECT_TRUE(model->didPresentStartupSetup);
+    }
+}
+
 } // namespace

@@ -25,7 +25,7 @@ Doubles loadLanes(const float* p)
     return __builtin_convertvector(f, Doubles);
 }
 
-void storeLanes(float* p, Doubles d)
+void storeLanes(float* p, const Doubles& d)
 {
     const Floats f = __builtin_convertvector(d, Floats);
     std::memcpy(p, &f, sizeof f);

@@ -34,38 +34,48 @@ X11WindowList::X11WindowList(Display* display, Window rootWindow)
 {
 }
 
-std::vector<unsigned long> X11WindowList::cardinals(Window w, Atom property, Atom type)
+namespace {
+
+// One window property of the given element size (8 or 32 bits); empty when the window is
+// gone, the property is missing or its format differs.
+struct Property {
+    XPtr<unsigned char> data;
+    unsigned long count = 0;
+};
+
+Property readProperty(Display* dpy, Window w, Atom property, Atom type, long maxLength, int wantedFormat)
 {
     Atom actualType = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     X11Errors::Trap trap(dpy);
-    const int status = XGetWindowProperty(dpy, w, property, 0, 65536, False, type, &actualType, &format,
+    const int status = XGetWindowProperty(dpy, w, property, 0, maxLength, False, type, &actualType, &format,
                                           &count, &after, &data);
-    XPtr<unsigned char> guard(data);
-    if (trap.failed() || status != Success || !data || format != 32)
+    Property result{XPtr<unsigned char>(data), count};
+    if (trap.failed() || status != Success || !data || format != wantedFormat)
         return {};
+    return result;
+}
+
+} // namespace
+
+std::vector<unsigned long> X11WindowList::cardinals(Window w, Atom property, Atom type)
+{
+    const Property p = readProperty(dpy, w, property, type, 65536, 32);
     // Format 32 properties come as longs, whatever their width.
-    const auto* values = reinterpret_cast<const unsigned long*>(data);
-    return std::vector<unsigned long>(values, values + count);
+    const auto* values = reinterpret_cast<const unsigned long*>(p.data.get());
+    return values ? std::vector<unsigned long>(values, values + p.count) : std::vector<unsigned long>{};
 }
 
 QString X11WindowList::text(Window w, Atom property, Atom type)
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    X11Errors::Trap trap(dpy);
-    const int status = XGetWindowProperty(dpy, w, property, 0, 4096, False, type, &actualType, &format,
-                                          &count, &after, &data);
-    XPtr<unsigned char> guard(data);
-    if (trap.failed() || status != Success || !data || format != 8)
+    const Property p = readProperty(dpy, w, property, type, 4096, 8);
+    const auto* bytes = reinterpret_cast<const char*>(p.data.get());
+    if (!bytes)
         return {};
-    const auto* bytes = reinterpret_cast<const char*>(data);
-    return type == utf8String ? QString::fromUtf8(bytes, qsizetype(count))
-                              : QString::fromLatin1(bytes, qsizetype(count));
+    return type == utf8String ? QString::fromUtf8(bytes, qsizetype(p.count))
+                              : QString::fromLatin1(bytes, qsizetype(p.count));
 }
 
 QString X11WindowList::title(Window w)

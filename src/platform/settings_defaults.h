@@ -6,7 +6,7 @@
 
 class QSettings;
 
-// Defaults in the user's settings file (~/.config/Kelvoran/Kelvoran.conf). QSettings reads
+// Defaults in the user's settings file (~/.config/Kelvoran/Kelvoran.ini). QSettings reads
 // "/" as a group separator and folds some characters, so every key is percent-encoded.
 class SettingsDefaults final : public Defaults {
 public:

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 // Xlib last: its macros clash with Qt and GoogleTest names.
+#include "x11/kelvoran_sandbox.h"
 #include "x11/private_display.h"
 
 namespace {
@@ -35,37 +36,10 @@ TEST(HotkeyRefusedApp, AnAlertShowsAndTheOtherKeysStillWork)
     X11GlobalHotkeys otherProgram(name);
     ASSERT_TRUE(otherProgram.grab(0, '3', 0x04 | 0x08));
 
-    QTemporaryDir root;
-    for (const char* folder : {"home", "config/Kelvoran", "data", "runtime", "captures"})
-        QDir().mkpath(root.filePath(folder));
-    ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
-    {
-        // A capture folder is chosen, so the only alert is about the keys.
-        SettingsDefaults defaults(root.filePath("config/Kelvoran/Kelvoran.ini"));
-        defaults.setString(Library::bookmarkKey, QString::fromUtf8(Bookmark::create(root.filePath("captures"))));
-        defaults.setString("captureTarget", "display");
-        defaults.setString("destination", "library");
-        defaults.sync();
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("DISPLAY", display.name());
-    env.insert("HOME", root.filePath("home"));
-    env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-    env.insert("XDG_DATA_HOME", root.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-    auto xdotool = [&env](const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start("xdotool", args);
-        p.waitForFinished(20000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
-    };
-
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(KELVORAN_BINARY, {});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    // A capture folder is chosen, so the only alert is about the keys.
+    Sandbox sandbox(display.name(), {{"captureTarget", "display"}, {"destination", "library"}});
+    auto xdotool = [&sandbox](const QStringList& args) { return sandbox.xdotool(args); };
+    ASSERT_TRUE(sandbox.start());
 
     // The main window and, over it, the alert: both titled Kelvoran.
     QStringList windows;
@@ -82,13 +56,13 @@ TEST(HotkeyRefusedApp, AnAlertShowsAndTheOtherKeysStillWork)
         xdotool({"key", "ctrl+alt+1"});
         QDeadlineTimer savedBy(20000);
         while (!saved && !savedBy.hasExpired()) {
-            saved = !QDir(root.filePath("captures/Screenshots")).entryList({"*.png"}, QDir::Files).isEmpty();
+            saved = !sandbox.screenshots().isEmpty();
             QThread::msleep(100);
         }
         windows = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"});
     }
-    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-    app.waitForFinished(10000);
+    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
+    sandbox.app.waitForFinished(10000);
 
     ASSERT_TRUE(alerted) << "no alert over the main window";
     EXPECT_EQ(windows.size(), 1) << "the alert closes with OK";

@@ -38,100 +38,11 @@
 #include <sys/stat.h>
 
 // Xlib last: its macros clash with Qt headers.
+#include "x11/kelvoran_sandbox.h"
 #include "x11/private_display.h"
 
 namespace {
 
-// Waits while this process keeps drawing its own windows.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// A Kelvoran with its own home, settings, runtime folder and capture folder.
-class Sandbox {
-public:
-    Sandbox(const QString& display, const QVariantMap& settings)
-    {
-        for (const char* folder : {"home", "config/Kelvoran", "data", "runtime", "captures"})
-            QDir().mkpath(root.filePath(folder));
-        ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("DISPLAY", display);
-        env.insert("HOME", root.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        env.insert("XDG_DATA_HOME", root.filePath("data"));
-        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-
-        SettingsDefaults defaults(settingsFile());
-        defaults.setString(Library::bookmarkKey, QString::fromUtf8(Bookmark::create(captures())));
-        for (auto it = settings.begin(); it != settings.end(); ++it)
-            defaults.setString(it.key(), it.value().toString());
-        defaults.sync();
-    }
-    ~Sandbox()
-    {
-        if (app.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-            app.waitForFinished(10000);
-        }
-    }
-
-    QString settingsFile() const { return root.filePath("config/Kelvoran/Kelvoran.ini"); }
-    QString captures() const { return root.filePath("captures"); }
-    QString socket() const
-    {
-        QString display = env.value("DISPLAY");
-        display.remove(0, 1);
-        return QDir(root.filePath("runtime")).filePath("kelvoran-" + display + ".socket");
-    }
-
-    bool start()
-    {
-        app.setProcessEnvironment(env);
-        app.start(KELVORAN_BINARY, {});
-        return app.waitForStarted(10000) && waitUntil([this] { return QFile::exists(socket()); }, 20000);
-    }
-
-    // `kelvoran URL` from a second process; its exit code.
-    int request(const QString& url, const QString& workingFolder = {})
-    {
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.setWorkingDirectory(workingFolder);
-        second.start(KELVORAN_BINARY, {url});
-        waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
-        return second.exitCode();
-    }
-
-    QStringList screenshots() const
-    {
-        QStringList files;
-        QDirIterator it(QDir(captures()).filePath("Screenshots"), {"*.png"}, QDir::Files);
-        while (it.hasNext())
-            files.append(it.next());
-        return files;
-    }
-
-    // The screenshot records the program wrote, read from its settings.
-    QJsonArray records()
-    {
-        SettingsDefaults defaults(settingsFile());
-        return defaults.json(Library::recordsKey(captures())).toArray();
-    }
-
-    QTemporaryDir root;
-    QProcessEnvironment env;
-    QProcess app;
-};
 
 TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
 {

@@ -1,0 +1,126 @@
+#pragma once
+
+// A running Kelvoran of the tests' own: its home, settings, runtime folder and capture folder
+// in a temporary folder, so the user's files are never touched and tests beside it never
+// answer in its place.
+
+#include "library/bookmark.h"
+#include "library/library.h"
+#include "platform/settings_defaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariantMap>
+
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
+
+// Waits while this process keeps serving its own events and windows.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// A Kelvoran with its own home, settings, runtime folder and capture folder.
+class Sandbox {
+public:
+    Sandbox(const QString& display, const QVariantMap& settings)
+    {
+        for (const char* folder : {"home", "config/Kelvoran", "data", "runtime", "captures"})
+            QDir().mkpath(root.filePath(folder));
+        ::chmod(QFile::encodeName(root.filePath("runtime")).constData(), 0700);
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("DISPLAY", display);
+        env.insert("HOME", root.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        env.insert("XDG_DATA_HOME", root.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+
+        SettingsDefaults defaults(settingsFile());
+        defaults.setString(Library::bookmarkKey, QString::fromUtf8(Bookmark::create(captures())));
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            defaults.setString(it.key(), it.value().toString());
+        defaults.sync();
+    }
+    ~Sandbox()
+    {
+        if (app.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+            app.waitForFinished(10000);
+        }
+    }
+
+    QString settingsFile() const { return root.filePath("config/Kelvoran/Kelvoran.ini"); }
+    QString captures() const { return root.filePath("captures"); }
+    QString socket() const
+    {
+        QString display = env.value("DISPLAY");
+        display.remove(0, 1);
+        return QDir(root.filePath("runtime")).filePath("kelvoran-" + display + ".socket");
+    }
+
+    bool start()
+    {
+        app.setProcessEnvironment(env);
+        app.start(KELVORAN_BINARY, {});
+        return app.waitForStarted(10000) && waitUntil([this] { return QFile::exists(socket()); }, 20000);
+    }
+
+    // `kelvoran URL` from a second process; its exit code.
+    int request(const QString& url, const QString& workingFolder = {})
+    {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(workingFolder);
+        second.start(KELVORAN_BINARY, {url});
+        waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+        return second.exitCode();
+    }
+
+    QStringList screenshots() const
+    {
+        QStringList files;
+        QDirIterator it(QDir(captures()).filePath("Screenshots"), {"*.png"}, QDir::Files);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    // The screenshot records the program wrote, read from its settings.
+    QJsonArray records()
+    {
+        SettingsDefaults defaults(settingsFile());
+        return defaults.json(Library::recordsKey(captures())).toArray();
+    }
+
+    // xdotool on the sandbox's display; its output lines.
+    QStringList xdotool(const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+    QProcess app;
+};

@@ -176,13 +176,20 @@ void AppModel::showClipboardPreview(const QImage& image)
 
 bool AppModel::copyImage(const QImage& image)
 {
+    return attempt([&] { ScreenshotClipboard::copy(image); });
+}
+
+bool AppModel::attempt(const std::function<void()>& work)
+{
     try {
-        ScreenshotClipboard::copy(image);
+        work();
         return true;
     } catch (const KelvError& e) {
         setError(e.message());
-        return false;
+    } catch (const std::exception& e) {
+        setError(QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
 void AppModel::hideOwnWindows()

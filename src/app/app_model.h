@@ -216,6 +216,9 @@ signals:
     void scrollCountChanged();
 
 private:
+    // Runs `work`; a failure becomes `error` (no settings pane, no window raised) and false.
+    bool attempt(const std::function<void()>& work);
+
     Task<void> captureScreenshot(QString destination, bool repeatLast, bool scrolling);
     Task<void> captureScrollFrame();
     void finishCaptureFailed(std::exception_ptr error);

@@ -207,30 +207,19 @@ Task<void> AppModel::captureScrollFrame()
         failure = std::current_exception();
     }
     // The scrolling screenshot reports its own failures: no settings pane, no window raised.
-    auto report = [this](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const KelvError& e) {
-            setError(e.message());
-        } catch (const std::exception& e) {
-            setError(QString::fromUtf8(e.what()));
-        }
-    };
     if (failure) {
-        report(failure);
+        attempt([&] { std::rethrow_exception(failure); });
         setBusy(false);
         co_return;
     }
     if (scrolling_ && scrolling_->source == source) {
-        try {
+        attempt([&] {
             scrolling_->image = ScrollStitcher::stitch(scrolling_->image, scrolling_->lastFrame, frame);
             scrolling_->lastFrame = frame;
             setScrollCount(scrollCount_ + 1);
             setNotice(QString::number(scrollCount_) +
                       QStringLiteral(" frames stitched. Scroll down and add another, or finish."));
-        } catch (const std::exception&) {
-            report(std::current_exception());
-        }
+        });
     }
     setBusy(false);
 }
@@ -241,15 +230,8 @@ void AppModel::finishScrollingScreenshot()
         return;
     // The setting at this moment decides, not the destination the screenshot began with.
     const QString destination = settingOr(QStringLiteral("destination"), kEditor);
-    try {
-        routeScreenshot(scrolling_->image.image(), destination);
-    } catch (const KelvError& e) {
-        setError(e.message());
+    if (!attempt([&] { routeScreenshot(scrolling_->image.image(), destination); }))
         return;
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-        return;
-    }
     scrolling_.reset();
     setScrollCount(0);
     if (destination == kClipboard)

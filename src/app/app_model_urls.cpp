@@ -60,15 +60,8 @@ void AppModel::importRecordingPackage(const QString& path)
     if (!library().ensureCaptureFolder())
         return;
     QUuid id;
-    try {
-        id = library().importRecording(path);
-    } catch (const KelvError& e) {
-        setError(e.message());
+    if (!attempt([&] { id = library().importRecording(path); }))
         return;
-    } catch (const std::exception& e) {
-        setError(QString::fromUtf8(e.what()));
-        return;
-    }
     setSelection(id);
     setEditingClipboardPreview(false);
     showMainWindow();

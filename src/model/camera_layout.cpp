@@ -1,13 +1,12 @@
 #include "model/camera_layout.h"
 
+#include "model/raw_value.h"
+
 #include <QHashFunctions>
 
 std::optional<CameraLayout> CameraLayout::fromRawValue(const QString& raw)
 {
-    for (CameraLayout layout : allCases())
-        if (layout.rawValue() == raw)
-            return layout;
-    return std::nullopt;
+    return caseWithRawValue<CameraLayout>(raw);
 }
 
 QList<CameraLayout> CameraLayout::allCases()

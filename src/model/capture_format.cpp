@@ -1,5 +1,7 @@
 #include "model/capture_format.h"
 
+#include "model/raw_value.h"
+
 #include <QHashFunctions>
 
 #include <cmath>
@@ -18,10 +20,7 @@ double evenSide(double side)
 
 std::optional<CaptureFormat> CaptureFormat::fromRawValue(const QString& raw)
 {
-    for (CaptureFormat format : allCases())
-        if (format.rawValue() == raw)
-            return format;
-    return std::nullopt;
+    return caseWithRawValue<CaptureFormat>(raw);
 }
 
 QList<CaptureFormat> CaptureFormat::allCases()

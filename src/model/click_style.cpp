@@ -1,13 +1,12 @@
 #include "model/click_style.h"
 
+#include "model/raw_value.h"
+
 #include <QHashFunctions>
 
 std::optional<ClickStyle> ClickStyle::fromRawValue(const QString& raw)
 {
-    for (ClickStyle style : allCases())
-        if (style.rawValue() == raw)
-            return style;
-    return std::nullopt;
+    return caseWithRawValue<ClickStyle>(raw);
 }
 
 QList<ClickStyle> ClickStyle::allCases()

@@ -1,13 +1,12 @@
 #include "model/markup_tool.h"
 
+#include "model/raw_value.h"
+
 #include <QHashFunctions>
 
 std::optional<MarkupTool> MarkupTool::fromRawValue(const QString& raw)
 {
-    for (MarkupTool tool : allCases())
-        if (tool.rawValue() == raw)
-            return tool;
-    return std::nullopt;
+    return caseWithRawValue<MarkupTool>(raw);
 }
 
 QList<MarkupTool> MarkupTool::allCases()

@@ -28,17 +28,6 @@ public:
     }
 };
 
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(folder.size()), readFile(path));
-    }
-    return files;
-}
-
 class FolderChoiceTest : public LibraryTest {
 protected:
     ScriptedAsker asker;

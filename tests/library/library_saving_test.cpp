@@ -6,18 +6,6 @@ namespace {
 
 using namespace LibraryFixture;
 
-// Every file below a folder with its bytes, to prove an operation left it alone.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path.mid(folder.size()), readFile(path));
-    }
-    return files;
-}
-
 class SavingTest : public LibraryTest {
 protected:
     QString trash = tmp.filePath("data/Trash");

@@ -1,4 +1,5 @@
 #include "model/capture_geometry.h"
+#include "rect_assertions.h"
 
 #include "model/camera_layout.h"
 #include "model/capture_format.h"
@@ -16,21 +17,6 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::optional<double> noAspect = std::nullopt;
 constexpr double wide = 16.0 / 9.0;
-
-QString describe(const QRectF& r)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-testing::AssertionResult near(const QRectF& actual, const QRectF& expected, double eps = 1e-9)
-{
-    if (std::abs(actual.x() - expected.x()) <= eps && std::abs(actual.y() - expected.y()) <= eps
-        && std::abs(actual.width() - expected.width()) <= eps
-        && std::abs(actual.height() - expected.height()) <= eps)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-        << "got " << qPrintable(describe(actual)) << ", want " << qPrintable(describe(expected));
-}
 
 testing::AssertionResult inside(const QRectF& r, const QRectF& bounds, double eps = 1e-9)
 {

@@ -1,4 +1,5 @@
 #include "model/crop_geometry.h"
+#include "rect_assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,6 @@ using CropGeometry::Drag;
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-QString describe(const QRectF& r)
-{
-    return QStringLiteral("(%1, %2, %3, %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-testing::AssertionResult near(const QRectF& actual, const QRectF& expected, double eps = 1e-9)
-{
-    if (std::abs(actual.x() - expected.x()) <= eps && std::abs(actual.y() - expected.y()) <= eps
-        && std::abs(actual.width() - expected.width()) <= eps
-        && std::abs(actual.height() - expected.height()) <= eps)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-        << "got " << qPrintable(describe(actual)) << ", want " << qPrintable(describe(expected));
-}
 
 // A crop box in view points, large enough that its handles are far apart.
 const QRectF box(100, 100, 200, 120);

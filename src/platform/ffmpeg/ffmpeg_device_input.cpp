@@ -123,11 +123,10 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     c.format->flags |= AVFMT_FLAG_NONBLOCK;
     AVDictionary* options = nullptr;
     if (sound) {
-        // The sound server converts for us where it can; 20 ms fragments keep the level live.
+        // The sound server converts for us where it can. Its default 50 ms fragments keep
+        // the level live; asking for smaller ones makes it hand out blocks too big to read.
         av_dict_set_int(&options, "sample_rate", static_cast<int64_t>(sound->sampleRate), 0);
         av_dict_set_int(&options, "channels", sound->channelsPerFrame, 0);
-        av_dict_set_int(&options, "fragment_size",
-                        static_cast<int64_t>(sound->sampleRate * sound->channelsPerFrame * 2 / 50), 0);
     }
     const int opened = avformat_open_input(&c.format, address.url.toUtf8().constData(), inputFormat, &options);
     av_dict_free(&options);

@@ -185,6 +185,29 @@ TEST_F(TrackWriterEncoding, CroppedWindowFramesKeepTheirPart)
     EXPECT_TRUE(near(track.pictures[2].image.pixel(10, 140), qRgb(255, 0, 0), 20));
 }
 
+TEST_F(TrackWriterEncoding, FramesTheEncoderCannotTakeAreSkippedAndCounted)
+{
+    FfmpegTrackFiles::Options options;
+    options.videoQueueFrames = 1;
+    FfmpegTrackFiles tight(options);
+    TrackWriter writer(path("screen.mov"), true, tight);
+    const QImage still = SyntheticMedia::screenFrame(1920, 1080, 0);
+    // Handed on far faster than 1080p can be encoded.
+    for (int i = 0; i < 60; ++i)
+        writer.append(MediaSample::video(still, i * frameTime));
+    ASSERT_TRUE(writer.finishAndWait(60 * frameTime));
+    EXPECT_GT(writer.dropped(), 0);
+    EXPECT_EQ(writer.frames() + writer.dropped(), 60);
+    EXPECT_TRUE(writer.dropWarning());
+
+    const DecodedTrack track = decodeTrack(path("screen.mov"));
+    EXPECT_TRUE(track.readToEnd);
+    // What was taken is all there, the last frame repeated when it came early.
+    EXPECT_GE(track.packets.size(), size_t(writer.frames()));
+    EXPECT_LE(track.packets.size(), size_t(writer.frames() + 1));
+    EXPECT_NEAR(track.end(), 2.0, 1e-3);
+}
+
 TEST_F(TrackWriterEncoding, TrackWithoutSamplesLeavesNoFile)
 {
     TrackWriter writer(path("camera.mov"), true, files);

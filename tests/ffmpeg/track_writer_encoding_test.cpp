@@ -73,6 +73,7 @@ TEST_F(TrackWriterEncoding, VideoIsH264WithoutReorderingAndLastsUntilTheEnd)
     EXPECT_LE(track.longestKeyFrameGap(), 60);
     EXPECT_EQ(track.colorPrimaries, 1); // BT.709
     EXPECT_EQ(track.colorTransfer, 1);
+    EXPECT_EQ(track.colorSpace, 6); // the BT.601 matrix the frames are converted with
     // The file's clock starts at the first frame.
     ASSERT_FALSE(track.packets.empty());
     EXPECT_DOUBLE_EQ(track.packets.front().pts, 0.0);

@@ -1,12 +1,11 @@
 #include "capture/frame_cropper.h"
 
-#include "model/kelv_error.h"
+#include "support/thrown_message.h"
 
 #include <QPainter>
 
 #include <gmock/gmock.h>
 
-#include <functional>
 
 namespace {
 
@@ -28,44 +27,44 @@ MediaSample sampleOf(const QImage& image, double time = 4.0)
     return sample;
 }
 
-std::optional<QString> thrownMessage(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const KelvError& error) {
-        return error.message();
-    }
-    return std::nullopt;
-}
+struct CropCase {
+    const char* name;
+    QRectF crop;
+    QSize size;
+    QList<std::pair<QPoint, QRgb>> probes; // pixels of the output and their colours
+};
 
-TEST(FrameCropper, WholeCropOnlyScales)
+class FrameCropperGeometry : public testing::TestWithParam<CropCase> {};
+
+TEST_P(FrameCropperGeometry, KeepsThePartAndScalesItToTheSize)
 {
-    FrameCropper cropper(QRectF(0, 0, 1, 1), QSizeF(400, 300));
+    const CropCase c = GetParam();
+    FrameCropper cropper(c.crop, QSizeF(c.size));
     const MediaSample out = cropper.crop(sampleOf(window()));
-    ASSERT_EQ(out.image.size(), QSize(400, 300));
-    EXPECT_EQ(out.image.pixel(50, 10), qRgb(0, 255, 0));
-    EXPECT_EQ(out.image.pixel(390, 10), qRgb(255, 0, 0));
-    EXPECT_EQ(out.image.pixel(390, 290), qRgb(0, 0, 255));
+    ASSERT_EQ(out.image.size(), c.size);
+    for (const auto& [point, colour] : c.probes)
+        EXPECT_EQ(out.image.pixel(point), colour) << point.x() << ", " << point.y();
 }
 
-TEST(FrameCropper, TopHalfKeepsTheTopOfTheWindow)
+const QRgb red = qRgb(255, 0, 0);
+const QRgb green = qRgb(0, 255, 0);
+const QRgb blue = qRgb(0, 0, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Crops, FrameCropperGeometry,
+    testing::Values(
+        // The whole frame, only scaled.
+        CropCase{"whole", QRectF(0, 0, 1, 1), QSize(400, 300), {{{50, 10}, green}, {{390, 10}, red}, {{390, 290}, blue}}},
+        // The origin is at the top left: the top half is the red one.
+        CropCase{"topHalf", QRectF(0, 0, 1, 0.5), QSize(800, 300), {{{790, 0}, red}, {{790, 299}, red}, {{10, 150}, green}}},
+        // Each axis scales on its own: the right three quarters of the bottom half into a square.
+        CropCase{"squeezed", QRectF(0.25, 0.5, 0.75, 0.5), QSize(100, 100), {{{0, 0}, blue}, {{99, 99}, blue}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameCropper, SourceRectIsInPixelsFromTheTopLeft)
 {
-    FrameCropper cropper(QRectF(0, 0, 1, 0.5), QSizeF(800, 300));
     EXPECT_EQ(FrameCropper::sourceRect(QRectF(0, 0, 1, 0.5), 800, 600), QRectF(0, 0, 800, 300));
-    const MediaSample out = cropper.crop(sampleOf(window()));
-    ASSERT_EQ(out.image.size(), QSize(800, 300));
-    EXPECT_EQ(out.image.pixel(790, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(out.image.pixel(790, 299), qRgb(255, 0, 0));
-}
-
-TEST(FrameCropper, ScalesEachAxisOnItsOwn)
-{
-    // The right three quarters, bottom half, into a square: blue everywhere.
-    FrameCropper cropper(QRectF(0.25, 0.5, 0.75, 0.5), QSizeF(100, 100));
-    const MediaSample out = cropper.crop(sampleOf(window()));
-    ASSERT_EQ(out.image.size(), QSize(100, 100));
-    EXPECT_EQ(out.image.pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(out.image.pixel(99, 99), qRgb(0, 0, 255));
+    EXPECT_EQ(FrameCropper::sourceRect(QRectF(0.25, 0.5, 0.5, 0.25), 800, 600), QRectF(200, 300, 400, 150));
 }
 
 TEST(FrameCropper, KeepsThePresentationTimeAndDropsTheDecodeTime)

@@ -1,6 +1,6 @@
 #include "capture/track_writer.h"
 
-#include "model/kelv_error.h"
+#include "support/thrown_message.h"
 #include "support/fake_track_files.h"
 #include "support/run_task.h"
 
@@ -9,9 +9,6 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
-#include <functional>
-
-using testing::ElementsAre;
 
 namespace {
 
@@ -25,16 +22,6 @@ MediaSample frame(double time, int width = 1920, int height = 1080)
 MediaSample audio(double time, AudioFormat format = {48000, 1, AudioFormat::SampleType::float32}, int frames = 480)
 {
     return MediaSample::audio(format, QByteArray(frames * format.bytesPerFrame(), '\0'), time);
-}
-
-std::optional<QString> thrownMessage(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const KelvError& error) {
-        return error.message();
-    }
-    return std::nullopt;
 }
 
 TEST(TrackWriter, SettingsComeFromTheFirstUsableSample)

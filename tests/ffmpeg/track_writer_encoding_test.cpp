@@ -2,9 +2,9 @@
 #include "capture/frame_cropper.h"
 #include "capture/track_writer.h"
 #include "decoded_track.h"
-#include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "support/run_task.h"
+#include "support/thrown_message.h"
 #include "synthetic_media.h"
 
 #include <QFile>
@@ -14,8 +14,6 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
-
-using testing::ElementsAre;
 
 namespace {
 
@@ -274,13 +272,8 @@ TEST_F(TrackWriterEncoding, AudioFormatChangeStopsTheTrackWhereItWas)
     TrackWriter writer(path("microphone.m4a"), false, files);
     for (int i = 0; i < 100; ++i)
         writer.append(SyntheticMedia::tone(first, 480, i * 480, i * 0.01));
-    try {
-        writer.append(SyntheticMedia::tone(other, 441, 0, 1.0));
-        FAIL() << "a new format was taken";
-    } catch (const KelvError& error) {
-        EXPECT_EQ(error.message(),
-                  "The audio input format changed. Stop and start a new recording after changing audio devices.");
-    }
+    EXPECT_EQ(thrownMessage([&] { writer.append(SyntheticMedia::tone(other, 441, 0, 1.0)); }),
+              "The audio input format changed. Stop and start a new recording after changing audio devices.");
     EXPECT_EQ(writer.audioFormat(), first);
     EXPECT_EQ(writer.frames(), 100);
     ASSERT_TRUE(writer.finishAndWait(1.0));

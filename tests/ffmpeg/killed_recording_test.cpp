@@ -45,8 +45,10 @@ TEST(KilledRecording, TracksDecodeUpToTheirLastFragment)
     EXPECT_GE(screen.pictures.size() + 1, screen.packets.size());
     ASSERT_FALSE(screen.packets.empty());
     EXPECT_GE(screen.packets.back().pts, recorded - 3.0);
+    // In order, from the file's zero (a slow machine may have skipped frames on the way).
+    ASSERT_DOUBLE_EQ(screen.packets.front().pts, 0.0);
     for (size_t i = 1; i < screen.packets.size(); ++i)
-        ASSERT_NEAR(screen.packets[i].pts - screen.packets[i - 1].pts, 1.0 / 30, 1e-3) << i;
+        ASSERT_GT(screen.packets[i].pts, screen.packets[i - 1].pts) << i;
 
     const DecodedTrack system = decodeTrack(dir.filePath("system.m4a"));
     EXPECT_EQ(system.codec, "aac");

@@ -81,6 +81,8 @@ bool FfmpegTrackFile::startWriting(double sessionStart)
         // Each fragment goes to the file as soon as it is cut, not when a buffer fills.
         format_->flush_packets = 1;
         // Each fragment is complete on disk, so a killed process keeps all but the last one.
+        // Audio writes its header with the first fragment instead of at once: only then is
+        // the AAC encoder's priming known, for the edit list that keeps it before time zero.
         av_dict_set(&options, "movflags",
                     video_ ? "frag_keyframe+empty_moov+default_base_moof" : "frag_keyframe+delay_moov+default_base_moof", 0);
         av_dict_set_int(&options, "frag_duration", std::llround(fragmentInterval_ * 1e6), 0);

@@ -61,7 +61,7 @@ void DeviceMonitor::configure(const std::optional<QString>& cameraID, const std:
             continue;
         const CaptureDevice device = find(type, *id);
         try {
-            inputs_.push_back(type == MediaType::video ? devices_.openCamera(device)
+            inputs_.push_back(type == MediaType::video ? devices_.openCamera(device, previewSize)
                                                        : devices_.openMicrophone(device, audioSettings()));
         } catch (const DeviceCapture::Refused& refused) {
             if (refused.part() == DeviceCapture::Refused::input)

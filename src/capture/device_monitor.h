@@ -24,6 +24,8 @@ public:
     // How microphone sound is delivered, for the preview and the recording alike: linear
     // PCM, 48000 Hz, one channel, 32-bit float, little-endian, interleaved.
     static const AudioStreamDescription& audioSettings();
+    // The camera size asked for: a medium picture, plenty for a 320-pixel thumbnail.
+    static constexpr QSize previewSize{640, 480};
 
     // Called on the monitor's queue. Set them before start().
     std::function<void(const QImage&)> onCamera;

@@ -34,7 +34,8 @@ void drawVideoSymbol(QPainter& painter, const QRectF& box)
     painter.drawRoundedRect(body, 1.5, 1.5);
     QPolygonF cone;
     cone << QPointF(body.right() + 1, box.center().y() - box.height() * 0.12)
-         << QPointF(box.right(), box.top() + box.height() * 0.1) << QPointF(box.right(), box.bottom() - box.height() * 0.1)
+         << QPointF(box.right(), box.top() + box.height() * 0.1)
+         << QPointF(box.right(), box.bottom() - box.height() * 0.1)
          << QPointF(body.right() + 1, box.center().y() + box.height() * 0.12);
     painter.drawPolygon(cone);
 }

@@ -75,8 +75,9 @@ public:
     virtual std::optional<CaptureDevice> defaultDevice(MediaType type) = 0;
     // Both open a listed device and may block for a moment: call them off the main thread.
     // They throw KelvError with the system's reason when the device cannot be opened, and
-    // Refused as above. Pictures come at the camera's size; sound in `format`.
-    virtual std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device) = 0;
+    // Refused as above. Pictures come at the size the camera offers nearest to `size` (or
+    // its own when `size` is empty); sound in `format`.
+    virtual std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) = 0;
     virtual std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device,
                                                         const AudioStreamDescription& format) = 0;
 };

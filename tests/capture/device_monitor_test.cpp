@@ -47,6 +47,7 @@ TEST_F(DeviceMonitorTest, OpensTheChosenDevicesWithTheSharedSoundFormat)
                                           AudioStreamDescription::isFloat | AudioStreamDescription::isPacked};
     EXPECT_EQ(devices.askedFormat, expected);
     EXPECT_EQ(DeviceMonitor::audioSettings(), expected);
+    EXPECT_EQ(devices.askedSize, QSize(640, 480));
 }
 
 TEST_F(DeviceMonitorTest, LeavesOutAbsentDevicesAndTakesTheDefaultForEmptyOnes)

@@ -186,7 +186,7 @@ TEST(TestCamera, ADeviceThatCannotBeOpenedNamesItselfAndTheReason)
 {
     FfmpegDeviceCapture capture;
     try {
-        capture.openCamera({QStringLiteral("/nonexistent/video9"), QStringLiteral("Side camera")});
+        capture.openCamera({QStringLiteral("/nonexistent/video9"), QStringLiteral("Side camera")}, QSize(640, 480));
         ADD_FAILURE() << "opened a missing node";
     } catch (const KelvError& error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("“Side camera” could not be opened: ")))

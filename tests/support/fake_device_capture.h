@@ -48,6 +48,7 @@ public:
     QHash<QString, std::function<void()>> failures;
     QStringList log;
     std::optional<AudioStreamDescription> askedFormat;
+    QSize askedSize;
     FakeDeviceInput* camera = nullptr;     // the last opened, owned by the monitor
     FakeDeviceInput* microphone = nullptr;
 
@@ -56,16 +57,18 @@ public:
     {
         return type == MediaType::video ? defaultCamera : defaultMicrophone;
     }
-    std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device) override
+    std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) override
     {
         log.append(QStringLiteral("camera ") + device.uniqueID);
+        askedSize = size;
         if (auto fail = failures.value(device.uniqueID))
             fail();
         auto input = std::make_unique<FakeDeviceInput>();
         camera = input.get();
         return input;
     }
-    std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device, const AudioStreamDescription& format) override
+    std::unique_ptr<DeviceInput> openMicrophone(
+        const CaptureDevice& device, const AudioStreamDescription& format) override
     {
         log.append(QStringLiteral("microphone ") + device.uniqueID);
         askedFormat = format;

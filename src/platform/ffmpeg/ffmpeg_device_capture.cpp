@@ -78,9 +78,9 @@ FfmpegDeviceAddress FfmpegDeviceCapture::address(MediaType type, const CaptureDe
     return {QString::fromLatin1(systemFormat(type)), device.uniqueID};
 }
 
-std::unique_ptr<DeviceInput> FfmpegDeviceCapture::openCamera(const CaptureDevice& device)
+std::unique_ptr<DeviceInput> FfmpegDeviceCapture::openCamera(const CaptureDevice& device, QSize size)
 {
-    return FfmpegDeviceInput::openCamera(address(MediaType::video, device), device.localizedName);
+    return FfmpegDeviceInput::openCamera(address(MediaType::video, device), device.localizedName, size);
 }
 
 std::unique_ptr<DeviceInput> FfmpegDeviceCapture::openMicrophone(const CaptureDevice& device,

@@ -21,7 +21,7 @@ public:
 
     QList<CaptureDevice> devices(MediaType type) override;
     std::optional<CaptureDevice> defaultDevice(MediaType type) override;
-    std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device) override;
+    std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) override;
     std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device,
                                                 const AudioStreamDescription& format) override;
 

@@ -89,10 +89,10 @@ FfmpegDeviceInput::FfmpegDeviceInput() : codec_(std::make_unique<Codec>()) {}
 FfmpegDeviceInput::~FfmpegDeviceInput() { stop(); }
 
 std::unique_ptr<FfmpegDeviceInput> FfmpegDeviceInput::openCamera(const FfmpegDeviceAddress& address,
-                                                                 const QString& title)
+                                                                 const QString& title, QSize size)
 {
     std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput());
-    input->open(address, title, true, std::nullopt);
+    input->open(address, title, size, std::nullopt);
     return input;
 }
 
@@ -101,11 +101,11 @@ std::unique_ptr<FfmpegDeviceInput> FfmpegDeviceInput::openMicrophone(const Ffmpe
                                                                      const AudioStreamDescription& format)
 {
     std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput());
-    input->open(address, title, false, format);
+    input->open(address, title, {}, format);
     return input;
 }
 
-void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& title, bool video,
+void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& title, QSize size,
                              const std::optional<AudioStreamDescription>& sound)
 {
     Codec& c = *codec_;
@@ -122,6 +122,11 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     // A stuck device must not hold up stop(): reads return at once when nothing is ready.
     c.format->flags |= AVFMT_FLAG_NONBLOCK;
     AVDictionary* options = nullptr;
+    // Formats that take no size (a generated picture) leave the option unused.
+    if (!sound && size.isValid() && !size.isEmpty()) {
+        const QByteArray videoSize = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toUtf8();
+        av_dict_set(&options, "video_size", videoSize.constData(), 0);
+    }
     if (sound) {
         // The sound server converts for us where it can. Its default 50 ms fragments keep
         // the level live; asking for smaller ones makes it hand out blocks too big to read.
@@ -133,7 +138,7 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     if (opened < 0) // avformat_open_input frees the context on failure
         throw KelvError(QStringLiteral("“%1” could not be opened: %2.").arg(title, reason(opened)));
 
-    const AVMediaType kind = video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    const AVMediaType kind = sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO;
     c.stream = av_find_best_stream(c.format, kind, -1, -1, nullptr, 0);
     if (c.stream < 0)
         throw DeviceCapture::Refused(DeviceCapture::Refused::input);
@@ -143,7 +148,8 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     if (!decoder)
         throw DeviceCapture::Refused(DeviceCapture::Refused::input);
     c.decoder = avcodec_alloc_context3(decoder);
-    if (avcodec_parameters_to_context(c.decoder, stream->codecpar) < 0 || avcodec_open2(c.decoder, decoder, nullptr) < 0)
+    if (avcodec_parameters_to_context(c.decoder, stream->codecpar) < 0
+        || avcodec_open2(c.decoder, decoder, nullptr) < 0)
         throw DeviceCapture::Refused(DeviceCapture::Refused::input);
 
     if (sound) {

@@ -23,7 +23,8 @@ class FfmpegDeviceInput final : public DeviceInput {
 public:
     // Throws KelvError (naming `title`) when the device cannot be opened, and
     // DeviceCapture::Refused as DeviceCapture's open functions say.
-    static std::unique_ptr<FfmpegDeviceInput> openCamera(const FfmpegDeviceAddress& address, const QString& title);
+    static std::unique_ptr<FfmpegDeviceInput> openCamera(const FfmpegDeviceAddress& address, const QString& title,
+                                                         QSize size = {});
     static std::unique_ptr<FfmpegDeviceInput> openMicrophone(const FfmpegDeviceAddress& address, const QString& title,
                                                              const AudioStreamDescription& format);
     ~FfmpegDeviceInput() override;
@@ -34,7 +35,7 @@ public:
 private:
     struct Codec;
     FfmpegDeviceInput();
-    void open(const FfmpegDeviceAddress& address, const QString& title, bool video,
+    void open(const FfmpegDeviceAddress& address, const QString& title, QSize size,
               const std::optional<AudioStreamDescription>& format);
     void readLoop(const SampleHandler& handler);
     void deliver(const SampleHandler& handler);

@@ -4,11 +4,9 @@
 #include "capture/device_monitor.h"
 #include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "support/event_wait.h"
 #include "support/pulse_test_daemon.h"
 #include "support/run_task.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,26 +49,6 @@ struct Reports {
         return pictures.size() + levels.size();
     }
 };
-
-void waitMs(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool waitUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QStringList ids(const QList<CaptureDevice>& devices)
 {
@@ -124,11 +102,11 @@ TEST_F(SoundServerTest, TheToneSourceGivesALiveLevel)
     // The server takes a moment to start the stream; then levels come steadily.
     ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }, 8000)) << "no level from the sound server";
     const qsizetype first = reports.count();
-    waitMs(1000);
+    spin(1000);
     const qsizetype inOneSecond = reports.count() - first;
     runTask(monitor.stop());
     const qsizetype afterStop = reports.count();
-    waitMs(200);
+    spin(200);
     EXPECT_EQ(reports.count(), afterStop) << "nothing is reported once stopped";
     std::lock_guard lock(reports.mutex);
     EXPECT_TRUE(reports.pictures.isEmpty());
@@ -166,7 +144,7 @@ TEST(TestCamera, GivesSmallPicturesOfTheLiveFrameAtMostEveryFifteenHundredthsOfA
     DeviceMonitor monitor(capture);
     reports.attach(monitor);
     runTask(monitor.start(testPattern.uniqueID, std::nullopt));
-    waitMs(1500);
+    spin(1500);
     runTask(monitor.stop());
     std::lock_guard lock(reports.mutex);
     EXPECT_TRUE(reports.levels.isEmpty());
@@ -203,6 +181,48 @@ TEST(TestCamera, APictureSourceIsNoMicrophone)
         ADD_FAILURE() << "a picture source opened as a microphone";
     } catch (const DeviceCapture::Refused& refused) {
         EXPECT_EQ(refused.part(), DeviceCapture::Refused::input);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A generated tone through the same opening, decoding and resampling path as a sound
+// server's source: every layout asked for arrives as asked, at the tone's level.
+TEST(GeneratedSound, ArrivesInEveryLayoutThatCanBeAskedFor)
+{
+    using D = AudioStreamDescription;
+    const double eighthScale = (20 * std::log10(0.125) + 60) / 60; // the generator's default volume
+    for (const D& format : {D{D::linearPCM, 48000, 1, 32, D::isFloat | D::isPacked},
+                            D{D::linearPCM, 44100, 1, 16, D::isSignedInteger | D::isPacked},
+                            D{D::linearPCM, 48000, 1, 32, D::isSignedInteger | D::isPacked},
+                            D{D::linearPCM, 48000, 1, 64, D::isFloat | D::isPacked}}) {
+        auto input = FfmpegDeviceInput::openMicrophone(
+            {QStringLiteral("lavfi"), QStringLiteral("sine=frequency=440:sample_rate=48000")}, QStringLiteral("Tone"),
+            format);
+        std::mutex mutex;
+        QList<AudioSample> samples;
+        input->start([&](DeviceSample sample) {
+            std::lock_guard lock(mutex);
+            if (samples.size() < 5)
+                samples.append(std::get<AudioSample>(std::move(sample)));
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return samples.size() == 5;
+        }));
+        input->stop();
+        const int bytesPerFrame = format.channelsPerFrame * format.bitsPerChannel / 8;
+        for (const AudioSample& sample : samples) {
+            EXPECT_EQ(sample.format, format);
+            ASSERT_TRUE(sample.data);
+            EXPECT_EQ(sample.data->size() % bytesPerFrame, 0);
+            EXPECT_NEAR(CaptureFeedback::peakLevel(*sample.data, format.bitsPerChannel, format.formatFlags), eighthScale,
+                        0.01)
+                << format.bitsPerChannel << " bits, flags " << format.formatFlags;
+        }
+        EXPECT_LT(samples.first().presentationTime, samples.last().presentationTime);
     }
 }
 

@@ -59,23 +59,23 @@ public:
     }
     std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) override
     {
-        log.append(QStringLiteral("camera ") + device.uniqueID);
         askedSize = size;
-        if (auto fail = failures.value(device.uniqueID))
-            fail();
-        auto input = std::make_unique<FakeDeviceInput>();
-        camera = input.get();
-        return input;
+        return open(QStringLiteral("camera "), device, camera);
     }
-    std::unique_ptr<DeviceInput> openMicrophone(
-        const CaptureDevice& device, const AudioStreamDescription& format) override
+    std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device, const AudioStreamDescription& format) override
     {
-        log.append(QStringLiteral("microphone ") + device.uniqueID);
         askedFormat = format;
+        return open(QStringLiteral("microphone "), device, microphone);
+    }
+
+private:
+    std::unique_ptr<DeviceInput> open(const QString& kind, const CaptureDevice& device, FakeDeviceInput*& last)
+    {
+        log.append(kind + device.uniqueID);
         if (auto fail = failures.value(device.uniqueID))
             fail();
         auto input = std::make_unique<FakeDeviceInput>();
-        microphone = input.get();
+        last = input.get();
         return input;
     }
 };

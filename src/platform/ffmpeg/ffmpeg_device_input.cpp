@@ -32,22 +32,21 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
         return std::nullopt;
     if ((format.formatFlags & D::isNonInterleaved) && format.channelsPerFrame > 1)
         return std::nullopt;
-    if (format.formatFlags & D::isFloat) {
-        if (format.bitsPerChannel == 32)
-            return AV_SAMPLE_FMT_FLT;
-        if (format.bitsPerChannel == 64)
-            return AV_SAMPLE_FMT_DBL;
-        return std::nullopt;
+    struct Layout {
+        quint32 kind;
+        int bits;
+        AVSampleFormat sampleFormat;
+    };
+    static constexpr Layout layouts[] = {{D::isFloat, 32, AV_SAMPLE_FMT_FLT},
+                                         {D::isFloat, 64, AV_SAMPLE_FMT_DBL},
+                                         {D::isSignedInteger, 16, AV_SAMPLE_FMT_S16},
+                                         {D::isSignedInteger, 32, AV_SAMPLE_FMT_S32},
+                                         {0, 8, AV_SAMPLE_FMT_U8}};
+    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat) : format.formatFlags & D::isSignedInteger;
+    for (const Layout& layout : layouts) {
+        if (layout.kind == kind && layout.bits == format.bitsPerChannel)
+            return layout.sampleFormat;
     }
-    if (format.formatFlags & D::isSignedInteger) {
-        if (format.bitsPerChannel == 16)
-            return AV_SAMPLE_FMT_S16;
-        if (format.bitsPerChannel == 32)
-            return AV_SAMPLE_FMT_S32;
-        return std::nullopt;
-    }
-    if (format.bitsPerChannel == 8)
-        return AV_SAMPLE_FMT_U8;
     return std::nullopt;
 }
 

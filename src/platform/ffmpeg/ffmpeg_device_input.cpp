@@ -42,7 +42,8 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
                                          {D::isSignedInteger, 16, AV_SAMPLE_FMT_S16},
                                          {D::isSignedInteger, 32, AV_SAMPLE_FMT_S32},
                                          {0, 8, AV_SAMPLE_FMT_U8}};
-    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat) : format.formatFlags & D::isSignedInteger;
+    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat)
+                                                           : format.formatFlags & D::isSignedInteger;
     for (const Layout& layout : layouts) {
         if (layout.kind == kind && layout.bits == format.bitsPerChannel)
             return layout.sampleFormat;

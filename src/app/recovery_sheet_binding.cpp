@@ -1,0 +1,28 @@
+#include "app/recovery_sheet_binding.h"
+
+#include "app/app_model.h"
+#include "library/recovery_view.h"
+
+#include <QPointer>
+
+#include <memory>
+
+void bindRecoverySheet(AppModel& model, QWidget& parent, TrackSalvager& salvager, FileManager& fileManager)
+{
+    auto sheet = std::make_shared<QPointer<RecoveryView>>();
+    QObject::connect(&model, &AppModel::showRecoveryChanged, &parent, [&model, &parent, &salvager, &fileManager, sheet] {
+        if (!model.showRecovery()) {
+            if (*sheet)
+                (*sheet)->reject();
+            return;
+        }
+        if (*sheet)
+            return;
+        auto* view = new RecoveryView(model.library(), salvager, fileManager,
+                                      [&model](const QUuid& id) { model.setSelection(id); }, &parent);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(view, &QDialog::finished, &model, [&model] { model.setShowRecovery(false); });
+        *sheet = view;
+        view->open();
+    });
+}

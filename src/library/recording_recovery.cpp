@@ -83,7 +83,9 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
         const auto container = isVideo(row) ? TrackSalvager::Container::movie : TrackSalvager::Container::audio;
         double seconds = 0;
         try {
-            seconds = co_await onWorker([&salvager, source, target, container] {
+            // By reference: the names live in this frame until the worker is done, and
+            // GCC 12 mishandles awaitables holding values with destructors.
+            seconds = co_await onWorker([&salvager, &source, &target, container] {
                 return salvager.copyPlayable(source, target, container);
             });
         } catch (const KelvError&) {

@@ -121,7 +121,13 @@ void RecoveryView::applySecondaryStyle()
 
 void RecoveryView::showRows()
 {
+    // Rows go at once, not later, so nothing can find or click a stale one.
+    QList<QWidget*> old;
+    for (const Row& row : std::as_const(rows_))
+        old.append(row.widget);
+    rows_.clear();
     list_->clear();
+    qDeleteAll(old);
     for (const CaptureProject& record : library_.interrupted()) {
         auto* item = new QListWidgetItem(list_);
         QWidget* row = makeRow(record);
@@ -129,8 +135,21 @@ void RecoveryView::showRows()
         list_->setItemWidget(item, row);
     }
     empty_->setVisible(library_.interrupted().isEmpty());
-    done_->setEnabled(!working_);
+    showWorking();
     applySecondaryStyle();
+}
+
+void RecoveryView::showWorking()
+{
+    const bool idle = !working_;
+    done_->setEnabled(idle);
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        const bool salvaging = working_ == it.key();
+        it->recover->setEnabled(idle);
+        it->recover->setVisible(!salvaging);
+        it->progress->setVisible(salvaging);
+        it->trash->setEnabled(idle);
+    }
 }
 
 QWidget* RecoveryView::makeRow(const CaptureProject& record)
@@ -152,7 +171,6 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
     line->addLayout(names);
     line->addStretch(1);
 
-    const bool idle = !working_;
     auto* show = new QPushButton(QStringLiteral("Show files"));
     show->setAutoDefault(false);
     connect(show, &QPushButton::clicked, this,
@@ -164,24 +182,21 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
     trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash"), style()->standardIcon(QStyle::SP_TrashIcon)));
     trash->setToolTip(QStringLiteral("Move interrupted recording to Trash"));
     trash->setAccessibleName(trash->toolTip());
-    trash->setEnabled(idle);
     connect(trash, &QToolButton::clicked, this, [this, record] { confirmTrash(record); });
     line->addWidget(trash, 0, Qt::AlignVCenter);
 
     auto* recover = new QPushButton(QStringLiteral("Recover"));
     recover->setAutoDefault(false);
-    recover->setEnabled(idle);
     connect(recover, &QPushButton::clicked, this, [this, record] { this->recover(record); });
-    if (working_ == record.id) {
-        auto* progress = new QProgressBar;
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(recover->sizeHint().width(), 14);
-        line->addWidget(progress, 0, Qt::AlignVCenter);
-        delete recover;
-    } else {
-        line->addWidget(recover, 0, Qt::AlignVCenter);
-    }
+    line->addWidget(recover, 0, Qt::AlignVCenter);
+    // Stands in for "Recover" while this row is salvaged.
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(recover->sizeHint().width(), 14);
+    line->addWidget(progress, 0, Qt::AlignVCenter);
+
+    rows_.insert(record.id, Row{row, recover, progress, trash});
     return row;
 }
 
@@ -249,7 +264,7 @@ void RecoveryView::confirmTrash(const CaptureProject& record)
 void RecoveryView::setWorking(const std::optional<QUuid>& working)
 {
     working_ = working;
-    showRows();
+    showWorking();
 }
 
 void RecoveryView::setMessage(const QString& message)

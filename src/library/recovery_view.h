@@ -4,6 +4,7 @@
 #include "platform/task.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QUuid>
 
@@ -46,8 +47,17 @@ private:
     void setWorking(const std::optional<QUuid>& working);
     void setMessage(const QString& message);
     void showRows();
+    void showWorking();
     void applySecondaryStyle();
     QWidget* makeRow(const CaptureProject& record);
+
+    // The parts of one row that change while a salvage runs.
+    struct Row {
+        QWidget* widget = nullptr;
+        QPushButton* recover = nullptr;
+        QWidget* progress = nullptr;
+        QWidget* trash = nullptr;
+    };
 
     Library& library_;
     TrackSalvager& salvager_;
@@ -63,4 +73,5 @@ private:
     QLabel* messageLabel_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;
+    QHash<QUuid, Row> rows_;
 };

@@ -21,7 +21,10 @@ void bindRecoverySheet(AppModel& model, QWidget& parent, TrackSalvager& salvager
         auto* view = new RecoveryView(model.library(), salvager, fileManager,
                                       [&model](const QUuid& id) { model.setSelection(id); }, &parent);
         view->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(view, &QDialog::finished, &model, [&model] { model.setShowRecovery(false); });
+        QObject::connect(view, &QDialog::finished, &model, [&model, sheet] {
+            *sheet = nullptr; // it goes later; the next request gets a new one
+            model.setShowRecovery(false);
+        });
         *sheet = view;
         view->open();
     });

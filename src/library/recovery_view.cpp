@@ -114,7 +114,9 @@ void RecoveryView::applySecondaryStyle()
         if (!label->property(secondaryProperty).toBool())
             continue;
         QPalette colours = label->palette();
+        // Inside the list a label draws with the text role, elsewhere with the window's.
         colours.setColor(QPalette::WindowText, secondary);
+        colours.setColor(QPalette::Text, secondary);
         label->setPalette(colours);
     }
 }

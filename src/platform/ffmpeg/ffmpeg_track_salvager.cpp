@@ -143,9 +143,11 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
 
-    TemporaryFile partial(QDir(QFileInfo(target).absolutePath())
-                                    .filePath(QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                              + QStringLiteral(".partial")));
+    // Hidden until it is complete; the muxer wants to see the target's extension.
+    const QFileInfo targetInfo(target);
+    TemporaryFile partial(targetInfo.absoluteDir().filePath(
+        QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.')
+        + targetInfo.suffix()));
     const QString targetName = fileName(target);
     auto writeFailure = [&](int code) {
         return KelvError(QStringLiteral("“%1” could not be written (%2).").arg(targetName, ffmpegError(code)));

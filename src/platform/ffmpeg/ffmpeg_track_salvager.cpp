@@ -10,6 +10,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
@@ -111,6 +112,18 @@ bool wanted(const AVStream* stream, TrackSalvager::Container container)
     return type == AVMEDIA_TYPE_VIDEO && container == TrackSalvager::Container::movie;
 }
 
+// One frame of the stream in its own time base, for a last packet that states no length.
+int64_t nominalDuration(const AVStream* stream)
+{
+    const AVCodecParameters* codec = stream->codecpar;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->frame_size > 0 && codec->sample_rate > 0)
+        return av_rescale_q(codec->frame_size, AVRational{1, codec->sample_rate}, stream->time_base);
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        return av_rescale_q(1, av_inv_q(rate), stream->time_base);
+    return 0;
+}
+
 // Removes the half-made file unless it was finished.
 class TemporaryFile {
 public:
@@ -183,10 +196,40 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     if (const int code = avformat_write_header(output.get(), nullptr); code < 0)
         throw writeFailure(code);
 
+    // Each stream's packet waits for the next one, which tells how long it lasts when the
+    // file does not say: a movie muxer given no duration ends the track a frame early.
+    std::vector<Packet> pending;
+    std::vector<bool> waits(input->nb_streams, false);
+    std::vector<int64_t> lastDuration(input->nb_streams, 0);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        pending.emplace_back(av_packet_alloc());
+        if (!pending.back())
+            throw writeFailure(AVERROR(ENOMEM));
+    }
+    qint64 written = 0;
+    auto write = [&](int from) {
+        AVPacket* packet = pending[from].get();
+        if (packet->duration <= 0)
+            packet->duration = lastDuration[from] > 0 ? lastDuration[from] : nominalDuration(input->streams[from]);
+        else
+            lastDuration[from] = packet->duration;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            const int64_t end = packet->pts + std::max<int64_t>(packet->duration, 0);
+            if (ends[from] == AV_NOPTS_VALUE || end > ends[from])
+                ends[from] = end;
+        }
+        AVStream* out = output->streams[mapping[from]];
+        av_packet_rescale_ts(packet, input->streams[from]->time_base, out->time_base);
+        packet->stream_index = out->index;
+        packet->pos = -1;
+        if (const int code = av_interleaved_write_frame(output.get(), packet); code < 0)
+            throw writeFailure(code);
+        ++written;
+    };
+
     const Packet packet(av_packet_alloc());
     if (!packet)
         throw writeFailure(AVERROR(ENOMEM));
-    qint64 written = 0;
     // A read error can only come from the cut-off end of the file: what came before stays.
     while (av_read_frame(input.get(), packet.get()) >= 0) {
         const int from = packet->stream_index;
@@ -196,18 +239,19 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
             av_packet_unref(packet.get());
             continue;
         }
-        if (packet->pts != AV_NOPTS_VALUE) {
-            const int64_t end = packet->pts + std::max<int64_t>(packet->duration, 0);
-            if (ends[from] == AV_NOPTS_VALUE || end > ends[from])
-                ends[from] = end;
+        AVPacket* waiting = pending[from].get();
+        if (waits[from]) {
+            if (waiting->duration <= 0 && waiting->dts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE
+                && packet->dts > waiting->dts)
+                waiting->duration = packet->dts - waiting->dts;
+            write(from);
         }
-        AVStream* out = output->streams[mapping[from]];
-        av_packet_rescale_ts(packet.get(), input->streams[from]->time_base, out->time_base);
-        packet->stream_index = out->index;
-        packet->pos = -1;
-        if (const int code = av_interleaved_write_frame(output.get(), packet.get()); code < 0)
-            throw writeFailure(code);
-        ++written;
+        av_packet_move_ref(waiting, packet.get());
+        waits[from] = true;
+    }
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (waits[i])
+            write(int(i));
     }
     if (written == 0)
         throw KelvError(QStringLiteral("“%1” holds no complete media packet.").arg(name));

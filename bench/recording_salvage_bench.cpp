@@ -7,6 +7,7 @@
 #include "model/json_codec.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/memory_defaults.h"
+#include "support/mp4_boxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,26 +37,9 @@ bool run(const QStringList& arguments)
 // Cuts a file inside its last media box, as a writer killed mid-fragment leaves it.
 void cutInsideLastFragment(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return;
-    const QByteArray bytes = file.readAll();
-    qint64 at = 0;
-    qint64 lastMdat = -1;
-    qint64 lastSize = 0;
-    while (at + 8 <= bytes.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-        const qint64 size = (qint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-        if (size < 8)
-            break;
-        if (bytes.mid(at + 4, 4) == "mdat") {
-            lastMdat = at;
-            lastSize = size;
-        }
-        at += size;
-    }
-    if (lastMdat >= 0)
-        file.resize(lastMdat + lastSize / 2);
+    const QList<Mp4Boxes::Box> mdats = Mp4Boxes::ofType(path, "mdat");
+    if (!mdats.isEmpty())
+        QFile(path).resize(mdats.last().offset + mdats.last().size / 2);
 }
 
 struct Input {

@@ -3,6 +3,8 @@
 // Real track files for the salvage tests, made and read back with the ffmpeg and ffprobe
 // programs, so the tests judge our files by another reader than the one that wrote them.
 
+#include "support/mp4_boxes.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -65,39 +67,11 @@ inline void makeAudio(const QString& path, double seconds, double fragmentSecond
             "-frag_duration", QString::number(qint64(fragmentSeconds * 1e6)), "-f", "ipod", path});
 }
 
-struct Box {
-    qint64 offset = 0;
-    qint64 size = 0;
-    QByteArray type;
-};
-
-// The top-level boxes of an MPEG-4 file.
-inline QList<Box> boxes(const QString& path)
-{
-    QFile file(path);
-    QList<Box> out;
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray bytes = file.readAll();
-    qint64 at = 0;
-    while (at + 8 <= bytes.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-        const qint64 size = (qint64(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-        if (size < 8)
-            break;
-        out.append({at, size, bytes.mid(at + 4, 4)});
-        at += size;
-    }
-    return out;
-}
+using Box = Mp4Boxes::Box;
 
 inline QList<Box> boxesOfType(const QString& path, const QByteArray& type)
 {
-    QList<Box> out;
-    for (const Box& box : boxes(path))
-        if (box.type == type)
-            out.append(box);
-    return out;
+    return Mp4Boxes::ofType(path, type);
 }
 
 inline void truncate(const QString& path, qint64 size)

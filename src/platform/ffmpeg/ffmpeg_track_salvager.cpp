@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 
 #include "model/kelv_error.h"
+#include "platform/ffmpeg/ffmpeg_errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,24 +10,14 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
-
-QString ffmpegError(int code)
-{
-    std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror(code, text.data(), text.size());
-    return QString::fromUtf8(text.data());
-}
 
 QString fileName(const QString& path)
 {
@@ -152,7 +143,6 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     if (avformat_open_input(&opened, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     const Input input(opened);
-    input->flags |= AVFMT_FLAG_DISCARD_CORRUPT;
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
 
@@ -163,7 +153,7 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
         + targetInfo.suffix()));
     const QString targetName = fileName(target);
     auto writeFailure = [&](int code) {
-        return KelvError(QStringLiteral("“%1” could not be written (%2).").arg(targetName, ffmpegError(code)));
+        return KelvError(QStringLiteral("“%1” could not be written (%2).").arg(targetName, FfmpegErrors::describe(code)));
     };
 
     AVFormatContext* allocated = nullptr;

@@ -143,6 +143,8 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     if (avformat_open_input(&opened, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     const Input input(opened);
+    // Keeps a cut-off packet from the stream probe as well as from the copy.
+    input->flags |= AVFMT_FLAG_DISCARD_CORRUPT;
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
 

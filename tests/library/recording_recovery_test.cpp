@@ -107,7 +107,7 @@ TEST_F(RecoveryTest, ScreenOffsetSetsTheTimeline)
 
 TEST_F(RecoveryTest, CuesEndWithTheScreenTrack)
 {
-    CaptureProject project = interruptedRecording("Cues");
+    CaptureProject project = interruptedRecording("Cues (recovered)");
     const LayoutCue kept(2.999, CameraLayout::screen);
     project.edits.cues = {LayoutCue(0, CameraLayout::pip), kept, LayoutCue(3.0, CameraLayout::camera),
                           LayoutCue(7, CameraLayout::pip)};
@@ -115,6 +115,7 @@ TEST_F(RecoveryTest, CuesEndWithTheScreenTrack)
     auto library = openChosen();
     const CaptureProject recovered = recover(project, *library);
     EXPECT_EQ(recovered.edits.cues, (QList<LayoutCue>{project.edits.cues[0], kept}));
+    EXPECT_EQ(recovered.name, "Cues (recovered) (recovered)") << "an earlier salvage's name is not special";
 }
 
 // Without a camera track every cue goes, whatever the record held.

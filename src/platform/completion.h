@@ -49,8 +49,11 @@ public:
     void bindParent(task_detail::StateBase& parent) const
     {
         parent.cancelAwaited = [weak = std::weak_ptr<Shared>(s_)] {
-            if (auto s = weak.lock(); s && !s->done && s->onCancel)
-                s->onCancel();
+            if (auto s = weak.lock(); s && !s->done && s->onCancel) {
+                // Taken out first: the action may deliver the result, which clears it.
+                const auto cancel = std::exchange(s->onCancel, nullptr);
+                cancel();
+            }
         };
     }
     T await_resume() const

@@ -32,7 +32,7 @@ public:
     // it differs. Runs asynchronously; nothing waits for it unless it awaits the task.
     virtual Task<LanguageModelAvailability> checkAvailability() = 0;
     // The model's answer, unchanged. Fails with KelvError; cancelling the task stops the request.
-    virtual Task<QString> respond(const QString& instructions, const QString& prompt) = 0;
+    virtual Task<QString> respond(QString instructions, QString prompt) = 0;
 
 signals:
     void availabilityChanged();

@@ -23,5 +23,5 @@ public:
     virtual QList<TranslationPair> pairs() const = 0;
     // The translation of `text` through `pair`. Fails with KelvError; cancelling the task
     // stops the translation at once.
-    virtual Task<QString> translate(const QString& pair, const QString& text) = 0;
+    virtual Task<QString> translate(QString pair, QString text) = 0;
 };

@@ -33,7 +33,7 @@ QList<TranslationPair> ApertiumTranslator::pairs() const
     return found;
 }
 
-Task<QString> ApertiumTranslator::translate(const QString& pair, const QString& text)
+Task<QString> ApertiumTranslator::translate(QString pair, QString text)
 {
     const QString modeFile = QDir(modesFolder_).filePath(pair + QStringLiteral(".mode"));
     if (!ApertiumMode::directions(pair) || !QFile::exists(modeFile))

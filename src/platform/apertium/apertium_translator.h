@@ -18,7 +18,7 @@ public:
     ~ApertiumTranslator() override;
 
     QList<TranslationPair> pairs() const override;
-    Task<QString> translate(const QString& pair, const QString& text) override;
+    Task<QString> translate(QString pair, QString text) override;
 
 private:
     QString modesFolder_;

@@ -23,7 +23,7 @@ QString tr(const char* text) { return QCoreApplication::translate("LocalAIModel"
 QString notAnsweringMessage() { return *availabilityMessage(LanguageModelAvailability::notAnswering); }
 
 // Waits for the host's addresses without blocking the main thread.
-Task<QList<QHostAddress>> lookUp(const QString& host)
+Task<QList<QHostAddress>> lookUp(QString host)
 {
     QHostAddress literal;
     if (literal.setAddress(host))
@@ -93,7 +93,7 @@ Task<QUrl> LocalAIModel::resolvedBase()
     co_return base;
 }
 
-Task<LocalAIModel::Answer> LocalAIModel::send(const QNetworkRequest& request, const QByteArray* body)
+Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body)
 {
     QNetworkReply* reply = body ? network_->post(request, *body) : network_->get(request);
     Completion<Answer> done([reply = QPointer<QNetworkReply>(reply)] {
@@ -148,7 +148,7 @@ Task<LanguageModelAvailability> LocalAIModel::checkAvailability()
     co_return state;
 }
 
-Task<QString> LocalAIModel::respond(const QString& instructions, const QString& prompt)
+Task<QString> LocalAIModel::respond(QString instructions, QString prompt)
 {
     if (isProtectedField(prompt) || isProtectedField(instructions))
         throw KelvError(tr("Protected fields are never sent to Local AI."));

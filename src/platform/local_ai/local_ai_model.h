@@ -9,7 +9,7 @@
 
 class Defaults;
 class QNetworkAccessManager;
-class QNetworkRequest;
+#include <QNetworkRequest>
 
 // The language model as an OpenAI-compatible chat server on this computer (a llama.cpp
 // server or Ollama the user runs). The address comes from the setting `localAIEndpoint`;
@@ -23,7 +23,7 @@ public:
 
     LanguageModelAvailability availability() const override { return availability_; }
     Task<LanguageModelAvailability> checkAvailability() override;
-    Task<QString> respond(const QString& instructions, const QString& prompt) override;
+    Task<QString> respond(QString instructions, QString prompt) override;
 
     // True for text that must never reach the model: a protected field's notice, alone or
     // under the "Source text:" heading of a prompt.
@@ -38,7 +38,7 @@ public:
 private:
     // The base URL with its host replaced by a resolved loopback address; throws KelvError.
     Task<QUrl> resolvedBase();
-    Task<Answer> send(const QNetworkRequest& request, const QByteArray* body);
+    Task<Answer> send(QNetworkRequest request, const QByteArray* body); // `body` is read before the first wait
     void setAvailability(LanguageModelAvailability value);
 
     Defaults& defaults_;

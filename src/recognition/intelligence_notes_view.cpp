@@ -37,7 +37,7 @@ IntelligenceNotesView::IntelligenceNotesView(TextToolServices services, const QS
     column->addWidget(availability_);
 
     auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(new QLabel(tr("Create"), this));
+    kindRow->addWidget(SheetText::label(tr("Create"), Style::body, false, this));
     kind_ = new QComboBox(this);
     for (const IntelligenceNotes::Kind& kind : IntelligenceNotes::kinds())
         kind_->addItem(kind.label, kind.value);

@@ -24,7 +24,7 @@ ScreenshotTranslationView::ScreenshotTranslationView(Translator& translator, con
     column->addWidget(SheetText::label(tr("Translate screenshot text"), Style::headline, false, this));
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Translate to"), this));
+    row->addWidget(SheetText::label(tr("Translate to"), Style::body, false, this));
     target_ = new QComboBox(this);
     target_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(target_, &QComboBox::activated, this,
@@ -49,7 +49,7 @@ ScreenshotTranslationView::ScreenshotTranslationView(Translator& translator, con
     bar->setTextVisible(false);
     bar->setMaximumWidth(160);
     progress->addWidget(bar);
-    progress->addWidget(new QLabel(tr("Translating…"), progressRow_));
+    progress->addWidget(SheetText::label(tr("Translating…"), Style::body, false, progressRow_));
     auto* cancel = new QPushButton(tr("Cancel"), progressRow_);
     connect(cancel, &QPushButton::clicked, translation_, &ScreenshotTranslation::cancel);
     progress->addWidget(cancel);

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 // A language model whose answers the test hands over when it chooses, so slow, late and
 // cancelled answers can be played out.
 class FakeLanguageModel final : public LanguageModel {
@@ -19,6 +22,7 @@ public:
     LanguageModelAvailability state = LanguageModelAvailability::available;
     QList<Call> calls;
     int checks = 0;
+    std::optional<LanguageModelAvailability> checkFinds; // what the next check learns
 
     void setState(LanguageModelAvailability value)
     {
@@ -29,6 +33,8 @@ public:
     Task<LanguageModelAvailability> checkAvailability() override
     {
         ++checks;
+        if (checkFinds)
+            setState(*std::exchange(checkFinds, std::nullopt));
         co_return state;
     }
     Task<QString> respond(QString instructions, QString prompt) override

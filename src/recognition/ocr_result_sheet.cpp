@@ -31,6 +31,15 @@ QWidget* plainRow(QWidget* parent, QHBoxLayout*& row)
     return widget;
 }
 
+// Lines in the secondary colour at a quarter strength, in light and dark alike.
+QPalette quietLinePalette(QPalette palette)
+{
+    QColor line = palette.color(QPalette::PlaceholderText);
+    line.setAlphaF(0.25);
+    palette.setColor(QPalette::WindowText, line);
+    return palette;
+}
+
 } // namespace
 
 OCRResultView::OCRResultView(TextToolServices services, TextBinding text, std::function<void()> close,
@@ -78,13 +87,7 @@ OCRResultView::OCRResultView(TextToolServices services, TextBinding text, std::f
     auto* textFrame = new QFrame(content);
     textFrame->setFrameShape(QFrame::Box);
     textFrame->setLineWidth(1);
-    {
-        QPalette framePalette = textFrame->palette();
-        QColor line = framePalette.color(QPalette::PlaceholderText);
-        line.setAlphaF(0.25);
-        framePalette.setColor(QPalette::WindowText, line);
-        textFrame->setPalette(framePalette);
-    }
+    textFrame->setPalette(quietLinePalette(textFrame->palette()));
     auto* frameLayout = new QVBoxLayout(textFrame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
     frameLayout->addWidget(text_);
@@ -145,19 +148,19 @@ OCRResultView::OCRResultView(TextToolServices services, TextBinding text, std::f
     // 7–8. Titles and notes, collapsed at first.
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setPalette(quietLinePalette(divider->palette()));
     column->addWidget(divider);
     disclosure_ = new QToolButton(content);
     disclosure_->setText(tr("Titles and notes"));
-    disclosure_->setCheckable(true);
-    disclosure_->setChecked(false);
     disclosure_->setArrowType(Qt::RightArrow);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setAutoRaise(true);
     column->addWidget(disclosure_);
     notes_ = new IntelligenceNotesView(services, result_->text(), false, result_->applyTitle(), content);
     notes_->setVisible(false);
-    connect(disclosure_, &QToolButton::toggled, this, [this](bool open) {
+    connect(disclosure_, &QToolButton::clicked, this, [this] {
+        const bool open = notes_->isHidden();
         disclosure_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         notes_->setVisible(open);
     });

@@ -206,6 +206,15 @@ TEST_F(LocalAIModelTest, AddressesOffThisComputerAreRefusedWithoutAConnection)
     EXPECT_EQ(server.connections, 0);
 }
 
+TEST_F(LocalAIModelTest, HostNamesAreResolvedAndReachedByTheLoopbackAddress)
+{
+    server.serveModel(ChatServer::chatAnswer("via localhost"));
+    useEndpoint(QStringLiteral("http://localhost:%1/v1/").arg(server.port()));
+    Task<QString> task = model.respond("Summarize.", "Source text:\nx");
+    ASSERT_TRUE(finish(task));
+    EXPECT_EQ(task.result(), "via localhost");
+}
+
 TEST_F(LocalAIModelTest, IgnoresTheSystemProxy)
 {
     // A proxy that does not exist: a request sent through it would fail.

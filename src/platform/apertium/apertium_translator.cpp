@@ -3,11 +3,40 @@
 #include "model/kelv_error.h"
 #include "platform/apertium/apertium_mode.h"
 #include "platform/apertium/apertium_pipeline.h"
-#include "platform/awaitables.h"
+#include "platform/completion.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+
+namespace {
+
+// The mode's pipeline as apertium-wblank-mode writes it with -z; empty when it fails.
+Completion<QByteArray> readNullFlushMode(const QString& modeFile, QObject* context)
+{
+    Completion<QByteArray> done;
+    auto* tool = new QProcess(context);
+    tool->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(tool, &QProcess::finished, tool, [tool, done](int code, QProcess::ExitStatus status) {
+        done.resolve(status == QProcess::NormalExit && code == 0 ? tool->readAllStandardOutput() : QByteArray());
+        tool->deleteLater();
+    });
+    QObject::connect(tool, &QProcess::errorOccurred, tool, [tool, done](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        done.resolve({});
+        tool->deleteLater();
+    });
+    QObject::connect(tool, &QObject::destroyed, [done] { done.resolve({}); });
+    done.setOnCancel([tool = QPointer<QProcess>(tool)] {
+        if (tool)
+            tool->kill();
+    });
+    tool->start(QStringLiteral("apertium-wblank-mode"), {QStringLiteral("-z"), modeFile});
+    return done;
+}
+
+} // namespace
 
 ApertiumTranslator::ApertiumTranslator(QString modesFolder, QObject* parent)
     : QObject(parent), modesFolder_(modesFolder.isEmpty() ? ApertiumMode::defaultFolder() : std::move(modesFolder))
@@ -49,13 +78,8 @@ Task<QString> ApertiumTranslator::translate(QString pair, QString text)
         pipelines_.remove(pair);
         QPointer<ApertiumTranslator> self(this);
         // Apertium's own tool marks every stage of the mode for null-flush operation.
-        const QByteArray commandLine = co_await onWorker([modeFile] {
-            QProcess tool;
-            tool.start(QStringLiteral("apertium-wblank-mode"), {QStringLiteral("-z"), modeFile});
-            tool.waitForFinished(5000);
-            return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? tool.readAllStandardOutput()
-                                                                                    : QByteArray();
-        });
+        const Completion<QByteArray> reading = readNullFlushMode(modeFile, this);
+        const QByteArray commandLine = co_await reading;
         if (!self)
             throw TaskCancelled();
         const auto commands = ApertiumMode::parse(QString::fromUtf8(commandLine).trimmed(), QStringLiteral("-n"));

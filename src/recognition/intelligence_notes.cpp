@@ -1,6 +1,5 @@
 #include "recognition/intelligence_notes.h"
 
-#include "model/kelv_error.h"
 #include "platform/language_model.h"
 #include "recognition/intelligence_consent.h"
 #include "recognition/intelligence_tools.h"
@@ -92,11 +91,8 @@ Task<> IntelligenceNotes::runDraft(QString kind, QString source)
     std::optional<QString> failure;
     try {
         text = co_await IntelligenceTools::draft(services_.consent.defaults(), services_.model, kind, source);
-    } catch (const TaskCancelled&) {
-    } catch (const KelvError& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = IntelligenceTools::failureSentence(std::current_exception());
     }
     if (!self)
         co_return;

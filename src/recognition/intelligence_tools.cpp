@@ -60,6 +60,19 @@ QString draftInstructions(const QString& kind)
     return summaryDraftInstructions + notesSuffix;
 }
 
+std::optional<QString> failureSentence(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TaskCancelled&) {
+        return std::nullopt;
+    } catch (const KelvError& failure) {
+        return failure.message();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+}
+
 Task<QString> generate(const Defaults& defaults, LanguageModel& model, QString instructions, QString source)
 {
     if (!defaults.boolean(IntelligenceConsent::key))

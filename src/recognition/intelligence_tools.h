@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class Defaults;
@@ -32,6 +33,10 @@ std::optional<QString> availabilityMessage(const LanguageModel& model);
 
 // The instructions of the notes kind: "title", "guide", anything else a summary.
 QString draftInstructions(const QString& kind);
+
+// How a sheet shows a job that ended with `error`: its sentence, or absent when the job was
+// cancelled (a stop the user asked for says nothing).
+std::optional<QString> failureSentence(std::exception_ptr error);
 
 // The core operation. Fails with KelvError: consent, availability, empty source, size, in
 // that order; the model's own errors pass through; TaskCancelled when cancelled.

@@ -1,6 +1,5 @@
 #include "recognition/ocr_result.h"
 
-#include "model/kelv_error.h"
 #include "platform/language_model.h"
 #include "recognition/intelligence_consent.h"
 #include "recognition/intelligence_tools.h"
@@ -79,11 +78,8 @@ Task<> OCRResult::run(QString text, bool summarize)
     try {
         answer = co_await IntelligenceTools::processRecognizedText(services_.consent.defaults(), services_.model,
                                                                    text, summarize);
-    } catch (const TaskCancelled&) {
-    } catch (const KelvError& error) {
-        failure = error.message();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = IntelligenceTools::failureSentence(std::current_exception());
     }
     if (!self)
         co_return;

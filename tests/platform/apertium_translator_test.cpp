@@ -1,6 +1,7 @@
 #include "model/kelv_error.h"
 #include "platform/apertium/apertium_mode.h"
 #include "platform/apertium/apertium_translator.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-bool finish(const Task<T>& task, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isDone() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return task.isDone();
-}
 
 TEST(ApertiumMode, ParsesPipelinesAndRefusesShellSyntax)
 {
@@ -68,33 +59,33 @@ TEST_F(ApertiumTranslatorTest, ListsInstalledPairsAndTranslatesThroughOneLivingP
     EXPECT_TRUE(pairs.contains(TranslationPair{"spa-eng", "spa", "eng"}));
 
     Task<QString> first = translator.translate("eng-spa", "The cat is black.");
-    ASSERT_TRUE(finish(first));
+    ASSERT_TRUE(waitUntilDone(first));
     EXPECT_EQ(first.result(), "El gato es negro.");
 
     // Several lines, markup characters and an empty request all come back whole.
     Task<QString> lines = translator.translate("eng-spa", "The house.\nThe [red] dog.");
-    ASSERT_TRUE(finish(lines));
+    ASSERT_TRUE(waitUntilDone(lines));
     EXPECT_EQ(lines.result(), "La casa.\nEl [rojo] perro.");
     Task<QString> empty = translator.translate("eng-spa", "");
-    ASSERT_TRUE(finish(empty));
+    ASSERT_TRUE(waitUntilDone(empty));
     EXPECT_EQ(empty.result(), "");
 }
 
 TEST_F(ApertiumTranslatorTest, CancelKillsTheTranslationAndTheNextRequestStartsAgain)
 {
     Task<QString> warm = translator.translate("eng-spa", "Hello.");
-    ASSERT_TRUE(finish(warm));
+    ASSERT_TRUE(waitUntilDone(warm));
 
     QString longText;
     for (int i = 0; i < 400; ++i)
         longText += "The cat is black and the house is big. ";
     Task<QString> cancelled = translator.translate("eng-spa", longText);
     cancelled.cancel();
-    ASSERT_TRUE(finish(cancelled, 2000));
+    ASSERT_TRUE(waitUntilDone(cancelled, 2000));
     EXPECT_THROW(cancelled.result(), TaskCancelled);
 
     Task<QString> next = translator.translate("eng-spa", "The cat is black.");
-    ASSERT_TRUE(finish(next));
+    ASSERT_TRUE(waitUntilDone(next));
     EXPECT_EQ(next.result(), "El gato es negro.");
 }
 
@@ -116,7 +107,7 @@ TEST(ApertiumTranslator, RefusesPairsThatAreNotInstalledAndModesThatAreNotPlainP
                           Case{"../modes/eng-xxx", "The language pair ../modes/eng-xxx is not installed."},
                           Case{"eng-xxx", "The installed language pair eng-xxx cannot be run."}}) {
         Task<QString> task = translator.translate(c.pair, "Hello");
-        ASSERT_TRUE(finish(task));
+        ASSERT_TRUE(waitUntilDone(task));
         try {
             task.result();
             ADD_FAILURE() << "no error";

@@ -4,6 +4,7 @@
 #include "platform/local_ai/local_ai_endpoint.h"
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/memory_defaults.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,28 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-bool finish(const Task<T>& task, int limitMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!task.isDone() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return task.isDone();
-}
-
-// The error message a finished task failed with, or "" when it succeeded.
-template <typename T>
-QString failure(const Task<T>& task)
-{
-    try {
-        task.result();
-    } catch (const KelvError& error) {
-        return error.message();
-    }
-    return {};
-}
 
 class LocalAIModelTest : public ::testing::Test {
 protected:
@@ -56,7 +35,7 @@ TEST_F(LocalAIModelTest, SendsInstructionsAndPromptAndReturnsTheAnswerUnchanged)
     QObject::connect(&model, &LanguageModel::availabilityChanged, [&] { ++changes; });
 
     Task<QString> task = model.respond("Return only the title.", "Source text:\nHello");
-    ASSERT_TRUE(finish(task));
+    ASSERT_TRUE(waitUntilDone(task));
     EXPECT_EQ(task.result(), "  A tidy text.\n");
     EXPECT_EQ(model.availability(), LanguageModelAvailability::available);
     EXPECT_EQ(changes, 1);
@@ -93,8 +72,8 @@ TEST_F(LocalAIModelTest, ServerFailuresBecomeSentences)
         server.replies.insert("/v1/chat/completions", c.chat);
         useEndpoint(server.base());
         Task<QString> task = model.respond("Summarize.", "Source text:\nx");
-        ASSERT_TRUE(finish(task));
-        EXPECT_EQ(failure(task), c.message);
+        ASSERT_TRUE(waitUntilDone(task));
+        EXPECT_EQ(failureOf(task), c.message);
     }
 }
 
@@ -108,8 +87,8 @@ TEST_F(LocalAIModelTest, RedirectIsRefusedAndNotFollowed)
     useEndpoint(server.base());
 
     Task<QString> task = model.respond("Summarize.", "Source text:\nsecret");
-    ASSERT_TRUE(finish(task));
-    EXPECT_EQ(failure(task),
+    ASSERT_TRUE(waitUntilDone(task));
+    EXPECT_EQ(failureOf(task),
               "Local AI answered with a redirect. Kelvoran only talks to the server at the address you set.");
     QCoreApplication::processEvents();
     EXPECT_EQ(elsewhere.connections, 0);
@@ -127,7 +106,7 @@ TEST_F(LocalAIModelTest, SlowAnswerArrivesWhileTheEventLoopKeepsRunning)
 
     Task<QString> task = model.respond("Summarize.", "Source text:\nx");
     EXPECT_FALSE(task.isDone());
-    ASSERT_TRUE(finish(task));
+    ASSERT_TRUE(waitUntilDone(task));
     EXPECT_EQ(task.result(), "late but fine");
     EXPECT_GE(ticks, 5); // the main thread was never blocked while waiting
 }
@@ -144,7 +123,7 @@ TEST_F(LocalAIModelTest, CancellingAbortsTheRequestAndDropsTheAnswer)
     while (server.requestsTo("/v1/chat/completions").isEmpty() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     task.cancel();
-    ASSERT_TRUE(finish(task, 1500));
+    ASSERT_TRUE(waitUntilDone(task, 1500));
     EXPECT_THROW(task.result(), TaskCancelled);
     while (server.dropped == 0 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -169,7 +148,7 @@ TEST_F(LocalAIModelTest, AvailabilityFollowsWhatTheServerSays)
         SCOPED_TRACE(c.name);
         server.replies.insert("/v1/models", c.models);
         Task<LanguageModelAvailability> check = model.checkAvailability();
-        ASSERT_TRUE(finish(check));
+        ASSERT_TRUE(waitUntilDone(check));
         EXPECT_EQ(check.result(), c.expected);
         EXPECT_EQ(model.availability(), c.expected);
     }
@@ -181,11 +160,11 @@ TEST_F(LocalAIModelTest, AvailabilityFollowsWhatTheServerSays)
     }
     useEndpoint(QStringLiteral("http://127.0.0.1:%1/v1").arg(closedPort));
     Task<LanguageModelAvailability> check = model.checkAvailability();
-    ASSERT_TRUE(finish(check));
+    ASSERT_TRUE(waitUntilDone(check));
     EXPECT_EQ(check.result(), LanguageModelAvailability::notAnswering);
     Task<QString> task = model.respond("Summarize.", "Source text:\nx");
-    ASSERT_TRUE(finish(task));
-    EXPECT_EQ(failure(task), "Local AI text tools require a local AI model server. Text recognition still works.");
+    ASSERT_TRUE(waitUntilDone(task));
+    EXPECT_EQ(failureOf(task), "Local AI text tools require a local AI model server. Text recognition still works.");
 }
 
 TEST_F(LocalAIModelTest, AddressesOffThisComputerAreRefusedWithoutAConnection)
@@ -198,8 +177,8 @@ TEST_F(LocalAIModelTest, AddressesOffThisComputerAreRefusedWithoutAConnection)
         SCOPED_TRACE(address.toStdString());
         useEndpoint(address);
         Task<QString> task = model.respond("Summarize.", "Source text:\nsecret");
-        ASSERT_TRUE(finish(task));
-        EXPECT_EQ(failure(task), LocalAIEndpoint::notLoopbackMessage());
+        ASSERT_TRUE(waitUntilDone(task));
+        EXPECT_EQ(failureOf(task), LocalAIEndpoint::notLoopbackMessage());
         EXPECT_EQ(model.availability(), LanguageModelAvailability::notLoopback);
     }
     QCoreApplication::processEvents();
@@ -211,7 +190,7 @@ TEST_F(LocalAIModelTest, HostNamesAreResolvedAndReachedByTheLoopbackAddress)
     server.serveModel(ChatServer::chatAnswer("via localhost"));
     useEndpoint(QStringLiteral("http://localhost:%1/v1/").arg(server.port()));
     Task<QString> task = model.respond("Summarize.", "Source text:\nx");
-    ASSERT_TRUE(finish(task));
+    ASSERT_TRUE(waitUntilDone(task));
     EXPECT_EQ(task.result(), "via localhost");
 }
 
@@ -222,7 +201,7 @@ TEST_F(LocalAIModelTest, IgnoresTheSystemProxy)
     server.serveModel(ChatServer::chatAnswer("direct"));
     useEndpoint(server.base());
     Task<QString> task = model.respond("Summarize.", "Source text:\nx");
-    const bool done = finish(task);
+    const bool done = waitUntilDone(task);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     ASSERT_TRUE(done);
     EXPECT_EQ(task.result(), "direct");
@@ -235,8 +214,8 @@ TEST_F(LocalAIModelTest, ProtectedFieldsAreNeverSent)
     for (const QString& prompt : {QStringLiteral("Source text:\nProtected field. Do not describe or infer its contents."),
                                   QStringLiteral("Protected field. Do not describe or infer its contents.")}) {
         Task<QString> task = model.respond("Write one instruction.", prompt);
-        ASSERT_TRUE(finish(task));
-        EXPECT_EQ(failure(task), "Protected fields are never sent to Local AI.");
+        ASSERT_TRUE(waitUntilDone(task));
+        EXPECT_EQ(failureOf(task), "Protected fields are never sent to Local AI.");
     }
     EXPECT_EQ(server.connections, 0);
     EXPECT_FALSE(LocalAIModel::isProtectedField("Source text:\nAction: click\nControl label: Protected field"));

@@ -30,14 +30,3 @@ protected:
     FakeTranslator translator;
 };
 
-// The error message a finished task failed with, or "" when it succeeded.
-template <typename T>
-QString failureOf(const Task<T>& task)
-{
-    try {
-        task.result();
-    } catch (const KelvError& error) {
-        return error.message();
-    }
-    return {};
-}

@@ -3,9 +3,13 @@
 #include "platform/apertium/apertium_mode.h"
 #include "platform/apertium/apertium_translator.h"
 #include "recognition/screenshot_translation.h"
+#include "recognition/screenshot_translation_view.h"
 #include "recognition/translation_languages.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -160,6 +164,52 @@ TEST_F(ScreenshotTranslationTest, TranslatesEnglishToSpanishWithApertium)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_FALSE(t.problem());
     EXPECT_EQ(t.result(), "El gato es negro.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreenshotTranslationTest, SectionShowsLanguagesProgressAndResultByState)
+{
+    translator.installed = {{"eng-spa", "eng", "spa"}, {"spa-eng", "spa", "eng"}};
+    ScreenshotTranslationView view(translator, " \n");
+    view.show(); // showing it loads the languages
+    auto* picker = view.findChild<QComboBox*>();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), "English");
+    EXPECT_EQ(picker->itemText(1), "Spanish");
+    EXPECT_EQ(picker->currentText(), "English");
+    QPushButton* translate = nullptr;
+    QPushButton* copy = nullptr;
+    for (auto* b : view.findChildren<QPushButton*>()) {
+        if (b->text() == "Translate")
+            translate = b;
+        if (b->text() == "Copy translation")
+            copy = b;
+    }
+    ASSERT_TRUE(translate && copy);
+    EXPECT_FALSE(translate->isEnabled()); // blank source
+
+    view.setSource("El gato.");
+    EXPECT_TRUE(translate->isEnabled());
+    translate->click();
+    EXPECT_FALSE(translate->isEnabled());
+    EXPECT_FALSE(picker->isEnabled());
+    ASSERT_EQ(translator.calls.size(), 1);
+    EXPECT_EQ(translator.calls[0].pair, "spa-eng");
+    translator.calls[0].answer.resolve("The cat.");
+    settle();
+    auto* result = view.findChild<QPlainTextEdit*>();
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_EQ(result->toPlainText(), "The cat.");
+    EXPECT_TRUE(copy->isVisible());
+
+    translate->click();
+    view.hide(); // leaving the screen stops the run
+    EXPECT_TRUE(translator.calls[1].cancelled);
+    EXPECT_FALSE(view.translation().request());
 }
 
 } // namespace

@@ -137,15 +137,20 @@ TEST_F(TrackWriterEncoding, EndBeforeTheFirstFrameEndsJustAfterIt)
     EXPECT_NEAR(track.end(), 0.001, 1e-4);
 }
 
-TEST_F(TrackWriterEncoding, OddFrameSizesAreRecordedEven)
+TEST_F(TrackWriterEncoding, FramesAreFittedToTheTracksEvenSize)
 {
     TrackWriter writer(path("screen.mov"), true, files);
+    // An odd first frame sets an even track; a later frame of another size is scaled to it.
     writeFrames(writer, 5, 0, 641, 361);
-    ASSERT_TRUE(writer.finishAndWait(5 * frameTime));
-    const DecodedTrack track = decodeTrack(path("screen.mov"));
+    QImage bigger(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    bigger.fill(QColor(30, 90, 220));
+    writer.append(MediaSample::video(bigger, 5 * frameTime));
+    ASSERT_TRUE(writer.finishAndWait(6 * frameTime));
+    const DecodedTrack track = decodeTrack(path("screen.mov"), true);
     EXPECT_EQ(track.width, 640);
     EXPECT_EQ(track.height, 360);
-    EXPECT_EQ(track.packets.size(), 5u);
+    ASSERT_EQ(track.pictures.size(), 6u);
+    EXPECT_TRUE(near(centre(track.pictures.back().image), qRgb(30, 90, 220), 6));
 }
 
 TEST_F(TrackWriterEncoding, ColoursSurviveTheRoundTrip)
@@ -205,6 +210,20 @@ TEST_F(TrackWriterEncoding, FramesTheEncoderCannotTakeAreSkippedAndCounted)
     EXPECT_GE(track.packets.size(), size_t(writer.frames()));
     EXPECT_LE(track.packets.size(), size_t(writer.frames() + 1));
     EXPECT_NEAR(track.end(), 2.0, 1e-3);
+}
+
+TEST_F(TrackWriterEncoding, FullDiskIsReportedWithTheSystemsReason)
+{
+    // Every write to the track file fails as on a full disk.
+    ASSERT_TRUE(QFile::link("/dev/full", path("screen.mov")));
+    TrackWriter writer(path("screen.mov"), true, files);
+    const std::optional<QString> message = thrownMessage([&] {
+        writeFrames(writer, 90, 0);
+        writer.finishAndWait(3.0);
+    });
+    ASSERT_TRUE(message);
+    EXPECT_THAT(message->toStdString(), testing::HasSubstr("screen.mov"));
+    EXPECT_THAT(message->toStdString(), testing::HasSubstr("No space left on device"));
 }
 
 TEST_F(TrackWriterEncoding, TrackWithoutSamplesLeavesNoFile)

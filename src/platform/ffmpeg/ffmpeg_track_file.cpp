@@ -1,6 +1,5 @@
 #include "platform/ffmpeg/ffmpeg_track_file.h"
 
-#include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_audio_encoder.h"
 #include "platform/ffmpeg/ffmpeg_errors.h"
 #include "platform/ffmpeg/ffmpeg_video_encoder.h"

@@ -31,7 +31,10 @@ int FfmpegVideoEncoder::threadsFor(int width, int height)
 std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSettings& settings, const Choices& choices)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec || settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2)
+    // Packets are timed from the next one's time, which needs them in presentation order:
+    // no reordered frames.
+    if (!codec || settings.allowFrameReordering || settings.width < 2 || settings.height < 2 || settings.width % 2 ||
+        settings.height % 2)
         return nullptr;
     std::unique_ptr<FfmpegVideoEncoder> encoder(new FfmpegVideoEncoder);
     AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -50,7 +53,7 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
     c->framerate = AVRational{30, 1};
     c->bit_rate = settings.averageBitRate;
     c->gop_size = settings.maxKeyFrameInterval;
-    c->max_b_frames = settings.allowFrameReordering ? 3 : 0;
+    c->max_b_frames = 0;
     c->thread_count = choices.threads > 0 ? choices.threads : threadsFor(settings.width, settings.height);
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // sRGB screens have BT.709 primaries; libyuv converts with the BT.601 matrix, so that

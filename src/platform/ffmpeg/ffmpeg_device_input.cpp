@@ -194,7 +194,7 @@ void FfmpegDeviceInput::readLoop(const SampleHandler& handler)
     while (!stopping_) {
         const int read = av_read_frame(c.format, c.packet);
         if (read == AVERROR(EAGAIN)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         if (read < 0)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -157,7 +158,11 @@ QWidget* ScreenshotEditorView::makeToolbar()
     headline.setBold(true);
     headline.setPointSizeF(headline.pointSizeF() * 1.15);
     name_->setFont(headline);
-    name_->setMinimumWidth(260);
+    // Plain: the name reads as the page's title until it is clicked.
+    QPalette plain = name_->palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    name_->setPalette(plain);
+    name_->setMinimumWidth(QFontMetrics(headline).horizontalAdvance(QStringLiteral("Screenshot 0000-00-00 at 00.00.00")) + 24);
     connect(name_, &QLineEdit::textEdited, &state_, &ScreenshotEditor::setName);
     connect(name_, &QLineEdit::returnPressed, &state_, &ScreenshotEditor::submitName);
     row->addWidget(name_);
@@ -216,8 +221,10 @@ void ScreenshotEditorView::refresh()
 {
     undo_->setEnabled(state_.canUndo());
     redo_->setEnabled(state_.canRedo());
-    if (name_->text() != state_.project().name)
+    if (name_->text() != state_.project().name) {
         name_->setText(state_.project().name);
+        name_->setCursorPosition(0);
+    }
     format_->setCurrentIndex(state_.jpeg() ? 1 : 0);
 
     const std::optional<QImage> base = state_.baseImage();

@@ -214,6 +214,7 @@ TEST_F(ScreenshotEditorViewTest, ToolbarFollowsTheState)
     renamed.show();
     auto* field = renamed.findChild<QLineEdit*>("name");
     field->setFocus();
+    press(field, Qt::Key_End);
     press(field, Qt::Key_S, QStringLiteral("s"));
     EXPECT_EQ(renamed.editor().project().name, "Boards");
     EXPECT_FALSE(renamed.editor().dirty()) << "typing alone";

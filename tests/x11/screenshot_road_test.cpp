@@ -101,6 +101,20 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     const QJsonObject record = sandbox.records().first().toObject();
     EXPECT_EQ(record.value("kind").toString(), "image");
     EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
+
+    // Saved once, Ctrl+Shift+S still asks; cancelling it writes nothing more.
+    panel.clear();
+    for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
+        sandbox.xdotool({"windowfocus", "--sync", main.first()});
+        sandbox.xdotool({"key", "ctrl+shift+s"});
+        waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
+    }
+    ASSERT_FALSE(panel.isEmpty()) << "Save as… did not ask";
+    sandbox.xdotool({"windowfocus", "--sync", panel.first()});
+    sandbox.xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty(); }, 5000));
+    EXPECT_EQ(sandbox.screenshots(), files);
+    EXPECT_EQ(sandbox.records().size(), 1);
 }
 
 TEST(ScreenshotRoad, RecordingPackageNamedRelativelyToASecondProcessIsImported)

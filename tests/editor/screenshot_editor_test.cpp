@@ -2,8 +2,8 @@
 // and saving, copying and pinning against a recording host.
 #include "editor/screenshot_editor.h"
 #include "fake_editor_host.h"
+#include "png_bytes.h"
 
-#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 
@@ -28,21 +28,12 @@ Markup redaction(QRectF r)
     return Markup(MarkupTool::redact, {r.topLeft(), r.bottomRight()}, QStringLiteral("000000"));
 }
 
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 CaptureBranding logoBranding(QColor colour)
 {
     CaptureBranding branding;
     branding.enabled = true;
     branding.usesLogo = true;
-    branding.logoPNG = png(solid(40, 40, colour));
+    branding.logoPNG = pngBytes(solid(40, 40, colour));
     branding.position = 8;
     branding.width = 0.2;
     branding.opacity = 1;
@@ -67,6 +58,14 @@ protected:
     std::unique_ptr<ScreenshotEditor> makeNew(const QString& name = QStringLiteral("Screenshot 2026-12-16 at 10.00.00"))
     {
         return make(CaptureProject(name, QStringLiteral("image"), 200, 100));
+    }
+    // A library capture saved at `path` whose picture the library gives, or cannot find.
+    std::unique_ptr<ScreenshotEditor> makeSaved(const std::optional<QString>& path, bool pictureFound = true)
+    {
+        host.library = pictureFound ? std::optional(solid(10, 10, Qt::white)) : std::nullopt;
+        CaptureProject project(QStringLiteral("Shot"), QStringLiteral("image"), 10, 10);
+        project.savedImagePath = path;
+        return make(project, QImage());
     }
     void advance(std::chrono::milliseconds step) { now += step; }
 
@@ -288,11 +287,8 @@ TEST_F(ScreenshotEditorTest, TheExportFormatFollowsTheLastSavedFile)
                           {QStringLiteral("/c/Shot.jpeg"), true},
                           {QStringLiteral("/c/Shot.png"), false},
                           {std::nullopt, false}};
-    host.library = solid(10, 10, Qt::white);
     for (const Case& c : cases) {
-        CaptureProject project(QStringLiteral("Shot"), QStringLiteral("image"), 10, 10);
-        project.savedImagePath = c.saved;
-        auto editor = make(project, QImage());
+        auto editor = makeSaved(c.saved);
         EXPECT_EQ(editor->jpeg(), c.jpeg) << c.saved.value_or("never saved").toStdString();
         EXPECT_EQ(editor->savedURL(), c.saved);
     }
@@ -388,10 +384,7 @@ TEST_F(ScreenshotEditorTest, SaveAsksUntilNameAndFormatMatchTheSavedFile)
 
 TEST_F(ScreenshotEditorTest, AJpegFileWithTheLongExtensionIsAskedAgain)
 {
-    host.library = solid(10, 10, Qt::white);
-    CaptureProject project(QStringLiteral("Shot"), QStringLiteral("image"), 10, 10);
-    project.savedImagePath = QStringLiteral("/c/Shot.jpeg");
-    auto editor = make(project, QImage());
+    auto editor = makeSaved(QStringLiteral("/c/Shot.jpeg"));
     ASSERT_TRUE(editor->jpeg());
     editor->save(false);
     ASSERT_EQ(questions.size(), 1);
@@ -415,12 +408,11 @@ TEST_F(ScreenshotEditorTest, RecordIdentityOfEachKindOfSave)
     EXPECT_EQ(editor->project().name, "Copy 2") << "the chosen file names the project";
 
     // A library screenshot whose record has no saved path gets a record of its own.
-    host.library = solid(10, 10, Qt::white);
-    CaptureProject loose(QStringLiteral("Loose"), QStringLiteral("image"), 10, 10);
-    auto looseEditor = make(loose, QImage());
+    auto looseEditor = makeSaved(std::nullopt);
+    const QUuid looseID = looseEditor->project().id;
     looseEditor->save(false);
     ASSERT_EQ(host.stores.size(), 3);
-    EXPECT_NE(host.stores[2].record.id, loose.id);
+    EXPECT_NE(host.stores[2].record.id, looseID);
 }
 
 TEST_F(ScreenshotEditorTest, AFailedStoreChangesNothing)
@@ -440,10 +432,7 @@ TEST_F(ScreenshotEditorTest, AFailedStoreChangesNothing)
 
 TEST_F(ScreenshotEditorTest, AMissingPictureIsNotSaved)
 {
-    host.library.reset();
-    CaptureProject project(QStringLiteral("Gone"), QStringLiteral("image"), 10, 10);
-    project.savedImagePath = QStringLiteral("/c/Gone.png");
-    auto editor = make(project, QImage());
+    auto editor = makeSaved(QStringLiteral("/c/Shot.png"), false);
     EXPECT_FALSE(editor->baseImage());
     editor->save(false);
     EXPECT_EQ(host.errors, QStringList({"The image could not be saved."}));
@@ -453,10 +442,7 @@ TEST_F(ScreenshotEditorTest, AMissingPictureIsNotSaved)
 TEST_F(ScreenshotEditorTest, WhenTheMarkupCannotBeDrawnNothingLeavesTheEditor)
 {
     // No pixels to draw the redaction on: the renderer refuses, and so do all three ways out.
-    host.library.reset();
-    CaptureProject project(QStringLiteral("Gone"), QStringLiteral("image"), 10, 10);
-    project.savedImagePath = QStringLiteral("/c/Gone.png");
-    auto editor = make(project, QImage());
+    auto editor = makeSaved(QStringLiteral("/c/Shot.png"), false);
     editor->addMarkup(redaction({0.1, 0.1, 0.5, 0.5}));
     EXPECT_ANY_THROW(editor->flattenedImage());
 

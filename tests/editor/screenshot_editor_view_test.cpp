@@ -3,11 +3,11 @@
 #include "editor/screenshot_editor.h"
 #include "editor/screenshot_editor_view.h"
 #include "fake_editor_host.h"
+#include "png_bytes.h"
 #include "library/library.h"
 #include "platform/memory_defaults.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -59,15 +59,6 @@ QImage twoTone(int width, int height)
     return image;
 }
 
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 bool near(QColor a, QColor b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -96,7 +87,7 @@ protected:
     CaptureProject capture(const QImage& image)
     {
         const QString name = QStringLiteral("Screenshot 2026-12-16 at 10.00.00");
-        return library->addScreenshot(png(image), library->newScreenshotURL(name),
+        return library->addScreenshot(pngBytes(image), library->newScreenshotURL(name),
                                       CaptureProject(name, QStringLiteral("image"), image.width(), image.height()));
     }
 

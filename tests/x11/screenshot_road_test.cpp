@@ -81,13 +81,19 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
         << "the main window did not come up";
     EXPECT_TRUE(sandbox.screenshots().isEmpty()) << "nothing is saved before the user saves";
 
+    // The keys on the main window until the save panel shows; its window, or nothing.
+    auto savePanelAfter = [&](const QString& keys) {
+        QStringList panel;
+        for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
+            sandbox.xdotool({"windowfocus", "--sync", main.first()});
+            sandbox.xdotool({"key", keys});
+            waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
+        }
+        return panel;
+    };
+
     // Ctrl+S on the editor asks where to save a screenshot that was never saved.
-    QStringList panel;
-    for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
-        sandbox.xdotool({"windowfocus", "--sync", main.first()});
-        sandbox.xdotool({"key", "ctrl+s"});
-        waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
-    }
+    QStringList panel = savePanelAfter("ctrl+s");
     ASSERT_FALSE(panel.isEmpty()) << "no save panel";
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     sandbox.xdotool({"key", "Return"});
@@ -103,12 +109,7 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
 
     // Saved once, Ctrl+Shift+S still asks; cancelling it writes nothing more.
-    panel.clear();
-    for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
-        sandbox.xdotool({"windowfocus", "--sync", main.first()});
-        sandbox.xdotool({"key", "ctrl+shift+s"});
-        waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
-    }
+    panel = savePanelAfter("ctrl+shift+s");
     ASSERT_FALSE(panel.isEmpty()) << "Save as… did not ask";
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     sandbox.xdotool({"key", "Escape"});

@@ -6,7 +6,6 @@
 #include "recognition/simplify_detection.h"
 #include "recognition/text_recognition.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
@@ -189,8 +188,6 @@ void ours(benchmark::State& state, int which, double upscale)
     const Screenshot& shot = screenshot(which);
     TesseractRecognizer::Options options;
     options.upscale = upscale;
-    if (qEnvironmentVariableIsSet("BENCH_BAND")) options.bandRows = qEnvironmentVariableIntValue("BENCH_BAND");
-    if (qEnvironmentVariableIsSet("BENCH_OVERLAP")) options.overlap = qEnvironmentVariableIntValue("BENCH_OVERLAP");
     TesseractRecognizer recognizer(options);
     QElapsedTimer first;
     first.start();
@@ -199,7 +196,6 @@ void ours(benchmark::State& state, int which, double upscale)
     for (auto _ : state)
         text = readWith(recognizer, shot.image);
     state.counters["words"] = wordAccuracy(shot.words, text);
-    if (qEnvironmentVariableIsSet("BENCH_SHOW")) qDebug().noquote() << text;
 }
 
 // With `openmp`, the command gets Tesseract's own OpenMP threads, as in a plain shell.

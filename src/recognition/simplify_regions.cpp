@@ -8,21 +8,33 @@
 #include <cmath>
 
 
-Task<QList<SimplifyRegion>> SimplifyDetection::regions(TextRecognizer& recognizer, QImage image)
-{
-    const QList<QRectF> texts = co_await TextRecognition::textRegions(recognizer, image);
-    const QList<QRectF> objects = co_await onWorker([image, texts] { return objectRects(image, texts); });
+namespace {
 
+// The objects, then the text lines that no object covers by more than half.
+QList<SimplifyRegion> combined(const QList<QRectF>& objects, const QList<QRectF>& texts)
+{
     QList<SimplifyRegion> result;
     for (const QRectF& o : objects)
         result.append({QUuid::createUuid(), o, QStringLiteral("graphic")});
     for (const QRectF& t : texts) {
-        const bool covered = std::any_of(objects.begin(), objects.end(),
-                                         [&](const QRectF& o) { return UnitRects::overlapArea(t, o) > 0.5 * UnitRects::area(t); });
+        const bool covered = std::any_of(objects.begin(), objects.end(), [&](const QRectF& o) {
+            return UnitRects::overlapArea(t, o) > 0.5 * UnitRects::area(t);
+        });
         if (!covered)
             result.append({QUuid::createUuid(), t, QStringLiteral("text")});
     }
-    co_return result;
+    return result;
+}
+
+} // namespace
+
+Task<QList<SimplifyRegion>> SimplifyDetection::regions(TextRecognizer& recognizer, QImage image)
+{
+    QList<QRectF> texts = co_await TextRecognition::textRegions(recognizer, image);
+    // By reference: both live in this frame until the work is done, and GCC 12 destroys an
+    // awaited lambda's captured copies twice.
+    QList<QRectF> objects = co_await onWorker([&image, &texts] { return objectRects(image, texts); });
+    co_return combined(objects, texts);
 }
 
 QList<SimplifyRegion> SimplifyDetection::objects(const QRectF& area, const QList<SimplifyRegion>& regions)

@@ -1,13 +1,16 @@
 // Reading the text of a 1920x1080 screenshot, dense interface text and a sparse page, beside
 // the tesseract command on the same PNG in the same run; then the simplify analysis of the
-// same pictures. Counters: words = share of the known words found; for ours also the time of
-// the very first reading, engines loaded on the way.
+// same pictures, and a 40,000-row stitched page. Counters: words = share of the known words
+// found; for ours also the time of the very first reading, engines loaded on the way.
+// Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
+// also runs once with them, as from a plain shell.
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "recognition/simplify_detection.h"
 #include "recognition/text_recognition.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
@@ -236,6 +239,54 @@ void simplify(benchmark::State& state, int which)
     }
 }
 
+// Resident memory: the peak since the last reset, in megabytes.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A stitched page 1920 x 40,000 with a line of text every 400 rows. Counters: the picture's
+// own size and the peak memory above it while it is read, engines included.
+void tallPage(benchmark::State& state)
+{
+    Screenshot shot{QImage(1920, 40000, QImage::Format_RGB32), {}};
+    shot.image.fill(Qt::white);
+    QRandomGenerator random(5);
+    {
+        QPainter painter(&shot.image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(QColor(0x20242D));
+        for (int y = 200; y < 40000; y += 400)
+            drawWords(painter, shot, random, {60, double(y)}, 6);
+    }
+    QString text;
+    for (auto _ : state) {
+        TesseractRecognizer recognizer;
+        resetPeak();
+        const double before = peakMegabytes();
+        text = readWith(recognizer, shot.image);
+        state.counters["extra_MB"] = peakMegabytes() - before;
+    }
+    state.counters["picture_MB"] = double(shot.image.sizeInBytes()) / (1024 * 1024);
+    state.counters["words"] = wordAccuracy(shot.words, text);
+}
+
 void registerAll()
 {
     for (int which : {0, 1}) {
@@ -249,6 +300,7 @@ void registerAll()
         benchmark::RegisterBenchmark(("recognize/" + name + "/tesseract_command_openmp").c_str(), command, which, true)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     }
+    benchmark::RegisterBenchmark("recognize/tall_page/ours_2x", tallPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     for (int which : {0, 1})
         benchmark::RegisterBenchmark((std::string("simplify/") + nameOf(which)).c_str(), simplify, which)
             ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,31 @@ TEST_F(TesseractReading, unreadablePictureIsAnErrorForTheCaller)
     EXPECT_THROW(runTask(TextRecognition::textRegions(*reader, QImage()), 60000), KelvError);
     EXPECT_THROW(runTask(TextRecognition::nearestLabel(*reader, QImage(), {0.5, 0.5}), 60000), KelvError);
     EXPECT_THROW(runTask(RedactionDetection::suggestions(*reader, QImage()), 60000), KelvError);
+}
+
+// Without its recognition data the engine cannot start: every reading says so, none crashes.
+TEST(TesseractWithoutData, readingsFailWithAnError)
+{
+    QTemporaryDir empty;
+    const QByteArray saved = qgetenv("TESSDATA_PREFIX");
+    qputenv("TESSDATA_PREFIX", empty.path().toUtf8());
+    {
+        TesseractRecognizer reader;
+        RenderedText page({400, 100}, Qt::white);
+        page.write({20, 60}, QStringLiteral("Hello"), 20);
+        for (int i = 0; i < 2; ++i) {
+            try {
+                runTask(TextRecognition::recognizeText(reader, page.image), 60000);
+                ADD_FAILURE() << "no error";
+            } catch (const KelvError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("recognition data"))) << e.what();
+            }
+        }
+    }
+    if (saved.isNull())
+        qunsetenv("TESSDATA_PREFIX");
+    else
+        qputenv("TESSDATA_PREFIX", saved);
 }
 
 TEST_F(TesseractReading, nearestLabelOfAFormField)

@@ -50,6 +50,14 @@ QString pick(QRandomGenerator& random)
     return vocabulary[random.bounded(int(vocabulary.size()))];
 }
 
+QFont dejaVu(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
 void drawWords(QPainter& painter, Screenshot& shot, QRandomGenerator& random, const QPointF& at, int count)
 {
     QStringList line;
@@ -67,9 +75,7 @@ Screenshot denseScreenshot()
     QRandomGenerator random(7);
     QPainter painter(&shot.image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    painter.setFont(font);
+    painter.setFont(dejaVu(13));
 
     painter.fillRect(0, 0, 1920, 40, QColor(0xE9EBEF));
     painter.setPen(QColor(0x1D1F24));
@@ -87,8 +93,7 @@ Screenshot denseScreenshot()
             drawWords(painter, shot, random, {296.0 + column * 210, double(y)}, 1);
     }
 
-    font.setPixelSize(12);
-    painter.setFont(font);
+    painter.setFont(dejaVu(12));
     painter.fillRect(1580, 40, 340, 1040, QColor(0xFBFBFC));
     painter.setPen(QColor(0x50545C));
     for (int y = 80; y < 1060; y += 26)
@@ -104,16 +109,11 @@ Screenshot sparseScreenshot()
     QRandomGenerator random(11);
     QPainter painter(&shot.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(34);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(dejaVu(34, true));
     painter.setPen(QColor(0x20242D));
     drawWords(painter, shot, random, {160, 180}, 3);
 
-    font.setPixelSize(16);
-    font.setBold(false);
-    painter.setFont(font);
+    painter.setFont(dejaVu(16));
     painter.setPen(QColor(0x50545C));
     drawWords(painter, shot, random, {160, 240}, 9);
     drawWords(painter, shot, random, {160, 266}, 7);
@@ -268,9 +268,7 @@ void tallPage(benchmark::State& state)
     QRandomGenerator random(5);
     {
         QPainter painter(&shot.image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(15);
-        painter.setFont(font);
+        painter.setFont(dejaVu(15));
         painter.setPen(QColor(0x20242D));
         for (int y = 200; y < 40000; y += 400)
             drawWords(painter, shot, random, {60, double(y)}, 6);

@@ -24,6 +24,13 @@ void RenderedText::write(QPoint origin, const QString& text, int pixelSize, QCol
     lines.append({text, QFontMetrics(font).tightBoundingRect(text).translated(origin)});
 }
 
+QImage canvas(int w, int h, QColor fill)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
 bool nearlySame(const QRect& a, const QRect& b, int pixels)
 {
     return std::abs(a.left() - b.left()) <= pixels && std::abs(a.top() - b.top()) <= pixels

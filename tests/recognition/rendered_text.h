@@ -21,5 +21,8 @@ struct RenderedText {
     void write(QPoint origin, const QString& text, int pixelSize = 18, QColor ink = QColor(0x20242D), bool bold = false);
 };
 
+// A picture of one colour.
+QImage canvas(int w, int h, QColor fill = Qt::white);
+
 // Whether `a` and `b` lie within `pixels` of each other on every side.
 bool nearlySame(const QRect& a, const QRect& b, int pixels);

@@ -2,6 +2,8 @@
 // by hand.
 #include "recognition/simplify_detection.h"
 
+#include "recognition/rendered_text.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -11,17 +13,18 @@ namespace {
 const QColor red(255, 0, 0);
 const QColor purple(0x81, 0x72, 0xDC);
 
-QImage canvas(int w, int h, QColor fill = Qt::white)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(fill);
-    return image;
-}
-
 void fill(QImage& image, const QRect& area, QColor color)
 {
     QPainter painter(&image);
     painter.fillRect(area, color);
+}
+
+// A white picture with one pure red square.
+QImage withIcon(int w, int h, const QRect& icon)
+{
+    QImage image = canvas(w, h);
+    fill(image, icon, red);
+    return image;
 }
 
 // A rectangle of whole working pixels in a w x h working bitmap.
@@ -59,24 +62,15 @@ TEST(SimplifyObjects, foregroundEverywhereIsNeitherPanelNorGraphicInALargeBitmap
 // grows two pixels on every side: 17 x 17 working pixels.
 TEST(SimplifyObjects, smallIconIsAGraphicInALargeBitmapAndAPanelInASmallOne)
 {
-    QImage large = canvas(600, 400);
-    fill(large, {100, 100, 12, 12}, red);
-    expectRects(SimplifyDetection::objectRects(large, {}), {cells(97, 97, 17, 17, 600, 400)});
-
-    QImage small = canvas(200, 150);
-    fill(small, {100, 100, 12, 12}, red);
-    expectRects(SimplifyDetection::objectRects(small, {}), {cells(97, 97, 17, 17, 200, 150)});
+    expectRects(SimplifyDetection::objectRects(withIcon(600, 400, {100, 100, 12, 12}), {}), {cells(97, 97, 17, 17, 600, 400)});
+    expectRects(SimplifyDetection::objectRects(withIcon(200, 150, {100, 100, 12, 12}), {}), {cells(97, 97, 17, 17, 200, 150)});
 }
 
 TEST(SimplifyObjects, largePictureIsAnalysedAtSixHundredPixelsOnItsLongerSide)
 {
-    QImage wide = canvas(3000, 1500);
-    fill(wide, {1000, 500, 60, 60}, red); // 12 x 12 at (200, 100) once shrunk
-    expectRects(SimplifyDetection::objectRects(wide, {}), {cells(197, 97, 17, 17, 600, 300)});
-
-    QImage square = canvas(600, 600);
-    fill(square, {300, 300, 12, 12}, red);
-    expectRects(SimplifyDetection::objectRects(square, {}), {cells(297, 297, 17, 17, 600, 600)});
+    // 12 x 12 at (200, 100) once shrunk.
+    expectRects(SimplifyDetection::objectRects(withIcon(3000, 1500, {1000, 500, 60, 60}), {}), {cells(197, 97, 17, 17, 600, 300)});
+    expectRects(SimplifyDetection::objectRects(withIcon(600, 600, {300, 300, 12, 12}), {}), {cells(297, 297, 17, 17, 600, 600)});
 }
 
 TEST(SimplifyObjects, veryWidePictureShrinksToOneRowAndFindsNothing)
@@ -107,8 +101,7 @@ TEST(SimplifyObjects, darkTextInsideATextRegionMakesNoForeground)
 // a fifth of it, over 3 columns less.
 TEST(SimplifyObjects, graphicMostlyUnderATextRegionIsDropped)
 {
-    QImage page = canvas(600, 400);
-    fill(page, {100, 100, 12, 12}, red);
+    const QImage page = withIcon(600, 400, {100, 100, 12, 12});
     const QRectF fourColumns = cells(110, 0, 10, 400, 600, 400);
     const QRectF threeColumns = cells(111, 0, 10, 400, 600, 400);
     EXPECT_TRUE(SimplifyDetection::objectRects(page, {fourColumns}).isEmpty());

@@ -17,13 +17,6 @@ SimplifyRegion region(QRectF rect, QString kind = QStringLiteral("graphic"))
     return {QUuid::createUuid(), rect, std::move(kind)};
 }
 
-QImage canvas(int w, int h, QColor fill = Qt::white)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(fill);
-    return image;
-}
-
 QStringList kinds(const QList<SimplifyRegion>& regions)
 {
     QStringList list;

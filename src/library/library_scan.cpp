@@ -328,4 +328,7 @@ void Library::persistScreenshotRecords()
     for (const QJsonValue& kept : unreadableRecords_)
         records.append(kept);
     defaults_.setJson(recordsKey(root_), records);
+    // A save reports success only once its record would survive a kill.
+    if (!defaults_.sync())
+        throw KelvError(QStringLiteral("The screenshot records could not be written to the settings file."));
 }

@@ -30,6 +30,9 @@ public:
     // Stored as compact JSON text, so any back end can keep it.
     void setJson(const QString& key, const QJsonValue& value);
     virtual void remove(const QString& key) = 0;
+    // Puts what was stored on disk now, so a process killed right after keeps it; false
+    // when it could not be written. Back ends without a file have nothing to do.
+    virtual bool sync() { return true; }
 
 protected:
     virtual std::optional<QVariant> stored(const QString& key) const = 0;

@@ -44,7 +44,8 @@ void SettingsDefaults::remove(const QString& key)
     settings_->remove(encodedKey(key));
 }
 
-void SettingsDefaults::sync()
+bool SettingsDefaults::sync()
 {
     settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }

@@ -15,7 +15,7 @@ public:
     ~SettingsDefaults() override;
 
     void remove(const QString& key) override;
-    void sync();
+    bool sync() override;
 
 protected:
     std::optional<QVariant> stored(const QString& key) const override;

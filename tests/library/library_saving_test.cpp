@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "platform/settings_defaults.h"
+
 #include <QDirIterator>
 
 namespace {
@@ -62,6 +64,21 @@ TEST_F(SavingTest, AddingAScreenshotRecordsItsFile)
     ASSERT_EQ(library->projects().size(), 1);
     EXPECT_EQ(library->projects().first().width, 2);
     EXPECT_EQ(storedRecords(chosenRoot).size(), 1);
+}
+
+TEST_F(SavingTest, AScreenshotsRecordIsOnDiskWhenItsSaveReturns)
+{
+    const QString ini = tmp.filePath("config/Kelvoran.ini");
+    SettingsDefaults settings(ini);
+    Library library(chosenRoot, settings, fallback);
+    const CaptureProject added =
+        library.addScreenshot(pngBytes(9, 4), library.newScreenshotURL(), makeProject("Shot", "image", day(1)));
+
+    // What the next launch after a kill would find: the files, with no event processed.
+    bool written = false;
+    for (const QByteArray& bytes : snapshot(QFileInfo(ini).path()))
+        written = written || bytes.contains(idString(added.id).toUtf8());
+    EXPECT_TRUE(written);
 }
 
 TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -86,6 +87,25 @@ TEST(InstanceForwarding, SecondProcessForwardsAcceptedRequestsAndRefusesOthers)
     stop(first);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(sandbox.socket())) << "a clean exit removes the socket";
+}
+
+TEST(InstanceForwarding, EveryQuitSignalEndsCleanlyAndRemovesTheSocket)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Sandbox sandbox;
+        QProcess app;
+        sandbox.start(app, {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        for (int i = 0; i < 200 && !QFile::exists(sandbox.socket()); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(QFile::exists(sandbox.socket()));
+        ::kill(static_cast<pid_t>(app.processId()), signal);
+        ASSERT_TRUE(app.waitForFinished(10000)) << strsignal(signal);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << strsignal(signal);
+        EXPECT_EQ(app.exitCode(), 0) << strsignal(signal);
+        EXPECT_FALSE(QFile::exists(sandbox.socket())) << strsignal(signal);
+    }
 }
 
 } // namespace

@@ -37,6 +37,8 @@ public:
 protected:
     virtual std::optional<QVariant> stored(const QString& key) const = 0;
     virtual void store(const QString& key, const QVariant& value) = 0;
+    // `text` is compact JSON in UTF-8; back ends may keep large values apart.
+    virtual void storeJson(const QString& key, const QByteArray& text) { store(key, QString::fromUtf8(text)); }
 
 private:
     QVariant lookup(const QString& key) const;

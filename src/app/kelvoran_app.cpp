@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -138,6 +139,9 @@ int runKelvoran(int argc, char** argv)
     CaptureService captureService(*screen, *screen, media, defaults);
     SystemCaptureBackend capture(captureService, *screen, defaults);
     Library library(std::nullopt, defaults);
+    // The scan's scratch memory (a large library's records, parsed and decoded on worker
+    // threads) stays with the allocator unless handed back.
+    malloc_trim(0);
 
     X11GlobalHotkeys grabber;
     std::unique_ptr<Hotkeys> hotkeys;

@@ -26,6 +26,8 @@ struct Library::ScanResult {
     QList<CaptureProject> found;
     QList<CaptureProject> interrupted;
     int failures = 0;
+    // The screenshot records differ from the stored ones: a file went, moved or came.
+    bool recordsChanged = false;
     // Files already listed through a record, as given and, once asked for, with symbolic
     // links resolved: resolving costs a readlink per path component, and is rarely needed.
     QSet<QString> savedFiles;
@@ -43,9 +45,10 @@ struct Library::ScanResult {
         return resolvedSavedFiles->contains(file.canonicalFilePath());
     }
 
-    void addSavedFile(const QString& path)
+    void addSavedFile(const QString& path) { addCleanSavedFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())); }
+    void addCleanSavedFile(const QString& path)
     {
-        savedFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        savedFiles.insert(path);
         if (resolvedSavedFiles)
             resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
     }
@@ -172,7 +175,9 @@ void Library::reload()
 
     sortNewestFirst(scan.found);
     setProjects(std::move(scan.found));
-    persistScreenshotRecords();
+    // Rewriting unchanged records would cost a large library most of its launch.
+    if (scan.recordsChanged)
+        persistScreenshotRecords();
     sortNewestFirst(scan.interrupted);
     setInterrupted(std::move(scan.interrupted));
     if (scan.failures > 0)
@@ -226,38 +231,57 @@ void Library::readRecords(ScanResult& scan)
         return;
     const QJsonArray array = stored.toArray();
     const QList<QJsonValue> values(array.begin(), array.end());
-    const QList<std::optional<CaptureProject>> decoded = QtConcurrent::blockingMapped(
-        values, [](const QJsonValue& value) -> std::optional<CaptureProject> {
+    struct Read {
+        std::optional<CaptureProject> record;
+        QString file; // the image file, absolute and clean
+        bool moved = false;
+        bool present = false;
+    };
+    // Decoding and looking for the files run in parallel: a large library has thousands.
+    QList<Read> reads = QtConcurrent::blockingMapped(values, [](const QJsonValue& value) -> Read {
+        Read read;
+        try {
+            read.record = Json::fromValue<CaptureProject>(value);
+        } catch (const KelvError&) {
+            return read;
+        }
+        CaptureProject& record = *read.record;
+        // Only screenshot records may name an image file anywhere on disk.
+        if (record.kind != QLatin1String("image"))
+            return read;
+        if (record.savedImageBookmark) {
             try {
-                return Json::fromValue<CaptureProject>(value);
+                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
+                if (!resolved.stale && record.savedImagePath != resolved.path) {
+                    record.savedImagePath = resolved.path;
+                    read.moved = true;
+                }
             } catch (const KelvError&) {
-                return std::nullopt;
+                // The stored path still stands.
             }
-        });
+        }
+        if (record.savedImagePath) {
+            const QFileInfo info(*record.savedImagePath);
+            read.present = info.exists();
+            read.file = QDir::cleanPath(info.absoluteFilePath());
+        }
+        return read;
+    });
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!decoded[i]) {
+        Read& read = reads[i];
+        if (!read.record) {
             // Kept as it is, so one record this version cannot read does not take the
             // others with it when the records are written back.
             unreadableRecords_.append(values[i]);
             continue;
         }
-        CaptureProject record = *decoded[i];
-        // Only screenshot records may name an image file anywhere on disk.
-        if (record.kind != QLatin1String("image"))
+        if (!read.present) {
+            scan.recordsChanged = true;
             continue;
-        if (record.savedImageBookmark) {
-            try {
-                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
-                if (!resolved.stale)
-                    record.savedImagePath = resolved.path;
-            } catch (const KelvError&) {
-                // The stored path still stands.
-            }
         }
-        if (!record.savedImagePath || !QFileInfo::exists(*record.savedImagePath))
-            continue;
-        scan.addSavedFile(*record.savedImagePath);
-        scan.found.append(record);
+        scan.recordsChanged = scan.recordsChanged || read.moved;
+        scan.addCleanSavedFile(read.file);
+        scan.found.append(std::move(*read.record));
     }
 }
 
@@ -288,6 +312,7 @@ void Library::addLooseImages(ScanResult& scan)
         project.image = info.fileName();
         scan.addSavedFile(info.filePath());
         scan.found.append(project);
+        scan.recordsChanged = true;
     }
 }
 

@@ -81,6 +81,36 @@ TEST_F(SavingTest, AScreenshotsRecordIsOnDiskWhenItsSaveReturns)
     EXPECT_TRUE(written);
 }
 
+TEST_F(SavingTest, AReloadThatFindsNothingNewWritesNothing)
+{
+    const QString ini = tmp.filePath("config/Kelvoran.ini");
+    SettingsDefaults settings(ini);
+    QStringList files;
+    {
+        Library library(chosenRoot, settings, fallback);
+        for (int i = 0; i < 40; ++i) {
+            files.append(library.newScreenshotURL(QString("Shot %1").arg(i)));
+            library.addScreenshot(pngBytes(3, 3), files.last(), makeProject("Shot", "image", day(1)));
+        }
+    }
+    auto modified = [&] {
+        QMap<QString, QDateTime> times;
+        for (const QString& file : {ini, settings.valueFile(Library::recordsKey(chosenRoot))})
+            times.insert(file, QFileInfo(file).fileTime(QFileDevice::FileModificationTime));
+        return times;
+    };
+    const auto before = modified();
+    QThread::msleep(20);
+    Library again(chosenRoot, settings, fallback);
+    ASSERT_EQ(again.projects().size(), 40);
+    EXPECT_EQ(modified(), before);
+
+    // A file that went takes its record with it.
+    ASSERT_TRUE(QFile::remove(files.first()));
+    again.reload();
+    EXPECT_EQ(SettingsDefaults(ini).json(Library::recordsKey(chosenRoot)).toArray().size(), 39);
+}
+
 TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)
 {
     auto library = openChosen();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentMap>
@@ -226,6 +227,7 @@ void Library::scanFolders(const QStringList& entries, ScanResult& scan)
 void Library::readRecords(ScanResult& scan)
 {
     unreadableRecords_ = QJsonArray();
+    encodedRecords_.clear();
     const QJsonValue stored = defaults_.json(recordsKey(root_));
     if (!stored.isArray())
         return;
@@ -233,6 +235,7 @@ void Library::readRecords(ScanResult& scan)
     const QList<QJsonValue> values(array.begin(), array.end());
     struct Read {
         std::optional<CaptureProject> record;
+        QByteArray encoded; // the record as stored, while it still holds
         QString file; // the image file, absolute and clean
         bool moved = false;
         bool present = false;
@@ -265,6 +268,8 @@ void Library::readRecords(ScanResult& scan)
             read.present = info.exists();
             read.file = QDir::cleanPath(info.absoluteFilePath());
         }
+        if (read.present && !read.moved)
+            read.encoded = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
         return read;
     });
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -280,6 +285,8 @@ void Library::readRecords(ScanResult& scan)
             continue;
         }
         scan.recordsChanged = scan.recordsChanged || read.moved;
+        if (!read.encoded.isEmpty())
+            encodedRecords_.insert(read.record->id, read.encoded);
         scan.addCleanSavedFile(read.file);
         scan.found.append(std::move(*read.record));
     }
@@ -331,28 +338,56 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
-    QList<CaptureProject> saved;
+    // Each record keeps its encoding until its project changes, so a save in a library of
+    // thousands encodes one record, not all of them. An id listed twice is always encoded
+    // afresh, as its two records may differ.
+    QList<const CaptureProject*> saved;
+    QHash<QUuid, int> counts;
     for (const CaptureProject& project : projects_) {
-        if (project.savedImagePath)
-            saved.append(project);
+        if (project.savedImagePath) {
+            saved.append(&project);
+            ++counts[project.id];
+        }
     }
-    const QList<std::optional<QJsonValue>> encoded = QtConcurrent::blockingMapped(
-        saved, [](const CaptureProject& project) -> std::optional<QJsonValue> {
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (counts.value(saved[i]->id) > 1 || !encodedRecords_.contains(saved[i]->id))
+            missing.append(i);
+    }
+    const QList<std::optional<QByteArray>> encoded = QtConcurrent::blockingMapped(
+        missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
             try {
-                return Json::toValue(project);
+                return Json::encode(*saved[i], Json::Compact);
             } catch (const KelvError&) {
                 return std::nullopt;
             }
         });
-    QJsonArray records;
-    for (qsizetype i = 0; i < saved.size(); ++i) {
-        if (!encoded[i])
-            Json::toValue(saved[i]); // throws the encoder's own sentence; nothing is stored
-        records.append(*encoded[i]);
+    QHash<qsizetype, QByteArray> fresh;
+    for (qsizetype k = 0; k < missing.size(); ++k) {
+        const CaptureProject& project = *saved[missing[k]];
+        if (!encoded[k])
+            Json::encode(project, Json::Compact); // throws the encoder's own sentence; nothing is stored
+        fresh.insert(missing[k], *encoded[k]);
+        if (counts.value(project.id) == 1)
+            encodedRecords_.insert(project.id, *encoded[k]);
+        else
+            encodedRecords_.remove(project.id);
     }
-    for (const QJsonValue& kept : unreadableRecords_)
-        records.append(kept);
-    defaults_.setJson(recordsKey(root_), records);
+
+    QByteArray text("[");
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        text += fresh.contains(i) ? fresh.value(i) : encodedRecords_.value(saved[i]->id);
+        text += ',';
+    }
+    for (const QJsonValue& kept : unreadableRecords_) {
+        QByteArray value = QJsonDocument(QJsonArray{kept}).toJson(QJsonDocument::Compact);
+        text += QByteArrayView(value).sliced(1, value.size() - 2);
+        text += ',';
+    }
+    if (text.endsWith(','))
+        text.chop(1);
+    text += ']';
+    defaults_.setJsonText(recordsKey(root_), text);
     // A save reports success only once its record would survive a kill.
     if (!defaults_.sync())
         throw KelvError(QStringLiteral("The screenshot records could not be written to the settings file."));

@@ -3,6 +3,8 @@
 #include "platform/settings_defaults.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -109,6 +111,46 @@ TEST_F(SavingTest, AReloadThatFindsNothingNewWritesNothing)
     ASSERT_TRUE(QFile::remove(files.first()));
     again.reload();
     EXPECT_EQ(SettingsDefaults(ini).json(Library::recordsKey(chosenRoot)).toArray().size(), 39);
+}
+
+TEST_F(SavingTest, SavingOneRecordRewritesItAndKeepsTheOthersAsStored)
+{
+    QStringList files;
+    {
+        auto library = openChosen();
+        for (int i = 0; i < 3; ++i) {
+            files.append(library->newScreenshotURL(QString("Shot %1").arg(i)));
+            library->addScreenshot(pngBytes(3, 3), files.last(), makeProject("Shot", "image", day(1 + i)));
+        }
+    }
+    // Two records of one id (an older version wrote such), each with its own file.
+    QJsonArray stored = storedRecords(chosenRoot);
+    QJsonObject twin = stored[2].toObject();
+    twin["savedImagePath"] = files[0] + ".twin.png";
+    twin["name"] = "Twin";
+    twin.remove("savedImageBookmark");
+    QFile::copy(files[0], files[0] + ".twin.png");
+    stored.append(twin);
+    defaults.setJson(Library::recordsKey(chosenRoot), stored);
+
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 4);
+    CaptureProject edited = *std::find_if(library->projects().begin(), library->projects().end(),
+                                          [](const CaptureProject& p) { return p.name == "Shot 1"; });
+    edited.favorite = true;
+    library->save(edited);
+
+    const QJsonArray after = storedRecords(chosenRoot);
+    ASSERT_EQ(after.size(), 4) << QJsonDocument(after).toJson().toStdString();
+    QStringList names;
+    for (const QJsonValue& record : after) {
+        const QJsonObject object = record.toObject();
+        names.append(object["name"].toString());
+        EXPECT_EQ(object["favorite"].toBool(), object["name"] == "Shot 1")
+            << object["name"].toString().toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Shot 0", "Shot 1", "Shot 2", "Twin"}));
 }
 
 TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool isVideo(const CaptureProject& project)
-{
-    return project.kind == QLatin1String("video");
-}
-
 QString upperUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -100,7 +95,7 @@ QUuid Library::importRecording(const QString& package)
     if (source.isEmpty())
         throw KelvError(QStringLiteral("The recording “%1” could not be found.").arg(package));
     const CaptureProject project = ProjectFile::readAsStored(QFileInfo(QDir(source).filePath(ProjectFile::finished)));
-    if (!isVideo(project))
+    if (!project.isVideo())
         throw KelvError(QStringLiteral("This is not a recording project."));
     if (!ProjectFile::namesArePlain(project))
         throw KelvError(QStringLiteral("The recording contains an invalid media reference."));

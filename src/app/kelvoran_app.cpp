@@ -11,7 +11,6 @@
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
 #include "app/signal_quitter.h"
-#include "app/system_capture_backend.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
@@ -26,6 +25,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -72,10 +72,10 @@ std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QStr
 }
 
 // A launch without a request is a reopen: the main window comes back.
-void performRequest(AppModel& model, const QString& request)
+void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& request)
 {
     if (request.isEmpty())
-        AppLifecycle::reopen();
+        lifecycle.reopen();
     else
         model.handleURL(request);
 }
@@ -103,8 +103,8 @@ int runKelvoran(int argc, char** argv)
     if (const std::optional<int> exitCode = forwardToRunningInstance(channel, request))
         return *exitCode;
 
+    // Signals are read once the event loop runs, after everything below is connected.
     SignalQuitter quitter;
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
     SettingsDefaults defaults;
 
     std::unique_ptr<X11ScreenCapture> screen;
@@ -115,41 +115,42 @@ int runKelvoran(int argc, char** argv)
         return 1;
     }
     LinuxMediaAccess media;
-    CaptureService captureService(*screen, *screen, media, defaults);
-    SystemCaptureBackend capture(captureService, *screen, defaults);
+    CaptureService capture(*screen, *screen, media, defaults);
     Library library(std::nullopt, defaults);
 
-    X11GlobalHotkeys grabber;
-    std::unique_ptr<Hotkeys> hotkeys;
     AppModel::Services services;
     services.library = &library;
     services.capture = &capture;
-    services.registerHotkeys = [&](AppModel& model) {
-        hotkeys = std::make_unique<Hotkeys>(&model, grabber, defaults);
-        hotkeys->registerHotkeys();
-    };
     AppModel model(defaults, services);
+
+    AppLifecycle lifecycle(&model);
+    QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
+                     [&lifecycle](QSessionManager& manager) { lifecycle.commitData(manager); });
+
+    // Registered once the main window is first on screen.
+    X11GlobalHotkeys grabber;
+    Hotkeys hotkeys(&model, grabber, defaults);
+    QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    AppCommands::install(*window.menuBar(), &model);
+    AppCommands::install(*window.menuBar(), &model, lifecycle);
     bindMainWindow(model, window);
     window.show();
-    TrayItem tray(&model);
+    TrayItem tray(&model, lifecycle);
 
-    AppLifecycle::finishLaunching();
+    lifecycle.finishLaunching();
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
-                     [&model](const QString& forwarded) { performRequest(model, forwarded); });
+                     [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });
     if (!request.isEmpty()) {
         if (InstanceChannel::acceptsRequest(request))
-            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
+            QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
         else
             printLine(refusal(request));
     }
-    const int status = app.exec();
-    hotkeys.reset(); // before the model it holds
-    return status;
+    return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "capture/scroll_stitcher.h"
 #include "library/library.h"
 #include "library/screenshot_clipboard.h"
+#include "library/screenshot_png.h"
 #include "model/capture_format.h"
 #include "model/capture_project.h"
 #include "model/capture_target_kind.h"
@@ -13,7 +14,6 @@
 #include "platform/awaitables.h"
 #include "platform/defaults.h"
 
-#include <QBuffer>
 #include <QDateTime>
 
 // A scrolling screenshot while it runs: where it captures, what is stitched so far and the
@@ -151,31 +151,25 @@ Task<void> ScreenshotFlow::capture(CaptureDestination destination, bool repeatLa
                                         "Keep some overlap with the previous frame."));
         model_.showMainWindow();
     } else {
-        try {
-            route(image, destination);
-        } catch (const std::exception& e) {
-            model_.present(e);
-        }
+        const Caught<void> routed = co_await caught(route(image, destination));
+        if (!routed)
+            model_.present(routed.failure);
     }
     finish();
 }
 
-void ScreenshotFlow::route(const QImage& image, CaptureDestination destination)
+Task<void> ScreenshotFlow::route(const QImage& image, CaptureDestination destination)
 {
-    switch (destination) {
-    case CaptureDestination::clipboard:
+    if (destination == CaptureDestination::library) {
+        co_await saveToLibrary(image);
+    } else if (destination == CaptureDestination::editor) {
+        openInEditor(image);
+    } else {
         model_.showClipboardPreview(image);
         model_.setClipboardPreviewWasCopied(false);
         ScreenshotClipboard::copy(image);
         model_.setClipboardPreviewWasCopied(true);
         model_.setNotice(QStringLiteral("Screenshot copied to clipboard"));
-        return;
-    case CaptureDestination::editor:
-        openInEditor(image);
-        return;
-    case CaptureDestination::library:
-        saveToLibrary(image);
-        return;
     }
 }
 
@@ -188,16 +182,16 @@ void ScreenshotFlow::openInEditor(const QImage& image)
     model_.showMainWindow();
 }
 
-void ScreenshotFlow::saveToLibrary(const QImage& image)
+Task<void> ScreenshotFlow::saveToLibrary(const QImage& image)
 {
+    const QImage picture = image; // the caller's image may go while this waits
     model_.setEditingClipboardPreview(false);
-    Library& library = model_.library();
     const QString name = Library::screenshotName(QDateTime::currentDateTime());
     const CaptureProject project(name, QStringLiteral("image"), image.width(), image.height());
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        throw KelvError(QStringLiteral("The screenshot could not be encoded."));
+    // Encoding and checking a whole screen takes long enough to freeze the window.
+    // Only trivial values in the awaited expression: GCC 12 may destroy its temporaries twice.
+    const ScreenshotPng png = co_await onWorker([&picture] { return ScreenshotPng::encode(picture); });
+    Library& library = model_.library();
     const CaptureProject stored = library.addScreenshot(png, library.newScreenshotURL(name), project);
     model_.setSelection(stored.id);
 }
@@ -237,9 +231,19 @@ void ScreenshotFlow::finishScrolling()
     if (model_.busy() || !scrolling_)
         return;
     // The setting at this moment decides, not the destination the screenshot began with.
-    const CaptureDestination destination = CaptureDestination::forName(destinationSetting(model_.defaults()));
-    if (!model_.attempt([&] { route(scrolling_->image.image(), destination); }))
-        return;
+    model_.setBusy(true);
+    flow_ = finishScrolling(CaptureDestination::forName(destinationSetting(model_.defaults())));
+}
+
+Task<void> ScreenshotFlow::finishScrolling(CaptureDestination destination)
+{
+    const QImage page = scrolling_->image.image();
+    const Caught<void> routed = co_await caught(route(page, destination));
+    model_.setBusy(false);
+    if (!routed) {
+        model_.attempt([&] { std::rethrow_exception(routed.failure); });
+        co_return;
+    }
     scrolling_.reset();
     model_.setScrollCount(0);
     switch (destination) {

@@ -31,10 +31,12 @@ public:
     // the scrolling screenshot running.
     void finishScrolling();
 
-    // Throws KelvError when the picture cannot be stored.
-    void route(const QImage& image, CaptureDestination destination);
+    // Fails with KelvError when the picture cannot be stored.
+    // `image` must outlive the task.
+    Task<void> route(const QImage& image, CaptureDestination destination);
     void openInEditor(const QImage& image);
-    void saveToLibrary(const QImage& image);
+    // Encodes on a worker thread, then stores the file and its record.
+    Task<void> saveToLibrary(const QImage& image);
 
     // Nothing when no region was chosen yet.
     std::optional<CaptureRegion> lastRegion() const { return lastRegion_; }
@@ -56,6 +58,7 @@ private:
     Task<std::optional<Shot>> shoot(bool repeatLast);
     Task<std::optional<CaptureSource>> resolveSource(bool repeatLast);
     Task<void> captureScrollFrame();
+    Task<void> finishScrolling(CaptureDestination destination);
     void finish();
 
     AppModel& model_;

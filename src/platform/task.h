@@ -230,6 +230,11 @@ struct Caught<void> {
     std::exception_ptr failure;
 
     explicit operator bool() const { return !failure; }
+    void take() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 };
 
 // Awaits `step` and catches what it throws. Cancelling is no failure: TaskCancelled still

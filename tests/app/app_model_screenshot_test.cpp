@@ -195,10 +195,7 @@ TEST_F(ScreenshotFlow, RoutesToClipboardEditorAndLibrary)
 {
     QImage shot(120, 80, QImage::Format_RGB32);
     shot.fill(QColor(200, 40, 90));
-    showFrames({});
-    screen.displayImages.insert(1, shot);
-    screen.content.displays[0].frame = QRect(0, 0, 120, 80);
-    screen.screenList[0].size = QSizeF(120, 80);
+    showFrames({shot});
 
     model->takeScreenshot("clipboard");
     settle();
@@ -342,6 +339,7 @@ TEST_F(ScreenshotFlow, AFailedFinishKeepsTheScrollingScreenshotRunning)
     settle();
     ASSERT_EQ(model->scrollCount(), 1);
     model->finishScrollingScreenshot();
+    settle();
     EXPECT_FALSE(model->error().isEmpty());
     EXPECT_EQ(model->scrollCount(), 1);
     EXPECT_NE(model->screenshots().scrollingSource(), nullptr);

@@ -190,7 +190,10 @@ QImage CaptureService::crop(const QImage& image, const QRectF& rect, QSizeF disp
     const double bottom = std::min(std::ceil(rect.bottom() * sy), double(image.height()));
     if (!(right > left && bottom > top))
         throw KelvError(regionOutside);
-    const QImage cropped = image.copy(QRect(int(left), int(top), int(right - left), int(bottom - top)));
+    const QRect kept(int(left), int(top), int(right - left), int(bottom - top));
+    if (kept == image.rect())
+        return image; // the whole display: no copy of it on the main thread
+    const QImage cropped = image.copy(kept);
     if (cropped.isNull())
         throw KelvError(regionOutside);
     return cropped;

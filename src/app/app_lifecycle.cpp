@@ -73,21 +73,32 @@ void AppLifecycle::commitData(QSessionManager& manager)
 
 void AppLifecycle::stopThenQuit()
 {
-    if (!model_ || (!model_->recording() && model_->countdown() == 0)) {
+    if (!model_ || (!model_->recording() && model_->countdown() == 0 && model_->scrollCount() == 0)) {
         quit_();
         return;
     }
-    // Quit once the recording is saved, or after the timeout if stopping hangs.
+    // Quit once the recording or the scrolling screenshot is saved, or after the timeout if
+    // saving hangs. A scroll frame still being added is waited for; a page that cannot be
+    // saved is asked for once only.
     auto* watcher = new QTimer(QCoreApplication::instance());
-    QObject::connect(watcher, &QTimer::timeout, watcher, [model = model_, quit = quit_, watcher, started = QDeadlineTimer(stopTimeoutMs)] {
-        if (!model || (!model->recording() && !model->busy()) || started.hasExpired()) {
-            watcher->deleteLater();
-            quit();
+    QObject::connect(watcher, &QTimer::timeout, watcher,
+                     [model = model_, quit = quit_, watcher, started = QDeadlineTimer(stopTimeoutMs),
+                      pageAsked = false]() mutable {
+        if (model && !started.hasExpired()) {
+            if (model->recording() || model->busy())
+                return;
+            if (model->scrollCount() > 0 && !pageAsked) {
+                pageAsked = true;
+                model->saveScrollingScreenshotBeforeQuit();
+                return;
+            }
         }
+        watcher->deleteLater();
+        quit();
     });
     watcher->start(50);
     if (model_->recording())
         model_->stopRecording();
-    else
+    else if (model_->countdown() != 0)
         model_->cancelRecordingSetup();
 }

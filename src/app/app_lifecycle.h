@@ -34,7 +34,8 @@ public:
 
     // Logging out asks before the session ends; a refusal cancels the logout.
     void commitData(QSessionManager& manager);
-    // SIGTERM: a running recording is stopped and saved first, then the application exits.
+    // SIGTERM and SIGINT: a running recording is stopped and saved first, and a running
+    // scrolling screenshot saved into the library; then the application exits.
     void stopThenQuit();
 
     static constexpr int stopTimeoutMs = 20000;

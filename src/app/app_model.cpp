@@ -311,3 +311,8 @@ void AppModel::finishScrollingScreenshot()
 {
     screenshots_->finishScrolling();
 }
+
+void AppModel::saveScrollingScreenshotBeforeQuit()
+{
+    screenshots_->finishScrolling(CaptureDestination::library);
+}

@@ -160,6 +160,7 @@ public:
                         bool scrolling = false) override;
     void addScrollFrame() override;
     void finishScrollingScreenshot() override;
+    void saveScrollingScreenshotBeforeQuit() override;
 
     // The later flows, or an error saying they are not available yet.
     void startRecording() override;

@@ -226,16 +226,16 @@ Task<void> ScreenshotFlow::captureScrollFrame()
     model_.setBusy(false);
 }
 
-void ScreenshotFlow::finishScrolling()
+void ScreenshotFlow::finishScrolling(std::optional<CaptureDestination> destination)
 {
     if (model_.busy() || !scrolling_)
         return;
     // The setting at this moment decides, not the destination the screenshot began with.
     model_.setBusy(true);
-    flow_ = finishScrolling(CaptureDestination::forName(destinationSetting(model_.defaults())));
+    flow_ = routeScrolling(destination.value_or(CaptureDestination::forName(destinationSetting(model_.defaults()))));
 }
 
-Task<void> ScreenshotFlow::finishScrolling(CaptureDestination destination)
+Task<void> ScreenshotFlow::routeScrolling(CaptureDestination destination)
 {
     const QImage page = scrolling_->image.image();
     const Caught<void> routed = co_await caught(route(page, destination));

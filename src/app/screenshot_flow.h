@@ -27,9 +27,9 @@ public:
     // scrolling.
     void take(std::optional<QString> destination, bool repeatLast, bool scrolling);
     void addScrollFrame();
-    // Routes the stitched page by the `destination` setting at this moment; a failure keeps
-    // the scrolling screenshot running.
-    void finishScrolling();
+    // Routes the stitched page by the `destination` setting at this moment, or to the given
+    // destination; a failure keeps the scrolling screenshot running.
+    void finishScrolling(std::optional<CaptureDestination> destination = std::nullopt);
 
     // Fails with KelvError when the picture cannot be stored.
     // `image` must outlive the task.
@@ -58,7 +58,7 @@ private:
     Task<std::optional<Shot>> shoot(bool repeatLast);
     Task<std::optional<CaptureSource>> resolveSource(bool repeatLast);
     Task<void> captureScrollFrame();
-    Task<void> finishScrolling(CaptureDestination destination);
+    Task<void> routeScrolling(CaptureDestination destination);
     void finish();
 
     AppModel& model_;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +114,34 @@ TEST_F(AppLifecycleTest, TerminationDuringACountdownCancelsTheSetup)
     while (quits == 0 && !done.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppLifecycleTest, TerminationSavesAScrollingScreenshotOnceAFrameInProgressIsDone)
+{
+    auto spinUntil = [](const std::function<bool()>& done, int ms) {
+        QDeadlineTimer wait(ms);
+        while (!done() && !wait.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    model.scrollCountValue = 2;
+    model.busyValue = true; // a frame is being added
+    lifecycle.stopThenQuit();
+    spinUntil([] { return false; }, 200);
+    EXPECT_TRUE(model.calls.isEmpty()) << "the frame in progress comes first";
+    EXPECT_EQ(quits, 0);
+
+    model.busyValue = false;
+    spinUntil([&] { return !model.calls.isEmpty(); }, 2000);
+    EXPECT_EQ(model.calls, QStringList{"saveScrollingScreenshotBeforeQuit"});
+    model.busyValue = true; // saving
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(quits, 0) << "still saving";
+
+    // Saved or not, the page is asked for once and the application quits.
+    model.busyValue = false;
+    spinUntil([&] { return quits > 0; }, 2000);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(model.calls, QStringList{"saveScrollingScreenshotBeforeQuit"});
 }
 
 TEST_F(AppLifecycleTest, TerminationWhenIdleQuitsAtOnce)

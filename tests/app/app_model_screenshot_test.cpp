@@ -3,6 +3,7 @@
 // and the real clipboard.
 #include "app_model_fixture.h"
 
+#include "app/app_lifecycle.h"
 #include "capture/capture_permission.h"
 #include "model/kelv_error.h"
 
@@ -348,6 +349,44 @@ TEST_F(ScreenshotFlow, AFailedFinishKeepsTheScrollingScreenshotRunning)
     model->finishScrollingScreenshot();
     EXPECT_EQ(model->scrollCount(), 0);
     EXPECT_EQ(model->notice(), "Scrolling screenshot copied");
+}
+
+TEST_F(ScreenshotFlow, TerminationSavesTheStitchedPageIntoTheLibraryWhateverTheDestination)
+{
+    const QImage tall = page(200, 500);
+    showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)});
+    defaults.setString("destination", "clipboard");
+    model->takeScreenshot("editor", false, true);
+    settle();
+    model->addScrollFrame();
+    settle();
+    ASSERT_EQ(model->scrollCount(), 2);
+
+    int quits = 0;
+    AppLifecycle lifecycle(model.get(), [&quits] { ++quits; });
+    lifecycle.stopThenQuit();
+    EXPECT_EQ(quits, 0) << "not before the page is saved";
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(model->scrollCount(), 0);
+    EXPECT_EQ(model->notice(), "Scrolling screenshot saved");
+    const QStringList files = screenshotFiles(captureFolder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImage(files[0]).convertToFormat(QImage::Format_ARGB32_Premultiplied), tall);
+}
+
+TEST_F(ScreenshotFlow, TerminationQuitsWhenTheStitchedPageCannotBeSaved)
+{
+    makeModel(std::nullopt);
+    model->takeScreenshot("editor", false, true);
+    settle();
+    ASSERT_EQ(model->scrollCount(), 1);
+    int quits = 0;
+    AppLifecycle lifecycle(model.get(), [&quits] { ++quits; });
+    lifecycle.stopThenQuit();
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_EQ(model->error(), "Choose your capture folder before saving.");
+    EXPECT_EQ(asker.asked, 0) << "no prompt while the process ends";
 }
 
 } // namespace

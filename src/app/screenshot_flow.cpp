@@ -79,8 +79,8 @@ Task<std::optional<CaptureSource>> ScreenshotFlow::resolveSource(bool repeatLast
     }
     const Defaults& defaults = model_.defaults();
     const ShareableContent content = capture_.shareableContent();
-    const CaptureTargetKind target =
-        CaptureTargetKind::fromRawValue(defaults.string(QStringLiteral("captureTarget"))).value_or(CaptureTargetKind::region);
+    const CaptureTargetKind target = CaptureTargetKind::fromRawValue(defaults.string(QStringLiteral("captureTarget")))
+                                         .value_or(CaptureTargetKind::region);
 
     if (target == CaptureTargetKind::window) {
         if (!model_.selectedWindowID())
@@ -98,10 +98,12 @@ Task<std::optional<CaptureSource>> ScreenshotFlow::resolveSource(bool repeatLast
     if (repeatLast && lastRegion_)
         co_return capture_.makeSource(content, lastRegion_, std::nullopt);
 
-    const std::optional<CaptureFormat> format = CaptureFormat::fromRawValue(defaults.string(QStringLiteral("captureFormat")));
+    const std::optional<CaptureFormat> format =
+        CaptureFormat::fromRawValue(defaults.string(QStringLiteral("captureFormat")));
     RegionSelector selector(RegionSelector::servicesFor(capture_, content));
     selectingRegion_ = true;
-    Caught<std::optional<CaptureRegion>> chosen = co_await caught(selector.select(format.value_or(CaptureFormat::free).aspectRatio()));
+    Caught<std::optional<CaptureRegion>> chosen =
+        co_await caught(selector.select(format.value_or(CaptureFormat::free).aspectRatio()));
     selectingRegion_ = false;
     const std::optional<CaptureRegion> region = chosen.take();
     if (!region) {
@@ -145,7 +147,8 @@ Task<void> ScreenshotFlow::capture(CaptureDestination destination, bool repeatLa
 
     const QImage& image = (*shot.value)->image;
     if (scrolling) {
-        scrolling_ = std::make_unique<Scrolling>(Scrolling{(*shot.value)->source, ScrollStitcher::StitchedImage(image), image});
+        scrolling_ =
+            std::make_unique<Scrolling>(Scrolling{(*shot.value)->source, ScrollStitcher::StitchedImage(image), image});
         model_.setScrollCount(1);
         model_.setNotice(QStringLiteral("Scroll the captured area, then choose Add scroll frame. "
                                         "Keep some overlap with the previous frame."));

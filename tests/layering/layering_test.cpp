@@ -55,11 +55,11 @@ bool isSystemCaptureHeader(const QString& name)
 }
 
 const QStringList widgetFiles = {
-    "app/app_commands",         // the main window's menu bar
-    "app/kelvoran_app",         // the composition root
-    "app/main_window_tint",     // the main window's palette
-    "app/tray_item",            // the tray icon and its menu
-    "capture/demo_badge",       // a floating label window
+    "app/app_commands",           // the main window's menu bar
+    "app/kelvoran_app",           // the composition root
+    "app/main_window_tint",       // the main window's palette
+    "app/tray_item",              // the tray icon and its menu
+    "capture/demo_badge",         // a floating label window
     "editor/editor_action_style", // the style of the editor's buttons
 };
 

@@ -27,7 +27,8 @@ TEST(ScreenshotPng, OpaqueImagesAreStoredAsRgbAndSeeThroughOnesKeepTheirAlpha)
         bool alpha;
     };
     const Case cases[] = {
-        {"grab of a display (opaque ARGB32 premultiplied)", filled(QImage::Format_ARGB32_Premultiplied, QColor(10, 200, 30)), false},
+        {"grab of a display (opaque ARGB32 premultiplied)",
+         filled(QImage::Format_ARGB32_Premultiplied, QColor(10, 200, 30)), false},
         {"opaque ARGB32", filled(QImage::Format_ARGB32, QColor(10, 200, 30)), false},
         {"RGB32", filled(QImage::Format_RGB32, QColor(10, 200, 30)), false},
         {"one see-through pixel", hole, true},

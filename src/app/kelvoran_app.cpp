@@ -10,12 +10,15 @@
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/recovery_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
+#include "platform/desktop_file_manager.h"
+#include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/settings_defaults.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
@@ -117,6 +120,8 @@ int runKelvoran(int argc, char** argv)
     LinuxMediaAccess media;
     CaptureService capture(*screen, *screen, media, defaults);
     Library library(std::nullopt, defaults);
+    FfmpegTrackSalvager salvager;
+    DesktopFileManager fileManager;
 
     AppModel::Services services;
     services.library = &library;
@@ -139,6 +144,7 @@ int runKelvoran(int argc, char** argv)
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
     bindMainWindow(model, window);
+    bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
     TrayItem tray(&model, lifecycle);
 

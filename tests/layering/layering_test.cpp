@@ -61,6 +61,7 @@ const QStringList widgetFiles = {
     "app/tray_item",              // the tray icon and its menu
     "capture/demo_badge",         // a floating label window
     "editor/editor_action_style", // the style of the editor's buttons
+    "recognition/sheet_text",     // the labels of the recognition sheets
 };
 
 bool isView(const QString& relativePath)

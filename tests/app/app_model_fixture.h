@@ -17,7 +17,7 @@
 #include <QScreen>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include "event_wait.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,10 @@
 #include <QStandardPaths>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,16 +50,19 @@ QByteArray drawnState(const CaptureProject& project)
     }
 }
 
-QString fileState(const QString& path)
+// "path|2026-01-31 09:05:00 +0000|1234", or "path||" when the file cannot be read. One
+// stat call and no local-time lookup, since a search and a prune sign many captures.
+QByteArray fileState(const QString& path)
 {
-    const QFileInfo info(path);
-    QString date;
-    QString size;
-    if (info.exists()) {
-        date = info.lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
-        size = QString::number(info.size());
-    }
-    return path + u'|' + date + u'|' + size;
+    QByteArray state = path.toUtf8() + '|';
+    struct stat info;
+    struct tm utc;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !gmtime_r(&info.st_mtim.tv_sec, &utc))
+        return state + '|';
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d +0000|%lld", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(info.st_size));
+    return state + text;
 }
 
 // The screenshot as exported: its image with the markups, the crop and the watermark drawn.
@@ -130,7 +137,7 @@ QString CaptureTextIndex::signature(const CaptureProject& project, const Library
     const QString file = library.fileURL(project.image.value_or(QStringLiteral("thumbnail.png")), project);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(drawnState(project));
-    hash.addData(fileState(file).toUtf8());
+    hash.addData(fileState(file));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -149,18 +156,18 @@ bool CaptureTextIndex::matches(const CaptureProject& project, const Library& lib
         }
         return false;
     }
-    const QString key = keyOf(project.id);
-    const auto entry = entries_.constFind(key);
-    if (entry == entries_.constEnd())
+    const auto text = searchable_.constFind(project.id);
+    if (text == searchable_.constEnd())
         return false;
     if (query != lastQuery_) {
         lastQuery_ = query;
-        lastMatcher_ = QStringMatcher(query.toCaseFolded(), Qt::CaseSensitive);
+        lastNeedle_ = FoldedText(query);
     }
     // The text test is the cheap one; only a hit pays for the signature.
-    if (lastMatcher_.indexIn(folded_.value(key)) < 0)
+    if (!text->contains(lastNeedle_))
         return false;
-    return entry->signature == signature(project, library);
+    const auto entry = entries_.constFind(keyOf(project.id));
+    return entry != entries_.constEnd() && entry->signature == signature(project, library);
 }
 
 void CaptureTextIndex::update(Library& library)
@@ -317,15 +324,18 @@ bool CaptureTextIndex::save(bool createFolder) const
 void CaptureTextIndex::setEntries(Entries entries)
 {
     entries_ = std::move(entries);
-    folded_.clear();
-    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it)
-        folded_.insert(it.key(), it->text.toCaseFolded());
+    searchable_.clear();
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
+        // A key that is no id names no capture and is never searched.
+        if (const QUuid id = QUuid::fromString(it.key()); !id.isNull())
+            searchable_.insert(id, FoldedText(it->text));
+    }
     emit entriesChanged();
 }
 
 void CaptureTextIndex::store(const QString& key, Entry entry)
 {
-    folded_.insert(key, entry.text.toCaseFolded());
+    searchable_.insert(QUuid::fromString(key), FoldedText(entry.text));
     entries_.insert(key, std::move(entry));
     emit entriesChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/folded_text.h"
 #include "model/capture_project.h"
 #include "platform/task.h"
 
@@ -9,7 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringMatcher>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -89,8 +90,8 @@ private:
     bool save(bool createFolder) const;
 
     Entries entries_;
-    // The entries' texts case-folded, so a search is a plain substring scan.
-    QHash<QString, QString> folded_;
+    // The entries' texts ready for searching, by capture id.
+    QHash<QUuid, FoldedText> searchable_;
     bool busy_ = false;
     QString status_;
     std::optional<Task<>> task_;
@@ -98,7 +99,7 @@ private:
     TextRecognizer& recognizer_;
     // Tells a run that outlives the index not to touch it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // The last search text, folded, and its matcher: one search asks once per capture.
+    // The last search text, folded: one search asks once per capture.
     mutable QString lastQuery_;
-    mutable QStringMatcher lastMatcher_;
+    mutable FoldedText lastNeedle_;
 };

@@ -62,8 +62,10 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (index.busy() && clock.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        while (index.busy() && clock.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
         return !index.busy();
     }
 

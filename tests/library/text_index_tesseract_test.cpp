@@ -50,8 +50,10 @@ TEST_F(LibraryTest, ScreenshotsAreFoundByTheirOwnWordsAfterIndexing)
     index.update(*library);
     QElapsedTimer clock;
     clock.start();
-    while (index.busy() && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    while (index.busy() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
     ASSERT_FALSE(index.busy());
     EXPECT_EQ(index.status(), "3 screenshots indexed locally. 0 could not be read.");
     EXPECT_EQ(CaptureTextIndex(reader, storage).entries(), index.entries());

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <exception>
 
@@ -27,8 +28,10 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        while (waiting() < count && clock.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        while (waiting() < count && clock.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
         return waiting() >= count;
     }
 

@@ -31,8 +31,8 @@ QList<SimplifyRegion> combined(const QList<QRectF>& objects, const QList<QRectF>
 Task<QList<SimplifyRegion>> SimplifyDetection::regions(TextRecognizer& recognizer, QImage image)
 {
     QList<QRectF> texts = co_await TextRecognition::textRegions(recognizer, image);
-    // By reference: both live in this frame until the work is done, and GCC 12 destroys an
-    // awaited lambda's captured copies twice.
+    // By reference: both live in this frame until the work is done, and GCC 12 destroys the
+    // captured copies of a lambda made inside a co_await expression once too often.
     QList<QRectF> objects = co_await onWorker([&image, &texts] { return objectRects(image, texts); });
     co_return combined(objects, texts);
 }

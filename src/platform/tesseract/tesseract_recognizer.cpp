@@ -17,7 +17,7 @@
 
 namespace {
 
-// Tesseract refuses pictures wider than this; wider ones are read at a smaller scale.
+// Tesseract keeps coordinates in 16 bits; wider pictures are read at a smaller scale.
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;

@@ -1,8 +1,10 @@
 // The text index: one search over 10,000 indexed screenshots of about 2 KB of text each
 // (every capture asked in turn, as the main window asks), the prune and the loading of such
 // an index; then indexing a library of window-sized screenshots with the real reader, beside
-// the tesseract command on the same PNG files in the same run. Counters: shots_per_s, and
-// words = share of the drawn words found in the text read.
+// the tesseract command on the same PNG files in the same run. Counters: shots_per_s,
+// cpu_ms_per_shot (all threads, or the commands), and words = share of the drawn words found.
+#include "reader_bench.h"
+
 #include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/json_codec.h"
@@ -15,18 +17,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
-#include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -147,22 +145,6 @@ QImage windowShot(int seed, QStringList& drawn)
     return image;
 }
 
-double wordShare(const QStringList& known, const QString& text)
-{
-    QHash<QString, int> found;
-    static const QRegularExpression separators(QStringLiteral("[^A-Za-z]+"));
-    for (const QString& token : text.split(separators, Qt::SkipEmptyParts))
-        ++found[token];
-    int matched = 0;
-    for (const QString& word : known) {
-        if (found.value(word) > 0) {
-            --found[word];
-            ++matched;
-        }
-    }
-    return known.isEmpty() ? 1.0 : double(matched) / known.size();
-}
-
 constexpr int shotCount = 6;
 
 // A real library holding `shotCount` screenshots, their PNG files and the words drawn.
@@ -220,6 +202,7 @@ void indexRun(benchmark::State& state, double upscale)
         waitForRun(warm);
     }
     QString text;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         const QString storage = shots.folder.filePath("index.json");
         QFile::remove(storage);
@@ -231,7 +214,8 @@ void indexRun(benchmark::State& state, double upscale)
             text += entry.text + u'\n';
     }
     state.counters["shots_per_s"] = benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["words"] = wordShare(shots.drawn, text);
+    state.counters["cpu_ms_per_shot"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(shotCount * state.iterations());
+    state.counters["words"] = wordAccuracy(shots.drawn, text);
 }
 
 // The command on every file, `parallel` processes at a time.
@@ -239,6 +223,7 @@ void commandRun(benchmark::State& state, int parallel)
 {
     ShotLibrary& shots = shotLibrary();
     QString text;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         text.clear();
         for (int first = 0; first < shots.files.size(); first += parallel) {
@@ -258,7 +243,8 @@ void commandRun(benchmark::State& state, int parallel)
         }
     }
     state.counters["shots_per_s"] = benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["words"] = wordShare(shots.drawn, text);
+    state.counters["cpu_ms_per_shot"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(shotCount * state.iterations());
+    state.counters["words"] = wordAccuracy(shots.drawn, text);
 }
 
 void registerAll()
@@ -282,18 +268,5 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tesseract's OpenMP reads its thread limit when the library loads, so the limit the
-    // program runs with is set by starting again.
-    if (qgetenv("OMP_THREAD_LIMIT") != "1") {
-        setenv("OMP_THREAD_LIMIT", "1", 1);
-        execv("/proc/self/exe", argv);
-    }
-    QGuiApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runReaderBenchmarks(argc, argv, registerAll);
 }

@@ -213,8 +213,11 @@ Task<> CaptureTextIndex::run(QPointer<Library> library)
             // One decoded picture at a time, and only until the reader has it.
             QString text;
             try {
-                auto draw = [path = *file, project] { return flattened(path, project); };
-                std::optional<QImage> image = co_await onWorker(std::move(draw));
+                // By reference: both live in this frame until the work is done, and GCC 12
+                // destroys the captured copies of a lambda made inside a co_await expression
+                // once too often.
+                const QString& path = *file;
+                std::optional<QImage> image = co_await onWorker([&path, &project] { return flattened(path, project); });
                 if (!image) {
                     ++unreadable;
                     continue;

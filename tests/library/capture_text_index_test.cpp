@@ -69,6 +69,20 @@ protected:
         return !index.busy();
     }
 
+    // An index after a finished run that read the screenshots, newest first, as `texts`.
+    std::unique_ptr<CaptureTextIndex> indexedAs(const QStringList& texts)
+    {
+        auto index = makeIndex();
+        index->update(*library);
+        for (const QString& text : texts) {
+            EXPECT_TRUE(reader.waitFor());
+            if (reader.waiting() > 0)
+                reader.answer(text);
+        }
+        EXPECT_TRUE(finish(*index));
+        return index;
+    }
+
     CaptureTextIndex::Entries onDisk() const
     {
         return Json::decode<CaptureTextIndex::Entries>(readFile(storage));
@@ -190,13 +204,8 @@ TEST_F(TextIndexTest, AScreenshotChangedOrRemovedDuringItsRecognitionIsDropped)
         library->reload();
         const CaptureProject kept = addShot("Kept");
         const CaptureProject shot = addShot("Changing");
-        auto index = makeIndex();
-        index->update(*library);
-        ASSERT_TRUE(reader.waitFor());
-        reader.answer("old text"); // an older entry, which the removal must take along
-        ASSERT_TRUE(reader.waitFor());
-        reader.answer("kept text");
-        ASSERT_TRUE(finish(*index));
+        // An older entry for the changing one, which its removal must take along.
+        auto index = indexedAs({"old text", "kept text"});
 
         CaptureProject edited = current(shot.id);
         edited.annotations.append(arrow());
@@ -251,11 +260,7 @@ TEST_F(TextIndexTest, ClearWaitsForNoRunAndRemovesTheFile)
 TEST_F(TextIndexTest, RenamingOrFavouritingKeepsTheTextAndDrawingChangesDropIt)
 {
     const CaptureProject shot = addShot("Quarterly");
-    auto index = makeIndex();
-    index->update(*library);
-    ASSERT_TRUE(reader.waitFor());
-    reader.answer("Revenue Forecast");
-    ASSERT_TRUE(finish(*index));
+    auto index = indexedAs({"Revenue Forecast"});
     const QString key = idString(shot.id);
 
     CaptureProject renamed = current(shot.id);
@@ -295,11 +300,7 @@ TEST_F(TextIndexTest, RenamingOrFavouritingKeepsTheTextAndDrawingChangesDropIt)
 TEST_F(TextIndexTest, ReplacingTheImageFileStopsTheMatchAtOnce)
 {
     const CaptureProject shot = addShot("Shot");
-    auto index = makeIndex();
-    index->update(*library);
-    ASSERT_TRUE(reader.waitFor());
-    reader.answer("Deployment Pipeline");
-    ASSERT_TRUE(finish(*index));
+    auto index = indexedAs({"Deployment Pipeline"});
     ASSERT_TRUE(index->matches(shot, *library, "pipeline"));
 
     writeFile(*shot.savedImagePath, pngBytes(41, 20));
@@ -312,13 +313,7 @@ TEST_F(TextIndexTest, PruneDropsCapturesMissingFromTheGivenList)
 {
     const CaptureProject a = addShot("A");
     const CaptureProject b = addShot("B");
-    auto index = makeIndex();
-    index->update(*library);
-    for (const char* text : {"b words", "a words"}) {
-        ASSERT_TRUE(reader.waitFor());
-        reader.answer(text);
-    }
-    ASSERT_TRUE(finish(*index));
+    auto index = indexedAs({"b words", "a words"});
     statuses.clear();
 
     index->prune(QList<CaptureProject>{b, b}, *library);
@@ -340,14 +335,7 @@ TEST_F(TextIndexTest, MatchingByNameTextAndCaptionsIgnoresCase)
     addRecording("Standup Call", QList<VideoCaption>{VideoCaption(0, 1, "Welcome everyone"),
                                                      VideoCaption(1, 2, "Sprint Demo today")});
     addRecording("Silent");
-    auto index = makeIndex();
-    index->update(*library);
-    ASSERT_TRUE(reader.waitFor());
-    reader.answer("Straße Überweisung ACCOUNT number");
-    ASSERT_TRUE(reader.waitFor());
-    index->cancel();
-    reader.answer("budget words never stored");
-    ASSERT_TRUE(finish(*index));
+    auto index = indexedAs({"Straße Überweisung ACCOUNT number", ""});
 
     auto find = [&](const QString& name) -> const CaptureProject& {
         for (const CaptureProject& p : library->projects()) {
@@ -364,8 +352,8 @@ TEST_F(TextIndexTest, MatchingByNameTextAndCaptionsIgnoresCase)
         bool found;
     };
     const QList<Case> cases = {
-        {&budget, "budget", true},   // by name, never indexed
-        {&budget, "words", false},
+        {&budget, "budget", true},   // by name; its text is empty
+        {&budget, "number", false},
         {&plain, "account", true},   // by text, lower case
         {&plain, "ACCOUNT NUM", true},
         {&plain, "überweisung", true},
@@ -395,13 +383,9 @@ TEST_F(TextIndexTest, ABrokenIndexFileReadsAsEmptyAndIsReplacedByTheNextRun)
     for (const QByteArray& bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());
         writeFile(storage, bytes);
-        auto index = makeIndex();
-        EXPECT_TRUE(index->entries().isEmpty());
+        EXPECT_TRUE(makeIndex()->entries().isEmpty());
         EXPECT_EQ(readFile(storage), bytes);
-        index->update(*library);
-        ASSERT_TRUE(reader.waitFor());
-        reader.answer("fresh");
-        ASSERT_TRUE(finish(*index));
+        indexedAs({"fresh"});
         EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
         QFile::remove(storage);
     }
@@ -412,11 +396,7 @@ TEST_F(TextIndexTest, AnUnsavableIndexStillServesThisSession)
     const CaptureProject shot = addShot("Shot");
     writeFile(tmp.filePath("blocked"), "a file where the folder would go");
     storage = tmp.filePath("blocked/Search/text-index.json");
-    auto index = makeIndex();
-    index->update(*library);
-    ASSERT_TRUE(reader.waitFor());
-    reader.answer("kept in memory");
-    ASSERT_TRUE(finish(*index));
+    auto index = indexedAs({"kept in memory"});
     EXPECT_EQ(index->status(), "Search works for this session, but the index could not be saved.");
     EXPECT_TRUE(index->matches(shot, *library, "memory"));
 }

@@ -22,11 +22,7 @@ QByteArray wordPicture(const QString& word)
     painter.setPen(QColor(0x20242D));
     painter.drawText(QPoint(24, 68), word);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return pngBytes(image);
 }
 
 // Three screenshots in a real library read by the real reader, then searched as the main

@@ -15,11 +15,13 @@
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
+#include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/settings_defaults.h"
+#include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -145,6 +147,11 @@ int runKelvoran(int argc, char** argv)
     // threads) stays with the allocator unless handed back.
     malloc_trim(0);
     FfmpegTrackSalvager salvager;
+    TesseractRecognizer recognizer;
+    // Every list the library publishes drops the entries of captures gone or changed.
+    CaptureTextIndex textIndex(recognizer);
+    textIndex.prune(std::nullopt, library);
+    QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] { textIndex.prune(std::nullopt, library); });
     DesktopFileManager fileManager;
 
     AppModel::Services services;

@@ -68,6 +68,9 @@ public:
     static QStringList regularFiles(const QString& folder);
     static QByteArray fileDigest(const QString& file);
     std::optional<QImage> thumbnail(const CaptureProject& project) const;
+    // Where thumbnail() reads from, and the reading itself, which any thread may do.
+    std::optional<QString> thumbnailFile(const CaptureProject& project) const;
+    static std::optional<QImage> readThumbnail(const QString& path);
 
     // The scan.
     void reload();

@@ -112,17 +112,26 @@ QByteArray Library::fileDigest(const QString& file)
     return FolderCopy::fileDigest(file);
 }
 
+std::optional<QString> Library::thumbnailFile(const CaptureProject& project) const
+{
+    if (project.savedImagePath)
+        return *project.savedImagePath;
+    const QString name = project.image.value_or(QStringLiteral("thumbnail.png"));
+    if (!CaptureNames::isPlainFileName(name))
+        return std::nullopt;
+    return QDir(folder(project)).filePath(name);
+}
+
 std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
 {
-    QString path;
-    if (project.savedImagePath) {
-        path = *project.savedImagePath;
-    } else {
-        const QString name = project.image.value_or(QStringLiteral("thumbnail.png"));
-        if (!CaptureNames::isPlainFileName(name))
-            return std::nullopt;
-        path = QDir(folder(project)).filePath(name);
-    }
+    const std::optional<QString> path = thumbnailFile(project);
+    if (!path)
+        return std::nullopt;
+    return readThumbnail(*path);
+}
+
+std::optional<QImage> Library::readThumbnail(const QString& path)
+{
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())

@@ -86,15 +86,20 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder)
     return files;
 }
 
-inline QByteArray pngBytes(int w, int h, QRgb color = qRgb(10, 120, 200))
+inline QByteArray pngBytes(const QImage& image)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png");
     return bytes;
+}
+
+inline QByteArray pngBytes(int w, int h, QRgb color = qRgb(10, 120, 200))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return pngBytes(image);
 }
 
 // Writes a project file into `folder` (created when missing).

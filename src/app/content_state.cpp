@@ -1,10 +1,9 @@
 #include "app/content_state.h"
 
 #include "app/app_model.h"
-#include "library/capture_text_index.h"
 #include "library/library.h"
 
-ContentState::ContentState(AppModel& model, CaptureTextIndex* index, QObject* parent) : QObject(parent), model_(model)
+ContentState::ContentState(AppModel& model, QObject* parent) : QObject(parent), model_(model)
 {
     connect(&model, &AppModel::selectionChanged, this, &ContentState::pageChanged);
     // The guide linked to a recording was opened: show it on the guides page.
@@ -18,11 +17,6 @@ ContentState::ContentState(AppModel& model, CaptureTextIndex* index, QObject* pa
     });
     // Leaving a fresh screenshot's editor comes back to the capture page.
     connect(&model, &AppModel::clipboardPreviewIDChanged, this, [this] { setPage(QStringLiteral("capture")); });
-    if (index) {
-        connect(&model.library(), &Library::projectsChanged, index, [this, index] {
-            index->prune(model_.library().projects(), model_.library());
-        });
-    }
 }
 
 void ContentState::setSearch(const QString& search)

@@ -4,7 +4,6 @@
 #include <QString>
 
 class AppModel;
-class CaptureTextIndex;
 
 // The main window's own state: the chosen sidebar page and the library search text. Both
 // live as long as the window; everything else it shows follows the model.
@@ -14,8 +13,7 @@ class ContentState final : public QObject {
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
 
 public:
-    // `index` (may be null) is pruned whenever the library's list changes.
-    ContentState(AppModel& model, CaptureTextIndex* index, QObject* parent = nullptr);
+    explicit ContentState(AppModel& model, QObject* parent = nullptr);
 
     const QString& page() const { return page_; }
     const QString& search() const { return search_; }

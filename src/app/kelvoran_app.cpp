@@ -7,6 +7,8 @@
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/content_state.h"
+#include "app/library_page_binding.h"
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
@@ -15,6 +17,7 @@
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
+#include "library/capture_text_index.h"
 #include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
@@ -29,6 +32,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QTimer>
@@ -87,6 +92,26 @@ std::optional<int> handOver(const QString& socketPath, const QString& request)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// A page whose own view is not part of this version: its title and a plain sentence.
+QWidget* placeholderPage(const QString& title, const QString& text)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+    for (const QString& line : {title, text}) {
+        auto* label = new QLabel(line, page);
+        label->setTextFormat(Qt::PlainText);
+        column->addWidget(label);
+    }
+    QFont heading = column->itemAt(0)->widget()->font();
+    heading.setPointSizeF(heading.pointSizeF() * 2.0);
+    heading.setBold(true);
+    column->itemAt(0)->widget()->setFont(heading);
+    column->addStretch(1);
+    return page;
 }
 
 // A launch without a request is a reopen: the main window comes back.
@@ -174,7 +199,12 @@ int runKelvoran(int argc, char** argv)
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
-    bindMainWindow(model, window);
+    ContentState& content = bindMainWindow(model, window);
+    window.setPage(QStringLiteral("capture"), placeholderPage(QStringLiteral("New capture"),
+        QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
+    window.setPage(QStringLiteral("guides"), placeholderPage(QStringLiteral("Step guides"),
+        QStringLiteral("Step guides are not available in this version yet.")));
+    bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
     TrayItem tray(&model, lifecycle);

@@ -59,9 +59,9 @@ void bindSidebar(AppModel& model, ContentState& state, SidebarView& sidebar)
 
 } // namespace
 
-ContentState& bindMainWindow(AppModel& model, MainWindow& window, CaptureTextIndex* index)
+ContentState& bindMainWindow(AppModel& model, MainWindow& window)
 {
-    auto* state = new ContentState(model, index, &window);
+    auto* state = new ContentState(model, &window);
     auto* alerts = new AlertQueue(model, &window);
 
     QObject::connect(&model, &AppModel::mainWindowRequested, &window, &MainWindow::showAndRaise);

@@ -81,7 +81,7 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 11px; border-radius: 9px; }"
-                                             "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
+                                             "QPushButton:checked { background: rgba(92, 102, 232, 33); }"));
         connect(button, &QPushButton::clicked, this, [this, button, key] {
             button->setChecked(highlighted_ == key); // the model decides what is chosen
             emit pageChosen(key);
@@ -128,7 +128,7 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
 
     auto* footer = new QVBoxLayout;
     footer->setSpacing(14);
-    help_ = linkButton(QStringLiteral("Help & guides"), QStringLiteral("help-contents"), this);
+    help_ = linkButton(QStringLiteral("Help && guides"), QStringLiteral("help-contents"), this);
     recovery_ = linkButton(QString(), QStringLiteral("edit-undo"), this);
     recovery_->setStyleSheet(recovery_->styleSheet() + QStringLiteral("color: #d97706;"));
     recovery_->hide();

@@ -55,7 +55,7 @@ using ContentStateTest = AppModelFixture;
 
 TEST_F(ContentStateTest, ReactsToTheGuideRequestAndToAFreshScreenshot)
 {
-    ContentState state(*model, nullptr);
+    ContentState state(*model);
     state.selectPage("library");
     state.setSearch("  ");
 

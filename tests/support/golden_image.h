@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QString>
 
-// Golden pictures of the renderers live in tests/data/editor/. Running the editor tests with
-// KELVORAN_WRITE_GOLDENS=1 writes them anew instead of comparing (check them by eye before
+// Golden pictures live in tests/data/, named by folder ("editor/arrows_x1"). Running the tests
+// with KELVORAN_WRITE_GOLDENS=1 writes them anew instead of comparing (check them by eye before
 // committing); otherwise every pixel must lie within `tolerance` levels per channel.
 namespace GoldenImage {
 

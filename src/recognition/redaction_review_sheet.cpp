@@ -85,11 +85,9 @@ RedactionReview::RedactionReview(QImage image, QList<RedactionSuggestion> sugges
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Review suggested redactions"));
-    setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     column->addWidget(SheetText::label(tr("Review suggested redactions"), Style::title2, false, this));
     column->addWidget(SheetText::label(tr("Select areas to hide. Suggestions may miss private information or include "
@@ -145,6 +143,9 @@ RedactionReview::RedactionReview(QImage image, QList<RedactionSuggestion> sugges
     row->addWidget(applyButton_);
     column->addWidget(buttons);
     EditorActionStyle::attachToRow(this);
+    // A fixed width; the height follows the wrapped texts at that width.
+    setFixedSize(sheetWidth, column->hasHeightForWidth() ? column->totalHeightForWidth(sheetWidth)
+                                                         : column->totalSizeHint().height());
 }
 
 RedactionReview::~RedactionReview() = default;

@@ -4,6 +4,7 @@
 #include "recognition/sheet_text.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ RedactionReview::RedactionReview(QImage image, QList<RedactionSuggestion> sugges
                                           "innocent text. Check the whole image before sharing."),
                                        Style::body, false, this));
     areas_ = new RedactionAreas(std::move(image), model_, this);
+    areas_->setObjectName(QStringLiteral("areas"));
     column->addWidget(areas_, 0, Qt::AlignLeft);
     if (model_.suggestions().isEmpty())
         column->addWidget(SheetText::label(tr("No suggestions found. This does not mean the screenshot is safe to share."),
@@ -182,4 +184,17 @@ void RedactionReview::reject()
         QDialog::reject();
     else
         run(cancel_);
+}
+
+void RedactionReview::closeEvent(QCloseEvent* event)
+{
+    if (!inAction_) {
+        // The window's close button: ask the caller once this close has been turned down, so
+        // that its own close() is not swallowed by this one.
+        event->ignore();
+        QMetaObject::invokeMethod(this, [this] { run(cancel_); }, Qt::QueuedConnection);
+        return;
+    }
+    done(QDialog::Rejected);
+    event->accept();
 }

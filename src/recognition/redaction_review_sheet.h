@@ -15,8 +15,8 @@ class QWidget;
 // The sheet in which the user picks which suggested areas become solid redactions: the
 // screenshot with every area outlined and numbered, one switch per area, and the apply and
 // cancel actions. Opened window-modal over the editor. It never closes itself: `apply` and
-// `cancel` (also reached with Escape or the window's close button) decide, and may close it
-// with close(), hide(), accept() or reject() while they run.
+// `cancel` (also reached with Escape or the window's close button) decide, and close it with
+// close(), hide(), accept() or reject() when they see fit.
 class RedactionReview final : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +29,9 @@ public:
     const RedactionReviewModel& model() const { return model_; }
 
     void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setSelected(const QUuid& id, bool on);

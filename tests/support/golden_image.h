@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 // Golden pictures live in tests/data/, named by folder ("editor/arrows_x1"). Running the tests
@@ -10,6 +11,9 @@ namespace GoldenImage {
 
 // Pins the fonts drawings use to the DejaVu family that setup installs.
 void pinFonts();
+
+// Fixed light and dark window colours, so pictures of views do not follow the machine's theme.
+QPalette palette(bool dark);
 
 void expectMatches(const QImage& actual, const QString& name, int tolerance = 6);
 

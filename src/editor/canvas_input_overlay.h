@@ -12,6 +12,7 @@
 // that ends such a press. Moves are reported only while its window is active; presses
 // always are, so the first click into an inactive window counts.
 class EditorCanvasInput final : public QWidget {
+    Q_OBJECT
 public:
     using Move = std::function<void(std::optional<QPointF>)>;
     using Drag = std::function<void(QPointF start, QPointF current)>;

@@ -162,6 +162,7 @@ SimplifyReview::SimplifyReview(QImage image, QList<SimplifyRegion> regions, QLis
     optionRow->setContentsMargins(0, 0, 0, 0);
     QWidget* palettePicker = nullptr;
     palette_ = picker(tr("Colors"), 215, palettePicker, options);
+    palette_->setObjectName(QStringLiteral("palette"));
     for (const QString& name : SimplifyDetection::paletteNames())
         palette_->addItem(name, name);
     connect(palette_, &QComboBox::currentIndexChanged, this,
@@ -171,6 +172,7 @@ SimplifyReview::SimplifyReview(QImage image, QList<SimplifyRegion> regions, QLis
     connect(keepBackground_, &QCheckBox::toggled, model_, &SimplifyReviewModel::setKeepBackground);
     optionRow->addWidget(keepBackground_);
     areaMode_ = picker(tr("Area"), 210, areaPicker_, options);
+    areaMode_->setObjectName(QStringLiteral("areaMode"));
     areaMode_->addItem(tr("Objects inside"), SimplifyReviewModel::objectsInside);
     areaMode_->addItem(tr("One solid box"), SimplifyReviewModel::oneBox);
     connect(areaMode_, &QComboBox::currentIndexChanged, this,
@@ -186,6 +188,7 @@ SimplifyReview::SimplifyReview(QImage image, QList<SimplifyRegion> regions, QLis
     column->addWidget(canvas_, 1);
 
     message_ = SheetText::label(QString(), Style::caption, true, this);
+    message_->setObjectName(QStringLiteral("message"));
     column->addWidget(message_);
 
     connect(model_, &SimplifyReviewModel::changed, this, &SimplifyReview::refresh);

@@ -18,7 +18,8 @@ class SimplifyCanvas;
 
 // Where the user picks the parts of a screenshot that become simplify blocks: a toolbar, the
 // palette and background options, and the picture with the chosen blocks drawn in. The
-// editor shows it in place of its canvas. Every change of the blocks reaches `apply` at once;
+// editor shows it in place of its canvas. Every change of the blocks reaches `apply` at once,
+// and the editor hands its simplify markups back through model().setExisting() when they change;
 // "Done" calls `cancel`, which closes it. The state lives in SimplifyReviewModel.
 class SimplifyReview final : public QWidget {
     Q_OBJECT

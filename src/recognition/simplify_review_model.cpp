@@ -44,6 +44,12 @@ SimplifyReviewModel::SimplifyReviewModel(QImage image, QList<SimplifyRegion> reg
     commit();
 }
 
+void SimplifyReviewModel::setExisting(QList<Markup> existing)
+{
+    existing_ = std::move(existing);
+    commit();
+}
+
 void SimplifyReviewModel::prepare()
 {
     selected_ = idsOf(SimplifyDetection::regions(existing_));
@@ -264,7 +270,10 @@ void SimplifyReviewModel::commit()
         m = stableMarkup(m);
     const bool differs = preview != preview_;
     preview_ = std::move(preview);
-    if (differs && ready_)
-        apply_(preview_);
+    if (differs && ready_) {
+        // A copy: the host may hand its blocks back (setExisting) before it returns.
+        const QList<Markup> handed = preview_;
+        apply_(handed);
+    }
     emit changed();
 }

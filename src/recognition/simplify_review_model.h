@@ -34,6 +34,11 @@ public:
     SimplifyReviewModel(QImage image, QList<SimplifyRegion> regions, QList<Markup> existing, Apply apply,
                         std::function<void()> cancel, QObject* parent = nullptr);
 
+    // The picture's simplify markups as they are now; the host passes them whenever they
+    // change (after `apply`, undo or redo), as it passed them at the start.
+    void setExisting(QList<Markup> existing);
+    const QList<Markup>& existing() const { return existing_; }
+
     // Loads the starting state: the blocks already on the picture are chosen, the background
     // choice follows theirs. From here on changes of the result reach `apply`.
     void prepare();

@@ -28,14 +28,29 @@ QPointF centre(const QRectF& r) { return r.center(); }
 struct Review {
     QList<QList<Markup>> applied;
     int cancelled = 0;
-    QList<SimplifyRegion> regions;
+    std::function<void(const QList<Markup>&)> onApply = [](const QList<Markup>&) {};
     SimplifyReviewModel model;
 
     explicit Review(QList<Markup> existing = {}, QList<SimplifyRegion> found = detected(), QImage image = picture())
-        : regions(found),
-          model(std::move(image), std::move(found), std::move(existing),
-                [this](const QList<Markup>& m) { applied.append(m); }, [this] { ++cancelled; })
+        : model(std::move(image), std::move(found), std::move(existing),
+                [this](const QList<Markup>& m) {
+                    applied.append(m);
+                    onApply(m);
+                },
+                [this] { ++cancelled; })
     {
+    }
+
+    // Acts as the editor does: an equal list changes nothing; any other replaces the picture's
+    // simplify blocks, which go back to the review.
+    void editedBy(QList<Markup>& blocks)
+    {
+        onApply = [this, &blocks](const QList<Markup>& m) {
+            if (m == blocks)
+                return;
+            blocks = m;
+            model.setExisting(blocks);
+        };
     }
 
     QUuid idOf(const QRectF& rect) const
@@ -324,6 +339,37 @@ TEST(SimplifyReviewModel, oneSolidBoxAddsAPanelForEveryDrag)
     EXPECT_TRUE(review.model.custom().isEmpty());
     EXPECT_EQ(review.model.allRegions().size(), detected().size());
     EXPECT_TRUE(review.applied.last().isEmpty());
+}
+
+// With the editor handing its blocks back, every change reaches it once, blocks chosen later
+// come later in the list, and showing the review again keeps what is on the picture.
+TEST(SimplifyReviewModel, theEditorsBlocksComeBackToTheReview)
+{
+    QList<Markup> blocks;
+    Review review(blocks);
+    review.editedBy(blocks);
+    review.model.prepare();
+    review.click(centre(leftCardText));
+    review.click(centre(title));
+    review.model.setDrawArea(true);
+    review.model.setAreaMode(SimplifyReviewModel::oneBox);
+    review.model.finishDrag({0.05, 0.05}, {0.2, 0.2});
+    review.model.setDrawArea(false);
+    review.click(centre(leftIcon));
+    ASSERT_EQ(review.applied.size(), 4);
+    QList<QUuid> ids;
+    for (const Markup& m : blocks)
+        ids.append(m.id);
+    EXPECT_EQ(ids, (QList<QUuid>{review.idOf(leftCardText), review.idOf(title), review.model.custom()[0].id,
+                                 review.idOf(leftIcon)}));
+    EXPECT_EQ(review.model.allRegions().size(), detected().size() + 1);
+
+    review.model.prepare(); // shown again
+    EXPECT_EQ(review.applied.size(), 4);
+    EXPECT_EQ(review.model.selected().size(), 4);
+    review.model.reset();
+    EXPECT_TRUE(blocks.isEmpty());
+    EXPECT_EQ(review.applied.size(), 5);
 }
 
 TEST(SimplifyReviewModel, withoutPixelsMatchScreenshotIsNeutral)

@@ -8,11 +8,6 @@
 
 namespace {
 
-QRectF spanned(const QPointF& a, const QPointF& b)
-{
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
-}
-
 bool sameRect(const QRectF& a, const QRectF& b)
 {
     constexpr double eps = 0.000001;
@@ -150,7 +145,7 @@ void SimplifyReviewModel::finishDrag(const QPointF& start, const QPointF& end)
     if (showOriginal_)
         return;
     if (drawArea_) {
-        const QRectF area = spanned(start, end).intersected(QRectF(0, 0, 1, 1));
+        const QRectF area = UnitRects::spanned(start, end).intersected(QRectF(0, 0, 1, 1));
         if (!area.isEmpty() && area.width() > 0.005 && area.height() > 0.005) {
             if (areaMode_ == objectsInside) {
                 const QList<SimplifyRegion> found = SimplifyDetection::objects(area, allRegions());
@@ -259,7 +254,7 @@ std::optional<QRectF> SimplifyReviewModel::dragRect() const
 {
     if (!drawArea_ || !dragStart_ || !dragEnd_)
         return std::nullopt;
-    return spanned(*dragStart_, *dragEnd_);
+    return UnitRects::spanned(*dragStart_, *dragEnd_);
 }
 
 // Recomputes the result; once prepared, a different result goes to the editor at once.

@@ -1,7 +1,8 @@
 // Reading the text of a 1920x1080 screenshot, dense interface text and a sparse page, beside
 // the tesseract command on the same PNG in the same run; then the simplify analysis of the
 // same pictures, and a 40,000-row stitched page. Counters: words = share of the known words
-// found; for ours also the time of the very first reading, engines loaded on the way.
+// found; cpu_ms = processor time per reading, all threads (ours) or the command's; for ours
+// also the time of the very first reading, engines loaded on the way.
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
 #include "platform/tesseract/tesseract_recognizer.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <future>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <memory>
 
@@ -174,6 +176,14 @@ double wordAccuracy(const QStringList& known, const QString& text)
     return known.isEmpty() ? 1.0 : double(matched) / known.size();
 }
 
+// CPU seconds spent so far by this process, or by its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 QString readWith(TesseractRecognizer& recognizer, const QImage& image)
 {
     std::promise<QList<RecognizedLine>> promise;
@@ -196,8 +206,10 @@ void ours(benchmark::State& state, int which, double upscale)
     first.start();
     QString text = readWith(recognizer, shot.image);
     state.counters["first_ms"] = double(first.elapsed());
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state)
         text = readWith(recognizer, shot.image);
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(state.iterations());
     state.counters["words"] = wordAccuracy(shot.words, text);
 }
 
@@ -209,6 +221,7 @@ void command(benchmark::State& state, int which, bool openmp)
     const QString png = folder.filePath(QStringLiteral("%1.png").arg(nameOf(which)));
     shot.image.save(png);
     QString text;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         QProcess process;
         if (openmp) {
@@ -223,6 +236,7 @@ void command(benchmark::State& state, int which, bool openmp)
         }
         text = QString::fromUtf8(process.readAllStandardOutput());
     }
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations());
     state.counters["words"] = wordAccuracy(shot.words, text);
 }
 

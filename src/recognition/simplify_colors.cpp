@@ -54,8 +54,9 @@ std::array<int, 3> keyChannels(int key)
     return {(key >> 8) & 0xF, (key >> 4) & 0xF, key & 0xF};
 }
 
-// `base` mixed with `fraction` of `other`, both six hexadecimal digits. Truncating the
-// components would turn a colour mixed with itself one step darker; the slack keeps it.
+// `base` mixed with `fraction` of `other`, both six hexadecimal digits, each component
+// truncated. Rounding error would truncate some exact results one step down (EE with a
+// quarter of AA is exactly DD, computed as DC.FFF…); the slack keeps them.
 QString blend(const QString& base, const QString& other, double fraction)
 {
     const uint a = base.toUInt(nullptr, 16);

@@ -142,6 +142,10 @@ TEST(SimplifyColors, sampledColoursOfAnArea)
     QImage split = canvas(120, 40);
     QPainter(&split).fillRect(QRect(90, 0, 30, 40), Qt::black);
     EXPECT_EQ(SimplifyDetection::sampleColors(split, whole), (Colors{"FFFFFF", "000000", "BFBFBF"}));
+    // The mix is exact: EE with a quarter of AA is DD, not one step less.
+    QImage greys = canvas(120, 40, QColor(0xEE, 0xEE, 0xEE));
+    QPainter(&greys).fillRect(QRect(90, 0, 30, 40), QColor(0xAA, 0xAA, 0xAA));
+    EXPECT_EQ(SimplifyDetection::sampleColors(greys, whole), (Colors{"EEEEEE", "AAAAAA", "DDDDDD"}));
     // Only the given area counts; a colourful key seen often enough is the accent.
     QImage marked = canvas(200, 100);
     QPainter(&marked).fillRect(QRect(100, 0, 100, 100), QColor(0x11, 0x22, 0xEE));

@@ -104,6 +104,32 @@ TEST_F(TesseractReading, textOnABusyBackground)
     expectLines(page, read(page.image));
 }
 
+// Pale cards over a white page, the layout of many settings and landing pages.
+TEST_F(TesseractReading, textOnPaleCards)
+{
+    RenderedText page({1600, 700}, Qt::white);
+    const QColor cards[] = {QColor(0xFFE3D6), QColor(0xDDF3E4), QColor(0xDCE6FF)};
+    const QStringList titles{QStringLiteral("Storage"), QStringLiteral("Privacy"), QStringLiteral("Updates")};
+    const QStringList details{QStringLiteral("Clean up old captures"), QStringLiteral("Hide private text"),
+                              QStringLiteral("Check every week")};
+    {
+        QPainter painter(&page.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            painter.setBrush(cards[i]);
+            painter.drawRoundedRect(QRectF(100 + i * 480, 150, 440, 400), 14, 14);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        page.write({130 + i * 480, 280}, titles[i], 18);
+    for (int i = 0; i < 3; ++i)
+        page.write({130 + i * 480, 450}, details[i], 16);
+    const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    for (const RenderedText::Line& line : page.lines)
+        EXPECT_TRUE(text.contains(line.text)) << line.text.toStdString() << " in " << text.toStdString();
+}
+
 // The same page drawn at twice the density reads the same, with boxes twice as large.
 TEST_F(TesseractReading, doubleDensityPictureGivesBoxesInItsOwnPixels)
 {

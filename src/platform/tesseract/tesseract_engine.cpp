@@ -30,6 +30,9 @@ TesseractEngine::TesseractEngine() : api_(std::make_unique<tesseract::TessBaseAP
     if (api_->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
         throw KelvError(QStringLiteral("Text recognition could not start: the English recognition data is not installed."));
     api_->SetPageSegMode(tesseract::PSM_AUTO);
+    // Screenshots put text on light panels over a white page; one threshold for the whole
+    // picture turns such panels black, text and all. Sauvola's local threshold keeps it.
+    api_->SetVariable("thresholding_method", "2");
 }
 
 TesseractEngine::~TesseractEngine()

@@ -17,12 +17,26 @@
 
 namespace {
 
-// Tesseract refuses pictures wider than this; wider ones are read at a smaller scale.
+// Tesseract keeps coordinates in 16 bits; wider pictures are read at a smaller scale.
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;
 
-// One band as the engine wants it: grey, on white where the picture is transparent, scaled.
+// Whether most of a grey picture is dark, as in a dark theme. The engine's local threshold
+// looks for dark text on a light ground, so such bands are turned over first.
+bool mostlyDark(const QImage& grey)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            sum += row[x];
+    }
+    return sum < qint64(grey.width()) * grey.height() * 128;
+}
+
+// One band as the engine wants it: grey, on white where the picture is transparent, dark text
+// on a light ground, scaled.
 QImage bandPicture(const QImage& image, const TileBand& band, double scale)
 {
     QImage part = image.copy(0, band.top, image.width(), band.bottom - band.top);
@@ -35,6 +49,8 @@ QImage bandPicture(const QImage& image, const TileBand& band, double scale)
         part = flat;
     }
     part = part.convertToFormat(QImage::Format_Grayscale8);
+    if (mostlyDark(part))
+        part.invertPixels();
     if (scale != 1.0) {
         const QSize size(std::max(1, int(std::lround(part.width() * scale))),
                          std::max(1, int(std::lround(part.height() * scale))));

@@ -1,8 +1,7 @@
 #include "recognition/text_recognition.h"
 
+#include "recognition/intelligence_tools.h"
 #include "recognition/redaction_rules.h"
-
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +16,6 @@ constexpr int labelLength = 100;   // user-perceived characters
 constexpr double labelClearance = 5;
 // Pixel gaps come from fractions; without this a gap of exactly 60 could read 60.0000001.
 constexpr double pixelSlack = 1e-6;
-
-int perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -74,7 +64,7 @@ QString TextRecognition::label(const QList<RecognizedLine>& lines, QSize size, Q
         const double dy = std::max({0.0, r.top() - point.y(), point.y() - r.bottom()}) * size.height();
         if (dx > labelReachX + pixelSlack || dy > labelReachY + pixelSlack)
             continue;
-        if (perceivedLength(line.text) > labelLength || !RedactionRules::kinds(line.text).isEmpty())
+        if (IntelligenceTools::characterCount(line.text) > labelLength || !RedactionRules::kinds(line.text).isEmpty())
             continue;
         kept.append({line.text, dx + 2 * dy});
     }

@@ -12,7 +12,6 @@
 #include "app/process_environment.h"
 #include "app/recovery_sheet_binding.h"
 #include "app/signal_quitter.h"
-#include "app/system_capture_backend.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
@@ -29,10 +28,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -49,36 +50,48 @@ void printLine(const QString& text)
     std::fputs(qPrintable(text + u'\n'), stderr);
 }
 
-QString refusal(const QString& request)
+// The command line as QCoreApplication would give it, before there is one.
+QStringList commandLine(int argc, char** argv)
 {
-    return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
 // Hands the request to a running Kelvoran. Returns the exit code when this process is done,
-// or nothing when it runs as the instance itself.
-std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QString& request)
+// or nothing when no instance answers and this process should become it.
+std::optional<int> handOver(const QString& socketPath, const QString& request)
 {
-    QString problem;
-    if (channel.listen(&problem))
-        return std::nullopt;
-    switch (InstanceChannel::forward(channel.socketPath(), request)) {
+    const std::optional<QString> refusal = InstanceChannel::refusal(request);
+    switch (InstanceChannel::forward(socketPath, request)) {
     case InstanceChannel::Forwarded::delivered:
         return 0;
     case InstanceChannel::Forwarded::refused:
-        printLine(refusal(request));
+        printLine(refusal.value_or(QStringLiteral("Kelvoran refused \"%1\".").arg(request)));
         return 2;
+    case InstanceChannel::Forwarded::queued:
+        // The instance refuses what this process would refuse, and performs the rest.
+        if (refusal) {
+            printLine(*refusal);
+            return 2;
+        }
+        printLine(QStringLiteral("Kelvoran is busy. Your request is queued and runs when Kelvoran is free."));
+        return 0;
+    case InstanceChannel::Forwarded::busy:
+        printLine(QStringLiteral("Kelvoran is busy and did not take your request. Try again in a moment."));
+        return 1;
     case InstanceChannel::Forwarded::noInstance:
-        printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
         return std::nullopt;
     }
     return std::nullopt;
 }
 
 // A launch without a request is a reopen: the main window comes back.
-void performRequest(AppModel& model, const QString& request)
+void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& request)
 {
     if (request.isEmpty())
-        AppLifecycle::reopen();
+        lifecycle.reopen();
     else
         model.handleURL(request);
 }
@@ -87,11 +100,16 @@ void performRequest(AppModel& model, const QString& request)
 
 int runKelvoran(int argc, char** argv)
 {
-    ensureProcessEnvironment(argv);
     if (!hasDisplay()) {
         std::fputs("Kelvoran needs an X11 display, and none is set (DISPLAY is empty).\n", stderr);
         return 1;
     }
+    // A second process hands its request over before it builds anything.
+    const QString request = launchRequest(commandLine(argc, argv));
+    const QString socketPath = InstanceChannel::defaultSocketPath();
+    if (const std::optional<int> exitCode = handOver(socketPath, request))
+        return *exitCode;
+    ensureProcessEnvironment(argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
@@ -101,13 +119,16 @@ int runKelvoran(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
 
-    const QString request = launchRequest(QCoreApplication::arguments());
-    InstanceChannel channel;
-    if (const std::optional<int> exitCode = forwardToRunningInstance(channel, request))
-        return *exitCode;
+    InstanceChannel channel(socketPath);
+    if (QString problem; !channel.listen(&problem)) {
+        // Another process became the instance first.
+        if (const std::optional<int> exitCode = handOver(socketPath, request))
+            return *exitCode;
+        printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
+    }
 
+    // Signals are read once the event loop runs, after everything below is connected.
     SignalQuitter quitter;
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
     SettingsDefaults defaults;
 
     std::unique_ptr<X11ScreenCapture> screen;
@@ -118,44 +139,48 @@ int runKelvoran(int argc, char** argv)
         return 1;
     }
     LinuxMediaAccess media;
-    CaptureService captureService(*screen, *screen, media, defaults);
-    SystemCaptureBackend capture(captureService, *screen, defaults);
+    CaptureService capture(*screen, *screen, media, defaults);
     Library library(std::nullopt, defaults);
+    // The scan's scratch memory (a large library's records, parsed and decoded on worker
+    // threads) stays with the allocator unless handed back.
+    malloc_trim(0);
     FfmpegTrackSalvager salvager;
     DesktopFileManager fileManager;
 
-    X11GlobalHotkeys grabber;
-    std::unique_ptr<Hotkeys> hotkeys;
     AppModel::Services services;
     services.library = &library;
     services.capture = &capture;
-    services.registerHotkeys = [&](AppModel& model) {
-        hotkeys = std::make_unique<Hotkeys>(&model, grabber, defaults);
-        hotkeys->registerHotkeys();
-    };
     AppModel model(defaults, services);
+
+    AppLifecycle lifecycle(&model);
+    QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
+                     [&lifecycle](QSessionManager& manager) { lifecycle.commitData(manager); });
+
+    // Registered once the main window is first on screen.
+    X11GlobalHotkeys grabber;
+    Hotkeys hotkeys(&model, grabber, defaults);
+    QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    AppCommands::install(*window.menuBar(), &model);
+    AppCommands::install(*window.menuBar(), &model, lifecycle);
     bindMainWindow(model, window);
     bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
-    TrayItem tray(&model);
+    TrayItem tray(&model, lifecycle);
 
-    AppLifecycle::finishLaunching();
+    lifecycle.finishLaunching();
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
-                     [&model](const QString& forwarded) { performRequest(model, forwarded); });
+                     [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });
     if (!request.isEmpty()) {
-        if (InstanceChannel::acceptsRequest(request))
-            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
+        if (const std::optional<QString> refusal = InstanceChannel::refusal(request))
+            printLine(*refusal);
         else
-            printLine(refusal(request));
+            QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
     }
-    const int status = app.exec();
-    hotkeys.reset(); // before the model it holds
-    return status;
+    return app.exec();
 }

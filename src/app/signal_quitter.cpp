@@ -1,7 +1,5 @@
 #include "app/signal_quitter.h"
 
-#include "app/app_lifecycle.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -32,14 +30,15 @@ SignalQuitter::SignalQuitter(QObject* parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A closed terminal (SIGHUP) ends Kelvoran as cleanly as a plain kill.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 SignalQuitter::~SignalQuitter()
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
 }
 
 void SignalQuitter::readSignal()
@@ -47,7 +46,5 @@ void SignalQuitter::readSignal()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
         emit signalled(byte);
-        // A running recording is stopped and saved before the application ends.
-        AppLifecycle::stopThenQuit();
     }
 }

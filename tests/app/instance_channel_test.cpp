@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "event_wait.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 

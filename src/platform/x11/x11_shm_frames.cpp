@@ -60,6 +60,11 @@ std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::take(size_t bytes)
     return buffer;
 }
 
+size_t ShmFramePool::inUse() const
+{
+    return size_t(std::count_if(buffers_.begin(), buffers_.end(), [](const auto& b) { return b->inUse.load(); }));
+}
+
 std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::allocate(size_t bytes)
 {
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

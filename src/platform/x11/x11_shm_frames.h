@@ -32,6 +32,8 @@ public:
     static QImage frame(const std::shared_ptr<Buffer>& buffer, int width, int height, int bytesPerLine);
 
     bool usable() const { return usable_; }
+    // Buffers handed out and not yet given back.
+    size_t inUse() const;
 
 private:
     std::shared_ptr<Buffer> allocate(size_t bytes);

@@ -35,8 +35,6 @@ public:
     virtual void start(FrameHandler frames, StopHandler stopped) = 0;
     // Returns once no handler runs any more.
     virtual void stop() = 0;
-    // Ticks that gave no frame because the one before took too long or no buffer was free.
-    virtual std::int64_t missedFrames() const = 0;
 };
 
 class ScreenStreams {

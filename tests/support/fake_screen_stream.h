@@ -25,7 +25,6 @@ public:
         frames_ = nullptr;
         stopped_ = nullptr;
     }
-    std::int64_t missedFrames() const override { return 0; }
 
     // False when the stream is not running.
     bool push(MediaSample frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 
 #include <X11/Xlib.h>
 
@@ -12,3 +13,7 @@ bool copyInto(const XImage* image, int depth, QImage& target);
 // For an image already in ARGB32 premultiplied layout, sets the alpha byte that opaque depths
 // leave undefined, in place. False, and nothing done, for any other layout.
 bool finishInPlace(XImage* image, int depth);
+
+// The pointer as XFixes shows it, drawn over an image whose top-left corner is at `origin`
+// on the root window. Nothing happens without XFixes.
+void drawCursor(Display* display, QImage& image, QPoint origin);

@@ -4,7 +4,6 @@
 #include "platform/host_clock.h"
 #include "platform/x11/x11_session.h"
 
-#include <QPainter>
 
 // Xlib's macros clash with Qt's headers: X11 comes last.
 #include "platform/x11/x11_errors.h"
@@ -89,8 +88,6 @@ public:
             thread_.join();
     }
 
-    std::int64_t missedFrames() const override { return missed_; }
-
 private:
     void run(const FrameHandler& frames)
     {
@@ -109,11 +106,8 @@ private:
             deadline += interval;
             // A tick already past is not made up for: its frame would show the same moment.
             const double late = hostTime() - deadline;
-            if (late > 0) {
-                const auto skipped = std::int64_t(std::floor(late / interval)) + 1;
-                missed_ += skipped;
-                deadline += double(skipped) * interval;
-            }
+            if (late > 0)
+                deadline += (std::floor(late / interval) + 1) * interval;
         }
     }
 
@@ -161,58 +155,37 @@ private:
     // `area` of `drawable` into a free buffer of the ring, which then is the frame.
     QImage grabShared(Drawable drawable, const QRect& area, Visual* visual, int depth, Visual* masks)
     {
-        if (area.isEmpty() || !frames_ || !frames_->usable())
+        if (area.isEmpty())
             return {};
+        if (!frames_ || !frames_->usable())
+            return grabCopied(drawable, area, depth, masks);
         if (frames_->inUse() >= X11ScreenStreams::ringSize)
             return {};
-        XShmSegmentInfo info{};
-        XImage* ximage = XShmCreateImage(dpy_, visual, unsigned(depth), ZPixmap, nullptr, &info,
-                                         unsigned(area.width()), unsigned(area.height()));
-        if (!ximage)
+        return frames_->grab(drawable, area, visual, depth, masks);
+    }
+
+    // For a server that cannot share memory with us: a plain read, copied into a frame.
+    QImage grabCopied(Drawable drawable, const QRect& area, int depth, Visual* masks)
+    {
+        X11Errors::Trap trap(dpy_);
+        XImage* ximage = XGetImage(dpy_, drawable, area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), AllPlanes, ZPixmap);
+        if (trap.failed() || !ximage)
             return {};
-        QImage result;
-        const size_t bytes = size_t(ximage->bytes_per_line) * size_t(ximage->height);
-        if (auto buffer = frames_->take(bytes)) {
-            ximage->data = buffer->info.shmaddr;
-            ximage->obdata = reinterpret_cast<char*>(&buffer->info);
-            X11Errors::Trap trap(dpy_);
-            const Bool ok = XShmGetImage(dpy_, drawable, ximage, area.x(), area.y(), AllPlanes);
-            if (ok && !trap.failed()) {
-                if (masks) { // a pixmap has no visual: its pixels are laid out as the window's
-                    ximage->red_mask = masks->red_mask;
-                    ximage->green_mask = masks->green_mask;
-                    ximage->blue_mask = masks->blue_mask;
-                }
-                if (finishInPlace(ximage, depth))
-                    result = ShmFramePool::frame(buffer, ximage->width, ximage->height, ximage->bytes_per_line);
-                else
-                    result = toQImage(ximage, depth);
-            }
-            if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
-                buffer->inUse = false;
+        if (masks) {
+            ximage->red_mask = masks->red_mask;
+            ximage->green_mask = masks->green_mask;
+            ximage->blue_mask = masks->blue_mask;
         }
-        ximage->data = nullptr;
+        QImage result = toQImage(ximage, depth);
         XDestroyImage(ximage);
         return result;
     }
 
     void drawCursor(QImage& image, QPoint origin)
     {
-        if (!hasFixes_)
-            return;
-        XFixesCursorImage* cursor = XFixesGetCursorImage(dpy_);
-        if (!cursor)
-            return;
-        QImage picture(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < cursor->height; ++y) {
-            auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-            for (int x = 0; x < cursor->width; ++x)
-                line[x] = quint32(cursor->pixels[y * cursor->width + x]);
-        }
-        const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
-        XFree(cursor);
-        QPainter painter(&image);
-        painter.drawImage(at, picture);
+        if (hasFixes_)
+            ::drawCursor(dpy_, image, origin);
     }
 
     ScreenStreamSettings settings_;
@@ -224,7 +197,6 @@ private:
     bool hasFixes_ = false;
     bool hasComposite_ = false;
     std::atomic<bool> stopping_{false};
-    std::atomic<std::int64_t> missed_{0};
     std::thread thread_;
 };
 

@@ -6,7 +6,8 @@
 
 // Screen streams on an X11 display. Each stream has its own connection and thread: it sleeps
 // to absolute deadlines on the monotonic clock and grabs through shared memory into a small
-// ring of buffers that become the frames themselves. A window is read from its own pixmap
+// ring of buffers that become the frames themselves (a server that cannot share memory is
+// read and copied instead). A window is read from its own pixmap
 // through the Composite extension; the pointer is drawn in from XFixes.
 class X11ScreenStreams final : public ScreenStreams {
 public:

@@ -1,6 +1,9 @@
 #include "platform/x11/x11_shm_frames.h"
 
 #include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_image.h"
+
+#include <X11/Xutil.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -93,4 +96,37 @@ QImage ShmFramePool::frame(const std::shared_ptr<Buffer>& buffer, int width, int
 {
     return QImage(reinterpret_cast<uchar*>(buffer->info.shmaddr), width, height, bytesPerLine,
                   QImage::Format_ARGB32_Premultiplied, releaseFrame, new std::shared_ptr<Buffer>(buffer));
+}
+
+QImage ShmFramePool::grab(Drawable drawable, const QRect& area, Visual* visual, int depth, const Visual* masks)
+{
+    XShmSegmentInfo info{};
+    XImage* image = XShmCreateImage(display_, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(area.width()),
+                                    unsigned(area.height()));
+    if (!image)
+        return {};
+    const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
+    QImage result;
+    if (auto buffer = take(bytes)) {
+        image->data = buffer->info.shmaddr;
+        image->obdata = reinterpret_cast<char*>(&buffer->info);
+        X11Errors::Trap trap(display_);
+        const Bool ok = XShmGetImage(display_, drawable, image, area.x(), area.y(), AllPlanes);
+        if (ok && !trap.failed()) {
+            if (masks) {
+                image->red_mask = masks->red_mask;
+                image->green_mask = masks->green_mask;
+                image->blue_mask = masks->blue_mask;
+            }
+            if (finishInPlace(image, depth))
+                result = frame(buffer, image->width, image->height, image->bytes_per_line);
+            else
+                result = toQImage(image, depth);
+        }
+        if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
+            buffer->inUse = false; // not handed out
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    return result;
 }

@@ -3,6 +3,7 @@
 #include "capture/capture_service.h"
 #include "capture/frame_cropper.h"
 #include "capture/track_writer.h"
+#include "library/project_file.h"
 #include "model/kelv_error.h"
 #include "platform/awaitables.h"
 #include "platform/host_clock.h"
@@ -89,7 +90,7 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
     windowID_ = source.isWindow() ? source.windowID : std::nullopt;
     if (source.isWindow() && source.windowFrame)
         windowSize_ = source.windowFrame->size();
-    recoveryURL_ = QDir(folder).filePath(QStringLiteral("recording-in-progress.json"));
+    recoveryURL_ = QDir(folder).filePath(ProjectFile::checkpoint);
 
     // Devices may take a moment to open: the queue does it, before any sample can arrive.
     co_await onQueue(queue_, [&] { configure(source, folder, cameraID, microphoneID, systemAudio); });

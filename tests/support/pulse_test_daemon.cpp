@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PulseTestDaemon::PulseTestDaemon()
 {
     previousServer_ = qgetenv("PULSE_SERVER");
@@ -46,6 +49,8 @@ PulseTestDaemon::PulseTestDaemon()
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     daemon_.setProcessEnvironment(environment);
     daemon_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes must not leave its daemon behind.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
                             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
                             QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),

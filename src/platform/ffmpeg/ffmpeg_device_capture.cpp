@@ -1,5 +1,11 @@
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
 
+#include "platform/v4l2_node.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
 extern "C" {
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
@@ -11,7 +17,7 @@ const char* systemFormat(MediaType type) { return type == MediaType::video ? "v4
 
 struct Listing {
     QList<CaptureDevice> devices;
-    int defaultIndex = -1;
+    QString defaultID;
 };
 
 // The sources the input format finds right now. A format that cannot list (no device
@@ -28,16 +34,31 @@ Listing listSources(MediaType type)
         for (int i = 0; i < list->nb_devices; ++i) {
             const AVDeviceInfo& info = *list->devices[i];
             const QString name = QString::fromUtf8(info.device_name);
-            // The sound server names every output's monitor "<output>.monitor".
-            if (type == MediaType::audio && name.endsWith(QLatin1String(".monitor")))
-                continue;
+            QString description = QString::fromUtf8(info.device_description);
+            if (type == MediaType::video) {
+                // Radio, teletext and metadata nodes are listed too; only capture nodes are cameras.
+                const std::optional<QString> card = v4l2CaptureCardName(name);
+                if (!card)
+                    continue;
+                description = *card;
+            } else if (name.endsWith(QLatin1String(".monitor"))) {
+                continue; // the sound server names every output's monitor "<output>.monitor"
+            }
             if (i == list->default_device)
-                listing.defaultIndex = int(listing.devices.size());
-            const QString description = QString::fromUtf8(info.device_description);
+                listing.defaultID = name;
             listing.devices.append({name, description.isEmpty() ? name : description});
         }
     }
     avdevice_free_list_devices(&list);
+    if (type == MediaType::video) {
+        // The device folder comes in no particular order; list video2 before video10.
+        QCollator collator;
+        collator.setNumericMode(true);
+        const auto before = [&](const CaptureDevice& a, const CaptureDevice& b) {
+            return collator.compare(a.uniqueID, b.uniqueID) < 0;
+        };
+        std::stable_sort(listing.devices.begin(), listing.devices.end(), before);
+    }
     return listing;
 }
 
@@ -58,8 +79,10 @@ QList<CaptureDevice> FfmpegDeviceCapture::devices(MediaType type)
 std::optional<CaptureDevice> FfmpegDeviceCapture::defaultDevice(MediaType type)
 {
     const Listing listing = listSources(type);
-    if (listing.defaultIndex >= 0)
-        return listing.devices[listing.defaultIndex];
+    for (const CaptureDevice& device : listing.devices) {
+        if (device.uniqueID == listing.defaultID)
+            return device;
+    }
     if (!listing.devices.isEmpty())
         return listing.devices.first();
     for (const FfmpegDeviceSource& source : extra_) {

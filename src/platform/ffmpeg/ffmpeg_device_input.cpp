@@ -43,7 +43,8 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
                                          {D::isSignedInteger, 16, AV_SAMPLE_FMT_S16},
                                          {D::isSignedInteger, 32, AV_SAMPLE_FMT_S32},
                                          {0, 8, AV_SAMPLE_FMT_U8}};
-    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat) : format.formatFlags & D::isSignedInteger;
+    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat)
+                                                           : format.formatFlags & D::isSignedInteger;
     for (const Layout& layout : layouts) {
         if (layout.kind == kind && layout.bits == format.bitsPerChannel)
             return layout.sampleFormat;
@@ -210,7 +211,7 @@ void FfmpegDeviceInput::readLoop(const SampleHandler& handler)
     while (!stopping_) {
         const int read = av_read_frame(c.format, c.packet);
         if (read == AVERROR(EAGAIN)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         if (read < 0)

@@ -107,6 +107,27 @@ bool copyInto(const XImage* image, int depth, QImage& result)
     return true;
 }
 
+void setMasks(XImage* image, const Visual* masks)
+{
+    if (!masks)
+        return;
+    image->red_mask = masks->red_mask;
+    image->green_mask = masks->green_mask;
+    image->blue_mask = masks->blue_mask;
+}
+
+QImage readImage(Display* display, Drawable drawable, const QRect& area, int depth, const Visual* masks)
+{
+    XImage* image = XGetImage(display, drawable, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    setMasks(image, masks);
+    QImage result = toQImage(image, depth);
+    XDestroyImage(image);
+    return result;
+}
+
 void drawCursor(Display* display, QImage& image, QPoint origin)
 {
     if (image.isNull())

@@ -121,13 +121,8 @@ struct X11ScreenCapture::Impl {
                 return image;
         }
         X11Errors::Trap trap(dpy);
-        XImage* image = XGetImage(dpy, root, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,
-                                  ZPixmap);
-        if (trap.failed() || !image)
-            return {};
-        QImage result = toQImage(image, depth);
-        XDestroyImage(image);
-        return result;
+        QImage image = readImage(dpy, root, r, depth);
+        return trap.failed() ? QImage() : image;
     }
 
     // The pointer drawn over an image whose top-left corner is at `origin` on the screen.
@@ -155,17 +150,10 @@ struct X11ScreenCapture::Impl {
         XSync(dpy, False);
         if (trap.failed() || !pixmap)
             return {};
-        XImage* image = XGetImage(dpy, pixmap, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-        QImage result;
-        if (image && !trap.failed()) {
-            // A pixmap has no visual: its pixels are laid out as the window's.
-            image->red_mask = a.visual->red_mask;
-            image->green_mask = a.visual->green_mask;
-            image->blue_mask = a.visual->blue_mask;
-            result = toQImage(image, a.depth);
-        }
-        if (image)
-            XDestroyImage(image);
+        // A pixmap has no visual: its pixels are laid out as the window's.
+        QImage result = readImage(dpy, pixmap, QRect(0, 0, a.width, a.height), a.depth, a.visual);
+        if (trap.failed())
+            result = QImage();
         XFreePixmap(dpy, pixmap);
         XSync(dpy, False);
         return result;

@@ -168,18 +168,8 @@ private:
     QImage grabCopied(Drawable drawable, const QRect& area, int depth, Visual* masks)
     {
         X11Errors::Trap trap(dpy_);
-        XImage* ximage = XGetImage(dpy_, drawable, area.x(), area.y(), unsigned(area.width()),
-                                   unsigned(area.height()), AllPlanes, ZPixmap);
-        if (trap.failed() || !ximage)
-            return {};
-        if (masks) {
-            ximage->red_mask = masks->red_mask;
-            ximage->green_mask = masks->green_mask;
-            ximage->blue_mask = masks->blue_mask;
-        }
-        QImage result = toQImage(ximage, depth);
-        XDestroyImage(ximage);
-        return result;
+        QImage image = readImage(dpy_, drawable, area, depth, masks);
+        return trap.failed() ? QImage() : image;
     }
 
     void drawCursor(QImage& image, QPoint origin)

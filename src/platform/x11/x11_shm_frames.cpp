@@ -113,11 +113,7 @@ QImage ShmFramePool::grab(Drawable drawable, const QRect& area, Visual* visual, 
         X11Errors::Trap trap(display_);
         const Bool ok = XShmGetImage(display_, drawable, image, area.x(), area.y(), AllPlanes);
         if (ok && !trap.failed()) {
-            if (masks) {
-                image->red_mask = masks->red_mask;
-                image->green_mask = masks->green_mask;
-                image->blue_mask = masks->blue_mask;
-            }
+            setMasks(image, masks);
             if (finishInPlace(image, depth))
                 result = frame(buffer, image->width, image->height, image->bytes_per_line);
             else

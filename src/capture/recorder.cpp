@@ -135,9 +135,9 @@ void Recorder::configure(const CaptureSource& source, const QString& folder, con
     if (cameraID)
         openCamera(*cameraID, folder);
     if (microphoneID)
-        openMicrophone(*microphoneID, folder);
+        openMicrophone(*microphoneID);
     if (systemAudio)
-        openSystemAudio(folder);
+        openSystemAudio();
 
     ScreenStreamSettings settings;
     if (source.isWindow()) {
@@ -169,7 +169,7 @@ void Recorder::openCamera(const QString& id, const QString& folder)
     addWriter(cameraKey, folder, QStringLiteral("camera.mov"), true);
 }
 
-void Recorder::openMicrophone(const QString& id, const QString&)
+void Recorder::openMicrophone(const QString& id)
 {
     std::optional<CaptureDevice> device = findDevice(services_.devices, MediaType::audio, id);
     if (!device && id.isEmpty())
@@ -185,7 +185,7 @@ void Recorder::openMicrophone(const QString& id, const QString&)
     }
 }
 
-void Recorder::openSystemAudio(const QString&)
+void Recorder::openSystemAudio()
 {
     const std::optional<CaptureDevice> device = services_.devices.systemAudioDevice();
     if (!device)

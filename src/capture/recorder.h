@@ -94,13 +94,12 @@ public:
     SerialQueue& queue() { return queue_; }
 
 private:
-    struct Timing;
     // All of these run on the queue.
     void configure(const CaptureSource& source, const QString& folder, const std::optional<QString>& cameraID,
                    const std::optional<QString>& microphoneID, bool systemAudio);
     void openCamera(const QString& id, const QString& folder);
-    void openMicrophone(const QString& id, const QString& folder);
-    void openSystemAudio(const QString& folder);
+    void openMicrophone(const QString& id);
+    void openSystemAudio();
     void beginAccepting();
     void stopDevices();
     void screenFrame(MediaSample sample);

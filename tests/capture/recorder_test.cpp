@@ -245,8 +245,10 @@ TEST_F(RecorderTest, APauseIsCutOutOfTheTimelineAndItsClicksDropped)
     grab();
     const double firstWritten = track("screen.mov")->samples.front().timing.presentationTime;
 
-    const double pausedAt = hostTime();
+    // The queue reads the clock somewhere between these bounds.
+    const double pauseAsked = hostTime();
     runTask(recorder->pause(true));
+    const double pauseDone = hostTime();
     runTask(recorder->pause(true)); // a second pause changes nothing
     const double standing = runTask(recorder->elapsed());
     spin(250);
@@ -255,10 +257,11 @@ TEST_F(RecorderTest, APauseIsCutOutOfTheTimelineAndItsClicksDropped)
     press(hostTime());
     EXPECT_EQ(track("screen.mov")->samples.size(), 1);
 
+    const double resumeAsked = hostTime();
     runTask(recorder->pause(false));
-    const double resumedAt = hostTime();
+    const double resumeDone = hostTime();
     runTask(recorder->pause(false)); // a resume while running changes nothing
-    press(resumedAt - 0.1);          // seen before the resume
+    press(resumeAsked - 0.1);        // seen before the resume
     const double now = hostTime();
     ASSERT_TRUE(streams.last->push(frame(now)));
     press(now, {200, 150}, 1);
@@ -267,7 +270,8 @@ TEST_F(RecorderTest, APauseIsCutOutOfTheTimelineAndItsClicksDropped)
     // Written with the pause taken out.
     ASSERT_EQ(track("screen.mov")->samples.size(), 2);
     const double written = track("screen.mov")->samples.back().timing.presentationTime;
-    EXPECT_NEAR(now - written, resumedAt - pausedAt, 0.02);
+    EXPECT_GE(now - written, resumeAsked - pauseDone);
+    EXPECT_LE(now - written, resumeDone - pauseAsked);
     EXPECT_GT(written, firstWritten);
     EXPECT_GE(runTask(recorder->elapsed()), standing);
 
@@ -277,7 +281,8 @@ TEST_F(RecorderTest, APauseIsCutOutOfTheTimelineAndItsClicksDropped)
     EXPECT_EQ(recorded->front().button, 1);
     EXPECT_DOUBLE_EQ(recorded->front().x, 0.25);
     EXPECT_DOUBLE_EQ(recorded->front().y, 0.25);
-    EXPECT_NEAR(recorded->front().time, standing + (now - resumedAt), 0.02);
+    EXPECT_GE(recorded->front().time, standing + (now - resumeDone) - 1e-9);
+    EXPECT_LE(recorded->front().time, standing + (now - resumeAsked) + 1e-9);
 }
 
 TEST_F(RecorderTest, TheCheckpointIsWrittenFromTheSamplesAtMostEveryTwoSeconds)

@@ -11,7 +11,6 @@
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
 
-#include <QLabel>
 
 namespace {
 

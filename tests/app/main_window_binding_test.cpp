@@ -105,6 +105,20 @@ TEST_F(MainWindowBinding, SidebarFollowsTheModel)
     EXPECT_TRUE(sidebar.findChild<QWidget*>("recordingRow")->isVisibleTo(&sidebar));
     model->setRecording(false);
     EXPECT_FALSE(sidebar.findChild<QWidget*>("recordingRow")->isVisibleTo(&sidebar));
+
+    // The recovery link, shown only with interrupted recordings, opens the recovery sheet.
+    QPushButton* recover = nullptr;
+    for (QPushButton* button : sidebar.findChildren<QPushButton*>()) {
+        if (button->text().startsWith("Recover recordings"))
+            recover = button;
+    }
+    ASSERT_NE(recover, nullptr);
+    EXPECT_FALSE(recover->isVisibleTo(&sidebar));
+    sidebar.setRecoveryCount(2);
+    EXPECT_TRUE(recover->isVisibleTo(&sidebar));
+    EXPECT_EQ(recover->text(), "Recover recordings (2)");
+    recover->click();
+    EXPECT_TRUE(model->showRecovery());
 }
 
 TEST_F(MainWindowBinding, FirstShowAsksForACaptureFolderOnceWhenNoneIsChosen)

@@ -1,5 +1,5 @@
-// The main window with a small real library, drawn offscreen in a light and a dark palette.
-// Set KELVORAN_SNAPSHOTS to a folder to keep the pictures for a look.
+// The main window with a small real library, drawn offscreen in a light and a dark palette
+// and compared with pictures checked by eye. KELVORAN_SNAPSHOTS names a folder to keep them in.
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/main_window_binding.h"
@@ -12,6 +12,7 @@
 #include "library/thumbnail_cache.h"
 #include "model/json_codec.h"
 #include "support/fake_file_manager.h"
+#include "support/golden_image.h"
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
 
@@ -21,7 +22,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleFactory>
 
 namespace {
 
@@ -39,28 +39,11 @@ QImage screenshotPicture(QSize size, QColor top, const QString& text)
     return image;
 }
 
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(37, 37, 40));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 232));
-    dark.setColor(QPalette::Base, QColor(52, 52, 56));
-    dark.setColor(QPalette::AlternateBase, QColor(46, 46, 50));
-    dark.setColor(QPalette::Text, QColor(230, 230, 232));
-    dark.setColor(QPalette::Button, QColor(58, 58, 62));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 232));
-    dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 156));
-    dark.setColor(QPalette::ToolTipBase, QColor(52, 52, 56));
-    dark.setColor(QPalette::ToolTipText, QColor(230, 230, 232));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(QPalette::Disabled, role, QColor(110, 110, 116));
-    return dark;
-}
-
 using MainWindowLook = AppModelFixture;
 
 TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
 {
+    GoldenImage::pinFonts();
     defaults.setBool("permissionChecklistReviewedV2", true);
     const struct {
         const char* name;
@@ -95,8 +78,7 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
     const QByteArray keep = qgetenv("KELVORAN_SNAPSHOTS");
     for (const bool dark : {false, true}) {
         const QPalette before = QApplication::palette();
-        if (dark)
-            QApplication::setPalette(darkPalette());
+        QApplication::setPalette(GoldenImage::palette(dark));
         {
             FakeFileManager files;
             MainWindow window;
@@ -111,6 +93,11 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
             ASSERT_NE(grid, nullptr);
             EXPECT_EQ(grid->model()->rowCount(), 5);
             EXPECT_EQ(window.sidebar().findChild<QLabel*>("libraryCount")->text(), "5");
+            state.setSearch("chart");
+            EXPECT_EQ(grid->model()->rowCount(), 1);
+            EXPECT_EQ(window.sidebar().findChild<QLabel*>("libraryCount")->text(), "5") << "the count ignores the search";
+            state.setSearch("");
+            grid->doItemsLayout(); // otherwise laid out on a timer
             // The cards' pictures are read on workers when drawn: draw until none is missing.
             auto* thumbnails = window.findChild<ThumbnailCache*>();
             ASSERT_NE(thumbnails, nullptr);
@@ -132,6 +119,7 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
             EXPECT_TRUE(purple) << "the recording's thumbnail is drawn; dark: " << dark;
             if (!keep.isEmpty())
                 shot.save(QString::fromUtf8(keep) + (dark ? "/main-window-dark.png" : "/main-window-light.png"));
+            GoldenImage::expectMatches(shot, dark ? "app/main-window-dark" : "app/main-window-light");
         }
         QApplication::setPalette(before);
     }

@@ -22,6 +22,17 @@ namespace {
 
 class LibraryPage : public LibraryTest {
 protected:
+    // The Trash of the test's own data folder, never the user's.
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data"))); }
+    void TearDown() override
+    {
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
     HeldTextRecognizer reader;
     std::unique_ptr<Library> library = openChosen();
     CaptureTextIndex index{reader, tmp.filePath("index.json")};
@@ -194,6 +205,7 @@ TEST_F(LibraryPage, CardMenuShowsTrashesAndReportsAFailedTrash)
     view.triggerMenu(0, "Move to Trash");
     EXPECT_EQ(shownNames(model), QStringList{"Shot"});
     EXPECT_FALSE(QFileInfo::exists(recordings() + "/Talk.kelvoranrecording"));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/Trash/files/Talk.kelvoranrecording")));
 }
 
 TEST_F(LibraryPage, BusyIndexSwapsIndexAndClearForCancel)

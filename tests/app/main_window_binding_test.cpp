@@ -5,6 +5,7 @@
 #include "app/alert_queue.h"
 #include "app/content_state.h"
 #include "app/screenshot_flow.h"
+#include "library/library_fixture.h"
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
 
@@ -119,6 +120,30 @@ TEST_F(MainWindowBinding, SidebarFollowsTheModel)
     EXPECT_EQ(recover->text(), "Recover recordings (2)");
     recover->click();
     EXPECT_TRUE(model->showRecovery());
+}
+
+TEST_F(MainWindowBinding, ATrashedCapturesEditorGivesWayToThePage)
+{
+    LibraryFixture::OwnDataHome dataHome(temp.filePath("data"));
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    MainWindow window;
+    ContentState& state = bindMainWindow(*model, window);
+    auto* libraryPage = new QWidget;
+    window.setPage("library", libraryPage);
+    state.selectPage("library");
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const CaptureProject shot = library->addScreenshot(LibraryFixture::pngBytes(picture), library->newScreenshotURL("Shot"),
+                                                       CaptureProject("Shot", "image", 30, 20));
+    model->setSelection(shot.id);
+    ASSERT_NE(window.editorPage(), nullptr);
+    EXPECT_EQ(window.shownContent(), window.editorPage());
+
+    library->moveToTrash(shot);
+    EXPECT_EQ(window.editorPage(), nullptr);
+    EXPECT_EQ(window.shownContent(), libraryPage);
+    EXPECT_EQ(model->selection(), shot.id) << "the stale selection is not an error; the page shows";
 }
 
 TEST_F(MainWindowBinding, FirstShowAsksForACaptureFolderOnceWhenNoneIsChosen)

@@ -22,17 +22,7 @@ namespace {
 
 class LibraryPage : public LibraryTest {
 protected:
-    // The Trash of the test's own data folder, never the user's.
-    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
-    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data"))); }
-    void TearDown() override
-    {
-        if (previousDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
-    }
-
+    OwnDataHome dataHome{tmp.filePath("data")};
     HeldTextRecognizer reader;
     std::unique_ptr<Library> library = openChosen();
     CaptureTextIndex index{reader, tmp.filePath("index.json")};

@@ -13,16 +13,7 @@ using namespace LibraryFixture;
 class SavingTest : public LibraryTest {
 protected:
     QString trash = tmp.filePath("data/Trash");
-    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
-
-    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data"))); }
-    void TearDown() override
-    {
-        if (previousDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
-    }
+    OwnDataHome dataHome{tmp.filePath("data")};
 
     // A recording package outside the library, as another computer would have made it.
     QString makePackage(const QString& where, CaptureProject project)

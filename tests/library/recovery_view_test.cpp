@@ -25,20 +25,12 @@ protected:
     GatedTrackSalvager gated{real};
     FakeFileManager files;
     QList<QUuid> selected;
-    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    OwnDataHome dataHome{tmp.filePath("data")};
 
-    void SetUp() override
-    {
-        Tracks::get();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data")));
-    }
+    void SetUp() override { Tracks::get(); }
     void TearDown() override
     {
         gated.open(); // a salvage still held would outlive the test
-        if (previousDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     QString packageOf(const QString& name) const { return recordings() + "/" + name + ".kelvoranrecording"; }

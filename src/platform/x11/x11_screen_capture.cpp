@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: X11 comes last.
@@ -16,6 +15,7 @@
 #include "platform/x11/x11_window_list.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
@@ -109,35 +109,6 @@ struct X11ScreenCapture::Impl {
 
     // ---- grabbing
 
-    // Straight into a shared buffer that becomes the frame.
-    QImage grabRootShared(const QRect& r, Visual* visual, int depth)
-    {
-        XShmSegmentInfo info{};
-        XImage* image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(r.width()),
-                                        unsigned(r.height()));
-        if (!image)
-            return {};
-        const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
-        QImage result;
-        if (auto buffer = frames->take(bytes)) {
-            image->data = buffer->info.shmaddr;
-            image->obdata = reinterpret_cast<char*>(&buffer->info);
-            X11Errors::Trap trap(dpy);
-            const Bool ok = XShmGetImage(dpy, root, image, r.x(), r.y(), AllPlanes);
-            if (ok && !trap.failed()) {
-                if (finishInPlace(image, depth))
-                    result = ShmFramePool::frame(buffer, image->width, image->height, image->bytes_per_line);
-                else
-                    result = toQImage(image, depth);
-            }
-            if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
-                buffer->inUse = false; // not handed out
-        }
-        image->data = nullptr;
-        XDestroyImage(image);
-        return result;
-    }
-
     QImage grabRoot(const QRect& area)
     {
         const QRect screenRect(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
@@ -147,37 +118,19 @@ struct X11ScreenCapture::Impl {
         Visual* visual = DefaultVisual(dpy, screen);
         const int depth = DefaultDepth(dpy, screen);
         if (frames && frames->usable()) {
-            if (QImage image = grabRootShared(r, visual, depth); !image.isNull())
+            if (QImage image = frames->grab(root, r, visual, depth); !image.isNull())
                 return image;
         }
         X11Errors::Trap trap(dpy);
-        XImage* image = XGetImage(dpy, root, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,
-                                  ZPixmap);
-        if (trap.failed() || !image)
-            return {};
-        QImage result = toQImage(image, depth);
-        XDestroyImage(image);
-        return result;
+        QImage image = readImage(dpy, root, r, depth);
+        return trap.failed() ? QImage() : image;
     }
 
     // The pointer drawn over an image whose top-left corner is at `origin` on the screen.
     void drawCursor(QImage& image, QPoint origin)
     {
-        if (!hasFixes || image.isNull())
-            return;
-        XFixesCursorImage* cursor = XFixesGetCursorImage(dpy);
-        if (!cursor)
-            return;
-        QImage picture(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < cursor->height; ++y) {
-            auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-            for (int x = 0; x < cursor->width; ++x)
-                line[x] = quint32(cursor->pixels[y * cursor->width + x]);
-        }
-        const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
-        XFree(cursor);
-        QPainter painter(&image);
-        painter.drawImage(at, picture);
+        if (hasFixes)
+            ::drawCursor(dpy, image, origin);
     }
 
     QList<ShareableDisplay> displays(std::uint32_t* mainID) { return listDisplays(dpy, screen, hasRandr, mainID); }
@@ -198,17 +151,10 @@ struct X11ScreenCapture::Impl {
         XSync(dpy, False);
         if (trap.failed() || !pixmap)
             return {};
-        XImage* image = XGetImage(dpy, pixmap, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-        QImage result;
-        if (image && !trap.failed()) {
-            // A pixmap has no visual: its pixels are laid out as the window's.
-            image->red_mask = a.visual->red_mask;
-            image->green_mask = a.visual->green_mask;
-            image->blue_mask = a.visual->blue_mask;
-            result = toQImage(image, a.depth);
-        }
-        if (image)
-            XDestroyImage(image);
+        // A pixmap has no visual: its pixels are laid out as the window's.
+        QImage result = readImage(dpy, pixmap, QRect(0, 0, a.width, a.height), a.depth, a.visual);
+        if (trap.failed())
+            result = QImage();
         XFreePixmap(dpy, pixmap);
         XSync(dpy, False);
         return result;
@@ -362,6 +308,30 @@ QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& w
     // Once the server answers, it has taken them off the screen.
     XSync(d->dpy, False);
     return hidden;
+}
+
+void X11ScreenCapture::showOnAllDesktops(std::uint32_t windowID)
+{
+    if (d->problem)
+        return;
+    std::lock_guard lock(d->mutex);
+    X11Errors::Trap trap(d->dpy);
+    // The desktop number "all" kept on the window, for a window manager that maps it later,
+    // and asked of the one that already manages it.
+    const Atom desktop = XInternAtom(d->dpy, "_NET_WM_DESKTOP", False);
+    const unsigned long all = 0xFFFFFFFFul;
+    XChangeProperty(d->dpy, Window(windowID), desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all), 1);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(windowID);
+    event.xclient.message_type = desktop;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(all);
+    event.xclient.data.l[1] = 1; // from an application
+    XSendEvent(d->dpy, DefaultRootWindow(d->dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(d->dpy, False);
+    trap.failed(); // a window that went away meanwhile needs no place
 }
 
 void X11ScreenCapture::showWindows(const QList<std::uint32_t>& windowIDs)

@@ -83,7 +83,8 @@ ToolPaletteView::ToolPaletteView(ScreenshotEditor& editor, QWidget* parent)
 
     recognize_ = iconButton(QStringLiteral("sparkles"), QStringLiteral("Copy text, translate and use Local AI"),
                             QStringLiteral("recognizeText"), this);
-    recognize_->setText(QStringLiteral("Text & AI"));
+    // "&&": a lone ampersand would mark a mnemonic.
+    recognize_->setText(QStringLiteral("Text && AI"));
     static_cast<QToolButton*>(recognize_)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(recognize_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::recognizeText);
     row->addWidget(recognize_);

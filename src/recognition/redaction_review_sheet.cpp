@@ -192,7 +192,8 @@ void RedactionReview::closeEvent(QCloseEvent* event)
         // The window's close button: ask the caller once this close has been turned down, so
         // that its own close() is not swallowed by this one.
         event->ignore();
-        QMetaObject::invokeMethod(this, [this] { run(cancel_); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { run(cancel_); }, Qt::QueuedConnection);
         return;
     }
     done(QDialog::Rejected);

@@ -11,8 +11,8 @@ namespace {
 bool sameRect(const QRectF& a, const QRectF& b)
 {
     constexpr double eps = 0.000001;
-    return std::abs(a.x() - b.x()) < eps && std::abs(a.y() - b.y()) < eps && std::abs(a.width() - b.width()) < eps &&
-           std::abs(a.height() - b.height()) < eps;
+    return std::abs(a.x() - b.x()) < eps && std::abs(a.y() - b.y()) < eps && std::abs(a.width() - b.width()) < eps
+           && std::abs(a.height() - b.height()) < eps;
 }
 
 // Half-open, like a pixel grid: the right and bottom edges belong to the next area.

@@ -15,12 +15,11 @@ TEST(CanvasInput, pointsAreFractionsOfTheLayerFromItsTopLeft)
         QSizeF size;
         QPointF expected;
     };
-    for (const Case& c : {Case{{50, 25}, {200, 100}, {0.25, 0.25}}, Case{{0, 0}, {200, 100}, {0, 0}},
-                          Case{{200, 100}, {200, 100}, {1, 1}},
-                          Case{{220, 50}, {200, 100}, {1.1, 0.5}},  // past the right edge: not clamped
-                          Case{{-20, 50}, {200, 100}, {-0.1, 0.5}},
-                          Case{{30, 7}, {200, 0}, {0.15, 7}},       // no height: y over 1
-                          Case{{3, 7}, {0, 0}, {3, 7}}, Case{{3, 7}, {0.5, 0.25}, {3, 7}}}) {
+    for (const Case& c :
+         {Case{{50, 25}, {200, 100}, {0.25, 0.25}}, Case{{0, 0}, {200, 100}, {0, 0}},
+          Case{{200, 100}, {200, 100}, {1, 1}}, Case{{220, 50}, {200, 100}, {1.1, 0.5}}, // past the right edge: not clamped
+          Case{{-20, 50}, {200, 100}, {-0.1, 0.5}}, Case{{30, 7}, {200, 0}, {0.15, 7}}, // no height: y over 1
+          Case{{3, 7}, {0, 0}, {3, 7}}, Case{{3, 7}, {0.5, 0.25}, {3, 7}}}) {
         const QPointF got = CanvasInput::normalized(c.point, c.size);
         EXPECT_DOUBLE_EQ(got.x(), c.expected.x()) << c.point.x() << " in " << c.size.width();
         EXPECT_DOUBLE_EQ(got.y(), c.expected.y()) << c.point.y() << " in " << c.size.height();
@@ -35,8 +34,13 @@ protected:
     QList<std::optional<QPointF>> moves;
     QList<std::pair<QPointF, QPointF>> drags, ends;
     EditorCanvasInput* layer = new EditorCanvasInput([this](std::optional<QPointF> p) { moves.append(p); },
-                                                     [this](QPointF a, QPointF b) { drags.append({a, b}); },
-                                                     [this](QPointF a, QPointF b) { ends.append({a, b}); }, &window);
+                                                     [this](QPointF a, QPointF b) {
+                                                         drags.append({a, b});
+                                                     },
+                                                     [this](QPointF a, QPointF b) {
+                                                         ends.append({a, b});
+                                                     },
+                                                     &window);
 
     void SetUp() override
     {

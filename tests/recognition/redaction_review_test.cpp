@@ -103,8 +103,8 @@ TEST_F(RedactionReviewSheet, rowsAreNumberedLikeTheAreasAndNothingIsChosen)
         labels.append(row->text());
         EXPECT_FALSE(row->isChecked());
     }
-    EXPECT_EQ(labels, (QStringList{"Area 1: Email address", "Area 2: Phone number",
-                                   "Area 3: Email address, Phone number"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Area 1: Email address", "Area 2: Phone number", "Area 3: Email address, Phone number"}));
     EXPECT_FALSE(applyButton()->isEnabled());
     EXPECT_FALSE(showsText(QStringLiteral("No suggestions found. This does not mean the screenshot is safe to share.")));
 

@@ -19,11 +19,14 @@ SimplifyRegion region(QRectF rect, QString kind)
 // Every run gives new ids.
 QList<SimplifyRegion> detected()
 {
-    return {region(leftCard, "graphic"), region(leftIcon, "graphic"), region(title, "text"),
-            region(email, "text"), region(leftCardText, "text")};
+    return {region(leftCard, "graphic"), region(leftIcon, "graphic"), region(title, "text"), region(email, "text"),
+            region(leftCardText, "text")};
 }
 
-QPointF centre(const QRectF& r) { return r.center(); }
+QPointF centre(const QRectF& r)
+{
+    return r.center();
+}
 
 struct Review {
     QList<QList<Markup>> applied;
@@ -32,12 +35,13 @@ struct Review {
     SimplifyReviewModel model;
 
     explicit Review(QList<Markup> existing = {}, QList<SimplifyRegion> found = detected(), QImage image = picture())
-        : model(std::move(image), std::move(found), std::move(existing),
-                [this](const QList<Markup>& m) {
-                    applied.append(m);
-                    onApply(m);
-                },
-                [this] { ++cancelled; })
+        : model(
+            std::move(image), std::move(found), std::move(existing),
+            [this](const QList<Markup>& m) {
+                applied.append(m);
+                onApply(m);
+            },
+            [this] { ++cancelled; })
     {
     }
 
@@ -236,13 +240,14 @@ TEST(SimplifyReviewModel, regionUnderAPoint)
         QPointF point;
         std::optional<int> index;
     };
-    for (const Case& c : {Case{{0.3, 0.3}, 1}, // the smallest; the earlier of two equal ones
+    for (const Case& c : {Case{{0.3, 0.3}, 1},                      // the smallest; the earlier of two equal ones
                           Case{{0.2, 0.2}, 1}, Case{{0.4, 0.3}, 0}, // right edge belongs outside
                           Case{{0.9, 0.9}, 0}, Case{{1.0, 0.5}, std::nullopt}, Case{{-0.1, 0.5}, std::nullopt}}) {
         const std::optional<SimplifyRegion> found = SimplifyReviewModel::regionAt(c.point, regions);
         ASSERT_EQ(found.has_value(), c.index.has_value()) << c.point.x() << "," << c.point.y();
-        if (found)
+        if (found) {
             EXPECT_EQ(found->id, regions[*c.index].id) << c.point.x() << "," << c.point.y();
+        }
     }
 }
 
@@ -313,10 +318,13 @@ TEST(SimplifyReviewModel, tooSmallAnAreaSelectsNothing)
             const Message before = review.model.message();
             review.model.finishDrag(c.start, c.end);
             const bool oneBox = mode == SimplifyReviewModel::oneBox;
-            EXPECT_EQ(review.model.selected().size(), c.selects && oneBox ? 2 : oneBox ? 1 : 0)
+            EXPECT_EQ(review.model.selected().size(), c.selects && oneBox ? 2
+                                                      : oneBox            ? 1
+                                                                          : 0)
                 << qPrintable(mode) << " " << c.end.x();
-            if (!c.selects)
+            if (!c.selects) {
                 EXPECT_EQ(review.model.message(), before);
+            }
         }
     }
 }

@@ -40,10 +40,10 @@ TEST(CanvasInputX11Child, DISABLED_ReportsWhatTheLayerSees)
     ASSERT_TRUE(qEnvironmentVariableIsSet(childFlag)) << "run by CanvasInputX11.RealPointerEvents";
     QWidget window;
     window.setGeometry(100, 100, 300, 200);
-    auto* layer = new EditorCanvasInput(
-        [](std::optional<QPointF> p) { say(p ? "move " + point(*p) : QStringLiteral("left")); },
-        [](QPointF a, QPointF b) { say("drag " + point(a) + ' ' + point(b)); },
-        [](QPointF a, QPointF b) { say("end " + point(a) + ' ' + point(b)); }, &window);
+    auto* layer =
+        new EditorCanvasInput([](std::optional<QPointF> p) { say(p ? "move " + point(*p) : QStringLiteral("left")); },
+                              [](QPointF a, QPointF b) { say("drag " + point(a) + ' ' + point(b)); },
+                              [](QPointF a, QPointF b) { say("end " + point(a) + ' ' + point(b)); }, &window);
     layer->setGeometry(0, 0, 200, 100);
     window.show();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
@@ -70,7 +70,8 @@ protected:
         env.insert(childFlag, "1");
         env.remove("QT_QPA_PLATFORM");
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_also_run_disabled_tests", "--gtest_filter=CanvasInputX11Child.*"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=CanvasInputX11Child.*"});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(waitFor("ready"));
     }
@@ -101,8 +102,7 @@ protected:
     QStringList settle()
     {
         child.waitForReadyRead(400);
-        while (child.waitForReadyRead(200)) {
-        }
+        while (child.waitForReadyRead(200)) {}
         while (child.canReadLine())
             lines.append(QString::fromUtf8(child.readLine()).trimmed());
         return std::exchange(lines, {});

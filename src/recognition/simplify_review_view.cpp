@@ -1,4 +1,4 @@
-#include "editor/simplify_review_view.h"
+#include "recognition/simplify_review_view.h"
 
 #include "editor/canvas_input_overlay.h"
 #include "editor/editor_action_style.h"
@@ -124,9 +124,8 @@ QComboBox* picker(const QString& label, int width, QWidget*& holder, QWidget* pa
 SimplifyReview::SimplifyReview(QImage image, QList<SimplifyRegion> regions, QList<Markup> existing,
                                std::function<void(const QList<Markup>&)> apply, std::function<void()> cancel,
                                QWidget* parent)
-    : QWidget(parent),
-      model_(new SimplifyReviewModel(std::move(image), std::move(regions), std::move(existing), std::move(apply),
-                                     std::move(cancel), this)),
+    : QWidget(parent), model_(new SimplifyReviewModel(std::move(image), std::move(regions), std::move(existing),
+                                                      std::move(apply), std::move(cancel), this)),
       plainStyle_(new EditorActionStyle(false)), onStyle_(new EditorActionStyle(true))
 {
     plainStyle_->setParent(this);

@@ -1,4 +1,4 @@
-#include "editor/simplify_review_view.h"
+#include "recognition/simplify_review_view.h"
 
 #include "editor/canvas_input_overlay.h"
 #include "recognition/simplify_review_model.h"
@@ -21,11 +21,10 @@ using namespace ReviewScreenshot;
 QList<SimplifyRegion> detected()
 {
     QList<SimplifyRegion> regions;
-    for (const auto& [rect, kind] : {std::pair{leftCard, "graphic"}, std::pair{rightCard, "graphic"},
-                                     std::pair{leftIcon, "graphic"}, std::pair{rightIcon, "graphic"},
-                                     std::pair{title, "text"}, std::pair{email, "text"}, std::pair{phone, "text"},
-                                     std::pair{leftCardText, "text"}, std::pair{rightCardText, "text"},
-                                     std::pair{footer, "text"}})
+    for (const auto& [rect, kind] :
+         {std::pair{leftCard, "graphic"}, std::pair{rightCard, "graphic"}, std::pair{leftIcon, "graphic"},
+          std::pair{rightIcon, "graphic"}, std::pair{title, "text"}, std::pair{email, "text"}, std::pair{phone, "text"},
+          std::pair{leftCardText, "text"}, std::pair{rightCardText, "text"}, std::pair{footer, "text"}})
         regions.append({QUuid::createUuid(), rect, QString::fromLatin1(kind)});
     return regions;
 }
@@ -57,7 +56,11 @@ protected:
         }
         return nullptr;
     }
-    template <typename T> T* named(const QString& name) const { return view->findChild<T*>(name); }
+    template <typename T>
+    T* named(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
     QString message() const { return named<QLabel>(QStringLiteral("message"))->text(); }
 
     // A press and release on the picture at a point given as a fraction of it.
@@ -86,8 +89,9 @@ protected:
     // The picture as the canvas shows it, scaled back to the screenshot's size.
     QImage shownPicture() const
     {
-        return view->grab(view->pictureRect()).toImage().scaled(picture().size(), Qt::IgnoreAspectRatio,
-                                                                Qt::SmoothTransformation);
+        return view->grab(view->pictureRect())
+            .toImage()
+            .scaled(picture().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 };
 
@@ -107,9 +111,7 @@ TEST_F(SimplifyReviewView, thePictureFillsTheCanvasCentredAndTakesThePointer)
     EXPECT_EQ(applied[0].size(), 1);
     // The block is drawn in; "Compare" shows the screenshot as it is.
     const QColor plain = picture().pixelColor(int(email.x() * 640) + 6, int(email.center().y() * 400));
-    auto sample = [&] {
-        return shownPicture().pixelColor(int(email.x() * 640) + 6, int(email.center().y() * 400));
-    };
+    auto sample = [&] { return shownPicture().pixelColor(int(email.x() * 640) + 6, int(email.center().y() * 400)); };
     EXPECT_NE(sample(), plain);
     button(QStringLiteral("Compare"))->click();
     EXPECT_TRUE(view->model().showOriginal());
@@ -197,8 +199,8 @@ TEST_P(SimplifyReviewPicture, MatchesThePictureCheckedByEye)
     }
     const QImage picture = view->grab().toImage();
     QApplication::setPalette(QPalette());
-    GoldenImage::expectMatches(picture, dark ? QStringLiteral("editor/simplify_review_dark")
-                                             : QStringLiteral("editor/simplify_review_light"));
+    GoldenImage::expectMatches(picture, dark ? QStringLiteral("recognition/simplify_review_dark")
+                                             : QStringLiteral("recognition/simplify_review_light"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SimplifyReviewPicture, testing::Bool());

@@ -49,8 +49,8 @@ QLabel* valueCaption(const QString& objectName, QWidget* parent)
 
 QStringList AnnotationInspectorPanel::fontNames()
 {
-    return {QStringLiteral("System"),  QStringLiteral("Helvetica"), QStringLiteral("Georgia"),
-            QStringLiteral("Menlo"),   QStringLiteral("Avenir"),    QStringLiteral("Times New Roman")};
+    return {QStringLiteral("System"), QStringLiteral("Helvetica"), QStringLiteral("Georgia"),
+            QStringLiteral("Menlo"),  QStringLiteral("Avenir"),    QStringLiteral("Times New Roman")};
 }
 
 AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWidget* parent)

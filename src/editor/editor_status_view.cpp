@@ -53,8 +53,8 @@ EditorStatusView::EditorStatusView(ScreenshotEditor& editor, QWidget* parent) : 
     fit_->setObjectName(QStringLiteral("zoomFit"));
     fit_->setToolTip(QStringLiteral("Fit image to editor"));
     // Wide enough for "1600%", so the row does not shift while zooming.
-    fit_->setMinimumWidth(fit_->fontMetrics().horizontalAdvance(QStringLiteral("1600%")) +
-                          2 * EditorActionStyle::horizontalPadding);
+    fit_->setMinimumWidth(fit_->fontMetrics().horizontalAdvance(QStringLiteral("1600%"))
+                          + 2 * EditorActionStyle::horizontalPadding);
     connect(fit_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::zoomToFit);
     zoom->addWidget(fit_);
     zoomIn_ = zoomButton(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom in"), QStringLiteral("zoomIn"),

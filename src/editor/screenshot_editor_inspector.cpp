@@ -47,9 +47,11 @@ QString ScreenshotEditor::toolHint() const
     if (tool == MarkupTool::blur)
         return QStringLiteral("Drag a blur region. Use solid redaction for passwords and secrets.");
     if (tool == MarkupTool::redact)
-        return QStringLiteral("Solid redaction hides pixels in copies and exports. Use Save as to keep the original image.");
+        return QStringLiteral(
+            "Solid redaction hides pixels in copies and exports. Use Save as to keep the original image.");
     if (selecting_)
-        return QStringLiteral("Click to select · Drag to move · Drag the square to resize · Drag the circle to rotate text");
+        return QStringLiteral(
+            "Click to select · Drag to move · Drag the square to resize · Drag the circle to rotate text");
     if (tool == MarkupTool::text)
         return QStringLiteral("Drag a text box, then edit its wording and size above");
     return QStringLiteral("Drag on the image to add markup");

@@ -204,9 +204,18 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
 
 ScreenshotEditorView::~ScreenshotEditorView() = default;
 
-OCRResultView* ScreenshotEditorView::textSheet() const { return textSheet_; }
-RedactionReview* ScreenshotEditorView::redactionSheet() const { return redactionSheet_; }
-SimplifyReview* ScreenshotEditorView::simplifyReview() const { return simplifyReview_; }
+OCRResultView* ScreenshotEditorView::textSheet() const
+{
+    return textSheet_;
+}
+RedactionReview* ScreenshotEditorView::redactionSheet() const
+{
+    return redactionSheet_;
+}
+SimplifyReview* ScreenshotEditorView::simplifyReview() const
+{
+    return simplifyReview_;
+}
 
 QWidget* ScreenshotEditorView::makeToolbar()
 {
@@ -312,8 +321,9 @@ void ScreenshotEditorView::showSheets()
         if (const std::optional<TextToolServices> services = host_->textTools()) {
             ScreenshotEditor* editor = &state_;
             textSheet_ = new OCRResultView(
-                *services, TextBinding{[editor] { return editor->recognizedText(); },
-                                       [editor](const QString& text) { editor->setRecognizedText(text); }},
+                *services,
+                TextBinding{[editor] { return editor->recognizedText(); },
+                            [editor](const QString& text) { editor->setRecognizedText(text); }},
                 [editor] { editor->closeText(); }, [editor](const QString& title) { editor->renameCapture(title); },
                 this);
             textSheet_->setAttribute(Qt::WA_DeleteOnClose);

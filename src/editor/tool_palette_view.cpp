@@ -31,10 +31,7 @@ QString toolHelp(MarkupTool tool)
 } // namespace
 
 ToolPaletteView::ToolPaletteView(ScreenshotEditor& editor, QWidget* parent)
-    : QWidget(parent),
-      editor_(editor),
-      plainStyle_(new EditorActionStyle(false)),
-      onStyle_(new EditorActionStyle(true))
+    : QWidget(parent), editor_(editor), plainStyle_(new EditorActionStyle(false)), onStyle_(new EditorActionStyle(true))
 {
     setObjectName(QStringLiteral("toolPalette"));
     plainStyle_->setParent(this);

@@ -39,7 +39,10 @@ Markup redaction(const QRectF& r)
 class Analysis : public EditorStateFixture {
 protected:
     void SetUp() override { editor = make(); }
-    bool finished() { return waitUntil([&] { return !editor->recognizingText(); }); }
+    bool finished()
+    {
+        return waitUntil([&] { return !editor->recognizingText(); });
+    }
 
     std::unique_ptr<ScreenshotEditor> editor;
 };

@@ -17,7 +17,7 @@ TEST(EditorZoomSteps, UpFromFitAndDownFromTheTopWithTheirLabels)
         double zoom;
         QString label;
     };
-    const QList<Step> up{{1.5, "150%"},      {2.25, "225%"},        {3.375, "337%"}, {5.0625, "506%"},
+    const QList<Step> up{{1.5, "150%"},     {2.25, "225%"},       {3.375, "337%"}, {5.0625, "506%"},
                          {7.59375, "759%"}, {11.390625, "1139%"}, {16, "1600%"}};
     double zoom = EditorZoom::fit;
     EXPECT_EQ(EditorZoom::label(zoom), "Fit");

@@ -207,9 +207,10 @@ private:
     // Pushes an undo step unless the previous inspector edit was within the merge window.
     void mergeEdit(const std::function<void()>& change);
     std::optional<QString> saveTarget(bool asNew, const QString& fileName);
-    Task<> readText(TextRecognizer& reader, QImage bitmap);
-    Task<> findRedactions(TextRecognizer& reader, QImage rendered);
-    Task<> detectSimplify(TextRecognizer& reader, QImage bitmap, QImage base);
+    // The reader for an analysis about to start, marked as running; nothing (and `failure`
+    // told) when there is no reader.
+    TextRecognizer* beginAnalysis(const QString& failure);
+    void endAnalysis(bool succeeded, const QString& failure);
 
     EditorHost& host_;
     CaptureProject project_;

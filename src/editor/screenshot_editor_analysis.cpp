@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace {
 
 const QString unreadable = QStringLiteral("The screenshot could not be read.");
@@ -38,6 +40,20 @@ QImage renderedUncropped(const QImage& base, const QList<Markup>& marks)
     }
 }
 
+// Waits for `reading`, then hands its result (nothing when it failed) to `done`, but only
+// while `editor` still exists: a closed editor gets nothing.
+template <typename T>
+Task<> whenRead(QPointer<ScreenshotEditor> editor, Task<T> reading, std::function<void(std::optional<T>)> done)
+{
+    std::optional<T> result;
+    try {
+        result = co_await reading;
+    } catch (...) {
+    }
+    if (editor)
+        done(std::move(result));
+}
+
 } // namespace
 
 void ScreenshotEditor::recognizeText()
@@ -54,34 +70,17 @@ void ScreenshotEditor::recognizeText()
         host_.showError(unreadable);
         return;
     }
-    TextRecognizer* reader = host_.textRecognizer();
-    if (!reader) {
-        host_.showError(textFailed);
+    TextRecognizer* reader = beginAnalysis(textFailed);
+    if (!reader)
         return;
-    }
-    recognizingText_ = true;
-    emit changed();
-    analysis_ = readText(*reader, std::move(bitmap));
-}
-
-Task<> ScreenshotEditor::readText(TextRecognizer& reader, QImage bitmap)
-{
-    const QPointer<ScreenshotEditor> self(this);
-    std::optional<QString> text;
-    try {
-        text = co_await TextRecognition::recognizeText(reader, std::move(bitmap));
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    recognizingText_ = false;
-    if (text) {
-        recognizedText_ = *text;
-        showingText_ = true;
-    } else {
-        host_.showError(textFailed);
-    }
-    emit changed();
+    analysis_ = whenRead<QString>(this, TextRecognition::recognizeText(*reader, std::move(bitmap)),
+                                  [this](std::optional<QString> text) {
+                                      if (text) {
+                                          recognizedText_ = *text;
+                                          showingText_ = true;
+                                      }
+                                      endAnalysis(text.has_value(), textFailed);
+                                  });
 }
 
 void ScreenshotEditor::suggestRedactions()
@@ -92,38 +91,21 @@ void ScreenshotEditor::suggestRedactions()
     if (!base || base->isNull())
         return;
     // Uncropped and with the annotations: covered text is not suggested again.
-    QImage rendered = renderedUncropped(*base, project_.annotations);
+    const QImage rendered = renderedUncropped(*base, project_.annotations);
     if (rendered.isNull())
         return;
-    TextRecognizer* reader = host_.textRecognizer();
-    if (!reader) {
-        host_.showError(redactionsFailed);
+    TextRecognizer* reader = beginAnalysis(redactionsFailed);
+    if (!reader)
         return;
-    }
-    recognizingText_ = true;
-    emit changed();
-    analysis_ = findRedactions(*reader, std::move(rendered));
-}
-
-Task<> ScreenshotEditor::findRedactions(TextRecognizer& reader, QImage rendered)
-{
-    const QPointer<ScreenshotEditor> self(this);
-    std::optional<QList<RedactionSuggestion>> found;
-    try {
-        found = co_await RedactionDetection::suggestions(reader, rendered);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    recognizingText_ = false;
-    if (found) {
-        redactions_ = *found;
-        redactionImage_ = rendered;
-        showingRedactions_ = true;
-    } else {
-        host_.showError(redactionsFailed);
-    }
-    emit changed();
+    analysis_ = whenRead<QList<RedactionSuggestion>>(this, RedactionDetection::suggestions(*reader, rendered),
+                                                     [this, rendered](std::optional<QList<RedactionSuggestion>> found) {
+                                                         if (found) {
+                                                             redactions_ = *found;
+                                                             redactionImage_ = rendered;
+                                                             showingRedactions_ = true;
+                                                         }
+                                                         endAnalysis(found.has_value(), redactionsFailed);
+                                                     });
 }
 
 void ScreenshotEditor::startSimplify()
@@ -137,37 +119,43 @@ void ScreenshotEditor::startSimplify()
     QImage bitmap = renderedUncropped(*base, withoutSimplify(project_.annotations));
     if (bitmap.isNull())
         return;
+    TextRecognizer* reader = beginAnalysis(simplifyFailed);
+    if (!reader)
+        return;
+    analysis_ =
+        whenRead<QList<SimplifyRegion>>(this, SimplifyDetection::regions(*reader, std::move(bitmap)),
+                                        [this, picture = *base](std::optional<QList<SimplifyRegion>> found) {
+                                            // The picture under the review carries the annotations as they are now.
+                                            const QImage shown =
+                                                found ? renderedUncropped(picture, withoutSimplify(project_.annotations))
+                                                      : QImage();
+                                            if (found && !shown.isNull()) {
+                                                simplifyRegions_ = *found;
+                                                simplifyImage_ = shown;
+                                                showingSimplify_ = true;
+                                                selecting_ = false;
+                                            }
+                                            endAnalysis(found && !shown.isNull(), simplifyFailed);
+                                        });
+}
+
+TextRecognizer* ScreenshotEditor::beginAnalysis(const QString& failure)
+{
     TextRecognizer* reader = host_.textRecognizer();
     if (!reader) {
-        host_.showError(simplifyFailed);
-        return;
+        host_.showError(failure);
+        return nullptr;
     }
     recognizingText_ = true;
     emit changed();
-    analysis_ = detectSimplify(*reader, std::move(bitmap), *base);
+    return reader;
 }
 
-Task<> ScreenshotEditor::detectSimplify(TextRecognizer& reader, QImage bitmap, QImage base)
+void ScreenshotEditor::endAnalysis(bool succeeded, const QString& failure)
 {
-    const QPointer<ScreenshotEditor> self(this);
-    std::optional<QList<SimplifyRegion>> found;
-    try {
-        found = co_await SimplifyDetection::regions(reader, std::move(bitmap));
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
     recognizingText_ = false;
-    // The picture under the review carries the annotations as they are now.
-    const QImage shown = found ? renderedUncropped(base, withoutSimplify(project_.annotations)) : QImage();
-    if (found && !shown.isNull()) {
-        simplifyRegions_ = *found;
-        simplifyImage_ = shown;
-        showingSimplify_ = true;
-        selecting_ = false;
-    } else {
-        host_.showError(simplifyFailed);
-    }
+    if (!succeeded)
+        host_.showError(failure);
     emit changed();
 }
 

@@ -2,8 +2,8 @@
 
 #include "editor/editor_action_style.h"
 #include "editor/editor_zoom.h"
-#include "editor/palette_icon.h"
 #include "editor/screenshot_editor.h"
+#include "editor/tool_palette_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,13 +14,7 @@ namespace {
 
 QToolButton* zoomButton(const QString& symbol, const QString& help, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(PaletteIcon::icon(symbol));
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(help);
-    button->setAccessibleName(help);
-    return button;
+    return ToolPaletteView::symbolButton(symbol, help, objectName, 16, parent);
 }
 
 QString saveStateText(const ScreenshotEditor& editor)

@@ -14,13 +14,7 @@ namespace {
 
 QToolButton* iconButton(const QString& symbol, const QString& help, const QString& objectName, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(PaletteIcon::icon(symbol));
-    button->setIconSize(QSize(PaletteIcon::size, PaletteIcon::size));
-    button->setToolTip(help);
-    button->setAccessibleName(help);
-    return button;
+    return ToolPaletteView::symbolButton(symbol, help, objectName, PaletteIcon::size, parent);
 }
 
 QString toolHelp(MarkupTool tool)
@@ -29,6 +23,18 @@ QString toolHelp(MarkupTool tool)
 }
 
 } // namespace
+
+QToolButton* ToolPaletteView::symbolButton(const QString& symbol, const QString& help, const QString& objectName,
+                                           int iconSize, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(PaletteIcon::icon(symbol));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    return button;
+}
 
 ToolPaletteView::ToolPaletteView(ScreenshotEditor& editor, QWidget* parent)
     : QWidget(parent), editor_(editor), plainStyle_(new EditorActionStyle(false)), onStyle_(new EditorActionStyle(true))

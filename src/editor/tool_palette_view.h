@@ -9,6 +9,7 @@ class EditorActionStyle;
 class QAbstractButton;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class ScreenshotEditor;
 
 // The editor's row of modes and tools under its toolbar: Select, one button per annotation
@@ -20,6 +21,10 @@ public:
     explicit ToolPaletteView(ScreenshotEditor& editor, QWidget* parent = nullptr);
 
     QAbstractButton* toolButton(MarkupTool tool) const { return tools_.value(tool); }
+
+    // A button showing one of the editor's symbols, with `help` as its tooltip and name.
+    static QToolButton* symbolButton(const QString& symbol, const QString& help, const QString& objectName,
+                                     int iconSize, QWidget* parent);
 
 private:
     void refresh();

@@ -244,6 +244,34 @@ TEST_F(Analysis, TheEditorPageOpensAndClosesTheSheetsAndTheReview)
     EXPECT_TRUE(seen.errors.isEmpty());
 }
 
+TEST_F(Analysis, AnEditorPageClosedWithItsSheetsOpenOrItsReadingRunningLeavesQuietly)
+{
+    MemoryDefaults defaults;
+    IntelligenceConsent consent(defaults);
+    FakeLanguageModel model;
+    FakeTranslator translator;
+    reader.lines = {line({192, 64, 260, 20}, "robin.ash@example.org")};
+    for (const int which : {0, 1, 2}) {
+        auto pageHost = std::make_unique<FakeEditorHost>();
+        pageHost->recognizer = &reader;
+        pageHost->tools.emplace(TextToolServices{consent, model, translator});
+        CaptureProject project(QStringLiteral("Shot"), QStringLiteral("image"), 640, 400);
+        auto page = std::make_unique<ScreenshotEditorView>(std::move(pageHost), project, ReviewScreenshot::picture());
+        page->show();
+        if (which == 0) {
+            page->editor().recognizeText();
+            ASSERT_TRUE(waitUntil([&] { return page->textSheet() != nullptr; }));
+        } else if (which == 1) {
+            page->editor().suggestRedactions();
+            ASSERT_TRUE(waitUntil([&] { return page->redactionSheet() != nullptr; }));
+        } else {
+            page->editor().startSimplify(); // still reading when the page goes
+        }
+        page.reset();
+        spin(50);
+    }
+}
+
 // Real Tesseract reads what an export would show: not the text under a solid redaction, nor
 // the text outside the crop.
 TEST_F(Analysis, RealTextRecognitionReadsTheFlattenedPicture)

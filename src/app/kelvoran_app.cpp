@@ -19,11 +19,13 @@
 #include "capture/pinned_screenshot.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/capture_text_index.h"
-#include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
+#include "recognition/intelligence_consent.h"
+#include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
@@ -182,6 +184,9 @@ int runKelvoran(int argc, char** argv)
     textIndex.prune(std::nullopt, library);
     QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] { textIndex.prune(std::nullopt, library); });
     DesktopFileManager fileManager;
+    IntelligenceConsent consent(defaults);
+    LocalAIModel languageModel(defaults);
+    ApertiumTranslator translator;
 
     AppModel::Services services;
     services.library = &library;
@@ -203,7 +208,8 @@ int runKelvoran(int argc, char** argv)
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
-    ContentState& content = bindMainWindow(model, window);
+    ContentState& content = bindMainWindow(
+        model, window, EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
     window.setPage(QStringLiteral("capture"), placeholderPage(QStringLiteral("New capture"),
         QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
     window.setPage(QStringLiteral("guides"), placeholderPage(QStringLiteral("Step guides"),

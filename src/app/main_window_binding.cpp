@@ -58,7 +58,7 @@ void bindSidebar(AppModel& model, ContentState& state, SidebarView& sidebar)
 
 } // namespace
 
-ContentState& bindMainWindow(AppModel& model, MainWindow& window)
+ContentState& bindMainWindow(AppModel& model, MainWindow& window, const EditorServices& editorServices)
 {
     auto* state = new ContentState(model, &window);
     auto* alerts = new AlertQueue(model, &window);
@@ -88,6 +88,6 @@ ContentState& bindMainWindow(AppModel& model, MainWindow& window)
     if (!alerts->current().isNull())
         QMetaObject::invokeMethod(&window, [alerts, &window] { window.showError(alerts->current()); }, Qt::QueuedConnection);
 
-    bindEditorPage(model, window);
+    bindEditorPage(model, window, editorServices);
     return *state;
 }

@@ -73,6 +73,8 @@ public:
     ~AppModel() override;
 
     Defaults& defaults() const { return defaults_; }
+    // The recording flow is built beside the model, so it is attached once both exist.
+    void setRecordingActions(RecordingActions* actions) { services_.recording = actions; }
     Library& library() const { return *services_.library; }
     // The screenshot and scrolling-screenshot flows.
     ScreenshotFlow& screenshots() const { return *screenshots_; }

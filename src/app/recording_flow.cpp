@@ -65,7 +65,8 @@ Task<void> sleepChecking(std::chrono::milliseconds duration, std::shared_ptr<boo
         const auto left = deadline.remainingTimeAsDuration();
         if (left <= 0ms)
             co_return;
-        co_await sleepFor(std::min<std::chrono::milliseconds>(std::chrono::ceil<std::chrono::milliseconds>(left), 50ms));
+        const auto step = std::min<std::chrono::milliseconds>(std::chrono::ceil<std::chrono::milliseconds>(left), 50ms);
+        co_await sleepFor(step);
     }
     throw Canceled();
 }
@@ -170,10 +171,14 @@ Task<void> RecordingFlow::idlePreview(std::optional<Task<void>> previous, std::s
             services_.capture->requestAccess(MediaType::audio);
         if (!*stop) {
             installPreview(*monitor);
-            co_await monitor->start(deviceID(camera, QStringLiteral("cameraDevice")),
-                                    deviceID(microphone, QStringLiteral("microphoneDevice")));
-            while (!*stop)
-                co_await sleepChecking<Canceled>(1000ms, stop);
+            const std::optional<QString> cameraID = deviceID(camera, QStringLiteral("cameraDevice"));
+            const std::optional<QString> microphoneID = deviceID(microphone, QStringLiteral("microphoneDevice"));
+            Task<void> started = monitor->start(cameraID, microphoneID);
+            co_await started;
+            while (!*stop) {
+                Task<void> slept = sleepChecking<Canceled>(1000ms, stop);
+                co_await slept;
+            }
         }
     } catch (const Canceled&) {
     } catch (const TaskCancelled&) {
@@ -219,14 +224,18 @@ Task<void> RecordingFlow::setup(std::shared_ptr<bool> canceled)
 {
     std::exception_ptr failure;
     try {
-        co_await runSetup(canceled);
+        Task<void> run = runSetup(canceled);
+        co_await run;
     } catch (const TaskCancelled&) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        co_await abandonSetup(failure);
+    {
+        Task<void> abandoned = abandonSetup(failure);
+        co_await abandoned;
+    }
 }
 
 Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
@@ -239,6 +248,8 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         services_.capture->requestAccess(MediaType::video);
     if (microphone)
         services_.capture->requestAccess(MediaType::audio);
+    const std::optional<QString> cameraID = deviceID(camera, QStringLiteral("cameraDevice"));
+    const std::optional<QString> microphoneID = deviceID(microphone, QStringLiteral("microphoneDevice"));
 
     const std::optional<CaptureSource> chosen = co_await model_.screenshots().resolveSource(false);
     if (!chosen) {
@@ -255,8 +266,9 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     if (camera || microphone) {
         monitor_ = std::make_unique<DeviceMonitor>(*services_.devices);
         installPreview(*monitor_);
-        co_await monitor_->start(deviceID(camera, QStringLiteral("cameraDevice")),
-                                 deviceID(microphone, QStringLiteral("microphoneDevice")));
+        // Only named arguments to coroutines: GCC 12 may destroy temporaries there twice.
+        Task<void> started = monitor_->start(cameraID, microphoneID);
+        co_await started;
     }
 
     const std::optional<CaptureSource> framed = co_await framing_->prepare();
@@ -278,7 +290,8 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
 
     for (qint64 left = defaults.integer(QStringLiteral("countdown")); left > 0; --left) {
         model_.setCountdown(int(left));
-        co_await sleepChecking<Canceled>(1000ms, canceled);
+        Task<void> slept = sleepChecking<Canceled>(1000ms, canceled);
+        co_await slept;
     }
     model_.setCountdown(0);
     if (framing_->sourceUnavailable())
@@ -308,9 +321,10 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
                 stopRecording();
         }, Qt::QueuedConnection);
     };
-    co_await recorder->start(*framed, library.folder(project), deviceID(camera, QStringLiteral("cameraDevice")),
-                             deviceID(microphone, QStringLiteral("microphoneDevice")),
-                             defaults.boolean(QStringLiteral("systemAudio")), project);
+    const QString folder = library.folder(project);
+    const bool systemAudio = defaults.boolean(QStringLiteral("systemAudio"));
+    Task<void> started = recorder->start(*framed, folder, cameraID, microphoneID, systemAudio, project);
+    co_await started;
 
     model_.setRecording(true);
     model_.setPaused(false);

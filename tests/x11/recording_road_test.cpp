@@ -91,8 +91,12 @@ TEST(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
     ASSERT_TRUE(sandbox.start());
 
     EXPECT_EQ(sandbox.request("kelvoran://record"), 0);
-    ASSERT_TRUE(waitUntil([&] { return packages(sandbox).size() == 1; }, 20000));
-    waitUntil([] { return false; }, 1500);
+    // Once the screen track is being written the recorder runs.
+    ASSERT_TRUE(waitUntil([&] {
+        return packages(sandbox).size() == 1
+               && QFile::exists(sandbox.captures() + "/Recordings/" + packages(sandbox).first() + "/screen.mov");
+    }, 20000));
+    waitUntil([] { return false; }, 1000);
     ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return sandbox.app.state() == QProcess::NotRunning; }, 25000));
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);

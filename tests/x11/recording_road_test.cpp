@@ -91,12 +91,14 @@ TEST(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
     ASSERT_TRUE(sandbox.start());
 
     EXPECT_EQ(sandbox.request("kelvoran://record"), 0);
-    // Once the screen track is being written the recorder runs.
+    // Once every track is being written the recorder runs; the sound server starts late.
     ASSERT_TRUE(waitUntil([&] {
-        return packages(sandbox).size() == 1
-               && QFile::exists(sandbox.captures() + "/Recordings/" + packages(sandbox).first() + "/screen.mov");
+        if (packages(sandbox).size() != 1)
+            return false;
+        const QDir package(sandbox.captures() + "/Recordings/" + packages(sandbox).first());
+        return package.exists("screen.mov") && package.exists("microphone.m4a") && package.exists("system.m4a");
     }, 20000));
-    waitUntil([] { return false; }, 1000);
+    waitUntil([] { return false; }, 500);
     ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return sandbox.app.state() == QProcess::NotRunning; }, 25000));
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);

@@ -120,10 +120,12 @@ std::optional<QString> RecordingFlow::deviceID(bool enabled, const QString& key)
 void RecordingFlow::installPreview(DeviceMonitor& monitor)
 {
     monitor.onCamera = [this](const QImage& image) {
-        QMetaObject::invokeMethod(&receiver_, [this, image] { model_.setCameraPreview(image); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, image] { model_.setCameraPreview(image); }, Qt::QueuedConnection);
     };
     monitor.onLevel = [this](double level) {
-        QMetaObject::invokeMethod(&receiver_, [this, level] { model_.setMicrophoneLevel(level); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, level] { model_.setMicrophoneLevel(level); }, Qt::QueuedConnection);
     };
 }
 
@@ -231,8 +233,7 @@ Task<void> RecordingFlow::setup(std::shared_ptr<bool> canceled)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
-    {
+    if (failure) {
         Task<void> abandoned = abandonSetup(failure);
         co_await abandoned;
     }
@@ -304,22 +305,28 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
 
     std::shared_ptr<Recorder> recorder = services_.makeRecorder();
     recorder->onCamera = [this](const QImage& image) {
-        QMetaObject::invokeMethod(&receiver_, [this, image] { model_.setCameraPreview(image); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, image] { model_.setCameraPreview(image); }, Qt::QueuedConnection);
     };
     recorder->onLevel = [this](double level) {
-        QMetaObject::invokeMethod(&receiver_, [this, level] { model_.setMicrophoneLevel(level); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, level] { model_.setMicrophoneLevel(level); }, Qt::QueuedConnection);
     };
     recorder->onSystemLevel = [this](double level) {
-        QMetaObject::invokeMethod(&receiver_, [this, level] { model_.setSystemLevel(level); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_, [this, level] { model_.setSystemLevel(level); }, Qt::QueuedConnection);
     };
     recorder_ = recorder;
     current_ = project;
     recorder->onFailure = [this](const QString& message) {
-        QMetaObject::invokeMethod(&receiver_, [this, message] {
-            model_.setError(message);
-            if (model_.recording())
-                stopRecording();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &receiver_,
+            [this, message] {
+                model_.setError(message);
+                if (model_.recording())
+                    stopRecording();
+            },
+            Qt::QueuedConnection);
     };
     const QString folder = library.folder(project);
     const bool systemAudio = defaults.boolean(QStringLiteral("systemAudio"));
@@ -347,16 +354,16 @@ CaptureProject RecordingFlow::buildProject(const CaptureSource& source, bool cam
     ClickEffects effects;
     effects.enabled = defaults.contains(QStringLiteral("clickEffectsEnabled"))
                       && defaults.boolean(QStringLiteral("clickEffectsEnabled"));
-    effects.style = ClickStyle::fromRawValue(defaults.string(QStringLiteral("clickEffectsStyle")))
-                        .value_or(ClickStyle::ripple);
+    effects.style =
+        ClickStyle::fromRawValue(defaults.string(QStringLiteral("clickEffectsStyle"))).value_or(ClickStyle::ripple);
     effects.color = text(defaults, QStringLiteral("clickEffectsColor"), QStringLiteral("6545EE"));
     effects.size = number(defaults, QStringLiteral("clickEffectsSize"), 1.0);
     project.edits.clickEffects = effects;
     project.clicks = QList<RecordedClick>();
     const CameraLayout layout =
-        cameraEnabled ? CameraLayout::fromRawValue(defaults.string(QStringLiteral("recordingLayout")))
-                            .value_or(CameraLayout::pip)
-                      : CameraLayout(CameraLayout::screen);
+        cameraEnabled
+            ? CameraLayout::fromRawValue(defaults.string(QStringLiteral("recordingLayout"))).value_or(CameraLayout::pip)
+            : CameraLayout(CameraLayout::screen);
     project.edits.cues = {LayoutCue(0, layout)};
     project.edits.cameraCorner = wholeNumber(defaults, QStringLiteral("recordingCorner")).value_or(3);
     const double cameraSize = number(defaults, QStringLiteral("recordingCameraSize"), 0);

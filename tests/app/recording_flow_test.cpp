@@ -285,8 +285,8 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
 {
     struct Case {
         const char* name;
-        bool frames;     // without a frame the recorder cannot stop cleanly
-        bool blockSave;  // project.json cannot be written
+        bool frames;    // without a frame the recorder cannot stop cleanly
+        bool blockSave; // project.json cannot be written
     };
     for (const Case c : {Case{"save", true, true}, Case{"stop", false, false}}) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 
 // Xlib last: its macros clash with Qt headers.
 #include "x11/kelvoran_sandbox.h"
@@ -21,8 +23,10 @@
 
 namespace {
 
-const QVariantMap recordingSettings{{"captureTarget", "display"}, {"countdown", "0"},
-                                    {"microphoneEnabled", "true"}, {"systemAudio", "true"},
+const QVariantMap recordingSettings{{"captureTarget", "display"},
+                                    {"countdown", "0"},
+                                    {"microphoneEnabled", "true"},
+                                    {"systemAudio", "true"},
                                     {"cameraEnabled", "false"}};
 
 QStringList packages(const Sandbox& sandbox)
@@ -56,54 +60,60 @@ void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
     EXPECT_TRUE(library.interrupted().isEmpty());
 }
 
-TEST(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
-{
-    PrivateDisplay server(QSize(640, 480));
-    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    PulseTestDaemon pulse;
-    ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
-    Sandbox sandbox(server.name(), recordingSettings);
-    ASSERT_TRUE(sandbox.start());
+// A running Kelvoran on a private display, with a sound server of its own, set to record the
+// display with the microphone and computer audio and no countdown.
+class RecordingRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+        // Made after the sound server, so the program reaches it.
+        sandbox = std::make_unique<Sandbox>(server.name(), recordingSettings);
+        ASSERT_TRUE(sandbox->start());
+        EXPECT_EQ(sandbox->request("kelvoran://record"), 0);
+    }
+    // Waits until the package holds every file a running recorder writes.
+    bool recorderRuns(const QStringList& files)
+    {
+        return waitUntil(
+            [&] {
+                if (packages(*sandbox).size() != 1)
+                    return false;
+                const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+                return std::all_of(files.begin(), files.end(), [&](const QString& f) { return package.exists(f); });
+            },
+            20000);
+    }
 
-    EXPECT_EQ(sandbox.request("kelvoran://record"), 0);
+    PrivateDisplay server{QSize(640, 480)};
+    PulseTestDaemon pulse;
+    std::unique_ptr<Sandbox> sandbox;
+};
+
+TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
+{
     // The checkpoint is there from the start.
-    ASSERT_TRUE(waitUntil([&] {
-        return packages(sandbox).size() == 1
-               && QFile::exists(sandbox.captures() + "/Recordings/" + packages(sandbox).first()
-                                + "/recording-in-progress.json");
-    }, 20000));
+    ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
     waitUntil([] { return false; }, 3000);
-    EXPECT_EQ(sandbox.request("kelvoran://stop"), 0);
-    const QString project = sandbox.captures() + "/Recordings/" + packages(sandbox).first() + "/thumbnail.png";
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(project); }, 20000)) << "the recording was not saved";
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    const QString thumbnail = sandbox->captures() + "/Recordings/" + packages(*sandbox).first() + "/thumbnail.png";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(thumbnail); }, 20000)) << "the recording was not saved";
     waitUntil([] { return false; }, 300);
-    expectSavedPackage(sandbox, 2.0);
-    EXPECT_EQ(sandbox.app.state(), QProcess::Running);
+    expectSavedPackage(*sandbox, 2.0);
+    EXPECT_EQ(sandbox->app.state(), QProcess::Running);
 }
 
-TEST(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
+TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
 {
-    PrivateDisplay server(QSize(640, 480));
-    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    PulseTestDaemon pulse;
-    ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
-    Sandbox sandbox(server.name(), recordingSettings);
-    ASSERT_TRUE(sandbox.start());
-
-    EXPECT_EQ(sandbox.request("kelvoran://record"), 0);
     // Once every track is being written the recorder runs; the sound server starts late.
-    ASSERT_TRUE(waitUntil([&] {
-        if (packages(sandbox).size() != 1)
-            return false;
-        const QDir package(sandbox.captures() + "/Recordings/" + packages(sandbox).first());
-        return package.exists("screen.mov") && package.exists("microphone.m4a") && package.exists("system.m4a");
-    }, 20000));
+    ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
     waitUntil([] { return false; }, 500);
-    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return sandbox.app.state() == QProcess::NotRunning; }, 25000));
-    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.app.exitCode(), 0);
-    expectSavedPackage(sandbox, 0.5);
+    ::kill(static_cast<pid_t>(sandbox->app.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return sandbox->app.state() == QProcess::NotRunning; }, 25000));
+    EXPECT_EQ(sandbox->app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox->app.exitCode(), 0);
+    expectSavedPackage(*sandbox, 0.5);
 }
 
 } // namespace

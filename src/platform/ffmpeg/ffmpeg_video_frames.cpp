@@ -60,8 +60,8 @@ QImage FfmpegVideoFrames::frame(const QString& path, double seconds, QSize bound
     if (stream < 0 || !codec)
         return {};
     in.decoder = avcodec_alloc_context3(codec);
-    if (!in.decoder || avcodec_parameters_to_context(in.decoder, in.format->streams[stream]->codecpar) < 0 ||
-        avcodec_open2(in.decoder, codec, nullptr) < 0)
+    if (!in.decoder || avcodec_parameters_to_context(in.decoder, in.format->streams[stream]->codecpar) < 0
+        || avcodec_open2(in.decoder, codec, nullptr) < 0)
         return {};
     const AVRational base = in.format->streams[stream]->time_base;
     const int64_t target = av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);

@@ -103,7 +103,7 @@ AuthorizationStatus LinuxAccessProbes::microphone()
 {
     const QString server = environment_.value(QStringLiteral("PULSE_SERVER"));
     const QString runtime = environment_.value(QStringLiteral("XDG_RUNTIME_DIR"));
-    const QString path = !server.isEmpty() ? socketPath(server)
+    const QString path = !server.isEmpty()   ? socketPath(server)
                          : runtime.isEmpty() ? QString()
                                              : runtime + QStringLiteral("/pulse/native");
     if (!server.isEmpty() && path.isEmpty())

@@ -310,6 +310,47 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
     }
 }
 
+// A stream that ends on its own while recording: its sentence is shown and what was
+// recorded is saved.
+TEST_F(RecordingFlowTest, ARecorderFailureStopsAndSavesTheRecording)
+{
+    startAndWait();
+    grabFrames();
+    ASSERT_TRUE(streams.last->end("The display was disconnected."));
+    ASSERT_TRUE(waitUntil([this] { return !model->recording() && !model->busy(); }, 5000));
+    EXPECT_EQ(model->error(), "Your available tracks were saved. The display was disconnected.");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(library->projects().size(), 1);
+}
+
+// The idle preview holds the devices until a recording's set-up takes them; a device that
+// cannot be opened is its problem, not an error.
+TEST_F(RecordingFlowTest, TheIdlePreviewGivesTheDevicesUpToTheRecording)
+{
+    devices.cameras = {CaptureDevice{"cam-1", "Camera"}};
+    defaults.setBool("cameraEnabled", true);
+    defaults.setString("cameraDevice", "gone");
+    model->restartIdlePreview(true);
+    ASSERT_TRUE(waitUntil([this] { return !model->previewProblem().isNull(); }));
+    EXPECT_EQ(model->previewProblem(), "The selected camera is unavailable.");
+
+    defaults.setString("cameraDevice", "cam-1");
+    model->restartIdlePreview(true);
+    ASSERT_TRUE(waitUntil([this] { return devices.log.size() == 1; }));
+    EXPECT_TRUE(model->previewProblem().isNull());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(devices.camera->push(VideoSample{hostTime(), picture}));
+    ASSERT_TRUE(waitUntil([this] { return !model->cameraPreview().isNull(); }));
+
+    // Framing opens the camera again only once the preview has let it go, and the recorder after that.
+    startAndWait();
+    EXPECT_EQ(devices.log, (QStringList{"camera cam-1", "camera cam-1", "camera cam-1"}));
+    grabFrames();
+    stopAndWait();
+    EXPECT_TRUE(model->cameraPreview().isNull());
+}
+
 TEST_F(RecordingFlowTest, StartIsIgnoredWhileBusyOrScrollingAndNeedsACaptureFolder)
 {
     model->setBusy(true);

@@ -105,7 +105,12 @@ private:
     void scanFolders(const QStringList& entries, ScanResult& scan);
     void readRecords(ScanResult& scan);
     void addLooseImages(ScanResult& scan);
-    void putFront(const CaptureProject& project);
+    // The list with `project` in its place, or in front when it is new.
+    QList<CaptureProject> withFront(const CaptureProject& project) const;
+    // Puts the list in place once its screenshot records are stored; a record that cannot
+    // be encoded throws and changes nothing.
+    void keepScreenshotList(QList<CaptureProject> projects);
+    void storeScreenshotRecords(const QList<CaptureProject>& projects);
     void choose(const QString& selected);
     void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
 

@@ -42,7 +42,7 @@ QString Library::screenshotName(const QDateTime& date)
 
 QString Library::packageName(const CaptureProject& project)
 {
-    return CaptureNames::packageName(project.name, project.date);
+    return CaptureNames::packageName(project.name, project.date.toDateTime());
 }
 
 QString Library::folder(const CaptureProject& project) const

@@ -38,13 +38,19 @@ qsizetype indexOf(const List& projects, const QUuid& id)
 
 } // namespace
 
-void Library::putFront(const CaptureProject& project)
+QList<CaptureProject> Library::withFront(const CaptureProject& project) const
 {
     QList<CaptureProject> projects = projects_;
     if (const qsizetype i = indexOf(projects, project.id); i >= 0)
         projects[i] = project;
     else
         projects.prepend(project);
+    return projects;
+}
+
+void Library::keepScreenshotList(QList<CaptureProject> projects)
+{
+    storeScreenshotRecords(projects);
     setProjects(std::move(projects));
 }
 
@@ -67,21 +73,19 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    putFront(project);
-    persistScreenshotRecords();
+    keepScreenshotList(withFront(project));
     return project;
 }
 
 void Library::save(const CaptureProject& project)
 {
     if (project.savedImagePath) {
-        putFront(project);
-        persistScreenshotRecords();
+        keepScreenshotList(withFront(project));
         return;
     }
     prepareFolder(project);
     ProjectFile::write(QDir(folder(project)).filePath(ProjectFile::finished), project);
-    putFront(project);
+    setProjects(withFront(project));
 }
 
 void Library::update(const CaptureProject& project)

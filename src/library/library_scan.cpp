@@ -306,8 +306,13 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
+    storeScreenshotRecords(projects_);
+}
+
+void Library::storeScreenshotRecords(const QList<CaptureProject>& projects)
+{
     QList<CaptureProject> saved;
-    for (const CaptureProject& project : projects_) {
+    for (const CaptureProject& project : projects) {
         if (project.savedImagePath)
             saved.append(project);
     }

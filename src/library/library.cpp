@@ -1,5 +1,6 @@
 #include "library/library.h"
 
+#include "library/atomic_file.h"
 #include "library/bookmark.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString Library::recordsKey(const QString& root)
@@ -62,9 +62,11 @@ void Library::checkWritable(const QString& folder)
         throw KelvError(QStringLiteral("Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings."));
     const QString probe = QDir(folder).filePath(QStringLiteral(".kelvoran-write-check-")
                                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    QSaveFile file(probe);
-    if (!file.open(QIODevice::WriteOnly) || !file.commit())
-        throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, file.errorString()));
+    try {
+        AtomicFile::write(probe, QByteArray());
+    } catch (const KelvError& error) {
+        throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to. %2").arg(folder, error.message()));
+    }
     QFile written(probe);
     if (!written.remove())
         throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, written.errorString()));

@@ -1,6 +1,7 @@
 // Putting captures into the library and taking them out.
 #include "library/library.h"
 
+#include "library/atomic_file.h"
 #include "library/bookmark.h"
 #include "library/capture_names.h"
 #include "library/folder_copy.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -59,9 +59,7 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
         throw KelvError(QStringLiteral("The screenshot could not be encoded."));
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
-        throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
+    AtomicFile::write(file, bytes);
 
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();

@@ -1,5 +1,6 @@
 #include "library/project_file.h"
 
+#include "library/atomic_file.h"
 #include "library/capture_names.h"
 #include "model/capture_project.h"
 #include "model/json_codec.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ProjectFile {
 
@@ -50,9 +50,7 @@ CaptureProject read(const QFileInfo& file)
 void write(const QString& path, const CaptureProject& project)
 {
     const QByteArray text = Json::encode(project, Json::Pretty);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw KelvError(QStringLiteral("The project file “%1” could not be written (%2).").arg(path, file.errorString()));
+    AtomicFile::write(path, text);
 }
 
 } // namespace ProjectFile

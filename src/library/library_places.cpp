@@ -2,6 +2,7 @@
 #include "library/library.h"
 
 #include "library/capture_names.h"
+#include "library/regular_file.h"
 #include "library/folder_copy.h"
 #include "model/kelv_error.h"
 
@@ -128,7 +129,10 @@ std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
             return std::nullopt;
         path = QDir(folder(project)).filePath(name);
     }
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

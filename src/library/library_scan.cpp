@@ -4,6 +4,7 @@
 #include "library/bookmark.h"
 #include "library/capture_names.h"
 #include "library/project_file.h"
+#include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
@@ -17,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -70,6 +72,36 @@ bool present(const QFileInfo& info)
     return info.exists() || info.isSymLink();
 }
 
+// What a project folder may be called, before its file is read.
+bool projectFolderName(const QString& name)
+{
+    return name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension)
+        || (name.size() == 36 && !QUuid::fromString(name).isNull());
+}
+
+bool isImageName(QByteArrayView name)
+{
+    for (const char* suffix : {".png", ".jpg", ".jpeg"}) {
+        const QByteArrayView s(suffix);
+        if (name.size() > s.size() && name.last(s.size()).compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether an entry whose name cannot be shown is a capture: a folder holding a project
+// file, or, among the screenshots, an image file. Other files are no concern of ours.
+bool undecodableCapture(const QByteArray& path, bool screenshots)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return ::lstat((path + '/' + QFile::encodeName(ProjectFile::finished)).constData(), &info) == 0
+            || errno == EACCES;
+    return screenshots && S_ISREG(info.st_mode) && isImageName(path);
+}
+
 // A project folder is named after its id, or is a recording package.
 bool acceptedFolderName(const QString& name, const CaptureProject& project)
 {
@@ -85,7 +117,7 @@ struct Listing {
 // The entries of a folder, read with readdir: Qt's own listing leaves out names that are
 // not valid UTF-8, and those must be counted, not silently lost. The entry types readdir
 // reports spare a stat of every screenshot file.
-void list(const QString& folder, Listing& listing)
+void list(const QString& folder, Listing& listing, bool screenshots)
 {
     const QFileInfo info(folder);
     if (!present(info))
@@ -100,9 +132,10 @@ void list(const QString& folder, Listing& listing)
             continue;
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString name = decoder(raw);
-        if (decoder.hasError())
-            ++listing.undecodable;
-        else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+        if (decoder.hasError()) {
+            if (undecodableCapture(QFile::encodeName(folder) + '/' + raw.toByteArray(), screenshots))
+                ++listing.undecodable;
+        } else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
             listing.folders.append(base.filePath(name));
     }
     ::closedir(dir);
@@ -122,6 +155,11 @@ FolderRead readFolder(const QString& path)
         return {};
 
     const QDir folder(path);
+    // A folder that may not be searched hides whether it holds a project: one named like a
+    // project counts as a project that could not be read.
+    struct stat probe {};
+    if (::lstat(QFile::encodeName(folder.filePath(ProjectFile::finished)).constData(), &probe) != 0 && errno == EACCES)
+        return {projectFolderName(name) ? FolderRead::Failed : FolderRead::Skipped, std::nullopt};
     const QFileInfo finished(folder.filePath(ProjectFile::finished));
     if (present(finished)) {
         try {
@@ -161,8 +199,9 @@ void Library::reload()
     locations_.clear();
     Listing listing;
     const QDir root(root_);
-    for (const QString& folder : {root_, root.filePath(QStringLiteral("Screenshots")), root.filePath(QStringLiteral("Recordings"))})
-        list(folder, listing);
+    list(root_, listing, false);
+    list(root.filePath(QStringLiteral("Screenshots")), listing, true);
+    list(root.filePath(QStringLiteral("Recordings")), listing, false);
 
     ScanResult scan;
     scan.failures = listing.undecodable;
@@ -275,15 +314,20 @@ void Library::addLooseImages(ScanResult& scan)
             continue;
         if (scan.listsFile(info))
             continue;
-        if (!info.isReadable()) {
+        // Pipes and devices are never opened, and an empty file is plainly no image.
+        if (!info.isFile() || info.size() == 0)
+            continue;
+        const std::unique_ptr<QFile> file = RegularFile::open(info.filePath(), RegularFile::RefuseLinks);
+        if (!file) {
             ++scan.failures;
             continue;
         }
-        QImageReader reader(info.filePath());
-        const QImage image = reader.read();
-        if (image.isNull())
+        // The size stands in the header; decoding every picture would cost seconds.
+        QImageReader reader(file.get());
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
             continue;
-        CaptureProject project(info.completeBaseName(), QStringLiteral("image"), image.width(), image.height());
+        CaptureProject project(info.completeBaseName(), QStringLiteral("image"), size.width(), size.height());
         project.savedImagePath = info.filePath();
         project.image = info.fileName();
         scan.addSavedFile(info.filePath());

@@ -2,6 +2,7 @@
 
 #include "library/atomic_file.h"
 #include "library/capture_names.h"
+#include "library/regular_file.h"
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
@@ -28,10 +29,17 @@ CaptureProject readAsStored(const QFileInfo& info)
     // A pipe or device under that name would block the scan forever.
     if (!info.isFile())
         throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file.errorString()));
-    return Json::decode<CaptureProject>(file.readAll());
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::RefuseLinks);
+    if (!file)
+        throw KelvError(QStringLiteral("The project file “%1” could not be read.").arg(path));
+    if (file->size() > maximumSize)
+        throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
+    const QByteArray text = file->read(maximumSize + 1);
+    if (text.size() > maximumSize)
+        throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
+    if (file->error() != QFileDevice::NoError)
+        throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file->errorString()));
+    return Json::decode<CaptureProject>(text);
 }
 
 CaptureProject read(const QFileInfo& file)

@@ -53,6 +53,7 @@ void Library::start(const std::optional<QString>& givenRoot)
             saveBookmark(root_);
         locationChosen_ = true;
     }
+    removeLeftovers(root_);
     reload();
 }
 

@@ -211,6 +211,48 @@ TEST_F(FolderChoiceTest, MovingCarriesEveryCaptureAndLosesNothing)
         EXPECT_FALSE(path.contains("/.copy-")) << path.toStdString();
 }
 
+// A move or an import killed half-way leaves its temporary copies; the next move cleans the
+// folder it moves into, and the next launch the library it opens. Names that only look
+// alike are the user's and stay.
+TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaunch)
+{
+    const auto leave = [](const QString& root) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        writeFile(root + "/Screenshots/.copy-" + id, pngBytes(4, 4));
+        writeFile(root + "/Recordings/.copy-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                      + "/screen.mov", QByteArray(300000, 's'));
+        writeFile(root + "/Recordings/.import-" + id + "/project.json", "{}");
+        writeFile(root + "/Recordings/.copy-notes/keep.txt", "mine");
+        writeFile(root + "/Screenshots/.copy-" + id + "-old", "mine");
+    };
+    const QStringList kept{"/Recordings/.copy-notes/keep.txt"};
+    const auto hidden = [](const QString& root) {
+        QStringList found;
+        for (const QString& path : snapshot(root).keys())
+            if (path.contains("/.copy-") || path.contains("/.import-"))
+                found.append(path);
+        return found;
+    };
+
+    fillOld();
+    leave(newRoot);
+    auto library = openOld();
+    asker.folder = newParent;
+    ASSERT_TRUE(library->chooseCaptureFolder()) << library->problem().value_or("").toStdString();
+    QStringList afterMove = hidden(newRoot);
+    ASSERT_EQ(afterMove.size(), 2) << afterMove.join(", ").toStdString();
+    EXPECT_EQ(afterMove.first(), kept.first());
+    EXPECT_TRUE(afterMove.last().endsWith("-old"));
+    EXPECT_EQ(library->projects().size(), 4);
+
+    leave(oldRoot);
+    const auto relaunched = open(oldRoot);
+    const QStringList afterLaunch = hidden(oldRoot);
+    ASSERT_EQ(afterLaunch.size(), 2) << afterLaunch.join(", ").toStdString();
+    EXPECT_EQ(afterLaunch.first(), kept.first());
+    EXPECT_EQ(relaunched->problem(), std::nullopt);
+}
+
 TEST_F(FolderChoiceTest, ChoosingTheCurrentFolderAgainCopiesNothingAndRescans)
 {
     fillOld();

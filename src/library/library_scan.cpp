@@ -310,12 +310,10 @@ void Library::addLooseImages(ScanResult& scan)
         const QString suffix = info.suffix().toLower();
         if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
             continue;
-        if (info.isSymLink())
+        // Pipes and devices are never opened, and an empty file is plainly no image.
+        if (info.isSymLink() || !info.isFile() || info.size() == 0)
             continue;
         if (scan.listsFile(info))
-            continue;
-        // Pipes and devices are never opened, and an empty file is plainly no image.
-        if (!info.isFile() || info.size() == 0)
             continue;
         const std::unique_ptr<QFile> file = RegularFile::open(info.filePath(), RegularFile::RefuseLinks);
         if (!file) {

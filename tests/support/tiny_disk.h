@@ -16,27 +16,28 @@
 
 class TinyDisk {
 public:
-    explicit TinyDisk(const char* size = "size=256k")
+    // Mounted on a folder of its own, or on the existing folder `at`.
+    explicit TinyDisk(const char* size = "size=256k", const QString& at = {}) : path_(at.isEmpty() ? dir_.path() : at)
     {
         if (::geteuid() != 0 || !dir_.isValid())
             return;
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, size) == 0;
+        mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, size) == 0;
     }
     ~TinyDisk()
     {
         if (mounted_)
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
     }
     TinyDisk(const TinyDisk&) = delete;
     TinyDisk& operator=(const TinyDisk&) = delete;
 
     bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
+    QString path() const { return path_; }
 
     // Takes every free block with one file; removing that file frees them again.
     void fill()
     {
-        const QByteArray filler = QFile::encodeName(dir_.path() + QStringLiteral("/filler"));
+        const QByteArray filler = QFile::encodeName(path_ + QStringLiteral("/filler"));
         const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const QByteArray block(4096, 'f');
         while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
@@ -48,9 +49,10 @@ public:
         if (fd >= 0)
             ::close(fd);
     }
-    void release() { QFile::remove(dir_.path() + QStringLiteral("/filler")); }
+    void release() { QFile::remove(path_ + QStringLiteral("/filler")); }
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     bool mounted_ = false;
 };

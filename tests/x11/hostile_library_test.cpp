@@ -31,7 +31,11 @@ TEST(HostileLibrary, APipeNamedLikeAScreenshotDoesNotHoldUpTheLaunch)
     ASSERT_TRUE(QDir().mkpath(screenshots));
     ASSERT_EQ(::mkfifo(QFile::encodeName(screenshots + "/Pipe.png").constData(), 0644), 0);
     ASSERT_TRUE(sandbox.start()) << "the launch did not finish";
-    EXPECT_EQ(sandbox.app.state(), QProcess::Running);
+    // The program answers: its window comes up and it ends when asked to.
+    EXPECT_FALSE(sandbox.xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran$"}).isEmpty());
+    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
+    ASSERT_TRUE(sandbox.app.waitForFinished(10000)) << "the program is stuck";
+    EXPECT_EQ(sandbox.app.exitCode(), 0);
 }
 
 // A screenshot that cannot be written leaves neither a file nor a record, and once there is

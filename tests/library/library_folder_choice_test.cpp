@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace LibraryFixture;
@@ -297,6 +299,13 @@ TEST_F(FolderChoiceTest, AnImageOfTheSameNameStopsTheMoveOnTheOldFolder)
     EXPECT_FALSE(defaults.contains(Library::bookmarkKey));
     EXPECT_EQ(readFile(newRoot + "/Screenshots/Dropped.png"), "a different picture");
     EXPECT_EQ(library->projects().size(), 4);
+
+    // A pipe under that name is not waited on.
+    QFile::remove(newRoot + "/Screenshots/Dropped.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(newRoot + "/Screenshots/Dropped.png").constData(), 0644), 0);
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->root(), oldRoot);
+    QFile::remove(newRoot + "/Screenshots/Dropped.png");
 
     // The same bytes are taken as already there.
     writeFile(newRoot + "/Screenshots/Dropped.png", readFile(oldRoot + "/Screenshots/Dropped.png"));

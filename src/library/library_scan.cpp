@@ -157,13 +157,14 @@ FolderRead readFolder(const QString& path)
     const QDir folder(path);
     // A folder that may not be searched hides whether it holds a project: one named like a
     // project counts as a project that could not be read.
+    const QString finished = folder.filePath(ProjectFile::finished);
     struct stat probe {};
-    if (::lstat(QFile::encodeName(folder.filePath(ProjectFile::finished)).constData(), &probe) != 0 && errno == EACCES)
+    const bool hasFinished = ::lstat(QFile::encodeName(finished).constData(), &probe) == 0;
+    if (!hasFinished && errno == EACCES)
         return {projectFolderName(name) ? FolderRead::Failed : FolderRead::Skipped, std::nullopt};
-    const QFileInfo finished(folder.filePath(ProjectFile::finished));
-    if (present(finished)) {
+    if (hasFinished) {
         try {
-            CaptureProject project = ProjectFile::read(finished);
+            CaptureProject project = ProjectFile::read(QFileInfo(finished));
             if (!acceptedFolderName(name, project))
                 return {FolderRead::Failed, std::nullopt};
             return {FolderRead::Finished, std::move(project)};

@@ -24,17 +24,20 @@ bool namesArePlain(const CaptureProject& project)
 CaptureProject readAsStored(const QFileInfo& info)
 {
     const QString path = info.filePath();
-    if (info.isSymLink())
-        throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
-    // A pipe or device under that name would block the scan forever.
-    if (!info.isFile())
-        throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
+    // Opened only as a regular file: a pipe or device under that name would block the scan
+    // forever. Why it was refused is looked up only then.
     const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::RefuseLinks);
-    if (!file)
+    if (!file) {
+        const QFileInfo now(path);
+        if (now.isSymLink())
+            throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+        if (now.exists() && !now.isFile())
+            throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
         throw KelvError(QStringLiteral("The project file “%1” could not be read.").arg(path));
+    }
     if (file->size() > maximumSize)
         throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
-    const QByteArray text = file->read(maximumSize + 1);
+    const QByteArray text = file->readAll();
     if (text.size() > maximumSize)
         throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
     if (file->error() != QFileDevice::NoError)

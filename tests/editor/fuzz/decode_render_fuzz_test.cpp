@@ -69,6 +69,16 @@ QJsonObject withNumber(QJsonObject object, const QString& key, double value)
     return object;
 }
 
+// Sets one coordinate of a list of pairs: points [[x, y], ...] or a rectangle [[x, y], [w, h]].
+void setInPair(QJsonObject& object, const char* key, int pair, int axis, double value)
+{
+    QJsonArray pairs = object.value(key).toArray();
+    QJsonArray one = pairs.at(pair).toArray();
+    one.replace(axis, value);
+    pairs.replace(pair, one);
+    object.insert(key, pairs);
+}
+
 QList<Change> changes(qsizetype markups)
 {
     QList<Change> list;
@@ -90,32 +100,14 @@ QList<Change> changes(qsizetype markups)
             }));
         for (int point = 0; point < 3; ++point)
             for (int axis = 0; axis < 2; ++axis)
-                list.append(inMarkup(i, [point, axis](QJsonObject& m, double v) {
-                    QJsonArray points = m.value("points").toArray();
-                    QJsonArray p = points.at(point).toArray();
-                    p.replace(axis, v);
-                    points.replace(point, p);
-                    m.insert("points", points);
-                }));
+                list.append(inMarkup(i, [point, axis](QJsonObject& m, double v) { setInPair(m, "points", point, axis, v); }));
         for (int part = 0; part < 2; ++part)
             for (int axis = 0; axis < 2; ++axis)
-                list.append(inMarkup(i, [part, axis](QJsonObject& m, double v) {
-                    QJsonArray rect = m.value("sourceRect").toArray();
-                    QJsonArray pair = rect.at(part).toArray();
-                    pair.replace(axis, v);
-                    rect.replace(part, pair);
-                    m.insert("sourceRect", rect);
-                }));
+                list.append(inMarkup(i, [part, axis](QJsonObject& m, double v) { setInPair(m, "sourceRect", part, axis, v); }));
     }
     for (int part = 0; part < 2; ++part)
         for (int axis = 0; axis < 2; ++axis)
-            list.append({-1, [part, axis](QJsonObject& document, double v) {
-                QJsonArray rect = document.value("crop").toArray();
-                QJsonArray pair = rect.at(part).toArray();
-                pair.replace(axis, v);
-                rect.replace(part, pair);
-                document.insert("crop", rect);
-            }});
+            list.append({-1, [part, axis](QJsonObject& document, double v) { setInPair(document, "crop", part, axis, v); }});
     for (const char* key : {"width", "opacity", "margin"})
         list.append({-1, [key](QJsonObject& document, double v) {
                          document.insert("branding", withNumber(document.value("branding").toObject(), key, v));

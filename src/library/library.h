@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class CaptureFolderAsker;
@@ -110,10 +111,12 @@ private:
     void addLooseImages(ScanResult& scan);
     // The list with `project` in its place, or in front when it is new.
     QList<CaptureProject> withFront(const CaptureProject& project) const;
-    // Puts the list in place once its screenshot records are stored; a record that cannot
-    // be encoded throws and changes nothing.
-    void keepScreenshotList(QList<CaptureProject> projects);
-    void storeScreenshotRecords(const QList<CaptureProject>& projects);
+    // Puts the list in place once its screenshot records are stored, after `write` (the
+    // file the records point at) has succeeded. A record that cannot be encoded throws
+    // before anything is written, and changes nothing.
+    void keepScreenshotList(QList<CaptureProject> projects, const std::function<void()>& write = {});
+    // The screenshot records of the list as stored; throws when one cannot be encoded.
+    QJsonArray screenshotRecords(const QList<CaptureProject>& projects) const;
     void choose(const QString& selected);
     void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
 

@@ -7,6 +7,7 @@
 #include "library/folder_copy.h"
 #include "library/project_file.h"
 #include "model/kelv_error.h"
+#include "platform/defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,9 +49,12 @@ QList<CaptureProject> Library::withFront(const CaptureProject& project) const
     return projects;
 }
 
-void Library::keepScreenshotList(QList<CaptureProject> projects)
+void Library::keepScreenshotList(QList<CaptureProject> projects, const std::function<void()>& write)
 {
-    storeScreenshotRecords(projects);
+    const QJsonArray records = screenshotRecords(projects);
+    if (write)
+        write();
+    defaults_.setJson(recordsKey(root_), records);
     setProjects(std::move(projects));
 }
 
@@ -59,7 +63,6 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
         throw KelvError(QStringLiteral("The screenshot could not be encoded."));
-    AtomicFile::write(file, bytes);
 
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();
@@ -71,7 +74,7 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    keepScreenshotList(withFront(project));
+    keepScreenshotList(withFront(project), [&] { AtomicFile::write(file, bytes); });
     return project;
 }
 

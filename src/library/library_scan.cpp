@@ -349,10 +349,10 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
-    storeScreenshotRecords(projects_);
+    defaults_.setJson(recordsKey(root_), screenshotRecords(projects_));
 }
 
-void Library::storeScreenshotRecords(const QList<CaptureProject>& projects)
+QJsonArray Library::screenshotRecords(const QList<CaptureProject>& projects) const
 {
     QList<CaptureProject> saved;
     for (const CaptureProject& project : projects) {
@@ -375,5 +375,5 @@ void Library::storeScreenshotRecords(const QList<CaptureProject>& projects)
     }
     for (const QJsonValue& kept : unreadableRecords_)
         records.append(kept);
-    defaults_.setJson(recordsKey(root_), records);
+    return records;
 }

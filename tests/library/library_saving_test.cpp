@@ -123,6 +123,13 @@ TEST_F(SavingTest, ARefusedScreenshotRecordLeavesEverythingAsItWas)
         EXPECT_EQ(library->projects().first().name, listBefore.first().name);
     }
 
+    // A new screenshot whose record cannot be encoded is refused before its file is written.
+    const QString file = library->newScreenshotURL(QString("Refused"));
+    EXPECT_FALSE(messageOf([&] { library->addScreenshot(pngBytes(4, 4), file, broken); }).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(storedRecords(chosenRoot), recordsBefore);
+    EXPECT_EQ(library->projects().size(), listBefore.size());
+
     // Later saves of screenshot records are stored.
     CaptureProject renamed = first;
     renamed.favorite = true;

@@ -56,6 +56,9 @@ void copyFileVerified(const QString& source, const QString& destination)
 {
     if (QFileInfo(source).isSymLink())
         throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+    // Reading a pipe or device would wait forever.
+    if (!QFileInfo(source).isFile())
+        throw KelvError(QStringLiteral("“%1” is not a regular file and cannot be copied.").arg(source));
     const QString temporary = QFileInfo(destination).absolutePath() + QStringLiteral("/.copy-") + upperUuid();
     try {
         QFile file(source);

@@ -346,4 +346,18 @@ TEST_F(FolderChoiceTest, ALinkInsideAProjectStopsTheMove)
     EXPECT_TRUE(QDir(newRoot + "/Recordings").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A screenshot file replaced by a pipe after the scan stops the move instead of stalling it.
+TEST_F(FolderChoiceTest, APipeInPlaceOfAScreenshotStopsTheMove)
+{
+    auto library = openOld();
+    const QString outside = tmp.filePath("Desktop/Outside.png");
+    QDir().mkpath(QFileInfo(outside).path());
+    library->addScreenshot(pngBytes(6, 2), outside, makeProject("Outside", "image", day(4)));
+    QFile::remove(outside);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(outside).constData(), 0644), 0);
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(newRoot); }),
+              QString("“%1” is not a regular file and cannot be copied.").arg(outside));
+    EXPECT_TRUE(QDir(newRoot + "/Screenshots").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 } // namespace

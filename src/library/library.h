@@ -87,8 +87,8 @@ public:
     bool promptForCaptureFolder();
     bool chooseCaptureFolder();
     void moveLibrary(const QString& target);
-    // Removes the temporary copies that a move, import or save cut short (by a crash or a
-    // kill) left in the library folder `root`.
+    // Removes the temporary copies that a move or import cut short (by a crash or a kill)
+    // left in the library folder `root`.
     static void removeLeftovers(const QString& root);
 
 signals:

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -170,14 +169,12 @@ void Library::removeLeftovers(const QString& root)
 {
     for (const char* sub : {"Screenshots", "Recordings"}) {
         const QDir folder(QDir(root).filePath(QLatin1String(sub)));
-        const QStringList names =
-            folder.entryList({QStringLiteral(".copy-*"), QStringLiteral(".import-*"), QStringLiteral(".*.saving")},
-                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        // Only names this program makes: the prefix and a whole UUID, or a file being saved.
-        static const QRegularExpression saving(QStringLiteral("^\\..+\\.[0-9a-f]{32}\\.saving$"));
+        const QStringList names = folder.entryList({QStringLiteral(".copy-*"), QStringLiteral(".import-*")},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
+            // Only names this program makes: the prefix and a whole UUID.
             const QString id = name.mid(name.indexOf(QLatin1Char('-')) + 1);
-            if ((id.size() == 36 && !QUuid::fromString(id).isNull()) || saving.match(name).hasMatch())
+            if (id.size() == 36 && !QUuid::fromString(id).isNull())
                 FolderCopy::removeTemporary(folder.filePath(name));
         }
     }

@@ -226,13 +226,12 @@ TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaun
         writeFile(root + "/Recordings/.import-" + id + "/project.json", "{}");
         writeFile(root + "/Recordings/.copy-notes/keep.txt", "mine");
         writeFile(root + "/Screenshots/.copy-" + id + "-old", "mine");
-        writeFile(root + "/Screenshots/.Shot.png." + QUuid::createUuid().toString(QUuid::Id128) + ".saving", "half");
     };
     const QStringList kept{"/Recordings/.copy-notes/keep.txt"};
     const auto hidden = [](const QString& root) {
         QStringList found;
         for (const QString& path : snapshot(root).keys())
-            if (path.contains("/.copy-") || path.contains("/.import-") || path.endsWith(".saving"))
+            if (path.contains("/.copy-") || path.contains("/.import-"))
                 found.append(path);
         return found;
     };

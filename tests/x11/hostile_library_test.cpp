@@ -1,7 +1,6 @@
 // The real program against a capture folder it does not control: a pipe among the
 // screenshots, and a disk that is full when a screenshot is saved.
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
-
-#include <algorithm>
+#include <unistd.h>
 
 #include "support/tiny_disk.h"
 // Xlib last: its macros clash with Qt headers.
@@ -51,18 +50,21 @@ TEST(HostileLibrary, AScreenshotOnAFullDiskLeavesNothingBehind)
     ASSERT_TRUE(QDir().mkpath(QDir(sandbox.captures()).filePath("Screenshots")));
     ASSERT_TRUE(sandbox.start());
 
-    // The attempt is over once the folder has changed and holds no file being written.
+    // The attempt is over once the file it wrote into the folder is closed, whether or not
+    // it ever got a name there.
     const QString screenshots = QDir(sandbox.captures()).filePath("Screenshots");
-    QFileSystemWatcher watcher({screenshots});
-    int changes = 0;
-    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] { ++changes; });
-    const auto settled = [&] {
-        const QStringList names = QDir(screenshots).entryList(QDir::Files | QDir::Hidden);
-        return changes > 0 && std::all_of(names.begin(), names.end(), [](const QString& n) { return n.endsWith(".png"); });
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(screenshots).constData(), IN_CLOSE_WRITE), 0);
+    const auto closed = [&] {
+        char events[4096];
+        return ::read(watch, events, sizeof events) > 0;
     };
     disk.fill();
     sandbox.request("kelvoran://capture?destination=library");
-    ASSERT_TRUE(waitUntil(settled, 20000)) << "the first screenshot was never attempted";
+    const bool attempted = waitUntil(closed, 20000);
+    ::close(watch);
+    ASSERT_TRUE(attempted) << "the first screenshot was never attempted";
     disk.release();
     EXPECT_EQ(sandbox.request("kelvoran://capture?destination=library"), 0);
     ASSERT_TRUE(waitUntil([&] { return !sandbox.records().isEmpty(); }, 20000)) << "no screenshot saved";

@@ -10,6 +10,7 @@
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/recovery_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/system_capture_backend.h"
 #include "app/tray_item.h"
@@ -17,6 +18,8 @@
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
+#include "platform/desktop_file_manager.h"
+#include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/settings_defaults.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
@@ -118,6 +121,8 @@ int runKelvoran(int argc, char** argv)
     CaptureService captureService(*screen, *screen, media, defaults);
     SystemCaptureBackend capture(captureService, *screen, defaults);
     Library library(std::nullopt, defaults);
+    FfmpegTrackSalvager salvager;
+    DesktopFileManager fileManager;
 
     X11GlobalHotkeys grabber;
     std::unique_ptr<Hotkeys> hotkeys;
@@ -136,6 +141,7 @@ int runKelvoran(int argc, char** argv)
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model);
     bindMainWindow(model, window);
+    bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
     TrayItem tray(&model);
 

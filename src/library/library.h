@@ -81,6 +81,8 @@ public:
     QUuid importRecording(const QString& package);
     static void removeTemporary(const QString& path);
     void moveToTrash(const CaptureProject& project);
+    // Takes a salvaged recording off the interrupted list; its files stay where they are.
+    void forgetInterrupted(const QUuid& id);
 
     // Choosing and moving the capture folder.
     bool ensureCaptureFolder();

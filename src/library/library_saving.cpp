@@ -165,3 +165,10 @@ void Library::moveToTrash(const CaptureProject& project)
     setInterrupted(std::move(interrupted));
     persistScreenshotRecords();
 }
+
+void Library::forgetInterrupted(const QUuid& id)
+{
+    QList<CaptureProject> interrupted = interrupted_;
+    if (interrupted.removeIf([&](const CaptureProject& p) { return p.id == id; }) > 0)
+        setInterrupted(std::move(interrupted));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ffmpeg/ffmpeg_stream_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+}
+
+#include <vector>
+
+// AAC-LC from interleaved PCM. libswresample turns the source layout into the encoder's
+// planar floats (and more than two channels into two); a FIFO cuts the stream into the
+// encoder's 1024-frame blocks, whose times come from the count of frames encoded, so the
+// track has no gaps or overlaps whatever the device's timestamps do.
+class FfmpegAudioEncoder final : public FfmpegStreamEncoder {
+public:
+    static std::unique_ptr<FfmpegAudioEncoder> open(const AudioTrackSettings& settings);
+    ~FfmpegAudioEncoder() override;
+
+    AVCodecContext* codec() override { return context_; }
+    bool accepts(const MediaSample& sample) const override;
+    int encode(const MediaSample& sample, double time, const PacketSink& sink) override;
+    int flush(std::optional<double> end, const PacketSink& sink) override;
+
+private:
+    FfmpegAudioEncoder() = default;
+    int encodeFrames(int count, const PacketSink& sink);
+    int drain(const PacketSink& sink);
+
+    AudioFormat source_;
+    AVCodecContext* context_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    std::int64_t encoded_ = 0; // frames handed to the encoder so far
+    std::vector<std::uint8_t> planes_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/language_model.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <optional>
+
+class Defaults;
+class QNetworkAccessManager;
+#include <QNetworkRequest>
+
+// The language model as an OpenAI-compatible chat server on this computer (a llama.cpp
+// server or Ollama the user runs). The address comes from the setting `localAIEndpoint`;
+// it is resolved first and contacted only when every address is loopback, with no proxy and
+// no redirects. A withheld protected field is never sent.
+class LocalAIModel final : public LanguageModel {
+    Q_OBJECT
+public:
+    explicit LocalAIModel(Defaults& defaults, QObject* parent = nullptr);
+    ~LocalAIModel() override;
+
+    LanguageModelAvailability availability() const override { return availability_; }
+    Task<LanguageModelAvailability> checkAvailability() override;
+    Task<QString> respond(QString instructions, QString prompt) override;
+
+    // True for text that must never reach the model: a protected field's notice, alone or
+    // under the "Source text:" heading of a prompt.
+    static bool isProtectedField(const QString& prompt);
+
+    struct Answer {
+        int status = 0;   // HTTP status, 0 when no answer came
+        bool failed = false;
+        QByteArray body;
+    };
+
+private:
+    // The base URL with its host replaced by a resolved loopback address; throws KelvError.
+    Task<QUrl> resolvedBase();
+    Task<Answer> send(QNetworkRequest request, const QByteArray* body); // `body` is read before the first wait
+    void setAvailability(LanguageModelAvailability value);
+
+    Defaults& defaults_;
+    QNetworkAccessManager* network_;
+    LanguageModelAvailability availability_ = LanguageModelAvailability::unknown;
+    QString modelName_;
+};

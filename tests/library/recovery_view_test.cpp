@@ -1,0 +1,220 @@
+#include "recovery_fixture.h"
+
+#include "library/recording_recovery.h"
+#include "library/recovery_view.h"
+#include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "support/fake_file_manager.h"
+#include "support/gated_track_salvager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using namespace RecoveryFixture;
+
+class RecoveryViewTest : public LibraryTest {
+protected:
+    FfmpegTrackSalvager real;
+    GatedTrackSalvager gated{real};
+    FakeFileManager files;
+    QList<QUuid> selected;
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+
+    void SetUp() override
+    {
+        Tracks::get();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data")));
+    }
+    void TearDown() override
+    {
+        gated.open(); // a salvage still held would outlive the test
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
+    QString packageOf(const QString& name) const { return recordings() + "/" + name + ".kelvoranrecording"; }
+
+    CaptureProject addInterrupted(const QString& name, int dayOfMonth, bool withScreen = true)
+    {
+        CaptureProject project = interruptedRecording(name);
+        project.date = day(dayOfMonth);
+        writePackage(packageOf(name), project);
+        if (!withScreen) {
+            QFile::remove(packageOf(name) + "/screen.mov");
+            QFile::remove(packageOf(name) + "/camera.mov");
+        }
+        return project;
+    }
+
+    std::unique_ptr<RecoveryView> makeView(Library& library)
+    {
+        auto view = std::make_unique<RecoveryView>(library, gated, files, [this](const QUuid& id) { selected.append(id); });
+        view->show();
+        return view;
+    }
+
+    static QWidget* row(RecoveryView& view, const CaptureProject& project)
+    {
+        return view.findChild<QWidget*>(idString(project.id));
+    }
+    static QPushButton* button(QWidget* row, const QString& text)
+    {
+        for (QPushButton* b : row->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    static QToolButton* trash(QWidget* row) { return row->findChild<QToolButton*>("trash"); }
+
+    static void waitFor(const std::function<bool()>& condition, int limitMs = 30000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition() && clock.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    static QString messageText(RecoveryView& view)
+    {
+        auto* label = view.findChild<QLabel*>("message");
+        return label && label->isVisible() ? label->text() : QString();
+    }
+};
+
+TEST_F(RecoveryViewTest, WithoutInterruptedRecordingsSaysSo)
+{
+    auto library = openChosen();
+    auto view = makeView(*library);
+    EXPECT_EQ(view->size(), QSize(660, 400));
+    EXPECT_EQ(view->windowModality(), Qt::WindowModal);
+    QStringList texts;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.append(label->text());
+    EXPECT_EQ(texts, (QStringList{"Interrupted recordings",
+                                  "Kelvoran can recover playable fragments after an interruption. The last few "
+                                  "seconds or unfinished audio may be unavailable. Your original files are kept.",
+                                  "No interrupted recordings found."}));
+    EXPECT_EQ(view->findChild<QListWidget*>()->count(), 0);
+    EXPECT_TRUE(view->findChild<QPushButton*>()->isEnabled());
+}
+
+TEST_F(RecoveryViewTest, WhileSalvagingOnlyShowFilesWorks)
+{
+    const CaptureProject older = addInterrupted("Older", 2);
+    const CaptureProject newer = addInterrupted("Newer", 5);
+    auto library = openChosen();
+    auto view = makeView(*library);
+    auto* list = view->findChild<QListWidget*>();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemWidget(list->item(0))->objectName(), idString(newer.id)) << "newest first";
+
+    button(row(*view, older), "Recover")->click();
+    ASSERT_EQ(view->working(), older.id);
+    waitFor([&] { return gated.started() > 0; });
+
+    // The salvage is held on its worker; the sheet still answers.
+    QWidget* salvaging = row(*view, older);
+    QWidget* other = row(*view, newer);
+    EXPECT_FALSE(button(salvaging, "Recover")->isVisible());
+    EXPECT_TRUE(salvaging->findChild<QProgressBar*>()->isVisible());
+    EXPECT_FALSE(other->findChild<QProgressBar*>()->isVisible());
+    EXPECT_FALSE(button(other, "Recover")->isEnabled());
+    EXPECT_FALSE(trash(other)->isEnabled());
+    EXPECT_FALSE(trash(salvaging)->isEnabled());
+    EXPECT_FALSE(button(view.get(), "Done")->isEnabled());
+    ASSERT_TRUE(button(other, "Show files")->isEnabled());
+    button(other, "Show files")->click();
+    button(salvaging, "Show files")->click();
+    EXPECT_EQ(files.shown, (QStringList{packageOf("Newer"), packageOf("Older")}));
+    view->reject();
+    EXPECT_TRUE(view->isVisible()) << "no closing while a salvage runs";
+
+    gated.open();
+    waitFor([&] { return !view->working(); });
+    EXPECT_EQ(messageText(*view), "Recovered playable tracks. Review the recording before exporting.");
+    EXPECT_EQ(selected, QList<QUuid>{older.id});
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(row(*view, older), nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(button(view.get(), "Done")->isEnabled());
+    EXPECT_TRUE(button(row(*view, newer), "Recover")->isEnabled());
+}
+
+TEST_F(RecoveryViewTest, EachResultReplacesTheLastMessage)
+{
+    const CaptureProject silent = addInterrupted("Audio only", 2, false);
+    const CaptureProject whole = addInterrupted("Whole", 3);
+    auto library = openChosen();
+    auto view = makeView(*library);
+    gated.open();
+
+    button(row(*view, silent), "Recover")->click();
+    waitFor([&] { return !view->working(); });
+    EXPECT_EQ(messageText(*view), RecordingRecovery::noScreenMessage);
+    EXPECT_NE(row(*view, silent), nullptr) << "a failed salvage keeps its row";
+    EXPECT_TRUE(selected.isEmpty());
+    auto* label = view->findChild<QLabel*>("message");
+    EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+
+    button(row(*view, whole), "Recover")->click();
+    waitFor([&] { return !view->working(); });
+    EXPECT_EQ(messageText(*view), "Recovered playable tracks. Review the recording before exporting.");
+    EXPECT_EQ(row(*view, whole), nullptr);
+    EXPECT_NE(row(*view, silent), nullptr);
+}
+
+TEST_F(RecoveryViewTest, TrashAsksFirst)
+{
+    const CaptureProject project = addInterrupted("Unwanted", 2);
+    auto library = openChosen();
+    auto view = makeView(*library);
+    const QMap<QString, QByteArray> before = snapshot(packageOf("Unwanted"));
+    EXPECT_EQ(trash(row(*view, project))->toolTip(), "Move interrupted recording to Trash");
+
+    auto confirmation = [&] {
+        trash(row(*view, project))->click();
+        auto* box = view->findChild<QMessageBox*>();
+        EXPECT_EQ(view->trashCandidate().value_or(CaptureProject()).id, project.id);
+        return box;
+    };
+
+    QMessageBox* box = confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Move this interrupted recording and its original files to Trash?");
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    box->button(QMessageBox::Cancel)->click();
+    waitFor([&] { return !view->findChild<QMessageBox*>(); }, 2000);
+    EXPECT_FALSE(view->trashCandidate());
+    EXPECT_NE(row(*view, project), nullptr);
+    EXPECT_EQ(library->interrupted().size(), 1);
+    EXPECT_EQ(snapshot(packageOf("Unwanted")), before);
+
+    box = confirmation();
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* move = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Move to Trash")
+            move = b;
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(box->buttonRole(move), QMessageBox::DestructiveRole);
+    move->click();
+    waitFor([&] { return !view->findChild<QMessageBox*>(); }, 2000);
+    EXPECT_FALSE(view->trashCandidate());
+    EXPECT_EQ(row(*view, project), nullptr);
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(packageOf("Unwanted")));
+    EXPECT_EQ(snapshot(tmp.filePath("data/Trash/files/Unwanted.kelvoranrecording")), before);
+    EXPECT_EQ(messageText(*view), "");
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+// A small HTTP server on 127.0.0.1 that answers as a chat model server would. Each path
+// gets a canned reply; every request and every connection is recorded.
+class ChatServer : public QObject {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QByteArray body;
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray extraHeaders;
+        int delayMs = 0;
+    };
+
+    QList<Request> requests;
+    int connections = 0;
+    int dropped = 0; // connections the client closed before the reply was sent
+    QHash<QByteArray, Reply> replies;
+
+    ChatServer()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    if (awaiting_.remove(socket))
+                        ++dropped;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(port()); }
+
+    static QByteArray chatAnswer(const QString& content)
+    {
+        return R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":")" +
+               content.toUtf8() + R"("},"finish_reason":"stop"}]})";
+    }
+    void serveModel(const QByteArray& chatBody)
+    {
+        replies.insert("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})", {}, 0});
+        replies.insert("/v1/chat/completions", {200, chatBody, {}, 0});
+    }
+    QList<Request> requestsTo(const QByteArray& path) const
+    {
+        QList<Request> found;
+        for (const Request& r : requests)
+            if (r.path == path)
+                found.append(r);
+        return found;
+    }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QByteArray head = buffer.left(headerEnd);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        const QList<QByteArray> first = head.left(head.indexOf('\r')).split(' ');
+        Request request{first.value(0), first.value(1), buffer.mid(headerEnd + 4, length)};
+        buffers_.remove(socket);
+        requests.append(request);
+        awaiting_.insert(socket);
+        const Reply reply = replies.value(request.path, Reply{404, "{}", {}, 0});
+        QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] {
+            if (!awaiting_.remove(socket))
+                return;
+            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n" +
+                          reply.extraHeaders + "Content-Length: " + QByteArray::number(reply.body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + reply.body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QSet<QTcpSocket*> awaiting_;
+};

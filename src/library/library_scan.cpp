@@ -33,9 +33,12 @@ struct Library::ScanResult {
     QSet<QString> savedFiles;
     std::optional<QSet<QString>> resolvedSavedFiles;
 
+    // Without resolving links: the common case, and free.
+    bool listsPath(const QFileInfo& file) const { return savedFiles.contains(file.absoluteFilePath()); }
+
     bool listsFile(const QFileInfo& file)
     {
-        if (savedFiles.contains(file.absoluteFilePath()))
+        if (listsPath(file))
             return true;
         if (!resolvedSavedFiles) {
             resolvedSavedFiles.emplace();
@@ -310,6 +313,8 @@ void Library::addLooseImages(ScanResult& scan)
     for (const QFileInfo& info : screenshots.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
         const QString suffix = info.suffix().toLower();
         if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+            continue;
+        if (scan.listsPath(info))
             continue;
         // Pipes and devices are never opened, and an empty file is plainly no image.
         if (info.isSymLink() || !info.isFile() || info.size() == 0)

@@ -113,12 +113,14 @@ private:
     void addLooseImages(ScanResult& scan);
     // The list with `project` in its place, or in front when it is new.
     QList<CaptureProject> withFront(const CaptureProject& project) const;
-    // Puts the list in place once its screenshot records are stored, after `write` (the
-    // file the records point at) has succeeded. A record that cannot be encoded throws
-    // before anything is written, and changes nothing.
-    void keepScreenshotList(QList<CaptureProject> projects, const std::function<void()>& write = {});
-    // The screenshot records of the list as stored; throws when one cannot be encoded.
-    QJsonArray screenshotRecords(const QList<CaptureProject>& projects) const;
+    // Puts a screenshot record into the list once it is stored, after `write` (the file the
+    // record points at) has succeeded. A record that cannot be encoded throws before
+    // anything is written, and changes nothing.
+    void keepScreenshot(const CaptureProject& project, const std::function<void()>& write = {});
+    // The compact JSON of the list's screenshot records; throws when one cannot be encoded.
+    QByteArray screenshotRecords(const QList<CaptureProject>& projects);
+    // Stores them so that they survive a kill; throws when the settings cannot be written.
+    void storeScreenshotRecords(const QByteArray& records);
     void choose(const QString& selected);
     void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
 
@@ -132,5 +134,7 @@ private:
     QString legacyRoot_;
     // Records of this folder that this version cannot read; written back untouched.
     QJsonArray unreadableRecords_;
+    // Compact JSON of each screenshot record by id, until its project changes.
+    QHash<QUuid, QByteArray> encodedRecords_;
     CaptureFolderAsker* asker_ = nullptr;
 };

@@ -49,12 +49,20 @@ QList<CaptureProject> Library::withFront(const CaptureProject& project) const
     return projects;
 }
 
-void Library::keepScreenshotList(QList<CaptureProject> projects, const std::function<void()>& write)
+void Library::keepScreenshot(const CaptureProject& project, const std::function<void()>& write)
 {
-    const QJsonArray records = screenshotRecords(projects);
-    if (write)
-        write();
-    defaults_.setJson(recordsKey(root_), records);
+    QList<CaptureProject> projects = withFront(project);
+    encodedRecords_.remove(project.id);
+    try {
+        const QByteArray records = screenshotRecords(projects);
+        if (write)
+            write();
+        storeScreenshotRecords(records);
+    } catch (...) {
+        // The encoding of a record that was not kept must not stand for the one that was.
+        encodedRecords_.remove(project.id);
+        throw;
+    }
     setProjects(std::move(projects));
 }
 
@@ -74,18 +82,19 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    keepScreenshotList(withFront(project), [&] { AtomicFile::write(file, bytes); });
+    keepScreenshot(project, [&] { AtomicFile::write(file, bytes); });
     return project;
 }
 
 void Library::save(const CaptureProject& project)
 {
     if (project.savedImagePath) {
-        keepScreenshotList(withFront(project));
+        keepScreenshot(project);
         return;
     }
     prepareFolder(project);
     ProjectFile::write(QDir(folder(project)).filePath(ProjectFile::finished), project);
+    encodedRecords_.remove(project.id);
     setProjects(withFront(project));
 }
 

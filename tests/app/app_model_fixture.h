@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include "event_wait.h"
+#include "support/event_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "editor/branding_renderer.h"
-#include "golden_image.h"
+#include "support/golden_image.h"
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
 

@@ -1,6 +1,6 @@
 #include "editor/gaussian_blur.h"
 #include "editor/markup_renderer.h"
-#include "golden_image.h"
+#include "support/golden_image.h"
 #include "model/kelv_error.h"
 #include "scenes.h"
 

@@ -1,7 +1,7 @@
 // Every tool, font and watermark drawn at two scales and compared with pictures checked by eye.
 #include "editor/branding_renderer.h"
 #include "editor/markup_renderer.h"
-#include "golden_image.h"
+#include "support/golden_image.h"
 #include "model/capture_branding.h"
 #include "scenes.h"
 
@@ -267,7 +267,7 @@ TEST_P(RendererGolden, MatchesThePictureCheckedByEye)
     const Scaled c = GetParam();
     const QImage source = Scenes::backdrop(240 * c.scale, 160 * c.scale);
     GoldenImage::expectMatches(c.scene->draw(source),
-                               QStringLiteral("%1_x%2").arg(QLatin1String(c.scene->name)).arg(c.scale));
+                               QStringLiteral("editor/%1_x%2").arg(QLatin1String(c.scene->name)).arg(c.scale));
 }
 
 std::vector<Scaled> allScaled()

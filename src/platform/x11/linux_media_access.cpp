@@ -1,11 +1,10 @@
 #include "platform/x11/linux_media_access.h"
 
+#include "platform/v4l2_node.h"
+
 #include <QDir>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,23 +14,6 @@ namespace {
 bool canOpen(const QString& path)
 {
     return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
-}
-
-// The card name a V4L2 node reports, when it is a capture device we may open.
-std::optional<QString> captureCardName(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    v4l2_capability caps{};
-    const bool ok = ::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    const quint32 flags = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
-    if (!(flags & V4L2_CAP_VIDEO_CAPTURE))
-        return std::nullopt; // metadata nodes come in pairs with the real one
-    return QString::fromUtf8(reinterpret_cast<const char*>(caps.card));
 }
 
 AuthorizationStatus accessOf(const QStringList& nodes)
@@ -80,7 +62,7 @@ QList<CaptureDevice> LinuxMediaAccess::devices(MediaType type)
     QList<CaptureDevice> result;
     if (type == MediaType::video) {
         for (const QString& node : cameraNodes()) {
-            if (auto name = captureCardName(node))
+            if (auto name = v4l2CaptureCardName(node))
                 result.append({node, *name});
         }
         return result;

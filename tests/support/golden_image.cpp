@@ -1,4 +1,4 @@
-#include "golden_image.h"
+#include "support/golden_image.h"
 
 #include <QDir>
 #include <QFont>
@@ -20,7 +20,7 @@ void pinFonts()
 
 void expectMatches(const QImage& actual, const QString& name, int tolerance)
 {
-    const QString path = QStringLiteral(KELVORAN_TEST_DATA "/editor/%1.png").arg(name);
+    const QString path = QStringLiteral(KELVORAN_TEST_DATA "/%1.png").arg(name);
     const QImage rgba = actual.convertToFormat(QImage::Format_ARGB32);
     if (qEnvironmentVariableIntValue("KELVORAN_WRITE_GOLDENS") == 1) {
         ASSERT_TRUE(rgba.save(path, "png")) << qPrintable(path);
@@ -47,7 +47,7 @@ void expectMatches(const QImage& actual, const QString& name, int tolerance)
     if (different > 0) {
         const QString dir = QDir::temp().filePath(QStringLiteral("kelvoran-golden-failures"));
         QDir().mkpath(dir);
-        const QString out = QDir(dir).filePath(name + QStringLiteral(".png"));
+        const QString out = QDir(dir).filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
         rgba.save(out, "png");
         ADD_FAILURE() << qPrintable(name) << ": " << different << " pixels differ by more than " << tolerance
                       << " (worst " << worst << " at " << where.x() << "," << where.y() << "); got "

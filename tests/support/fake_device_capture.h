@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/kelv_error.h"
+#include "platform/device_capture.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+// An input whose samples the test pushes by hand, on the test's thread, while it runs.
+class FakeDeviceInput : public DeviceInput {
+public:
+    void start(SampleHandler handler) override
+    {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
+    }
+    void stop() override
+    {
+        std::lock_guard lock(mutex_);
+        handler_ = nullptr;
+    }
+    // False when the input is not running.
+    bool push(DeviceSample sample)
+    {
+        std::lock_guard lock(mutex_);
+        if (!handler_)
+            return false;
+        handler_(std::move(sample));
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    SampleHandler handler_;
+};
+
+// Devices in memory. Every open is logged as "camera <id>" or "microphone <id>"; an id in
+// `failures` throws the error given for it instead.
+class FakeDeviceCapture : public DeviceCapture {
+public:
+    QList<CaptureDevice> cameras;
+    QList<CaptureDevice> microphones;
+    std::optional<CaptureDevice> defaultCamera;
+    std::optional<CaptureDevice> defaultMicrophone;
+    QHash<QString, std::function<void()>> failures;
+    QStringList log;
+    std::optional<AudioStreamDescription> askedFormat;
+    QSize askedSize;
+    FakeDeviceInput* camera = nullptr;     // the last opened, owned by the monitor
+    FakeDeviceInput* microphone = nullptr;
+
+    QList<CaptureDevice> devices(MediaType type) override { return type == MediaType::video ? cameras : microphones; }
+    std::optional<CaptureDevice> defaultDevice(MediaType type) override
+    {
+        return type == MediaType::video ? defaultCamera : defaultMicrophone;
+    }
+    std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) override
+    {
+        askedSize = size;
+        return open(QStringLiteral("camera "), device, camera);
+    }
+    std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device, const AudioStreamDescription& format) override
+    {
+        askedFormat = format;
+        return open(QStringLiteral("microphone "), device, microphone);
+    }
+
+private:
+    std::unique_ptr<DeviceInput> open(const QString& kind, const CaptureDevice& device, FakeDeviceInput*& last)
+    {
+        log.append(kind + device.uniqueID);
+        if (auto fail = failures.value(device.uniqueID))
+            fail();
+        auto input = std::make_unique<FakeDeviceInput>();
+        last = input.get();
+        return input;
+    }
+};

@@ -1,8 +1,8 @@
 #include "library/library.h"
 
-#include "library/atomic_file.h"
 #include "library/bookmark.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 #include "platform/defaults.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // Putting captures into the library and taking them out.
 #include "library/library.h"
 
-#include "library/atomic_file.h"
 #include "library/bookmark.h"
 #include "library/capture_names.h"
 #include "library/folder_copy.h"
 #include "library/project_file.h"
 #include "library/screenshot_png.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 #include "platform/defaults.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "library/project_file.h"
 
-#include "library/atomic_file.h"
 #include "library/capture_names.h"
 #include "library/regular_file.h"
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>

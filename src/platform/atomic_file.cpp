@@ -1,4 +1,4 @@
-#include "library/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include "model/kelv_error.h"
 

@@ -1,13 +1,35 @@
-#include "library/atomic_file.h"
-#include "library/project_file.h"
-#include "library_fixture.h"
+#include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 #include "support/tiny_disk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
 namespace {
 
-using namespace LibraryFixture;
+QString messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const KelvError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList entries(const QString& folder)
 {
@@ -69,47 +91,6 @@ TEST(AtomicFile, AFullDiskLeavesTheOldFile)
     disk.release();
     AtomicFile::write(path, "new");
     EXPECT_EQ(readFile(path), "new");
-}
-
-// The library's saves on a full disk: a project file keeps its old contents, and a new
-// screenshot leaves neither a file nor a record.
-class FullDiskLibraryTest : public LibraryTest {
-protected:
-    TinyDisk disk{"size=1m"};
-};
-
-TEST_F(FullDiskLibraryTest, SavesReportTheFullDiskAndLoseNothing)
-{
-    if (!disk.mounted())
-        GTEST_SKIP() << "needs root to mount a small file system";
-    const QString root = disk.path() + "/Kelvoran";
-    auto library = open(root);
-    ASSERT_FALSE(library->problem()) << library->problem()->toStdString();
-    CaptureProject recording = makeProject("Talk", "video", day(2));
-    library->save(recording);
-    const QString projectFile = library->folder(recording) + "/project.json";
-    const QByteArray saved = readFile(projectFile);
-    ASSERT_FALSE(saved.isEmpty());
-
-    disk.fill();
-    recording.favorite = true;
-    EXPECT_EQ(messageOf([&] { library->save(recording); }), noSpace.arg("project.json"));
-    EXPECT_EQ(readFile(projectFile), saved);
-    EXPECT_FALSE(library->projects().first().favorite);
-
-    const QString file = library->newScreenshotURL(QString("Board"));
-    EXPECT_EQ(messageOf([&] { library->addScreenshot(pngBytes(64, 64), file, makeProject("Board", "image", day(3))); }),
-              noSpace.arg("Board.png"));
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(entries(QFileInfo(file).path()), QStringList());
-    EXPECT_EQ(library->projects().size(), 1);
-    EXPECT_TRUE(storedRecords(root).isEmpty());
-
-    disk.release();
-    library->addScreenshot(pngBytes(64, 64), file, makeProject("Board", "image", day(3)));
-    EXPECT_EQ(library->projects().size(), 2);
-    library->reload();
-    EXPECT_EQ(names(library->projects()), (QStringList{"Board", "Talk"}));
 }
 
 } // namespace

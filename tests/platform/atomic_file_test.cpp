@@ -1,5 +1,5 @@
-#include "model/kelv_error.h"
 #include "platform/atomic_file.h"
+#include "support/thrown_message.h"
 #include "support/tiny_disk.h"
 
 #include <QDir>
@@ -17,12 +17,7 @@ namespace {
 
 QString messageOf(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const KelvError& e) {
-        return e.message();
-    }
-    return {};
+    return thrownMessage(action).value_or(QString());
 }
 
 QByteArray readFile(const QString& path)

@@ -31,7 +31,7 @@ inline void fill(const QString& root)
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
     for (int i = 0; i < 5000; ++i) {
         CaptureProject recording(QStringLiteral("Recording %1").arg(i), QStringLiteral("video"), 1920, 1080);
-        recording.date = start.addSecs(i * 60);
+        recording.date = Timestamp::fromDateTime(start.addSecs(i * 60));
         recording.duration = 30 + i % 90;
         recording.screen = MediaFile{QStringLiteral("screen.mov"), 0};
         recording.microphone = MediaFile{QStringLiteral("microphone.m4a"), 0.1};
@@ -40,7 +40,7 @@ inline void fill(const QString& root)
     }
     for (int i = 0; i < 1000; ++i) {
         CaptureProject shot(QStringLiteral("Shot %1").arg(i), QStringLiteral("image"), 1280, 800);
-        shot.date = start.addSecs(i * 70);
+        shot.date = Timestamp::fromDateTime(start.addSecs(i * 70));
         writeFile(QStringLiteral("%1/Screenshots/%2/project.json").arg(root, idString(shot.id)),
                   Json::encode(shot, Json::Pretty));
     }

@@ -71,7 +71,7 @@ inline QString idString(const QUuid& id)
 inline CaptureProject makeProject(const QString& name, const QString& kind, const QDateTime& date)
 {
     CaptureProject project(name, kind, 640, 480);
-    project.date = date;
+    project.date = Timestamp::fromDateTime(date);
     return project;
 }
 

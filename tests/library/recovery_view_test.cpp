@@ -38,7 +38,7 @@ protected:
     CaptureProject addInterrupted(const QString& name, int dayOfMonth, bool withScreen = true)
     {
         CaptureProject project = interruptedRecording(name);
-        project.date = day(dayOfMonth);
+        project.date = Timestamp::fromDateTime(day(dayOfMonth));
         writePackage(packageOf(name), project);
         if (!withScreen) {
             QFile::remove(packageOf(name) + "/screen.mov");

@@ -7,10 +7,12 @@
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/login_item.h"
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
@@ -169,6 +171,13 @@ int runKelvoran(int argc, char** argv)
     AppCommands::install(*window.menuBar(), &model, lifecycle);
     bindMainWindow(model, window);
     bindRecoverySheet(model, window, salvager, fileManager);
+    LoginItem loginItem;
+    SettingsView::Services settingsServices;
+    settingsServices.hotkeys = &hotkeys;
+    settingsServices.loginItem = &loginItem;
+    settingsServices.media = &media;
+    settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
+    bindSettingsSheets(model, window, settingsServices);
     window.show();
     TrayItem tray(&model, lifecycle);
 

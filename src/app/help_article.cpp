@@ -5,6 +5,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+// The resource lives in a static library: it is registered on first use.
+static void registerHelpResource()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(help);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace HelpArticles {
 
 QList<HelpArticle> decode(const QByteArray& json)
@@ -28,6 +38,7 @@ QList<HelpArticle> decode(const QByteArray& json)
 
 QList<HelpArticle> load(const QString& path)
 {
+    registerHelpResource();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

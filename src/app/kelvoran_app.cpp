@@ -178,6 +178,7 @@ int runKelvoran(int argc, char** argv)
     settingsServices.media = &media;
     settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
     bindSettingsSheets(model, window, settingsServices);
+    bindHelpSheet(model, window);
     window.show();
     TrayItem tray(&model, lifecycle);
 

@@ -1,6 +1,7 @@
 #include "app/settings_sheet_binding.h"
 
 #include "app/app_model.h"
+#include "app/help_view.h"
 
 #include <QPointer>
 
@@ -24,6 +25,29 @@ void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Se
             model.setShowSettings(false);
         });
         *settings = view;
+        view->open();
+    });
+}
+
+void bindHelpSheet(AppModel& model, QWidget& parent)
+{
+    auto help = std::make_shared<QPointer<HelpView>>();
+    QObject::connect(&model, &AppModel::showHelpChanged, &parent, [&model, &parent, help] {
+        if (!model.showHelp()) {
+            if (*help)
+                (*help)->reject();
+            return;
+        }
+        if (*help)
+            return;
+        // The articles are read afresh, and search and selection start over, each time.
+        auto* view = new HelpView(&parent);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(view, &QDialog::finished, &model, [&model, help] {
+            *help = nullptr;
+            model.setShowHelp(false);
+        });
+        *help = view;
         view->open();
     });
 }

@@ -5,7 +5,8 @@
 class AppModel;
 class QWidget;
 
-// Shows the Settings sheet over `parent` while the model's showSettings is true, and the
-// Help sheet while showHelp is; closing a sheet clears its flag. Opening either is then one
-// call: AppModel::openSettings() or AppModel::openHelp().
+// Shows the Settings sheet over `parent` while the model's showSettings is true; closing it
+// clears the flag. Opening it is then one call: AppModel::openSettings().
 void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Services& services);
+// The same for the Help sheet and showHelp: AppModel::openHelp().
+void bindHelpSheet(AppModel& model, QWidget& parent);

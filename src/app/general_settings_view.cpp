@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/login_item.h"
 #include "app/settings_keys.h"
+#include "app/update_controls_view.h"
 #include "capture/capture_permission.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
@@ -137,6 +138,12 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     rows(storage).addWidget(
         SheetText::label(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("0.1") : version), Style::caption, true));
 
+    if (services.updater) {
+        auto* updates = new QGroupBox;
+        auto* updateLayout = new QVBoxLayout(updates);
+        updateLayout->addWidget(new UpdateControlsView(*services.updater));
+        page->addWidget(updates);
+    }
     page->addStretch();
     setWidget(content);
 

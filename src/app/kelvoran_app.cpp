@@ -11,6 +11,7 @@
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/quelno_updater.h"
 #include "app/recovery_sheet_binding.h"
 #include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
@@ -115,6 +116,7 @@ int runKelvoran(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVORAN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Kelvoran"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvoran"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
@@ -176,6 +178,9 @@ int runKelvoran(int argc, char** argv)
     settingsServices.hotkeys = &hotkeys;
     settingsServices.loginItem = &loginItem;
     settingsServices.media = &media;
+    QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
+    updater.setModel(&model);
+    settingsServices.updater = &updater;
     settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
     bindSettingsSheets(model, window, settingsServices);
     bindHelpSheet(model, window);
@@ -183,6 +188,9 @@ int runKelvoran(int argc, char** argv)
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();
+    // Test runs never reach the network.
+    if (!qEnvironmentVariableIsSet("KELVORAN_TEST"))
+        updater.configure(QUrl(QuelnoUpdater::buildOrigin()));
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });

@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/help_view.h"
+#include "app/quelno_updater.h"
 
 #include <QPointer>
 
@@ -20,9 +21,11 @@ void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Se
             return;
         auto* view = new SettingsView(model, services, &parent);
         view->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(view, &QDialog::finished, &model, [&model, settings] {
+        QObject::connect(view, &QDialog::finished, &model, [&model, settings, updater = QPointer(services.updater)] {
             *settings = nullptr;
             model.setShowSettings(false);
+            if (updater)
+                updater->settingsDismissed();
         });
         *settings = view;
         view->open();

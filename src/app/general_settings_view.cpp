@@ -101,7 +101,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     connect(login_, &QCheckBox::toggled, this, &GeneralSettingsView::setLogin);
     rows(startup).addWidget(login_);
 
-    QGroupBox* storage = section(QStringLiteral("Storage & privacy"), *page);
+    QGroupBox* storage = section(QStringLiteral("Storage && privacy"), *page);
     rows(storage).addWidget(
         SheetText::label(QStringLiteral("Captures stay on this computer. Nothing is uploaded automatically."), Style::body, true));
     path_ = SheetText::label({}, Style::caption, false);
@@ -130,7 +130,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
         rows(storage).addWidget(button, 0, Qt::AlignLeft);
     // Linux has no privacy panes to open: each button shows the step that grants the access.
     for (const CapturePermission& permission : CapturePermission::allCases()) {
-        auto* button = new QPushButton(QStringLiteral("How to allow ") + permission.title());
+        auto* button = new QPushButton(QStringLiteral("How to allow ") + QString(permission.title()).replace(u'&', QStringLiteral("&&")));
         connect(button, &QPushButton::clicked, this, [this, permission] { model_.setError(permission.errorDescription()); });
         rows(storage).addWidget(button, 0, Qt::AlignLeft);
     }

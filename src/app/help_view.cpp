@@ -58,6 +58,7 @@ HelpView::HelpView(QList<HelpArticle> articles, QWidget* parent) : QDialog(paren
     auto* icon = new QLabel;
     icon->setPixmap(book(24, true, indigo, devicePixelRatioF()));
     header->addWidget(icon);
+    header->addSpacing(6);
     header->addWidget(SheetText::label(QStringLiteral("Kelvoran Help"), Style::title2, false));
     header->addStretch();
     auto* done = new QPushButton(QStringLiteral("Done"));
@@ -81,8 +82,14 @@ HelpView::HelpView(QList<HelpArticle> articles, QWidget* parent) : QDialog(paren
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { padding: 6px 8px; }"));
-    sidebarLayout->addWidget(list_, 1);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setWordWrap(true);
+    list_->setSpacing(0);
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(12, 0, 4, 0);
+    listRow->addWidget(list_);
+    sidebarLayout->addLayout(listRow, 1);
     connect(search_, &QLineEdit::textChanged, this, [this] { showList(); });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
 
@@ -163,6 +170,8 @@ void HelpView::showList()
         QFont font = item->font();
         font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 0.95 : 9.5);
         item->setFont(font);
+        // 6 points above and below the title.
+        item->setSizeHint(QSize(0, QFontMetrics(font).height() + 12));
         if (article.id == selection_)
             item->setForeground(accent);
     }

@@ -21,6 +21,18 @@ QVBoxLayout* section(const QString& title, QVBoxLayout& page)
     return layout;
 }
 
+// A row's state: green with a check mark when allowed, quiet otherwise.
+void showState(QLabel* label, const QString& text)
+{
+    const bool allowed = text == u"Allowed";
+    label->setText(allowed ? QStringLiteral("✓ ") + text : text);
+    label->setForegroundRole(allowed ? QPalette::NoRole : QPalette::PlaceholderText);
+    QPalette palette = label->palette();
+    if (allowed)
+        palette.setColor(QPalette::WindowText, QColor(0x2e, 0xa0, 0x43));
+    label->setPalette(palette);
+}
+
 MediaType mediaType(int permission)
 {
     return permission == CapturePermission::camera ? MediaType::video : MediaType::audio;
@@ -47,7 +59,9 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
 
     auto addRow = [this](QVBoxLayout* layout, CapturePermission permission, const QString& description, Row& row) {
         auto* head = new QHBoxLayout;
-        head->addWidget(SheetText::label(permission.title(), Style::headline, false));
+        QLabel* title = SheetText::label(permission.title(), Style::headline, false);
+        title->setWordWrap(false);
+        head->addWidget(title);
         head->addStretch();
         row.state = SheetText::label({}, Style::caption, true);
         row.state->setObjectName(permission.rawValue());
@@ -108,7 +122,7 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
 
 QString PermissionChecklistView::screenState() const
 {
-    return screen_.state->text();
+    return screen_.state->text().remove(QStringLiteral("✓ "));
 }
 
 void PermissionChecklistView::refresh()
@@ -128,7 +142,7 @@ void PermissionChecklistView::refresh()
             unavailable = true;
         }
     }
-    screen_.state->setText(state);
+    showState(screen_.state, state);
     unavailable_->setVisible(unavailable);
     showDevice(microphone_, CapturePermission::microphone);
     showDevice(camera_, CapturePermission::camera);
@@ -137,22 +151,22 @@ void PermissionChecklistView::refresh()
 void PermissionChecklistView::showDevice(Row& row, int permission)
 {
     if (!media_) {
-        row.state->setText(QStringLiteral("Not checked"));
+        showState(row.state, QStringLiteral("Not checked"));
         return;
     }
     switch (media_->authorizationStatus(mediaType(permission))) {
     case AuthorizationStatus::notDetermined:
-        row.state->setText(QStringLiteral("Not requested"));
+        showState(row.state, QStringLiteral("Not requested"));
         row.button->setText(QStringLiteral("Allow…"));
         return;
     case AuthorizationStatus::restricted:
-        row.state->setText(QStringLiteral("Restricted by this computer"));
+        showState(row.state, QStringLiteral("Restricted by this computer"));
         break;
     case AuthorizationStatus::denied:
-        row.state->setText(QStringLiteral("Not allowed"));
+        showState(row.state, QStringLiteral("Not allowed"));
         break;
     case AuthorizationStatus::authorized:
-        row.state->setText(QStringLiteral("Allowed"));
+        showState(row.state, QStringLiteral("Allowed"));
         break;
     }
     row.button->setText(QStringLiteral("How to allow…"));

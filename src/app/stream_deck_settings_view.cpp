@@ -42,6 +42,7 @@ StreamDeckSettingsView::StreamDeckSettingsView(QWidget* parent) : QScrollArea(pa
         texts->addWidget(new QLabel(action.title));
         QLabel* address = SheetText::label(action.address, Style::body, true);
         address->setFont(mono);
+        address->setWordWrap(false);
         texts->addWidget(address);
         row->addLayout(texts);
         row->addStretch();

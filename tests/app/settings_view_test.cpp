@@ -5,6 +5,7 @@
 #include "app/hotkeys.h"
 #include "app/key_table.h"
 #include "app/login_item.h"
+#include "app/permission_checklist_view.h"
 #include "app/settings_keys.h"
 #include "app/settings_sheet_binding.h"
 #include "app/shortcut_recorder.h"
@@ -12,6 +13,9 @@
 #include "app/stream_deck_settings_view.h"
 #include "app_model_fixture.h"
 #include "support/fake_global_hotkeys.h"
+
+#include "capture/capture_permission.h"
+#include "model/kelv_error.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -218,6 +222,78 @@ TEST_F(SettingsSheet, CopyPutsExactlyTheAddressOnTheClipboard)
     button(tab, "kelvoran://layout?mode=pip")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kelvoran://layout?mode=pip");
     EXPECT_EQ(tab.findChildren<QPushButton*>().size(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSheet, ThePermissionsTabReportsTheRealProbes)
+{
+    std::function<void()> probe = [] {};
+    PermissionChecklistView tab(&media, [&probe] { probe(); });
+    EXPECT_EQ(tab.screenState(), "Allowed");
+    QList<QLabel*> unavailable;
+    for (QLabel* label : tab.findChildren<QLabel*>())
+        if (label->text().startsWith("The screen capture service"))
+            unavailable << label;
+    ASSERT_EQ(unavailable.size(), 1);
+
+    const struct {
+        std::function<void()> probe;
+        QString state;
+        bool explained;
+    } cases[] = {
+        {[] { throw CapturePermission(CapturePermission::screenRecording); }, "Access not confirmed", false},
+        {[] { throw CapturePermission(CapturePermission::camera); }, "Could not verify access", true},
+        {[] { throw KelvError("The display server went away."); }, "Could not verify access", true},
+    };
+    for (const auto& c : cases) {
+        probe = c.probe;
+        tab.refresh();
+        EXPECT_EQ(tab.screenState(), c.state);
+        EXPECT_EQ(!unavailable[0]->isHidden(), c.explained) << c.state.toStdString();
+    }
+
+    // A camera never asked is asked for; a refused one shows the step that allows it.
+    media.status[MediaType::video] = AuthorizationStatus::notDetermined;
+    tab.refresh();
+    auto* camera = tab.findChild<QLabel*>("camera");
+    EXPECT_EQ(camera->text(), "Not requested");
+    QPushButton* allow = button(tab, "Allow…");
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    EXPECT_EQ(media.requests, QList<MediaType>({MediaType::video}));
+    media.status[MediaType::video] = AuthorizationStatus::denied;
+    tab.refresh();
+    EXPECT_EQ(camera->text(), "Not allowed");
+    EXPECT_EQ(button(tab, "Allow…"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSheet, AFreshSystemReadsTheRegisteredDefaults)
+{
+    int registered = 0;
+    for (const SettingsKeys::Entry& entry : SettingsKeys::table()) {
+        if (entry.source != SettingsKeys::DefaultSource::registered)
+            continue;
+        ++registered;
+        EXPECT_FALSE(defaults.contains(entry.key)) << "nothing was stored";
+        switch (entry.type) {
+        case QMetaType::Bool:
+            EXPECT_EQ(defaults.boolean(entry.key), entry.defaultValue.toBool()) << entry.key.toStdString();
+            break;
+        case QMetaType::Int:
+            EXPECT_EQ(defaults.integer(entry.key), entry.defaultValue.toInt()) << entry.key.toStdString();
+            break;
+        default:
+            EXPECT_EQ(defaults.string(entry.key), entry.defaultValue.toString()) << entry.key.toStdString();
+        }
+    }
+    EXPECT_EQ(registered, 10);
 }
 
 } // namespace

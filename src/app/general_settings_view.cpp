@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/login_item.h"
+#include "app/settings_form_view.h"
 #include "app/settings_keys.h"
 #include "app/update_controls_view.h"
 #include "capture/capture_permission.h"
@@ -16,24 +17,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* section(const QString& title, QVBoxLayout& page)
-{
-    auto* box = new QGroupBox(title);
-    auto* layout = new QVBoxLayout(box);
-    layout->setSpacing(8);
-    page.addWidget(box);
-    return box;
-}
-
-QVBoxLayout& rows(QGroupBox* box) { return *static_cast<QVBoxLayout*>(box->layout()); }
 
 // A check box that stores every change of the user under `key`.
 QCheckBox* boundToggle(const QString& title, Defaults& defaults, const QString& key, bool fallback)
@@ -50,23 +39,18 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
                                          std::function<void()> checkedRecordings, QWidget* parent)
     : QScrollArea(parent), model_(model), loginItem_(services.loginItem), checkedRecordings_(std::move(checkedRecordings))
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(24, 16, 24, 24);
-    page->setSpacing(14);
+    QVBoxLayout* page = &SettingsForm::page(*this);
     Defaults& defaults = model.defaults();
     using SheetText::Style;
 
-    QGroupBox* capture = section(QStringLiteral("Capture"), *page);
-    rows(capture).addWidget(boundToggle(QStringLiteral("Show pointer in recordings"), defaults, SettingsKeys::showCursor, true));
+    QVBoxLayout* capture = SettingsForm::section(QStringLiteral("Capture"), *page);
+    capture->addWidget(boundToggle(QStringLiteral("Show pointer in recordings"), defaults, SettingsKeys::showCursor, true));
     include_ = boundToggle(QStringLiteral("Include Kelvoran in captures"), defaults, SettingsKeys::includeKelvoranInCaptures, false);
     include_->setObjectName(QStringLiteral("includeKelvoran"));
     // The window list depends on it: read it again after every change.
     connect(include_, &QCheckBox::toggled, this, [this] { QMetaObject::invokeMethod(&model_, &AppModel::refreshWindows, Qt::QueuedConnection); });
-    rows(capture).addWidget(include_);
-    rows(capture).addWidget(SheetText::label(
+    capture->addWidget(include_);
+    capture->addWidget(SheetText::label(
         QStringLiteral("Keep the main window and editor visible in screenshots and recordings, including recordings made "
                        "with another app. Floating recording controls stay out of Kelvoran captures. Turn off when "
                        "finished demonstrating the app."),
@@ -82,32 +66,32 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     });
     auto* countdownRow = new QFormLayout;
     countdownRow->addRow(QStringLiteral("Recording countdown"), countdown);
-    rows(capture).addLayout(countdownRow);
+    capture->addLayout(countdownRow);
 
-    QGroupBox* ai = section(QStringLiteral("Local AI"), *page);
-    rows(ai).addWidget(boundToggle(QStringLiteral("Use Local AI text tools"), defaults, SettingsKeys::useAppleIntelligence, false));
-    rows(ai).addWidget(SheetText::label(QStringLiteral("Optional cleanup and summaries after text recognition. Runs on this "
+    QVBoxLayout* ai = SettingsForm::section(QStringLiteral("Local AI"), *page);
+    ai->addWidget(boundToggle(QStringLiteral("Use Local AI text tools"), defaults, SettingsKeys::useAppleIntelligence, false));
+    ai->addWidget(SheetText::label(QStringLiteral("Optional cleanup and summaries after text recognition. Runs on this "
                                                        "computer only when you click a text tool. Original text is preserved."),
                                         Style::caption, false));
     if (services.intelligenceNote)
         if (const std::optional<QString> note = services.intelligenceNote())
-            rows(ai).addWidget(SheetText::label(*note, Style::caption, true));
+            ai->addWidget(SheetText::label(*note, Style::caption, true));
 
-    QGroupBox* startup = section(QStringLiteral("Startup"), *page);
+    QVBoxLayout* startup = SettingsForm::section(QStringLiteral("Startup"), *page);
     login_ = new QCheckBox(QStringLiteral("Open Kelvoran at login"));
     login_->setObjectName(QStringLiteral("login"));
     login_->setChecked(loginItem_ && loginItem_->enabled());
     login_->setEnabled(loginItem_);
     connect(login_, &QCheckBox::toggled, this, &GeneralSettingsView::setLogin);
-    rows(startup).addWidget(login_);
+    startup->addWidget(login_);
 
-    QGroupBox* storage = section(QStringLiteral("Storage && privacy"), *page);
-    rows(storage).addWidget(
+    QVBoxLayout* storage = SettingsForm::section(QStringLiteral("Storage && privacy"), *page);
+    storage->addWidget(
         SheetText::label(QStringLiteral("Captures stay on this computer. Nothing is uploaded automatically."), Style::body, true));
     path_ = SheetText::label({}, Style::caption, false);
     path_->setObjectName(QStringLiteral("path"));
-    rows(storage).addWidget(path_);
-    rows(storage).addWidget(SheetText::label(QStringLiteral("Screenshots and Recordings are saved in separate folders. Changing "
+    storage->addWidget(path_);
+    storage->addWidget(SheetText::label(QStringLiteral("Screenshots and Recordings are saved in separate folders. Changing "
                                                             "location copies your existing library and preserves the originals."),
                                              Style::caption, true));
     location_ = new QPushButton;
@@ -127,25 +111,20 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     recovery->setObjectName(QStringLiteral("recovery"));
     connect(recovery, &QPushButton::clicked, this, &GeneralSettingsView::checkInterruptedRecordings);
     for (QPushButton* button : {location_, reveal_, recovery})
-        rows(storage).addWidget(button, 0, Qt::AlignLeft);
+        storage->addWidget(button, 0, Qt::AlignLeft);
     // Linux has no privacy panes to open: each button shows the step that grants the access.
     for (const CapturePermission& permission : CapturePermission::allCases()) {
         auto* button = new QPushButton(QStringLiteral("How to allow ") + QString(permission.title()).replace(u'&', QStringLiteral("&&")));
         connect(button, &QPushButton::clicked, this, [this, permission] { model_.setError(permission.errorDescription()); });
-        rows(storage).addWidget(button, 0, Qt::AlignLeft);
+        storage->addWidget(button, 0, Qt::AlignLeft);
     }
     const QString version = QCoreApplication::applicationVersion();
-    rows(storage).addWidget(
+    storage->addWidget(
         SheetText::label(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("0.1") : version), Style::caption, true));
 
-    if (services.updater) {
-        auto* updates = new QGroupBox;
-        auto* updateLayout = new QVBoxLayout(updates);
-        updateLayout->addWidget(new UpdateControlsView(*services.updater));
-        page->addWidget(updates);
-    }
+    if (services.updater)
+        SettingsForm::section({}, *page)->addWidget(new UpdateControlsView(*services.updater));
     page->addStretch();
-    setWidget(content);
 
     for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::exportingChanged,
                          &AppModel::countdownChanged, &AppModel::scrollCountChanged})

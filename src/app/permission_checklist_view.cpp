@@ -1,25 +1,16 @@
 #include "app/permission_checklist_view.h"
 
+#include "app/settings_form_view.h"
 #include "capture/capture_permission.h"
 #include "platform/media_access.h"
 #include "recognition/sheet_text.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QVBoxLayout* section(const QString& title, QVBoxLayout& page)
-{
-    auto* box = new QGroupBox(title);
-    auto* layout = new QVBoxLayout(box);
-    layout->setSpacing(8);
-    page.addWidget(box);
-    return layout;
-}
 
 // A row's state: green with a check mark when allowed, quiet otherwise.
 void showState(QLabel* label, const QString& text)
@@ -44,12 +35,7 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
     : QScrollArea(parent), media_(media), screenProbe_(std::move(screenProbe))
 {
     using SheetText::Style;
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    auto* page = new QVBoxLayout(content);
-    page->setContentsMargins(24, 16, 24, 24);
-    page->setSpacing(14);
+    QVBoxLayout* page = &SettingsForm::page(*this);
 
     page->addWidget(SheetText::label(QStringLiteral("Ready before your first capture"), Style::title2, false));
     page->addWidget(SheetText::label(
@@ -85,7 +71,7 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
         });
     };
 
-    QVBoxLayout* screen = section(QStringLiteral("Screen capture"), *page);
+    QVBoxLayout* screen = SettingsForm::section(QStringLiteral("Screen capture"), *page);
     addRow(screen, CapturePermission::screenRecording,
            QStringLiteral("Needed for screenshots and screen recordings, including computer audio."), screen_);
     unavailable_ = SheetText::label(QStringLiteral("The screen capture service could not be checked. Try Check permissions "
@@ -96,7 +82,7 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
                                                       "Kelvoran. Return here to check again. This check does not record your screen."),
                                        Style::caption, true));
 
-    QVBoxLayout* inputs = section(QStringLiteral("Optional recording inputs"), *page);
+    QVBoxLayout* inputs = SettingsForm::section(QStringLiteral("Optional recording inputs"), *page);
     addRow(inputs, CapturePermission::microphone, QStringLiteral("Record your voice using a microphone or headset."), microphone_);
     addRow(inputs, CapturePermission::camera, QStringLiteral("Add your webcam or a compatible connected camera."), camera_);
     inputs->addWidget(SheetText::label(
@@ -116,7 +102,6 @@ PermissionChecklistView::PermissionChecklistView(MediaAccess* media, std::functi
     issue_->hide();
     page->addWidget(issue_);
     page->addStretch();
-    setWidget(content);
     refresh();
 }
 

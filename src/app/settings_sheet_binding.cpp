@@ -8,49 +8,55 @@
 
 #include <memory>
 
-void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Services& services)
+namespace {
+
+// One sheet over `parent` while the model's flag is set: `make` builds it, closing it clears
+// the flag and then runs `closed`.
+template <typename Sheet>
+void bindSheet(AppModel& model, QWidget& parent, void (AppModel::*changed)(), bool (AppModel::*shown)() const,
+               void (AppModel::*setShown)(bool), std::function<Sheet*()> make, std::function<void(Sheet&)> close,
+               std::function<void()> closed = {})
 {
-    auto settings = std::make_shared<QPointer<SettingsView>>();
-    QObject::connect(&model, &AppModel::showSettingsChanged, &parent, [&model, &parent, services, settings] {
-        if (!model.showSettings()) {
-            if (*settings)
-                (*settings)->dismiss();
+    auto sheet = std::make_shared<QPointer<Sheet>>();
+    QObject::connect(&model, changed, &parent, [=, &model] {
+        if (!(model.*shown)()) {
+            if (*sheet)
+                close(**sheet);
             return;
         }
-        if (*settings)
+        if (*sheet)
             return;
-        auto* view = new SettingsView(model, services, &parent);
+        Sheet* view = make();
         view->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(view, &QDialog::finished, &model, [&model, settings, updater = QPointer(services.updater)] {
-            *settings = nullptr;
-            model.setShowSettings(false);
-            if (updater)
-                updater->settingsDismissed();
+        QObject::connect(view, &QDialog::finished, &model, [=, &model] {
+            *sheet = nullptr; // it goes later; the next request gets a new one
+            (model.*setShown)(false);
+            if (closed)
+                closed();
         });
-        *settings = view;
+        *sheet = view;
         view->open();
     });
 }
 
+} // namespace
+
+void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Services& services)
+{
+    bindSheet<SettingsView>(
+        model, parent, &AppModel::showSettingsChanged, &AppModel::showSettings, &AppModel::setShowSettings,
+        [&model, &parent, services] { return new SettingsView(model, services, &parent); },
+        [](SettingsView& view) { view.dismiss(); },
+        [updater = QPointer(services.updater)] {
+            if (updater)
+                updater->settingsDismissed();
+        });
+}
+
 void bindHelpSheet(AppModel& model, QWidget& parent)
 {
-    auto help = std::make_shared<QPointer<HelpView>>();
-    QObject::connect(&model, &AppModel::showHelpChanged, &parent, [&model, &parent, help] {
-        if (!model.showHelp()) {
-            if (*help)
-                (*help)->reject();
-            return;
-        }
-        if (*help)
-            return;
-        // The articles are read afresh, and search and selection start over, each time.
-        auto* view = new HelpView(&parent);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(view, &QDialog::finished, &model, [&model, help] {
-            *help = nullptr;
-            model.setShowHelp(false);
-        });
-        *help = view;
-        view->open();
-    });
+    // The articles are read afresh, and search and selection start over, each time.
+    bindSheet<HelpView>(
+        model, parent, &AppModel::showHelpChanged, &AppModel::showHelp, &AppModel::setShowHelp,
+        [&parent] { return new HelpView(&parent); }, [](HelpView& view) { view.reject(); });
 }

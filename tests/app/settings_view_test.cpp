@@ -2,6 +2,7 @@
 #include "app/settings_view.h"
 
 #include "app/general_settings_view.h"
+#include "app/help_view.h"
 #include "app/hotkeys.h"
 #include "app/key_table.h"
 #include "app/login_item.h"
@@ -74,6 +75,18 @@ TEST_F(SettingsSheet, OnlyAClosingAfterThePermissionsTabMarksTheChecklistReviewe
     EXPECT_FALSE(defaults.contains(key));
 }
 
+TEST_F(SettingsSheet, CheckingInterruptedRecordingsSwapsTheSheetForRecovery)
+{
+    model->setShowSettings(true);
+    model->setSettingsSection(4);
+    auto view = open();
+    model->setSettingsSection(0);
+    button(*view->tab(0), "recovery")->click();
+    EXPECT_TRUE(defaults.boolean(SettingsKeys::permissionChecklistReviewedV2)) << "the checklist had been seen";
+    EXPECT_FALSE(model->showSettings());
+    EXPECT_TRUE(model->showRecovery());
+}
+
 TEST_F(SettingsSheet, ASectionOutsideTheTableShowsNothing)
 {
     model->setSettingsSection(3);
@@ -105,6 +118,32 @@ TEST_F(SettingsSheet, TheBindingOpensOneSheetAndClearsTheFlagWhenItCloses)
     model->openSettings();
     ASSERT_EQ(sheets().size(), 1);
     model->setShowSettings(false);
+    EXPECT_TRUE(sheets().isEmpty());
+}
+
+TEST_F(SettingsSheet, TheHelpSheetFollowsItsFlagToo)
+{
+    QWidget window;
+    window.show();
+    bindHelpSheet(*model, window);
+    auto sheets = [&] {
+        QList<HelpView*> shown;
+        for (HelpView* v : window.findChildren<HelpView*>())
+            if (v->isVisible())
+                shown << v;
+        return shown;
+    };
+    model->openHelp();
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_EQ(sheets()[0]->selection(), "getting-started");
+    sheets()[0]->select("shortcuts");
+    button(*sheets()[0], "Done")->click();
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_FALSE(model->showHelp());
+    model->openHelp();
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_EQ(sheets()[0]->selection(), "getting-started") << "each sheet starts afresh";
+    model->setShowHelp(false);
     EXPECT_TRUE(sheets().isEmpty());
 }
 

@@ -27,6 +27,16 @@
 
 namespace {
 
+template <typename Sheet>
+QList<Sheet*> shownSheets(QWidget& window)
+{
+    QList<Sheet*> shown;
+    for (Sheet* sheet : window.findChildren<Sheet*>())
+        if (sheet->isVisible())
+            shown << sheet;
+    return shown;
+}
+
 class SettingsSheet : public AppModelFixture {
 protected:
     std::unique_ptr<SettingsView> open(SettingsView::Services services = {})
@@ -101,13 +111,7 @@ TEST_F(SettingsSheet, TheBindingOpensOneSheetAndClearsTheFlagWhenItCloses)
     QWidget window;
     window.show();
     bindSettingsSheets(*model, window, {});
-    auto sheets = [&] {
-        QList<SettingsView*> shown;
-        for (SettingsView* v : window.findChildren<SettingsView*>())
-            if (v->isVisible())
-                shown << v;
-        return shown;
-    };
+    auto sheets = [&] { return shownSheets<SettingsView>(window); };
     model->openSettings();
     ASSERT_EQ(sheets().size(), 1);
     model->setShowSettings(true);
@@ -126,13 +130,7 @@ TEST_F(SettingsSheet, TheHelpSheetFollowsItsFlagToo)
     QWidget window;
     window.show();
     bindHelpSheet(*model, window);
-    auto sheets = [&] {
-        QList<HelpView*> shown;
-        for (HelpView* v : window.findChildren<HelpView*>())
-            if (v->isVisible())
-                shown << v;
-        return shown;
-    };
+    auto sheets = [&] { return shownSheets<HelpView>(window); };
     model->openHelp();
     ASSERT_EQ(sheets().size(), 1);
     EXPECT_EQ(sheets()[0]->selection(), "getting-started");

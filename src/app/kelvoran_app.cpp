@@ -17,12 +17,18 @@
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
+#include "capture/pinned_screenshot.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
+#include "recognition/intelligence_consent.h"
+#include "recognition/intelligence_tools.h"
+#include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
+#include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -32,6 +38,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -144,12 +151,18 @@ int runKelvoran(int argc, char** argv)
     }
     LinuxMediaAccess media;
     CaptureService capture(*screen, *screen, media, defaults);
+    PinnedScreenshot::shared().setWindowVisibility(screen.get());
+    const auto forgetScreen = qScopeGuard([] { PinnedScreenshot::shared().setWindowVisibility(nullptr); });
     Library library(std::nullopt, defaults);
     // The scan's scratch memory (a large library's records, parsed and decoded on worker
     // threads) stays with the allocator unless handed back.
     malloc_trim(0);
     FfmpegTrackSalvager salvager;
     DesktopFileManager fileManager;
+    TesseractRecognizer textReader;
+    IntelligenceConsent consent(defaults);
+    LocalAIModel languageModel(defaults);
+    ApertiumTranslator translator;
 
     AppModel::Services services;
     services.library = &library;
@@ -171,7 +184,8 @@ int runKelvoran(int argc, char** argv)
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
-    bindMainWindow(model, window);
+    bindMainWindow(model, window,
+                   EditorServices{&textReader, &fileManager, TextToolServices{consent, languageModel, translator}});
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;
     SettingsView::Services settingsServices;
@@ -182,6 +196,7 @@ int runKelvoran(int argc, char** argv)
     updater.setModel(&model);
     settingsServices.updater = &updater;
     settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
+    settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
     bindSettingsSheets(model, window, settingsServices);
     bindHelpSheet(model, window);
     window.show();

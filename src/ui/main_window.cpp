@@ -37,17 +37,35 @@ void MainWindow::showAndRaise()
     activateWindow();
 }
 
+void MainWindow::showEditor(QWidget* page)
+{
+    auto* pages = static_cast<QStackedWidget*>(centralWidget());
+    if (editor_) {
+        pages->removeWidget(editor_);
+        editor_->deleteLater();
+    }
+    editor_ = page;
+    if (editor_) {
+        pages->addWidget(editor_);
+        pages->setCurrentWidget(editor_);
+    } else {
+        pages->setCurrentIndex(preview_->pixmap().isNull() ? 0 : 1);
+    }
+}
+
 void MainWindow::showPreview(const QImage& image, bool editing)
 {
     auto* pages = static_cast<QStackedWidget*>(centralWidget());
     if (image.isNull()) {
         preview_->clear();
-        pages->setCurrentIndex(0);
+        if (!editor_)
+            pages->setCurrentIndex(0);
         return;
     }
     preview_->setPixmap(QPixmap::fromImage(image));
     preview_->setToolTip(editing ? QStringLiteral("Unsaved screenshot") : QStringLiteral("Copied screenshot"));
-    pages->setCurrentIndex(1);
+    if (!editor_)
+        pages->setCurrentIndex(1);
 }
 
 QImage MainWindow::preview() const

@@ -68,6 +68,56 @@ TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
     EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
 }
 
+TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
+{
+    PrivateDisplay server(QSize(1280, 800));
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
+    ASSERT_TRUE(sandbox.start());
+
+    EXPECT_EQ(sandbox.request("kelvoran://capture?destination=editor"), 0);
+    QStringList main;
+    ASSERT_TRUE(waitUntil([&] { return !(main = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty(); }, 20000))
+        << "the main window did not come up";
+    EXPECT_TRUE(sandbox.screenshots().isEmpty()) << "nothing is saved before the user saves";
+
+    // The keys on the main window until the save panel shows; its window, or nothing.
+    auto savePanelAfter = [&](const QString& keys) {
+        QStringList panel;
+        for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
+            sandbox.xdotool({"windowfocus", "--sync", main.first()});
+            sandbox.xdotool({"key", keys});
+            waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
+        }
+        return panel;
+    };
+
+    // Ctrl+S on the editor asks where to save a screenshot that was never saved.
+    QStringList panel = savePanelAfter("ctrl+s");
+    ASSERT_FALSE(panel.isEmpty()) << "no save panel";
+    sandbox.xdotool({"windowfocus", "--sync", panel.first()});
+    sandbox.xdotool({"key", "Return"});
+
+    ASSERT_TRUE(waitUntil([&] { return !sandbox.screenshots().isEmpty(); }, 20000)) << "Return did not save";
+    const QStringList files = sandbox.screenshots();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith("Screenshot ")) << files[0].toStdString();
+    EXPECT_EQ(QImageReader(files[0]).size(), QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return !sandbox.records().isEmpty(); }, 5000));
+    const QJsonObject record = sandbox.records().first().toObject();
+    EXPECT_EQ(record.value("kind").toString(), "image");
+    EXPECT_EQ(record.value("savedImagePath").toString(), files[0]);
+
+    // Saved once, Ctrl+Shift+S still asks; cancelling it writes nothing more.
+    panel = savePanelAfter("ctrl+shift+s");
+    ASSERT_FALSE(panel.isEmpty()) << "Save as… did not ask";
+    sandbox.xdotool({"windowfocus", "--sync", panel.first()});
+    sandbox.xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty(); }, 5000));
+    EXPECT_EQ(sandbox.screenshots(), files);
+    EXPECT_EQ(sandbox.records().size(), 1);
+}
+
 TEST(ScreenshotRoad, SigtermDuringAScrollingScreenshotSavesItIntoTheLibraryFirst)
 {
     for (const int signal : {SIGTERM, SIGINT}) {

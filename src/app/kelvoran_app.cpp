@@ -9,11 +9,14 @@
 #include "app/launch_request.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
+#include "app/login_item.h"
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/quelno_updater.h"
 #include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
@@ -24,6 +27,7 @@
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "recognition/intelligence_consent.h"
+#include "recognition/intelligence_tools.h"
 #include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
@@ -151,6 +155,7 @@ int runKelvoran(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVORAN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Kelvoran"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvoran"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
@@ -239,10 +244,25 @@ int runKelvoran(int argc, char** argv)
         QStringLiteral("Step guides are not available in this version yet.")));
     bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
+    LoginItem loginItem;
+    SettingsView::Services settingsServices;
+    settingsServices.hotkeys = &hotkeys;
+    settingsServices.loginItem = &loginItem;
+    settingsServices.media = &media;
+    QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
+    updater.setModel(&model);
+    settingsServices.updater = &updater;
+    settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
+    settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
+    bindSettingsSheets(model, window, settingsServices);
+    bindHelpSheet(model, window);
     window.show();
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();
+    // Test runs never reach the network.
+    if (!qEnvironmentVariableIsSet("KELVORAN_TEST"))
+        updater.configure(QUrl(QuelnoUpdater::buildOrigin()));
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });

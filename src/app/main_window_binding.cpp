@@ -14,27 +14,13 @@
 
 namespace {
 
-// Settings and Help have no sheet in this version: their links are disabled, and a request
-// for them (the start-up check, a menu) is taken back so that nothing waits on it.
-void hostMissingSheets(AppModel& model, SidebarView& sidebar)
-{
-    sidebar.setSettingsAvailable(false, QStringLiteral("Settings are not available in this version yet."));
-    sidebar.setHelpAvailable(false, QStringLiteral("Help is not available in this version yet."));
-    QObject::connect(&model, &AppModel::showSettingsChanged, &sidebar, [&model] {
-        if (model.showSettings())
-            model.setShowSettings(false);
-    }, Qt::QueuedConnection);
-    QObject::connect(&model, &AppModel::showHelpChanged, &sidebar, [&model] {
-        if (model.showHelp())
-            model.setShowHelp(false);
-    }, Qt::QueuedConnection);
-}
-
 void bindSidebar(AppModel& model, ContentState& state, SidebarView& sidebar)
 {
     Library& library = model.library();
     QObject::connect(&sidebar, &SidebarView::pageChosen, &state, &ContentState::selectPage);
     QObject::connect(&sidebar, &SidebarView::recoveryRequested, &model, [&model] { model.setShowRecovery(true); });
+    QObject::connect(&sidebar, &SidebarView::settingsRequested, &model, &AppModel::openSettings);
+    QObject::connect(&sidebar, &SidebarView::helpRequested, &model, &AppModel::openHelp);
     QObject::connect(&sidebar, &SidebarView::pauseRequested, &model, &AppModel::togglePause);
     QObject::connect(&sidebar, &SidebarView::stopRequested, &model, &AppModel::stopRecording);
 
@@ -70,7 +56,6 @@ ContentState& bindMainWindow(AppModel& model, MainWindow& window, const EditorSe
     });
 
     bindSidebar(model, *state, window.sidebar());
-    hostMissingSheets(model, window.sidebar());
 
     // The page under any editor; the editor binding decides when an editor covers it.
     auto route = [&window, state] { window.showPage(pageWidget(state->page())); };

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 FramingControlsPanel::FramingControlsPanel(QWidget* content)
@@ -37,4 +39,14 @@ void FramingControlsPanel::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         move(event->globalPosition().toPoint() - grab_);
+}
+
+// Rounded like its content; without a compositor the corners would show the window's own
+// background.
+void FramingControlsPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }

@@ -72,7 +72,6 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Header.
     auto* header = new QWidget(this);
@@ -303,7 +302,7 @@ void RecordingControlsView::refresh()
     startingFooter_->setVisible(footer == RecordingControls::Footer::starting);
     cancelStart_->setEnabled(RecordingControls::canCancelStart(state));
     startingNote_->setText(RecordingControls::startingNote(overlay));
-    adjustSize();
+    resize(panelWidth, sizeHint().height());
 }
 
 void RecordingControlsView::paintEvent(QPaintEvent*)

@@ -302,6 +302,7 @@ void RecordingControlsView::refresh()
     startingFooter_->setVisible(footer == RecordingControls::Footer::starting);
     cancelStart_->setEnabled(RecordingControls::canCancelStart(state));
     startingNote_->setText(RecordingControls::startingNote(overlay));
+    layout()->activate();
     resize(panelWidth, sizeHint().height());
 }
 

@@ -1,0 +1,90 @@
+// A recorded window followed on a real X server: moved, resized by 2 pixels, restored and
+// unmapped with xdotool, read back through the window frame lookup on the follow timer.
+#include "capture/recording_overlay.h"
+#include "capture/window_frame_lookup.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "support/fake_recording_model.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "private_display.h" // Xlib last: its macros clash with Qt's headers
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
+{
+    PrivateDisplay server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    TestClient client(server.name());
+    X11ScreenCapture capture(server.name());
+    const std::uint32_t id = client.window({40, 30, 300, 200}, 0x3070c0, "Recorded");
+    const auto xdotool = [&](const QStringList& args) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.name());
+        run.setProcessEnvironment(env);
+        run.start("xdotool", args);
+        ASSERT_TRUE(run.waitForFinished(10000));
+        ASSERT_EQ(run.exitCode(), 0) << args.join(' ').toStdString();
+    };
+
+    FakeRecordingModel model;
+    CaptureSource source;
+    source.region = {0, QRectF(0, 0, 300, 200), 1.0};
+    source.windowID = id;
+    source.windowFrame = QRectF(40, 30, 300, 200);
+    RecordingOverlay overlay(source, &model, CaptureFormat::free,
+                             {[] { return QList<OverlayScreen>{{1, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480)}}; },
+                              [&](std::uint32_t window) { return WindowFrameLookup::windowFrame(capture, window); },
+                              {}});
+    auto result = overlay.prepare();
+    overlay.setFitWindow(true);
+    overlay.confirm();
+    ASSERT_TRUE(result.isDone());
+    model.recordingValue = true;
+
+    const QString window = QString::number(id);
+    xdotool({"windowmove", window, "120", "90"});
+    EXPECT_TRUE(waitUntil([&] { return overlay.sourceScreenRect() == QRectF(120, 90, 300, 200); }));
+    EXPECT_FALSE(overlay.sourceUnavailable());
+
+    xdotool({"windowsize", window, "302", "200"});
+    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
+    EXPECT_EQ(overlay.message(), QStringLiteral("Window resized. Restore its size to resume, or stop and reframe."));
+    EXPECT_EQ(model.calls, QStringList{"togglePause"});
+
+    xdotool({"windowsize", window, "300", "200"});
+    ASSERT_TRUE(waitUntil([&] { return !overlay.sourceUnavailable(); }));
+    EXPECT_TRUE(overlay.message().isEmpty());
+    EXPECT_TRUE(model.paused()); // stays paused until the user resumes
+    EXPECT_EQ(model.calls.size(), 1);
+
+    model.pausedValue = false; // resumed
+    xdotool({"windowunmap", window});
+    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
+    EXPECT_EQ(overlay.message(), QStringLiteral("Bring the selected window back onscreen."));
+    EXPECT_EQ(model.calls, (QStringList{"togglePause", "togglePause"}));
+    overlay.close();
+}
+
+} // namespace

@@ -7,23 +7,19 @@
 #include "capture/recording_controls_view.h"
 #include "capture/recording_overlay.h"
 #include "capture/recording_overlay_windows.h"
+#include "support/child_display.h"
+#include "support/event_wait.h"
 #include "support/fake_recording_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -31,71 +27,12 @@ constexpr char childVariable[] = "KELVORAN_RECORDING_OVERLAY_CHILD";
 
 bool inChild()
 {
-    return qEnvironmentVariableIsSet(childVariable);
+    return inChildProcess(childVariable);
 }
 
-// Runs the current test again in a child process on a fresh Xvfb and checks that it passed.
 void runInChild()
 {
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1440x900x24"});
-    ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb did not start";
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.contains('\n') && waited.elapsed() < 10000) {
-        xvfb.waitForReadyRead(200);
-        number += xvfb.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
-
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QTemporaryDir config;
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-    env.insert(childVariable, "1");
-    env.remove("QT_QPA_PLATFORM");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    const bool finished = child.waitForFinished(120000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromUtf8(child.readAll());
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-    ASSERT_TRUE(finished) << "the child did not finish\n" << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void xdotool(const QStringList& args)
-{
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
-}
-
-void dragWithMouse(QPoint from, QPoint to)
-{
-    const QPoint half = (from + to) / 2;
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
-             QString::number(half.x()), QString::number(half.y()), "mousemove", QString::number(to.x()),
-             QString::number(to.y()), "mouseup", "1"});
+    runInChildDisplay(childVariable, {});
 }
 
 QImage screenImage()
@@ -163,7 +100,7 @@ struct Scene {
             return windows && windows->boundary()->windowHandle() && windows->boundary()->windowHandle()->isExposed()
                    && windows->controls()->windowHandle()->isExposed();
         }));
-        waitUntil([] { return false; }, 300);
+        spin(300);
     }
 };
 
@@ -207,7 +144,7 @@ TEST(RecordingOverlayX11, ARecordedRegionShowsNeitherTheRingNorTheControls)
     scene.model.elapsedValue = 65;
     emit scene.model.stateChanged();
     scene.overlay->update();
-    waitUntil([] { return false; }, 500);
+    spin(500);
     keepPicture("recording");
 
     const QImage screen = screenImage();

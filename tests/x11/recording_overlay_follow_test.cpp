@@ -3,33 +3,16 @@
 #include "capture/recording_overlay.h"
 #include "capture/window_frame_lookup.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "support/event_wait.h"
 #include "support/fake_recording_model.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "private_display.h" // Xlib last: its macros clash with Qt's headers
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
 {

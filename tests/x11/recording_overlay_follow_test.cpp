@@ -6,7 +6,6 @@
 #include "support/event_wait.h"
 #include "support/fake_recording_model.h"
 
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,6 @@ TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
     TestClient client(server.name());
     X11ScreenCapture capture(server.name());
     const std::uint32_t id = client.window({40, 30, 300, 200}, 0x3070c0, "Recorded");
-    const auto xdotool = [&](const QStringList& args) {
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", server.name());
-        run.setProcessEnvironment(env);
-        run.start("xdotool", args);
-        ASSERT_TRUE(run.waitForFinished(10000));
-        ASSERT_EQ(run.exitCode(), 0) << args.join(' ').toStdString();
-    };
 
     FakeRecordingModel model;
     CaptureSource source;
@@ -47,23 +37,23 @@ TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
     model.recordingValue = true;
 
     const QString window = QString::number(id);
-    xdotool({"windowmove", window, "120", "90"});
+    server.xdotool({"windowmove", window, "120", "90"});
     EXPECT_TRUE(waitUntil([&] { return overlay.sourceScreenRect() == QRectF(120, 90, 300, 200); }));
     EXPECT_FALSE(overlay.sourceUnavailable());
 
-    xdotool({"windowsize", window, "302", "200"});
+    server.xdotool({"windowsize", window, "302", "200"});
     ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
     EXPECT_EQ(overlay.message(), QStringLiteral("Window resized. Restore its size to resume, or stop and reframe."));
     EXPECT_EQ(model.calls, QStringList{"togglePause"});
 
-    xdotool({"windowsize", window, "300", "200"});
+    server.xdotool({"windowsize", window, "300", "200"});
     ASSERT_TRUE(waitUntil([&] { return !overlay.sourceUnavailable(); }));
     EXPECT_TRUE(overlay.message().isEmpty());
     EXPECT_TRUE(model.paused()); // stays paused until the user resumes
     EXPECT_EQ(model.calls.size(), 1);
 
     model.pausedValue = false; // resumed
-    xdotool({"windowunmap", window});
+    server.xdotool({"windowunmap", window});
     ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
     EXPECT_EQ(overlay.message(), QStringLiteral("Bring the selected window back onscreen."));
     EXPECT_EQ(model.calls, (QStringList{"togglePause", "togglePause"}));

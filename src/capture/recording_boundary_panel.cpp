@@ -14,8 +14,7 @@ constexpr int handleSide = 12;
 
 RecordingBoundaryPanel::RecordingBoundaryPanel(RecordingOverlay* overlay)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
-      overlay_(overlay),
-      boundary_(overlay)
+      overlay_(overlay), boundary_(overlay)
 {
     setWindowTitle(QStringLiteral("Kelvoran recording frame"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -38,8 +37,8 @@ QRegion RecordingBoundaryPanel::visibleShape() const
     }
     QRegion shape = QRegion(r).subtracted(QRegion(r.adjusted(grabBand, grabBand, -grabBand, -grabBand)));
     if (boundary_.resizable()) {
-        for (QPoint c : {r.topLeft(), r.topRight() + QPoint(1, 0), r.bottomLeft() + QPoint(0, 1),
-                         r.bottomRight() + QPoint(1, 1)})
+        for (QPoint c :
+             {r.topLeft(), r.topRight() + QPoint(1, 0), r.bottomLeft() + QPoint(0, 1), r.bottomRight() + QPoint(1, 1)})
             shape += QRect(c - QPoint(handleSide / 2, handleSide / 2), QSize(handleSide, handleSide));
     }
     return shape.intersected(rect());
@@ -65,9 +64,7 @@ void RecordingBoundaryPanel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool framing = overlay_->preparing();
     RecordingModel* model = overlay_->model();
-    const QColor stroke = framing                     ? framingColor()
-                          : (model && model->paused()) ? pausedColor()
-                                                       : recordingColor();
+    const QColor stroke = framing ? framingColor() : (model && model->paused()) ? pausedColor() : recordingColor();
     const QRectF r = ringRect();
     if (!framing) {
         painter.fillRect(rect(), stroke);
@@ -80,7 +77,9 @@ void RecordingBoundaryPanel::paintEvent(QPaintEvent*)
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::white);
         for (QPointF c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-            painter.drawRoundedRect(QRectF(c - QPointF(handleSide / 2.0, handleSide / 2.0), QSizeF(handleSide, handleSide)), 3, 3);
+            painter.drawRoundedRect(QRectF(c - QPointF(handleSide / 2.0, handleSide / 2.0),
+                                           QSizeF(handleSide, handleSide)),
+                                    3, 3);
     }
 }
 

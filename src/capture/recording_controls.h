@@ -47,6 +47,7 @@ bool applyPixelFields(RecordingOverlay& overlay, const QString& width, const QSt
 
 inline const QString pixelProblemHint =
     QStringLiteral("Enter whole pixels, at least 16 each, within the selected display or window.");
-inline const QString pixelHint = QStringLiteral("Exact dimensions use Freeform. Export resolution is chosen in the editor.");
+inline const QString pixelHint =
+    QStringLiteral("Exact dimensions use Freeform. Export resolution is chosen in the editor.");
 
 } // namespace RecordingControls

@@ -122,7 +122,9 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     framingColumn->addWidget(windowHint_);
     column->addWidget(windowFraming_);
 
-    regionHint_ = caption(QStringLiteral("Drag inside the frame to move it. Drag a corner to resize before clicking Record."), this);
+    regionHint_ =
+        caption(QStringLiteral("Drag inside the frame to move it. Drag a corner to resize before clicking Record."),
+                this);
     regionHint_->setStyleSheet(secondary);
     column->addWidget(regionHint_);
 
@@ -154,10 +156,13 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     column->addWidget(problem_);
 
     if (guide) {
-        guide_ = new VideoGuideControlsView(guide, [this] {
-            if (overlay_ && overlay_->model())
-                overlay_->model()->startVideoGuide();
-        }, this);
+        guide_ = new VideoGuideControlsView(
+            guide,
+            [this] {
+                if (overlay_ && overlay_->model())
+                    overlay_->model()->startVideoGuide();
+            },
+            this);
         column->addWidget(guide_);
     }
 
@@ -167,8 +172,9 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), framingFooter_);
     record_ = new QPushButton(QStringLiteral("Record"), framingFooter_);
     record_->setDefault(true);
-    record_->setStyleSheet(QStringLiteral("QPushButton { background: #ff3b30; color: white; border-radius: 6px; padding: 4px 14px; }"
-                                          "QPushButton:disabled { background: #6b2a27; color: #bbb; }"));
+    record_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #ff3b30; color: white; border-radius: 6px; padding: 4px 14px; }"
+                       "QPushButton:disabled { background: #6b2a27; color: #bbb; }"));
     framingRow->addWidget(cancel);
     framingRow->addStretch();
     framingRow->addWidget(record_);
@@ -243,7 +249,8 @@ void RecordingControlsView::syncPixelFields()
 
 void RecordingControlsView::applyPixelFields()
 {
-    dimensionProblem_ = !overlay_ || !RecordingControls::applyPixelFields(*overlay_, pixelWidth_->text(), pixelHeight_->text());
+    dimensionProblem_ =
+        !overlay_ || !RecordingControls::applyPixelFields(*overlay_, pixelWidth_->text(), pixelHeight_->text());
     refresh();
 }
 
@@ -262,8 +269,9 @@ void RecordingControlsView::refresh()
     const RecordingControls::State state = RecordingControls::stateOf(overlay);
     const bool window = overlay.source().isWindow();
 
-    const QString markColor = state.framing ? QStringLiteral("#5e5ce6") : state.paused ? QStringLiteral("#ff9f0a")
-                                                                                        : QStringLiteral("#ff453a");
+    const QString markColor = state.framing  ? QStringLiteral("#5e5ce6")
+                              : state.paused ? QStringLiteral("#ff9f0a")
+                                             : QStringLiteral("#ff453a");
     stateMark_->setStyleSheet(QStringLiteral("color: %1;").arg(markColor));
     title_->setText(RecordingControls::title(state));
     figure_->setText(RecordingControls::figure(overlay));
@@ -276,9 +284,11 @@ void RecordingControlsView::refresh()
         crop_->setValue(int(std::lround(overlay.fraction() * 100)));
     }
     cropRow_->setVisible(!overlay.fitWindow());
-    windowHint_->setText(overlay.fitWindow()
-                             ? QStringLiteral("The entire window will fit inside your chosen canvas.")
-                             : QStringLiteral("Drag inside the crop to move it. Drag a corner to resize. You can also resize the source window."));
+    windowHint_->setText(
+        overlay.fitWindow()
+            ? QStringLiteral("The entire window will fit inside your chosen canvas.")
+            : QStringLiteral(
+                "Drag inside the crop to move it. Drag a corner to resize. You can also resize the source window."));
     regionHint_->setVisible(state.framing && !window);
     pixelRow_->setVisible(state.framing);
     pixelHint_->setText(dimensionProblem_ ? RecordingControls::pixelProblemHint : RecordingControls::pixelHint);

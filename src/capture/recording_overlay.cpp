@@ -154,8 +154,8 @@ bool RecordingOverlay::applyPixelSize(double width, double height)
 {
     if (!preparing_)
         return false;
-    const std::optional<QRectF> placed = CaptureGeometry::centeredRegion(QSizeF(width, height), source_.region.scale,
-                                                                         currentRect(), dragBounds());
+    const std::optional<QRectF> placed =
+        CaptureGeometry::centeredRegion(QSizeF(width, height), source_.region.scale, currentRect(), dragBounds());
     if (!placed)
         return false;
     format_ = CaptureFormat::free;
@@ -180,8 +180,9 @@ void RecordingOverlay::confirm()
     if (source_.isWindow() && source_.windowFrame) {
         const QRectF w = *source_.windowFrame;
         source_.size = w.size() * source_.region.scale;
-        source_.windowCrop = fitWindow_ ? std::nullopt
-                                        : std::optional(CaptureGeometry::normalizedRect(cropRect(), QRectF(QPointF(), w.size())));
+        source_.windowCrop =
+            fitWindow_ ? std::nullopt
+                       : std::optional(CaptureGeometry::normalizedRect(cropRect(), QRectF(QPointF(), w.size())));
         source_.outputFormat = format_;
         originalWindowSize_ = w.size();
     }

@@ -55,9 +55,20 @@ bool shows(QWidget& view, const QString& text)
 TEST(RecordingControls, PixelFieldsAreWholeNumbersOnly)
 {
     const std::pair<QString, std::optional<std::int64_t>> cases[] = {
-        {"1920", 1920}, {"+16", 16}, {"-3", -3}, {"0012", 12}, {" 640", std::nullopt}, {"640 ", std::nullopt},
-        {"abc", std::nullopt}, {"1e3", std::nullopt}, {"12.5", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
-        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt}, {"١٢", std::nullopt},
+        {"1920", 1920},
+        {"+16", 16},
+        {"-3", -3},
+        {"0012", 12},
+        {" 640", std::nullopt},
+        {"640 ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+        {"12.5", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"١٢", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(RecordingControls::parseWholePixels(text), expected) << text.toStdString();

@@ -196,7 +196,7 @@ TEST(RecordingOverlay, FollowsTheWindowAndPausesOnceWhenItIsResized)
     overlay.update();
     EXPECT_EQ(*overlay.sourceScreenRect(), QRectF(300, 200, 640, 480));
     EXPECT_EQ(*rig.panels->boundary, QRectF(296, 196, 648, 488)); // the ring lies outside
-    rig.window = QRectF(300, 200, 641, 480); // within a point
+    rig.window = QRectF(300, 200, 641, 480);                      // within a point
     overlay.update();
     EXPECT_FALSE(overlay.sourceUnavailable());
 
@@ -238,7 +238,7 @@ TEST(RecordingOverlay, ADisconnectedDisplayPausesTheRecording)
 
 TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
 {
-    {   // Centred 12 points under the frame, placed once.
+    { // Centred 12 points under the frame, placed once.
         Rig rig;
         RecordingOverlay& overlay = rig.region({400, 100, 800, 400});
         overlay.prepare();
@@ -247,12 +247,12 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         EXPECT_EQ(rig.panels->controlMoves, 1);
         EXPECT_TRUE(overlay.controlsOutsideSource());
     }
-    {   // Near the bottom: above the frame instead of over it.
+    { // Near the bottom: above the frame instead of over it.
         Rig rig;
         rig.region({400, 700, 800, 370}).prepare();
         EXPECT_EQ(rig.panels->controls.bottom(), 700 - 4 - 12);
     }
-    {   // A whole display with a second one: the controls go there.
+    { // A whole display with a second one: the controls go there.
         Rig rig;
         rig.screens << sideScreen;
         RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
@@ -263,7 +263,7 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.update();
         EXPECT_FALSE(rig.panels->controlsHidden);
     }
-    {   // A whole display alone: hidden while the video runs, shown during the countdown.
+    { // A whole display alone: hidden while the video runs, shown during the countdown.
         Rig rig;
         RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
         overlay.prepare();
@@ -275,7 +275,7 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.update();
         EXPECT_TRUE(rig.panels->controlsHidden);
     }
-    {   // Dragged under the controls before Record: they move out again.
+    { // Dragged under the controls before Record: they move out again.
         Rig rig;
         RecordingOverlay& overlay = rig.region({400, 100, 800, 400});
         overlay.prepare();
@@ -298,9 +298,15 @@ TEST(RecordingBoundary, PressPicksACornerWithinReachOrMovesInside)
     RecordingOverlay& overlay = rig.region({100, 100, 400, 300});
     overlay.prepare();
     const CornerCase cases[] = {
-        {{117, 117}, 0, true},         {{83, 83}, 0, true},     {{118, 100}, std::nullopt, true},
-        {{100, 82}, std::nullopt, false}, {{483, 117}, 1, true}, {{117, 383}, 2, true},
-        {{517, 417}, 3, true},         {{300, 250}, std::nullopt, true}, {{50, 50}, std::nullopt, false},
+        {{117, 117}, 0, true},
+        {{83, 83}, 0, true},
+        {{118, 100}, std::nullopt, true},
+        {{100, 82}, std::nullopt, false},
+        {{483, 117}, 1, true},
+        {{117, 383}, 2, true},
+        {{517, 417}, 3, true},
+        {{300, 250}, std::nullopt, true},
+        {{50, 50}, std::nullopt, false},
     };
     for (const CornerCase& c : cases) {
         RecordingBoundary boundary(&overlay);

@@ -41,10 +41,10 @@ inline void runInChildDisplay(const char* variable, const ChildDisplay& setup)
     ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
     const QString display = ":" + QString::fromLatin1(number.trimmed());
 
-    for (const QStringList &monitor : setup.monitors)
+    for (const QStringList& monitor : setup.monitors)
         ASSERT_EQ(QProcess::execute("xrandr", QStringList{"--display", display, "--setmonitor"} + monitor), 0);
 
-    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QTemporaryDir config; // settings of the child's own, never the user's
@@ -52,7 +52,7 @@ inline void runInChildDisplay(const char* variable, const ChildDisplay& setup)
     env.insert("DISPLAY", display);
     env.insert(variable, "1");
     env.remove("QT_QPA_PLATFORM");
-    for (const QString &entry : setup.environment)
+    for (const QString& entry : setup.environment)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -70,8 +70,7 @@ inline void runInChildDisplay(const char* variable, const ChildDisplay& setup)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
-
-inline void xdotool(const QStringList &args)
+inline void xdotool(const QStringList& args)
 {
     ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
 }
@@ -84,4 +83,3 @@ inline void dragWithMouse(QPoint from, QPoint to)
              QString::number(half.x()), QString::number(half.y()), "mousemove", QString::number(to.x()),
              QString::number(to.y()), "mouseup", "1"});
 }
-

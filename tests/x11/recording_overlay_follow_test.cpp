@@ -6,7 +6,6 @@
 #include "support/event_wait.h"
 #include "support/fake_recording_model.h"
 
-
 #include <gtest/gtest.h>
 
 #include "private_display.h" // Xlib last: its macros clash with Qt's headers
@@ -27,7 +26,9 @@ TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
     source.windowID = id;
     source.windowFrame = QRectF(40, 30, 300, 200);
     RecordingOverlay overlay(source, &model, CaptureFormat::free,
-                             {[] { return QList<OverlayScreen>{{1, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480)}}; },
+                             {[] {
+                                  return QList<OverlayScreen>{{1, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480)}};
+                              },
                               [&](std::uint32_t window) { return WindowFrameLookup::windowFrame(capture, window); },
                               {}});
     auto result = overlay.prepare();

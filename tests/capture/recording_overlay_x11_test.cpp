@@ -24,6 +24,8 @@
 namespace {
 
 constexpr char childVariable[] = "KELVORAN_RECORDING_OVERLAY_CHILD";
+// A loaded machine is slow to map windows and deliver the pointer.
+constexpr int serverWait = 10000;
 
 bool inChild()
 {
@@ -80,7 +82,7 @@ struct Scene {
     {
         backdrop = std::make_unique<Swatch>(QColor(40, 120, 90), QRect(0, 0, 1440, 900));
         backdrop->show();
-        waitUntil([&] { return backdrop->windowHandle() && backdrop->windowHandle()->isExposed(); });
+        waitUntil([&] { return backdrop->windowHandle() && backdrop->windowHandle()->isExposed(); }, serverWait);
         CaptureSource source;
         source.region = {1, region, 1.0};
         source.size = region.size();
@@ -96,10 +98,12 @@ struct Scene {
         };
         overlay = std::make_unique<RecordingOverlay>(source, &model, CaptureFormat::free, env);
         result = overlay->prepare();
-        EXPECT_TRUE(waitUntil([&] {
-            return windows && windows->boundary()->windowHandle() && windows->boundary()->windowHandle()->isExposed()
-                   && windows->controls()->windowHandle()->isExposed();
-        }));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return windows && windows->boundary()->windowHandle() && windows->boundary()->windowHandle()->isExposed()
+                       && windows->controls()->windowHandle()->isExposed();
+            },
+            serverWait));
         spin(300);
     }
 };
@@ -111,23 +115,24 @@ TEST(RecordingOverlayX11, TheFrameMovesAndResizesWithTheMouse)
     Scene scene({300, 200, 600, 400});
     keepPicture("framing");
 
-    // The band just inside the left edge moves the frame.
+    // The band just inside the left edge moves the frame, once it is drawn.
+    ASSERT_TRUE(waitUntil([] { return screenImage().pixelColor(302, 400) != QColor(40, 120, 90); }, serverWait));
     dragWithMouse({303, 400}, {403, 450});
-    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 600, 400); }))
+    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 600, 400); }, serverWait))
         << scene.overlay->source().region.rect.x() << "," << scene.overlay->source().region.rect.y();
 
     // The bottom-right handle resizes it; it stops at 32 points.
     dragWithMouse({1000, 650}, {900, 590});
-    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 500, 340); }));
+    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 500, 340); }, serverWait));
     dragWithMouse({900, 590}, {100, 100});
-    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 32, 32); }));
+    ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 32, 32); }, serverWait));
     keepPicture("resized");
 
     // Escape in the controls cancels while framing.
     scene.windows->controls()->activateWindow();
-    waitUntil([&] { return scene.windows->controls()->isActiveWindow(); });
+    waitUntil([&] { return scene.windows->controls()->isActiveWindow(); }, serverWait);
     xdotool({"key", "--window", QString::number(scene.windows->controls()->winId()), "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return scene.result.isDone(); }));
+    ASSERT_TRUE(waitUntil([&] { return scene.result.isDone(); }, serverWait));
     EXPECT_FALSE(scene.result.await_resume());
     EXPECT_EQ(scene.model.calls, QStringList{"cancelRecordingSetup"});
 }

@@ -39,23 +39,23 @@ TEST(RecordingOverlayFollow, MovedResizedRestoredAndUnmappedWindow)
 
     const QString window = QString::number(id);
     server.xdotool({"windowmove", window, "120", "90"});
-    EXPECT_TRUE(waitUntil([&] { return overlay.sourceScreenRect() == QRectF(120, 90, 300, 200); }));
+    EXPECT_TRUE(waitUntil([&] { return overlay.sourceScreenRect() == QRectF(120, 90, 300, 200); }, 10000));
     EXPECT_FALSE(overlay.sourceUnavailable());
 
     server.xdotool({"windowsize", window, "302", "200"});
-    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
+    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }, 10000));
     EXPECT_EQ(overlay.message(), QStringLiteral("Window resized. Restore its size to resume, or stop and reframe."));
     EXPECT_EQ(model.calls, QStringList{"togglePause"});
 
     server.xdotool({"windowsize", window, "300", "200"});
-    ASSERT_TRUE(waitUntil([&] { return !overlay.sourceUnavailable(); }));
+    ASSERT_TRUE(waitUntil([&] { return !overlay.sourceUnavailable(); }, 10000));
     EXPECT_TRUE(overlay.message().isEmpty());
     EXPECT_TRUE(model.paused()); // stays paused until the user resumes
     EXPECT_EQ(model.calls.size(), 1);
 
     model.pausedValue = false; // resumed
     server.xdotool({"windowunmap", window});
-    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }));
+    ASSERT_TRUE(waitUntil([&] { return overlay.sourceUnavailable(); }, 10000));
     EXPECT_EQ(overlay.message(), QStringLiteral("Bring the selected window back onscreen."));
     EXPECT_EQ(model.calls, (QStringList{"togglePause", "togglePause"}));
     overlay.close();

@@ -1,8 +1,15 @@
 #include "editor/screenshot_editor_view.h"
 
+#include "editor/annotation_inspector_panel.h"
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
+#include "editor/editor_status_view.h"
 #include "editor/screenshot_editor.h"
+#include "recognition/simplify_review_view.h"
+#include "editor/tool_palette_view.h"
+#include "recognition/ocr_result_sheet.h"
+#include "recognition/redaction_review_sheet.h"
+#include "recognition/simplify_review_model.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -15,12 +22,17 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The picture, fitted into the page and centred; never enlarged past its own size.
+#include <cmath>
+
+// The picture, fitted into the page and centred; never enlarged past its own size times the
+// zoom.
 class ScreenshotEditorView::ImageDisplay : public QWidget {
 public:
     explicit ImageDisplay(QWidget* parent) : QWidget(parent)
@@ -35,6 +47,11 @@ public:
         update();
     }
     const QImage& image() const { return image_; }
+    void setZoom(double zoom)
+    {
+        zoom_ = zoom;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -43,7 +60,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF size = image_.deviceIndependentSize();
+        QSizeF size = image_.deviceIndependentSize() * zoom_;
         if (size.width() > width() || size.height() > height())
             size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
         const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
@@ -52,6 +69,47 @@ protected:
 
 private:
     QImage image_;
+    double zoom_ = 1;
+};
+
+// Scrolls the picture, framed at the area's size times the zoom.
+class ScreenshotEditorView::ZoomArea : public QScrollArea {
+public:
+    ZoomArea(ImageDisplay* display, QWidget* parent) : QScrollArea(parent), display_(display)
+    {
+        setObjectName(QStringLiteral("canvasArea"));
+        setFrameShape(QFrame::NoFrame);
+        setBackgroundRole(QPalette::Window);
+        setWidgetResizable(false);
+        setAlignment(Qt::AlignCenter);
+        setWidget(display_);
+    }
+
+    void setZoom(double zoom)
+    {
+        if (zoom_ == zoom)
+            return;
+        zoom_ = zoom;
+        display_->setZoom(zoom);
+        layoutDisplay();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        layoutDisplay();
+    }
+
+private:
+    void layoutDisplay()
+    {
+        const QSize area = maximumViewportSize();
+        display_->resize(QSize(int(area.width() * zoom_), int(area.height() * zoom_)));
+    }
+
+    ImageDisplay* display_;
+    double zoom_ = 1;
 };
 
 namespace {
@@ -101,13 +159,18 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     column->addWidget(divider);
+    palette_ = new ToolPaletteView(state_, this);
+    column->addWidget(palette_);
+    inspector_ = new AnnotationInspectorPanel(state_, this);
+    column->addWidget(inspector_);
 
     main_ = new QStackedWidget(this);
     auto* canvasArea = new QWidget(main_);
     auto* canvasLayout = new QVBoxLayout(canvasArea);
     canvasLayout->setContentsMargins(20, 16, 20, 16);
     display_ = new ImageDisplay(canvasArea);
-    canvasLayout->addWidget(display_);
+    canvasArea_ = new ZoomArea(display_, canvasArea);
+    canvasLayout->addWidget(canvasArea_);
     main_->addWidget(canvasArea);
 
     auto* missing = new QWidget(main_);
@@ -129,6 +192,10 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     missingLayout->addStretch();
     main_->addWidget(missing);
     column->addWidget(main_, 1);
+    jpegRow_ = makeJpegRow();
+    column->addWidget(jpegRow_);
+    status_ = new EditorStatusView(state_, this);
+    column->addWidget(status_);
 
     state_.setSaveLocationAsker([this](const ScreenshotEditor::SaveQuestion& q) { return askForFile(this, q); });
     connect(&state_, &ScreenshotEditor::changed, this, &ScreenshotEditorView::refresh);
@@ -136,6 +203,19 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
 }
 
 ScreenshotEditorView::~ScreenshotEditorView() = default;
+
+OCRResultView* ScreenshotEditorView::textSheet() const
+{
+    return textSheet_;
+}
+RedactionReview* ScreenshotEditorView::redactionSheet() const
+{
+    return redactionSheet_;
+}
+SimplifyReview* ScreenshotEditorView::simplifyReview() const
+{
+    return simplifyReview_;
+}
 
 QWidget* ScreenshotEditorView::makeToolbar()
 {
@@ -212,6 +292,84 @@ QWidget* ScreenshotEditorView::makeToolbar()
     return bar;
 }
 
+QWidget* ScreenshotEditorView::makeJpegRow()
+{
+    auto* rowWidget = new QWidget(this);
+    rowWidget->setObjectName(QStringLiteral("jpegQuality"));
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(16, 4, 16, 0);
+    row->addWidget(new QLabel(QStringLiteral("JPEG quality"), rowWidget));
+    quality_ = new QSlider(Qt::Horizontal, rowWidget);
+    quality_->setObjectName(QStringLiteral("quality"));
+    quality_->setAccessibleName(QStringLiteral("JPEG quality"));
+    // Thousandths, so 0.1 to 1 holds exactly.
+    quality_->setRange(100, 1000);
+    quality_->setPageStep(100);
+    quality_->setFixedWidth(140);
+    connect(quality_, &QSlider::valueChanged, &state_, [this](int value) { state_.setQuality(value / 1000.0); });
+    row->addWidget(quality_);
+    qualityValue_ = new QLabel(rowWidget);
+    qualityValue_->setObjectName(QStringLiteral("qualityValue"));
+    row->addWidget(qualityValue_);
+    row->addStretch(1);
+    return rowWidget;
+}
+
+void ScreenshotEditorView::showSheets()
+{
+    if (state_.showingText() && !textSheet_) {
+        if (const std::optional<TextToolServices> services = host_->textTools()) {
+            ScreenshotEditor* editor = &state_;
+            textSheet_ = new OCRResultView(
+                *services,
+                TextBinding{[editor] { return editor->recognizedText(); },
+                            [editor](const QString& text) { editor->setRecognizedText(text); }},
+                [editor] { editor->closeText(); }, [editor](const QString& title) { editor->renameCapture(title); },
+                this);
+            textSheet_->setAttribute(Qt::WA_DeleteOnClose);
+            textSheet_->open();
+        }
+    } else if (!state_.showingText() && textSheet_) {
+        textSheet_->close();
+    }
+
+    if (state_.showingRedactions() && !redactionSheet_ && state_.redactionImage()) {
+        ScreenshotEditor* editor = &state_;
+        redactionSheet_ = new RedactionReview(
+            *state_.redactionImage(), state_.redactions(),
+            [editor](const QList<RedactionSuggestion>& chosen) { editor->applyRedactions(chosen); },
+            [editor] { editor->closeRedactions(); }, this);
+        redactionSheet_->setAttribute(Qt::WA_DeleteOnClose);
+        redactionSheet_->open();
+    } else if (!state_.showingRedactions() && redactionSheet_) {
+        redactionSheet_->close();
+    }
+}
+
+void ScreenshotEditorView::showSimplify()
+{
+    const bool shown = state_.showingSimplify() && state_.simplifyImage();
+    if (simplifyReview_ && (!shown || simplifyRevision_ != state_.simplifyRevision())) {
+        main_->removeWidget(simplifyReview_);
+        simplifyReview_->deleteLater();
+        simplifyReview_ = nullptr;
+    }
+    if (!shown)
+        return;
+    if (!simplifyReview_) {
+        ScreenshotEditor* editor = &state_;
+        simplifyReview_ = new SimplifyReview(
+            *state_.simplifyImage(), state_.simplifyRegions(), state_.simplifyMarkups(),
+            [editor](const QList<Markup>& markups) { editor->applySimplifyMarkups(markups); },
+            [editor] { editor->closeSimplify(); }, main_);
+        simplifyRevision_ = state_.simplifyRevision();
+        main_->addWidget(simplifyReview_);
+    } else if (simplifyReview_->model().existing() != state_.simplifyMarkups()) {
+        simplifyReview_->model().setExisting(state_.simplifyMarkups());
+    }
+    main_->setCurrentWidget(simplifyReview_);
+}
+
 void ScreenshotEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -227,6 +385,16 @@ void ScreenshotEditorView::refresh()
         name_->setCursorPosition(0);
     }
     format_->setCurrentIndex(state_.jpeg() ? 1 : 0);
+    jpegRow_->setVisible(state_.jpeg());
+    {
+        const QSignalBlocker quiet(quality_);
+        quality_->setValue(int(std::lround(state_.quality() * 1000)));
+    }
+    // A hair over, so that slider steps such as 0.29 (28.999… in binary) read as they were set.
+    qualityValue_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(state_.quality() * 100 + 1e-9))));
+    inspector_->setVisible(!state_.showingSimplify());
+    canvasArea_->setZoom(state_.zoom());
+    showSheets();
 
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
@@ -242,4 +410,5 @@ void ScreenshotEditorView::refresh()
     }
     display_->setImage(shown);
     main_->setCurrentIndex(0);
+    showSimplify();
 }

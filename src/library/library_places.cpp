@@ -2,6 +2,7 @@
 #include "library/library.h"
 
 #include "library/capture_names.h"
+#include "library/regular_file.h"
 #include "library/folder_copy.h"
 #include "model/kelv_error.h"
 
@@ -37,7 +38,7 @@ QString Library::screenshotName(const QDateTime& date)
 
 QString Library::packageName(const CaptureProject& project)
 {
-    return CaptureNames::packageName(project.name, project.date);
+    return CaptureNames::packageName(project.name, project.date.toDateTime());
 }
 
 QString Library::folder(const CaptureProject& project) const
@@ -132,7 +133,10 @@ std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
 
 std::optional<QImage> Library::readThumbnail(const QString& path)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -35,8 +35,9 @@ private:
     pid_t pid_;
 };
 
-// Connections nobody accepts, until the socket's queue is full.
-std::vector<int> fillQueue(const QString& path)
+// Connections nobody accepts, until the socket's queue is full. `why` tells what stopped it
+// otherwise.
+std::vector<int> fillQueue(const QString& path, QString* why)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -49,10 +50,13 @@ std::vector<int> fillQueue(const QString& path)
             ::close(fd);
             if (error == EAGAIN)
                 return fds;
+            *why = QString::fromLocal8Bit(std::strerror(error));
             break;
         }
         fds.push_back(fd);
     }
+    if (why->isEmpty())
+        *why = QStringLiteral("1000 connections were queued");
     for (int fd : fds)
         ::close(fd);
     return {};
@@ -94,8 +98,9 @@ TEST_F(InstanceHandover, AStalledInstanceKeepsItsSocketAndALaterLaunchSaysItIsBu
 {
     const ino_t live = inode(sandbox.socket());
     Stopped instance(sandbox.app.processId());
-    const std::vector<int> waiting = fillQueue(sandbox.socket());
-    ASSERT_FALSE(waiting.empty()) << "the socket's queue did not fill";
+    QString why;
+    const std::vector<int> waiting = fillQueue(sandbox.socket(), &why);
+    ASSERT_FALSE(waiting.empty()) << "the socket's queue did not fill: " << why.toStdString();
 
     QString errors;
     EXPECT_EQ(sandbox.request("kelvoran://library", {}, &errors), 1) << "a second instance started";

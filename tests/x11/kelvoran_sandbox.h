@@ -55,7 +55,10 @@ public:
         env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
 
         SettingsDefaults defaults(settingsFile());
+        // A returning user: the capture folder is chosen and the permissions were reviewed, so
+        // no first-launch sheet stands over the windows a test looks at.
         defaults.setString(Library::bookmarkKey, QString::fromUtf8(Bookmark::create(captures())));
+        defaults.setBool(QStringLiteral("permissionChecklistReviewedV2"), true);
         for (auto it = settings.begin(); it != settings.end(); ++it)
             defaults.setString(it.key(), it.value().toString());
         defaults.sync();

@@ -242,7 +242,6 @@ int runKelvoran(int argc, char** argv)
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    AppCommands::install(*window.menuBar(), &model, lifecycle);
     ContentState& content = bindMainWindow(
         model, window, EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
     window.setPage(QStringLiteral("capture"), placeholderPage(QStringLiteral("New capture"),
@@ -260,6 +259,7 @@ int runKelvoran(int argc, char** argv)
     settingsServices.checklist = &checklist;
     QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
     updater.setModel(&model);
+    AppCommands::install(*window.menuBar(), &model, lifecycle, &updater);
     settingsServices.updater = &updater;
     settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
     bindSettingsSheets(model, window, settingsServices);

@@ -1,26 +1,15 @@
 // Framing a recording with the real overlay over the application model: what Record and
 // Cancel hand to the recording flow, and the model's state as the overlay reads it.
 #include "app/overlay_recording_framing.h"
-#include "app/recording_actions.h"
 #include "app_model_fixture.h"
 #include "capture/framing_controls_panel.h"
+#include "recording_spy.h"
 #include "support/run_task.h"
 
 #include <QApplication>
 #include <QPushButton>
 
 namespace {
-
-struct RecordingSpy : RecordingActions {
-    void startRecording() override { calls.append("start"); }
-    void stopRecording() override { calls.append("stop"); }
-    void togglePause() override { calls.append("pause"); }
-    void switchLayout(CameraLayout layout) override { calls.append("layout " + layout.rawValue()); }
-    void cancelRecordingSetup() override { calls.append("cancel"); }
-    void restartIdlePreview(bool) override { calls.append("preview"); }
-    void startVideoGuide() override { calls.append("video guide"); }
-    QStringList calls;
-};
 
 class OverlayFraming : public AppModelFixture {
 protected:

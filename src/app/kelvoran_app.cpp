@@ -14,6 +14,7 @@
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
 #include "app/quelno_updater.h"
+#include "app/overlay_recording_framing.h"
 #include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
 #include "app/settings_sheet_binding.h"
@@ -219,6 +220,10 @@ int runKelvoran(int argc, char** argv)
     recordingServices.makeRecorder = [&] {
         return std::make_unique<Recorder>(
             RecorderServices{capture, screenStreams, *screen, devices, trackFiles, pointerClicks, {}});
+    };
+    recordingServices.makeFraming = [&](const CaptureSource& source, CaptureFormat format) {
+        const ShareableContent content = capture.shareableContent();
+        return std::make_unique<OverlayRecordingFraming>(model, *screen, screen.get(), content, source, format);
     };
     RecordingFlow recordings(model, recordingServices);
     model.setRecordingActions(&recordings);

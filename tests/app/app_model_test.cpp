@@ -1,11 +1,11 @@
 // The application model's own state: defaults, reporting, the window list, own windows,
 // service activation and the flows that are not built yet.
 #include "app_model_fixture.h"
+#include "recording_spy.h"
 
 #include "capture/capture_permission.h"
 #include "capture/own_windows.h"
 #include "app/guide_actions.h"
-#include "app/recording_actions.h"
 #include "model/kelv_error.h"
 
 #include <QGuiApplication>
@@ -201,17 +201,6 @@ TEST_F(AppModelState, ActivatingServicesAnnouncesItOnce)
     model->activateServices();
     EXPECT_EQ(activated, 1);
 }
-
-struct RecordingSpy : RecordingActions {
-    void startRecording() override { calls.append("start"); }
-    void stopRecording() override { calls.append("stop"); }
-    void togglePause() override { calls.append("pause"); }
-    void switchLayout(CameraLayout layout) override { calls.append("layout " + layout.rawValue()); }
-    void cancelRecordingSetup() override { calls.append("cancel"); }
-    void restartIdlePreview(bool) override { calls.append("preview"); }
-    void startVideoGuide() override { calls.append("video guide"); }
-    QStringList calls;
-};
 
 struct GuideSpy : GuideActions {
     void startStepGuideRecording(bool continuing) override { calls.append(continuing); }

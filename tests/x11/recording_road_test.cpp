@@ -1,6 +1,6 @@
-// The road of a recording in the real program: kelvoran://record and kelvoran://stop from a
-// second process, the display and a sound server of the test's own recorded into a package
-// the library lists.
+// The road of a recording in the real program: kelvoran://record from a second process, Record
+// or Cancel in the framing controls, then kelvoran://stop; the display and a sound server of
+// the test's own recorded into a package the library lists.
 #include "library/library.h"
 #include "platform/memory_defaults.h"
 #include "support/pulse_test_daemon.h"
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,30 @@ void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
     EXPECT_TRUE(library.interrupted().isEmpty());
 }
 
+// Clicks a button in the footer of the recording controls panel, as a user does: Cancel sits
+// at its bottom left, Record at its bottom right.
+void clickControlsFooter(Sandbox& sandbox, bool right)
+{
+    const QStringList found =
+        sandbox.xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
+    ASSERT_FALSE(found.isEmpty()) << "the recording controls did not show";
+    QRect panel;
+    for (const QString& line : sandbox.xdotool({"getwindowgeometry", "--shell", found.first()})) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X="))
+            panel.moveLeft(value.toInt());
+        else if (line.startsWith("Y="))
+            panel.moveTop(value.toInt());
+        else if (line.startsWith("WIDTH="))
+            panel.setWidth(value.toInt());
+        else if (line.startsWith("HEIGHT="))
+            panel.setHeight(value.toInt());
+    }
+    ASSERT_FALSE(panel.isEmpty());
+    const QPoint at(right ? panel.right() - 40 : panel.left() + 40, panel.bottom() - 24);
+    sandbox.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
 // A running Kelvoran on a private display, with a sound server of its own, set to record the
 // display with the microphone and computer audio and no countdown.
 class RecordingRoad : public testing::Test {
@@ -93,6 +118,7 @@ protected:
 
 TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
 {
+    clickControlsFooter(*sandbox, true);
     // The checkpoint is there from the start.
     ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
     waitUntil([] { return false; }, 3000);
@@ -106,6 +132,7 @@ TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
 {
+    clickControlsFooter(*sandbox, true);
     // Once every track is being written the recorder runs; the sound server starts late.
     ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
     waitUntil([] { return false; }, 500);
@@ -114,6 +141,23 @@ TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
     EXPECT_EQ(sandbox->app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sandbox->app.exitCode(), 0);
     expectSavedPackage(*sandbox, 0.5);
+}
+
+TEST_F(RecordingRoad, CancelInTheFramingControlsLeavesNoPackage)
+{
+    clickControlsFooter(*sandbox, false);
+    ASSERT_TRUE(waitUntil(
+        [&] { return sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording "}).isEmpty(); },
+        10000))
+        << "the framing stayed on screen";
+    // Long enough for a recorder that had been started to write its checkpoint.
+    waitUntil([] { return false; }, 2000);
+    EXPECT_TRUE(packages(*sandbox).isEmpty());
+    EXPECT_EQ(sandbox->app.state(), QProcess::Running);
+    // A new recording can be set up after the cancel.
+    EXPECT_EQ(sandbox->request("kelvoran://record"), 0);
+    EXPECT_FALSE(sandbox->xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"})
+                     .isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/app_recording_model.h"
+#include "app/recording_framing.h"
+#include "capture/recording_overlay.h"
+
+class AppModel;
+class ScreenCapture;
+struct ShareableContent;
+class WindowVisibility;
+
+// Frames a recording with the on-screen overlay: the frame around the source and the
+// floating controls with Record and Cancel, kept up while the recording runs.
+class OverlayRecordingFraming final : public RecordingFraming {
+public:
+    // `windows` may be null.
+    OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
+                            const ShareableContent& content, CaptureSource source, CaptureFormat format);
+    ~OverlayRecordingFraming() override;
+
+    Task<std::optional<CaptureSource>> prepare() override;
+    CaptureFormat format() const override { return overlay_.format(); }
+    bool sourceUnavailable() const override { return overlay_.sourceUnavailable(); }
+    void close() override { overlay_.close(); }
+
+    RecordingOverlay& overlay() { return overlay_; }
+
+private:
+    AppRecordingModel model_;
+    RecordingOverlay overlay_;
+};

@@ -1,0 +1,156 @@
+#include "platform/tesseract/tesseract_recognizer.h"
+
+#include "model/kelv_error.h"
+#include "platform/tesseract/tesseract_engine.h"
+#include "platform/tesseract/tesseract_tiles.h"
+
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Tesseract keeps coordinates in 16 bits; wider pictures are read at a smaller scale.
+constexpr int widestBand = 30000;
+// Fewer rows than this hold no text Tesseract could read.
+constexpr int smallestSide = 3;
+
+// Whether most of a grey picture is dark, as in a dark theme. The engine's local threshold
+// looks for dark text on a light ground, so such bands are turned over first.
+bool mostlyDark(const QImage& grey)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            sum += row[x];
+    }
+    return sum < qint64(grey.width()) * grey.height() * 128;
+}
+
+// One band as the engine wants it: grey, on white where the picture is transparent, dark text
+// on a light ground, scaled.
+QImage bandPicture(const QImage& image, const TileBand& band, double scale)
+{
+    QImage part = image.copy(0, band.top, image.width(), band.bottom - band.top);
+    if (part.hasAlphaChannel()) {
+        QImage flat(part.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, part);
+        painter.end();
+        part = flat;
+    }
+    part = part.convertToFormat(QImage::Format_Grayscale8);
+    if (mostlyDark(part))
+        part.invertPixels();
+    if (scale != 1.0) {
+        const QSize size(std::max(1, int(std::lround(part.width() * scale))),
+                         std::max(1, int(std::lround(part.height() * scale))));
+        part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return part;
+}
+
+// What the bands of one picture share until the last of them reports.
+struct Reading {
+    QImage image;
+    double scale = 1;
+    QList<TileBand> bands;
+    TextRecognizer::Done done;
+    std::mutex mutex;
+    QList<QList<RecognizedLine>> parts;
+    std::exception_ptr error;
+    std::atomic<int> remaining{0};
+};
+
+} // namespace
+
+struct TesseractRecognizer::Workers {
+    QThreadPool pool;
+    std::mutex mutex;
+    std::map<std::thread::id, std::unique_ptr<TesseractEngine>> engines;
+
+    TesseractEngine& engineForThisThread()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        {
+            std::lock_guard lock(mutex);
+            if (auto found = engines.find(self); found != engines.end())
+                return *found->second;
+        }
+        auto engine = std::make_unique<TesseractEngine>(); // slow: loads the model, outside the lock
+        std::lock_guard lock(mutex);
+        return *engines.emplace(self, std::move(engine)).first->second;
+    }
+};
+
+TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options()) {}
+
+TesseractRecognizer::TesseractRecognizer(Options options)
+    : options_(options), workers_(std::make_unique<Workers>())
+{
+    const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
+    workers_->pool.setMaxThreadCount(workers);
+    // Workers stay, so their engines are loaded once.
+    workers_->pool.setExpiryTimeout(-1);
+}
+
+TesseractRecognizer::~TesseractRecognizer()
+{
+    workers_->pool.waitForDone();
+}
+
+void TesseractRecognizer::recognize(QImage image, Done done)
+{
+    auto reading = std::make_shared<Reading>();
+    reading->done = std::move(done);
+    if (image.isNull()) {
+        workers_->pool.start([reading] {
+            reading->done({}, std::make_exception_ptr(KelvError(QStringLiteral("The picture could not be read."))));
+        });
+        return;
+    }
+    if (image.width() < smallestSide || image.height() < smallestSide) {
+        workers_->pool.start([reading] { reading->done({}, nullptr); });
+        return;
+    }
+
+    reading->scale = std::min(options_.upscale, double(widestBand) / image.width());
+    reading->bands = TesseractTiles::bands(image.height(), options_.bandRows, options_.overlap);
+    reading->parts.resize(reading->bands.size());
+    reading->remaining = int(reading->bands.size());
+    reading->image = std::move(image);
+
+    for (qsizetype i = 0; i < reading->bands.size(); ++i) {
+        workers_->pool.start([this, reading, i] {
+            const TileBand& band = reading->bands[i];
+            try {
+                const QImage picture = bandPicture(reading->image, band, reading->scale);
+                const QList<RecognizedLine> lines = workers_->engineForThisThread().read(picture);
+                std::lock_guard lock(reading->mutex);
+                reading->parts[i] = TesseractTiles::linesInPicture(lines, band, reading->scale, reading->image.size());
+            } catch (...) {
+                std::lock_guard lock(reading->mutex);
+                if (!reading->error)
+                    reading->error = std::current_exception();
+            }
+            if (reading->remaining.fetch_sub(1) != 1)
+                return;
+            QList<RecognizedLine> all;
+            if (!reading->error) {
+                for (const QList<RecognizedLine>& part : reading->parts)
+                    all.append(part);
+            }
+            reading->image = QImage();
+            reading->done(std::move(all), reading->error);
+        });
+    }
+}

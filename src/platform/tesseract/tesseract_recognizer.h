@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/text_recognizer.h"
+
+#include <memory>
+
+// Text recognition with Tesseract's LSTM engine and its English data. A small pool of worker
+// threads reads pictures; each worker makes its own engine the first time it needs one and
+// keeps it, and no engine is ever used by another thread. Tall pictures go to the engines in
+// bands of bounded size, read in parallel, so memory does not grow with the picture's height.
+class TesseractRecognizer : public TextRecognizer {
+public:
+    struct Options {
+        int workers = 0;        // 0: up to four, fewer on a small machine
+        // Small interface text reads better larger: at twice the size the engines find more
+        // of its words, and the bands read in parallel keep the time down.
+        double upscale = 2.0;
+        int bandRows = 360;     // rows of the picture per band
+        int overlap = 96;       // rows shared by neighbouring bands; lines up to half as tall are safe
+    };
+
+    TesseractRecognizer();
+    explicit TesseractRecognizer(Options options);
+    // Waits for the readings already started, then releases the engines.
+    ~TesseractRecognizer() override;
+
+    void recognize(QImage image, Done done) override;
+
+private:
+    struct Workers;
+    Options options_;
+    std::unique_ptr<Workers> workers_;
+};

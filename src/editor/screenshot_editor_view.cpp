@@ -2,6 +2,7 @@
 
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
+#include "editor/markup_canvas.h"
 #include "editor/screenshot_editor.h"
 
 #include <QComboBox>
@@ -13,45 +14,45 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The picture, fitted into the page and centred; never enlarged past its own size.
-class ScreenshotEditorView::ImageDisplay : public QWidget {
+// Scrolls the canvas both ways; the canvas is the viewport's size times the editor's zoom.
+class ScreenshotEditorView::CanvasScroller : public QScrollArea {
 public:
-    explicit ImageDisplay(QWidget* parent) : QWidget(parent)
+    explicit CanvasScroller(QWidget* parent) : QScrollArea(parent), canvas_(new MarkupCanvas)
     {
-        setObjectName(QStringLiteral("editorImage"));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setObjectName(QStringLiteral("canvasScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setBackgroundRole(QPalette::Mid);
+        setAlignment(Qt::AlignCenter);
+        setWidget(canvas_);
     }
 
-    void setImage(const QImage& image)
+    MarkupCanvas& canvas() const { return *canvas_; }
+
+    void setZoom(double zoom)
     {
-        image_ = image;
-        update();
+        zoom_ = std::max(zoom, 1.0);
+        fit();
     }
-    const QImage& image() const { return image_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void resizeEvent(QResizeEvent* event) override
     {
-        if (image_.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF size = image_.deviceIndependentSize();
-        if (size.width() > width() || size.height() > height())
-            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        painter.drawImage(target, image_);
+        QScrollArea::resizeEvent(event);
+        fit();
     }
 
 private:
-    QImage image_;
+    void fit() { canvas_->resize((QSizeF(viewport()->size()) * zoom_).toSize()); }
+
+    MarkupCanvas* canvas_;
+    double zoom_ = 1;
 };
 
 namespace {
@@ -104,12 +105,8 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     column->addWidget(divider);
 
     main_ = new QStackedWidget(this);
-    auto* canvasArea = new QWidget(main_);
-    auto* canvasLayout = new QVBoxLayout(canvasArea);
-    canvasLayout->setContentsMargins(20, 16, 20, 16);
-    display_ = new ImageDisplay(canvasArea);
-    canvasLayout->addWidget(display_);
-    main_->addWidget(canvasArea);
+    scroller_ = new CanvasScroller(main_);
+    main_->addWidget(scroller_);
 
     auto* missing = new QWidget(main_);
     missing->setObjectName(QStringLiteral("missingPicture"));
@@ -229,16 +226,36 @@ void ScreenshotEditorView::refresh()
 
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
-        display_->setImage({});
         main_->setCurrentIndex(1);
         return;
     }
-    QImage shown;
-    try {
-        shown = state_.flattenedImage();
-    } catch (const std::exception&) {
-        // Show nothing rather than a picture whose redactions could not be drawn.
-    }
-    display_->setImage(shown);
+    const CaptureProject& project = state_.project();
+    MarkupCanvas::Inputs in;
+    in.image = *base;
+    in.marks = project.annotations;
+    in.crop = project.crop;
+    in.branding = project.branding;
+    in.tool = state_.tool();
+    in.color = state_.color();
+    in.text = state_.text();
+    in.width = state_.width();
+    // The editor keeps points; markups keep fractions of the image width.
+    const double imageWidth = project.width > 0 ? project.width : base->width();
+    in.fontSize = state_.fontSize() / std::max(imageWidth, 1.0);
+    in.blur = state_.blur();
+    in.style = state_.markupStyle();
+    in.cropping = state_.cropping();
+    in.cropDraft = state_.cropDraft();
+    in.selecting = state_.selecting();
+    in.selectedID = state_.selectedID();
+    MarkupCanvas::Callbacks on;
+    on.onSelect = [this](const std::optional<QUuid>& id) { state_.selectMarkup(id); };
+    on.onMark = [this](const Markup& m) { state_.addMarkup(m); };
+    on.onChange = [this](const Markup& m) { state_.replaceMarkup(m); };
+    on.onDelete = [this] { state_.deleteSelected(); };
+    on.onCrop = [this](const QRectF& r) { state_.updateCropDraft(r); };
+    on.onApplyCrop = [this] { state_.applyCrop(); };
+    scroller_->canvas().setInputs(in, on);
+    scroller_->setZoom(state_.zoom());
     main_->setCurrentIndex(0);
 }

@@ -32,7 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class ImageDisplay;
+    class CanvasScroller;
 
     void refresh();
     QWidget* makeToolbar();
@@ -45,5 +45,5 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* format_ = nullptr;
     QStackedWidget* main_ = nullptr;
-    ImageDisplay* display_ = nullptr;
+    CanvasScroller* scroller_ = nullptr;
 };

@@ -36,6 +36,9 @@ QRectF fittedRect(const QSizeF& imageSize, const QRectF& visible, const QRectF& 
 {
     const QSizeF shown(imageSize.width() * visible.width(), imageSize.height() * visible.height());
     const QRectF area = bounds.adjusted(insetX, insetY, -insetX, -insetY);
+    // A view smaller than its insets has no room for the picture at all.
+    if (!(area.width() >= 0 && area.height() >= 0))
+        return QRectF(bounds.center(), QSizeF(0, 0));
     return CaptureGeometry::fittedRect(shown, area);
 }
 

@@ -316,6 +316,19 @@ const QImage& MarkupCanvas::blurredImage(const QList<Markup>& shown)
     return cachedImage_.isNull() ? in_.image : cachedImage_;
 }
 
+const QImage& MarkupCanvas::displayCopy(const QImage& base, const QSizeF& pixels)
+{
+    const QSize size = pixels.toSize();
+    // Enlarged pictures are drawn directly: a copy at sixteen times the zoom would not fit.
+    if (size.isEmpty() || size.width() >= base.width() || size.height() >= base.height())
+        return base;
+    if (scaledFrom_ != base.cacheKey() || scaled_.size() != size) {
+        scaled_ = base.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaledFrom_ = base.cacheKey();
+    }
+    return scaled_.isNull() ? base : scaled_;
+}
+
 void MarkupCanvas::paint(QPainter& painter)
 {
     const QList<Markup> shown = displayedMarks();
@@ -328,7 +341,7 @@ void MarkupCanvas::paint(QPainter& painter)
     painter.setClipRect(fitted);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(image, base);
+    painter.drawImage(image, displayCopy(base, image.size() * painter.device()->devicePixelRatioF()));
     painter.restore();
 
     // Lenses show the picture with every other markup, never another lens.

@@ -101,6 +101,8 @@ private:
     void dragCrop(QPointF point);
     void releaseCrop(QPointF point);
     const QImage& blurredImage(const QList<Markup>& shown);
+    // The picture scaled down once to the size it is shown at; the picture itself otherwise.
+    const QImage& displayCopy(const QImage& base, const QSizeF& pixels);
     void paintCropOverlay(QPainter& painter, const QRectF& image);
     void paintSelection(QPainter& painter, const QList<Markup>& shown, const QRectF& image);
 
@@ -116,4 +118,6 @@ private:
     QList<Markup> cachedMarks_;
     QImage cachedImage_;
     std::optional<qint64> cachedOriginal_;
+    QImage scaled_;
+    std::optional<qint64> scaledFrom_;
 };

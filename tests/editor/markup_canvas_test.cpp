@@ -647,6 +647,34 @@ TEST_F(MarkupCanvasTest, TheBlurCacheIsKeptWhileOnlyOtherMarkupsChange)
     EXPECT_NE(canvas.cachedImage().cacheKey(), first);
 }
 
+TEST_F(MarkupCanvasTest, APictureShownSmallerFollowsEveryNewPicture)
+{
+    // Shown at a quarter of its size, through a copy scaled down once.
+    QImage red(1600, 800, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    in.image = red;
+    apply();
+    EXPECT_EQ(painted().pixelColor(228, 136), QColor(Qt::red));
+    QImage blue = red.copy();
+    blue.fill(Qt::blue);
+    in.image = blue;
+    apply();
+    EXPECT_EQ(painted().pixelColor(228, 136), QColor(Qt::blue));
+    // A blur over the left half of a half red, half blue picture mixes them at the seam.
+    QImage halves = blue.copy();
+    QPainter(&halves).fillRect(0, 0, 800, 800, Qt::red);
+    Markup blur = mark(MarkupTool::blur, {{0.3, 0}, {0.7, 1}});
+    blur.blurRadius = 40;
+    in.image = halves;
+    apply();
+    EXPECT_EQ(painted().pixelColor(226, 136), QColor(Qt::red));
+    in.marks = {blur};
+    apply();
+    const QColor seam = painted().pixelColor(226, 136);
+    EXPECT_GT(seam.blue(), 40);
+    EXPECT_GT(seam.red(), 40);
+}
+
 TEST_F(MarkupCanvasTest, NewMarkupsAreDrawnOnTopAndOnlyTheCroppedPartIsPainted)
 {
     const Markup a = mark(MarkupTool::rectangle, {{0.1, 0.1}, {0.3, 0.3}});

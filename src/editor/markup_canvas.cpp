@@ -344,19 +344,18 @@ void MarkupCanvas::paint(QPainter& painter)
     painter.drawImage(image, displayCopy(base, image.size() * painter.device()->devicePixelRatioF()));
     painter.restore();
 
-    // Lenses show the picture with every other markup, never another lens.
-    QImage lensSource = in_.image;
-    if (std::any_of(shown.begin(), shown.end(), isLens)) {
-        QList<Markup> others;
-        std::copy_if(shown.begin(), shown.end(), std::back_inserter(others), std::not_fn(isLens));
+    // Lenses show the picture with every other markup, never another lens; only the part
+    // they sample is drawn, over the blurred picture already at hand.
+    MarkupRenderer::LensPicture lenses;
+    if (std::any_of(shown.begin(), shown.end(), isLens) && !base.isNull()) {
         try {
-            lensSource = MarkupRenderer::render(in_.image, others);
+            lenses = MarkupRenderer::lensPicture(base, shown);
         } catch (const std::exception&) {
-            lensSource = QImage(); // a plain outline rather than unredacted pixels
+            // A plain outline rather than an enlargement without its redactions.
         }
     }
     for (const Markup& mark : shown)
-        MarkupRenderer::draw(painter, mark, &lensSource, image);
+        MarkupRenderer::draw(painter, mark, lenses, image);
 
     BrandingRenderer::draw(painter, in_.branding, in_.crop ? viewRect(*in_.crop) : image);
     if (in_.cropping)

@@ -675,6 +675,22 @@ TEST_F(MarkupCanvasTest, APictureShownSmallerFollowsEveryNewPicture)
     EXPECT_GT(seam.red(), 40);
 }
 
+TEST_F(MarkupCanvasTest, LensesEnlargeThePictureWithTheOtherMarkups)
+{
+    QImage white(200, 100, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    in.image = white;
+    Markup lens = mark(MarkupTool::magnify, {{0.6, 0.2}, {0.8, 0.6}}); // circle centred at (308, 116)
+    lens.sourceRect = QRectF(0.2, 0.4, 0.1, 0.1);
+    in.marks = {lens};
+    apply();
+    EXPECT_EQ(painted().pixelColor(308, 116), QColor(Qt::white));
+    // A redaction over the detail area shows in the enlargement, whichever comes first.
+    in.marks = {lens, mark(MarkupTool::redact, {{0.15, 0.3}, {0.35, 0.6}})};
+    apply();
+    EXPECT_EQ(painted().pixelColor(308, 116), QColor(Qt::black));
+}
+
 TEST_F(MarkupCanvasTest, NewMarkupsAreDrawnOnTopAndOnlyTheCroppedPartIsPainted)
 {
     const Markup a = mark(MarkupTool::rectangle, {{0.1, 0.1}, {0.3, 0.3}});

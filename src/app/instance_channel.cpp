@@ -8,10 +8,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +57,85 @@ bool peerIsThisUser(const QLocalSocket& socket)
     return credentials.uid == ::getuid();
 }
 
+// What a connection attempt found at the socket path.
+enum class Reach { connected, busy, refused, missing, failed };
+
+class SocketFd {
+public:
+    SocketFd() = default;
+    SocketFd(const SocketFd&) = delete;
+    SocketFd& operator=(const SocketFd&) = delete;
+    ~SocketFd() { reset(); }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// One attempt that never blocks: a listener whose queue of connections is full answers
+// EAGAIN, so a busy instance is told apart from a socket nobody listens on.
+Reach connectOnce(const QString& path, SocketFd& fd)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.isEmpty() || std::size_t(name.size()) >= sizeof address.sun_path)
+        return Reach::failed;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    fd.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0)
+        return Reach::failed;
+    int result;
+    do {
+        result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return Reach::connected;
+    switch (errno) {
+    case EAGAIN:
+    case EINPROGRESS:
+        return Reach::busy;
+    case ECONNREFUSED:
+        return Reach::refused;
+    case ENOENT:
+        return Reach::missing;
+    default:
+        return Reach::failed;
+    }
+}
+
+// Retries while the listener is busy, until `deadline`.
+Reach connectUntil(const QString& path, SocketFd& fd, QDeadlineTimer deadline)
+{
+    for (;;) {
+        const Reach reach = connectOnce(path, fd);
+        if (reach != Reach::busy || deadline.hasExpired())
+            return reach;
+        QThread::msleep(20);
+    }
+}
+
+// Waits for `events` on `fd` until `deadline`; false on timeout or error.
+bool waitFor(int fd, short events, QDeadlineTimer deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(qMin<qint64>(deadline.remainingTime(), 60000)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 && deadline.hasExpired())
+            return false;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 QByteArray framed(const QByteArray& payload)
 {
     QByteArray frame;
@@ -77,12 +162,18 @@ QString InstanceChannel::defaultSocketPath()
     return QDir(runtime).filePath(QStringLiteral("kelvoran-%1.socket").arg(displayPart()));
 }
 
-bool InstanceChannel::acceptsRequest(const QString& request)
+std::optional<QString> InstanceChannel::refusal(const QString& request)
 {
+    if (request.toUtf8().size() > maxRequestBytes)
+        return QStringLiteral("Kelvoran cannot open \"%1…\": a request may be at most %2 KB long.")
+            .arg(request.left(60))
+            .arg(maxRequestBytes / 1024);
     if (request.isEmpty() || KelvoranUrl::scheme(request) == QStringLiteral("kelvoran"))
-        return true;
+        return std::nullopt;
     const std::optional<QString> package = recordingPackagePath(request);
-    return package && QFileInfo(*package).isDir();
+    if (package && QFileInfo(*package).isDir())
+        return std::nullopt;
+    return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
 }
 
 bool InstanceChannel::listen(QString* problem)
@@ -101,12 +192,21 @@ bool InstanceChannel::listen(QString* problem)
     // becomes the instance. The folder is private; the socket is made user-only as well.
     server_ = new QLocalServer(this);
     if (!server_->listen(socketPath_)) {
-        // A socket file nobody answers on is left over from a crash; one that answers is live.
-        QLocalSocket probe;
-        probe.connectToServer(socketPath_);
-        if (probe.waitForConnected(1000))
+        // A socket file that refuses connections is left over from a crash. One that answers,
+        // or whose queue is full because its instance is busy, is live and stays.
+        SocketFd probe;
+        switch (connectOnce(socketPath_, probe)) {
+        case Reach::connected:
+        case Reach::busy:
             return fail(QStringLiteral("Another Kelvoran is running."));
-        QLocalServer::removeServer(socketPath_);
+        case Reach::refused:
+            QLocalServer::removeServer(socketPath_);
+            break;
+        case Reach::missing:
+            break;
+        case Reach::failed:
+            return fail(server_->errorString());
+        }
         if (!server_->listen(socketPath_))
             return fail(server_->errorString());
     }
@@ -164,22 +264,49 @@ void InstanceChannel::readRequest(QLocalSocket* socket)
 }
 
 InstanceChannel::Forwarded InstanceChannel::forward(const QString& socketPath, const QString& request,
-                                                     int timeoutMs)
+                                                     int timeoutMs, int busyMs)
 {
     if (socketPath.isEmpty())
         return Forwarded::noInstance;
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs))
+    SocketFd fd;
+    switch (connectUntil(socketPath, fd, QDeadlineTimer(busyMs))) {
+    case Reach::connected:
+        break;
+    case Reach::busy:
+        return Forwarded::busy;
+    case Reach::refused:
+    case Reach::missing:
+    case Reach::failed:
         return Forwarded::noInstance;
-    socket.write(framed(request.toUtf8()));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return Forwarded::refused;
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return Forwarded::refused;
+    }
+
+    // The request is in the socket once written: the instance reads it when it gets to it.
+    const QByteArray frame = framed(request.toUtf8());
+    const QDeadlineTimer deadline(timeoutMs);
+    qsizetype sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t n = ::send(fd.get(), frame.constData() + sent, std::size_t(frame.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN && waitFor(fd.get(), POLLOUT, deadline))
+            continue;
+        // Half a request is dropped unread by the instance.
+        return n < 0 && errno == EAGAIN ? Forwarded::busy : Forwarded::noInstance;
     }
     char reply = 0;
-    socket.getChar(&reply);
-    return reply == kAccepted ? Forwarded::delivered : Forwarded::refused;
+    for (;;) {
+        if (!waitFor(fd.get(), POLLIN, deadline))
+            return Forwarded::queued;
+        const ssize_t n = ::recv(fd.get(), &reply, 1, 0);
+        if (n == 1)
+            return reply == kAccepted ? Forwarded::delivered : Forwarded::refused;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        // Closed without an answer: the instance went away.
+        return Forwarded::noInstance;
+    }
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -12,10 +14,16 @@ class QLocalSocket;
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
-    // Requests longer than this are refused unread.
+    // Requests longer than this (in UTF-8) are refused, forwarded or given at launch.
     static constexpr qint64 maxRequestBytes = 8 * 1024;
+    // How long a forwarded request waits for the instance's answer, and for room in a
+    // queue of connections that a stalled instance does not take.
+    static constexpr int answerTimeoutMs = 5000;
+    static constexpr int busyTimeoutMs = 10000;
 
-    enum class Forwarded { delivered, refused, noInstance };
+    // queued: sent, but the instance has not answered yet; it reads the request when it
+    // is free again. busy: the instance takes no connections, so nothing was sent.
+    enum class Forwarded { delivered, refused, queued, busy, noInstance };
 
     // `socketPath` empty: the default path for this user and display.
     explicit InstanceChannel(QString socketPath = {}, QObject* parent = nullptr);
@@ -26,16 +34,20 @@ public:
     static QString defaultSocketPath();
 
     // Whether a request may be performed: a kelvoran: URL, an existing recording package
-    // path, or the empty request.
-    static bool acceptsRequest(const QString& request);
+    // path, or the empty request, within the size limit.
+    static bool acceptsRequest(const QString& request) { return !refusal(request); }
+    // Why a request cannot be performed, as a sentence; nothing when it can.
+    static std::optional<QString> refusal(const QString& request);
 
     // Starts listening; false with `problem` set when another instance answers or the
-    // socket cannot be made.
+    // socket cannot be made. Only a socket nobody listens on is replaced.
     bool listen(QString* problem = nullptr);
     QString socketPath() const { return socketPath_; }
 
-    // Sends `request` to a running instance and waits for its answer.
-    static Forwarded forward(const QString& socketPath, const QString& request, int timeoutMs = 5000);
+    // Sends `request` to a running instance and waits for its answer. Needs no application
+    // object, so a second process can hand its request over before it builds anything.
+    static Forwarded forward(const QString& socketPath, const QString& request, int timeoutMs = answerTimeoutMs,
+                             int busyMs = busyTimeoutMs);
 
 signals:
     // A peer of this user sent an accepted request.

@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -49,26 +50,38 @@ void printLine(const QString& text)
     std::fputs(qPrintable(text + u'\n'), stderr);
 }
 
-QString refusal(const QString& request)
+// The command line as QCoreApplication would give it, before there is one.
+QStringList commandLine(int argc, char** argv)
 {
-    return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
 // Hands the request to a running Kelvoran. Returns the exit code when this process is done,
-// or nothing when it runs as the instance itself.
-std::optional<int> forwardToRunningInstance(InstanceChannel& channel, const QString& request)
+// or nothing when no instance answers and this process should become it.
+std::optional<int> handOver(const QString& socketPath, const QString& request)
 {
-    QString problem;
-    if (channel.listen(&problem))
-        return std::nullopt;
-    switch (InstanceChannel::forward(channel.socketPath(), request)) {
+    const std::optional<QString> refusal = InstanceChannel::refusal(request);
+    switch (InstanceChannel::forward(socketPath, request)) {
     case InstanceChannel::Forwarded::delivered:
         return 0;
     case InstanceChannel::Forwarded::refused:
-        printLine(refusal(request));
+        printLine(refusal.value_or(QStringLiteral("Kelvoran refused \"%1\".").arg(request)));
         return 2;
+    case InstanceChannel::Forwarded::queued:
+        // The instance refuses what this process would refuse, and performs the rest.
+        if (refusal) {
+            printLine(*refusal);
+            return 2;
+        }
+        printLine(QStringLiteral("Kelvoran is busy. Your request is queued and runs when Kelvoran is free."));
+        return 0;
+    case InstanceChannel::Forwarded::busy:
+        printLine(QStringLiteral("Kelvoran is busy and did not take your request. Try again in a moment."));
+        return 1;
     case InstanceChannel::Forwarded::noInstance:
-        printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
         return std::nullopt;
     }
     return std::nullopt;
@@ -87,11 +100,16 @@ void performRequest(AppModel& model, const QString& request)
 
 int runKelvoran(int argc, char** argv)
 {
-    ensureProcessEnvironment(argv);
     if (!hasDisplay()) {
         std::fputs("Kelvoran needs an X11 display, and none is set (DISPLAY is empty).\n", stderr);
         return 1;
     }
+    // A second process hands its request over before it builds anything.
+    const QString request = launchRequest(commandLine(argc, argv));
+    const QString socketPath = InstanceChannel::defaultSocketPath();
+    if (const std::optional<int> exitCode = handOver(socketPath, request))
+        return *exitCode;
+    ensureProcessEnvironment(argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
@@ -101,10 +119,13 @@ int runKelvoran(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
 
-    const QString request = launchRequest(QCoreApplication::arguments());
-    InstanceChannel channel;
-    if (const std::optional<int> exitCode = forwardToRunningInstance(channel, request))
-        return *exitCode;
+    InstanceChannel channel(socketPath);
+    if (QString problem; !channel.listen(&problem)) {
+        // Another process became the instance first.
+        if (const std::optional<int> exitCode = handOver(socketPath, request))
+            return *exitCode;
+        printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
+    }
 
     SignalQuitter quitter;
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
@@ -121,6 +142,9 @@ int runKelvoran(int argc, char** argv)
     CaptureService captureService(*screen, *screen, media, defaults);
     SystemCaptureBackend capture(captureService, *screen, defaults);
     Library library(std::nullopt, defaults);
+    // The scan's scratch memory (a large library's records, parsed and decoded on worker
+    // threads) stays with the allocator unless handed back.
+    malloc_trim(0);
     FfmpegTrackSalvager salvager;
     DesktopFileManager fileManager;
 
@@ -150,10 +174,10 @@ int runKelvoran(int argc, char** argv)
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&model](const QString& forwarded) { performRequest(model, forwarded); });
     if (!request.isEmpty()) {
-        if (InstanceChannel::acceptsRequest(request))
-            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
+        if (const std::optional<QString> refusal = InstanceChannel::refusal(request))
+            printLine(*refusal);
         else
-            printLine(refusal(request));
+            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
     }
     const int status = app.exec();
     hotkeys.reset(); // before the model it holds

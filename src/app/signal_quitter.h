@@ -4,8 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM and SIGINT into a clean quit on the main thread, after a running recording
-// is saved.
+// Turns SIGTERM, SIGINT and SIGHUP into a clean quit on the main thread, after a running
+// recording is saved.
 // The handler only writes a byte to a pipe; the event loop does the rest.
 class SignalQuitter : public QObject {
     Q_OBJECT

@@ -121,5 +121,7 @@ private:
     QString legacyRoot_;
     // Records of this folder that this version cannot read; written back untouched.
     QJsonArray unreadableRecords_;
+    // Compact JSON of each screenshot record by id, until its project changes.
+    QHash<QUuid, QByteArray> encodedRecords_;
     CaptureFolderAsker* asker_ = nullptr;
 };

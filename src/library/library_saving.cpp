@@ -45,6 +45,7 @@ void Library::putFront(const CaptureProject& project)
         projects[i] = project;
     else
         projects.prepend(project);
+    encodedRecords_.remove(project.id);
     setProjects(std::move(projects));
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentMap>
@@ -26,6 +27,8 @@ struct Library::ScanResult {
     QList<CaptureProject> found;
     QList<CaptureProject> interrupted;
     int failures = 0;
+    // The screenshot records differ from the stored ones: a file went, moved or came.
+    bool recordsChanged = false;
     // Files already listed through a record, as given and, once asked for, with symbolic
     // links resolved: resolving costs a readlink per path component, and is rarely needed.
     QSet<QString> savedFiles;
@@ -43,9 +46,10 @@ struct Library::ScanResult {
         return resolvedSavedFiles->contains(file.canonicalFilePath());
     }
 
-    void addSavedFile(const QString& path)
+    void addSavedFile(const QString& path) { addCleanSavedFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath())); }
+    void addCleanSavedFile(const QString& path)
     {
-        savedFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        savedFiles.insert(path);
         if (resolvedSavedFiles)
             resolvedSavedFiles->insert(QFileInfo(path).canonicalFilePath());
     }
@@ -172,7 +176,9 @@ void Library::reload()
 
     sortNewestFirst(scan.found);
     setProjects(std::move(scan.found));
-    persistScreenshotRecords();
+    // Rewriting unchanged records would cost a large library most of its launch.
+    if (scan.recordsChanged)
+        persistScreenshotRecords();
     sortNewestFirst(scan.interrupted);
     setInterrupted(std::move(scan.interrupted));
     if (scan.failures > 0)
@@ -221,43 +227,68 @@ void Library::scanFolders(const QStringList& entries, ScanResult& scan)
 void Library::readRecords(ScanResult& scan)
 {
     unreadableRecords_ = QJsonArray();
+    encodedRecords_.clear();
     const QJsonValue stored = defaults_.json(recordsKey(root_));
     if (!stored.isArray())
         return;
     const QJsonArray array = stored.toArray();
     const QList<QJsonValue> values(array.begin(), array.end());
-    const QList<std::optional<CaptureProject>> decoded = QtConcurrent::blockingMapped(
-        values, [](const QJsonValue& value) -> std::optional<CaptureProject> {
+    struct Read {
+        std::optional<CaptureProject> record;
+        QByteArray encoded; // the record as stored, while it still holds
+        QString file; // the image file, absolute and clean
+        bool moved = false;
+        bool present = false;
+    };
+    // Decoding and looking for the files run in parallel: a large library has thousands.
+    QList<Read> reads = QtConcurrent::blockingMapped(values, [](const QJsonValue& value) -> Read {
+        Read read;
+        try {
+            read.record = Json::fromValue<CaptureProject>(value);
+        } catch (const KelvError&) {
+            return read;
+        }
+        CaptureProject& record = *read.record;
+        // Only screenshot records may name an image file anywhere on disk.
+        if (record.kind != QLatin1String("image"))
+            return read;
+        if (record.savedImageBookmark) {
             try {
-                return Json::fromValue<CaptureProject>(value);
+                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
+                if (!resolved.stale && record.savedImagePath != resolved.path) {
+                    record.savedImagePath = resolved.path;
+                    read.moved = true;
+                }
             } catch (const KelvError&) {
-                return std::nullopt;
+                // The stored path still stands.
             }
-        });
+        }
+        if (record.savedImagePath) {
+            const QFileInfo info(*record.savedImagePath);
+            read.present = info.exists();
+            read.file = QDir::cleanPath(info.absoluteFilePath());
+        }
+        if (read.present && !read.moved)
+            read.encoded = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        return read;
+    });
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!decoded[i]) {
+        Read& read = reads[i];
+        if (!read.record) {
             // Kept as it is, so one record this version cannot read does not take the
             // others with it when the records are written back.
             unreadableRecords_.append(values[i]);
             continue;
         }
-        CaptureProject record = *decoded[i];
-        // Only screenshot records may name an image file anywhere on disk.
-        if (record.kind != QLatin1String("image"))
+        if (!read.present) {
+            scan.recordsChanged = true;
             continue;
-        if (record.savedImageBookmark) {
-            try {
-                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
-                if (!resolved.stale)
-                    record.savedImagePath = resolved.path;
-            } catch (const KelvError&) {
-                // The stored path still stands.
-            }
         }
-        if (!record.savedImagePath || !QFileInfo::exists(*record.savedImagePath))
-            continue;
-        scan.addSavedFile(*record.savedImagePath);
-        scan.found.append(record);
+        scan.recordsChanged = scan.recordsChanged || read.moved;
+        if (!read.encoded.isEmpty())
+            encodedRecords_.insert(read.record->id, read.encoded);
+        scan.addCleanSavedFile(read.file);
+        scan.found.append(std::move(*read.record));
     }
 }
 
@@ -288,6 +319,7 @@ void Library::addLooseImages(ScanResult& scan)
         project.image = info.fileName();
         scan.addSavedFile(info.filePath());
         scan.found.append(project);
+        scan.recordsChanged = true;
     }
 }
 
@@ -306,26 +338,57 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
-    QList<CaptureProject> saved;
+    // Each record keeps its encoding until its project changes, so a save in a library of
+    // thousands encodes one record, not all of them. An id listed twice is always encoded
+    // afresh, as its two records may differ.
+    QList<const CaptureProject*> saved;
+    QHash<QUuid, int> counts;
     for (const CaptureProject& project : projects_) {
-        if (project.savedImagePath)
-            saved.append(project);
+        if (project.savedImagePath) {
+            saved.append(&project);
+            ++counts[project.id];
+        }
     }
-    const QList<std::optional<QJsonValue>> encoded = QtConcurrent::blockingMapped(
-        saved, [](const CaptureProject& project) -> std::optional<QJsonValue> {
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (counts.value(saved[i]->id) > 1 || !encodedRecords_.contains(saved[i]->id))
+            missing.append(i);
+    }
+    const QList<std::optional<QByteArray>> encoded = QtConcurrent::blockingMapped(
+        missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
             try {
-                return Json::toValue(project);
+                return Json::encode(*saved[i], Json::Compact);
             } catch (const KelvError&) {
                 return std::nullopt;
             }
         });
-    QJsonArray records;
-    for (qsizetype i = 0; i < saved.size(); ++i) {
-        if (!encoded[i])
-            Json::toValue(saved[i]); // throws the encoder's own sentence; nothing is stored
-        records.append(*encoded[i]);
+    QHash<qsizetype, QByteArray> fresh;
+    for (qsizetype k = 0; k < missing.size(); ++k) {
+        const CaptureProject& project = *saved[missing[k]];
+        if (!encoded[k])
+            Json::encode(project, Json::Compact); // throws the encoder's own sentence; nothing is stored
+        fresh.insert(missing[k], *encoded[k]);
+        if (counts.value(project.id) == 1)
+            encodedRecords_.insert(project.id, *encoded[k]);
+        else
+            encodedRecords_.remove(project.id);
     }
-    for (const QJsonValue& kept : unreadableRecords_)
-        records.append(kept);
-    defaults_.setJson(recordsKey(root_), records);
+
+    QByteArray text("[");
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        text += fresh.contains(i) ? fresh.value(i) : encodedRecords_.value(saved[i]->id);
+        text += ',';
+    }
+    for (const QJsonValue& kept : unreadableRecords_) {
+        QByteArray value = QJsonDocument(QJsonArray{kept}).toJson(QJsonDocument::Compact);
+        text += QByteArrayView(value).sliced(1, value.size() - 2);
+        text += ',';
+    }
+    if (text.endsWith(','))
+        text.chop(1);
+    text += ']';
+    defaults_.setJsonText(recordsKey(root_), text);
+    // A save reports success only once its record would survive a kill.
+    if (!defaults_.sync())
+        throw KelvError(QStringLiteral("The screenshot records could not be written to the settings file."));
 }

@@ -48,7 +48,7 @@ QJsonValue Defaults::json(const QString& key) const
     if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
         return QJsonValue::fromVariant(v);
     // Wrapped in an array so a bare scalar document parses too.
-    const QByteArray text = "[" + v.toString().toUtf8() + "]";
+    const QByteArray text = "[" + (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8()) + "]";
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
@@ -59,6 +59,7 @@ QJsonValue Defaults::json(const QString& key) const
 void Defaults::setJson(const QString& key, const QJsonValue& value)
 {
     QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    text = text.mid(1, text.size() - 2);
-    store(key, QString::fromUtf8(text));
+    text.chop(1);
+    text.remove(0, 1);
+    storeJson(key, text);
 }

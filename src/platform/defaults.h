@@ -29,11 +29,18 @@ public:
     void setString(const QString& key, const QString& value) { store(key, value); }
     // Stored as compact JSON text, so any back end can keep it.
     void setJson(const QString& key, const QJsonValue& value);
+    // The same for a value already encoded as compact JSON in UTF-8.
+    void setJsonText(const QString& key, const QByteArray& compactJson) { storeJson(key, compactJson); }
     virtual void remove(const QString& key) = 0;
+    // Puts what was stored on disk now, so a process killed right after keeps it; false
+    // when it could not be written. Back ends without a file have nothing to do.
+    virtual bool sync() { return true; }
 
 protected:
     virtual std::optional<QVariant> stored(const QString& key) const = 0;
     virtual void store(const QString& key, const QVariant& value) = 0;
+    // `text` is compact JSON in UTF-8; back ends may keep large values apart.
+    virtual void storeJson(const QString& key, const QByteArray& text) { store(key, QString::fromUtf8(text)); }
 
 private:
     QVariant lookup(const QString& key) const;

@@ -130,6 +130,45 @@ TEST_F(InstanceChannelTest, ALiveInstanceKeepsItsSocketAndAStaleOneIsReplaced)
     EXPECT_EQ(forwardAndServe("kelvoran://library"), InstanceChannel::Forwarded::delivered);
 }
 
+TEST_F(InstanceChannelTest, AnInstanceThatDoesNotAnswerIsBusyNeverGone)
+{
+    // A listener that accepts nothing, as a stalled instance.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+
+    // Sent into the queue: it is read once the instance gets to it.
+    EXPECT_EQ(InstanceChannel::forward(path, "kelvoran://library", 200, 200), InstanceChannel::Forwarded::queued);
+    // The queue is full now: nothing is sent.
+    EXPECT_EQ(InstanceChannel::forward(path, "kelvoran://library", 200, 300), InstanceChannel::Forwarded::busy);
+    InstanceChannel second(path);
+    QString problem;
+    EXPECT_FALSE(second.listen(&problem));
+    EXPECT_EQ(problem, "Another Kelvoran is running.");
+    EXPECT_TRUE(QFile::exists(path));
+    ::close(fd);
+}
+
+TEST_F(InstanceChannelTest, RequestsOverTheSizeLimitAreRefusedWithOneSentence)
+{
+    const QString atLimit = "kelvoran://library?note=" + QString(InstanceChannel::maxRequestBytes - 24, 'x');
+    ASSERT_EQ(atLimit.size(), InstanceChannel::maxRequestBytes);
+    EXPECT_FALSE(InstanceChannel::refusal(atLimit));
+    // Counted in UTF-8, as sent: two bytes each.
+    const QString over = "kelvoran://library?note=" + QString(InstanceChannel::maxRequestBytes / 2, QChar(0xe9));
+    ASSERT_TRUE(InstanceChannel::refusal(over));
+    EXPECT_EQ(*InstanceChannel::refusal(over),
+              QString("Kelvoran cannot open \"%1…\": a request may be at most 8 KB long.").arg(over.left(60)));
+
+    InstanceChannel channel(path);
+    ASSERT_TRUE(channel.listen());
+    EXPECT_EQ(forwardAndServe(atLimit), InstanceChannel::Forwarded::delivered);
+    EXPECT_EQ(forwardAndServe(over), InstanceChannel::Forwarded::refused);
+}
+
 TEST_F(InstanceChannelTest, RefusesAFolderOthersCanReach)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);

@@ -1,6 +1,10 @@
 #include "library_fixture.h"
 
+#include "platform/settings_defaults.h"
+
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -62,6 +66,91 @@ TEST_F(SavingTest, AddingAScreenshotRecordsItsFile)
     ASSERT_EQ(library->projects().size(), 1);
     EXPECT_EQ(library->projects().first().width, 2);
     EXPECT_EQ(storedRecords(chosenRoot).size(), 1);
+}
+
+TEST_F(SavingTest, AScreenshotsRecordIsOnDiskWhenItsSaveReturns)
+{
+    const QString ini = tmp.filePath("config/Kelvoran.ini");
+    SettingsDefaults settings(ini);
+    Library library(chosenRoot, settings, fallback);
+    const CaptureProject added =
+        library.addScreenshot(pngBytes(9, 4), library.newScreenshotURL(), makeProject("Shot", "image", day(1)));
+
+    // What the next launch after a kill would find: the files, with no event processed.
+    bool written = false;
+    for (const QByteArray& bytes : snapshot(QFileInfo(ini).path()))
+        written = written || bytes.contains(idString(added.id).toUtf8());
+    EXPECT_TRUE(written);
+}
+
+TEST_F(SavingTest, AReloadThatFindsNothingNewWritesNothing)
+{
+    const QString ini = tmp.filePath("config/Kelvoran.ini");
+    SettingsDefaults settings(ini);
+    QStringList files;
+    {
+        Library library(chosenRoot, settings, fallback);
+        for (int i = 0; i < 40; ++i) {
+            files.append(library.newScreenshotURL(QString("Shot %1").arg(i)));
+            library.addScreenshot(pngBytes(3, 3), files.last(), makeProject("Shot", "image", day(1)));
+        }
+    }
+    auto modified = [&] {
+        QMap<QString, QDateTime> times;
+        for (const QString& file : {ini, settings.valueFile(Library::recordsKey(chosenRoot))})
+            times.insert(file, QFileInfo(file).fileTime(QFileDevice::FileModificationTime));
+        return times;
+    };
+    const auto before = modified();
+    QThread::msleep(20);
+    Library again(chosenRoot, settings, fallback);
+    ASSERT_EQ(again.projects().size(), 40);
+    EXPECT_EQ(modified(), before);
+
+    // A file that went takes its record with it.
+    ASSERT_TRUE(QFile::remove(files.first()));
+    again.reload();
+    EXPECT_EQ(SettingsDefaults(ini).json(Library::recordsKey(chosenRoot)).toArray().size(), 39);
+}
+
+TEST_F(SavingTest, SavingOneRecordRewritesItAndKeepsTheOthersAsStored)
+{
+    QStringList files;
+    {
+        auto library = openChosen();
+        for (int i = 0; i < 3; ++i) {
+            files.append(library->newScreenshotURL(QString("Shot %1").arg(i)));
+            library->addScreenshot(pngBytes(3, 3), files.last(), makeProject("Shot", "image", day(1 + i)));
+        }
+    }
+    // Two records of one id (an older version wrote such), each with its own file.
+    QJsonArray stored = storedRecords(chosenRoot);
+    QJsonObject twin = stored[2].toObject();
+    twin["savedImagePath"] = files[0] + ".twin.png";
+    twin["name"] = "Twin";
+    twin.remove("savedImageBookmark");
+    QFile::copy(files[0], files[0] + ".twin.png");
+    stored.append(twin);
+    defaults.setJson(Library::recordsKey(chosenRoot), stored);
+
+    auto library = openChosen();
+    ASSERT_EQ(library->projects().size(), 4);
+    CaptureProject edited = *std::find_if(library->projects().begin(), library->projects().end(),
+                                          [](const CaptureProject& p) { return p.name == "Shot 1"; });
+    edited.favorite = true;
+    library->save(edited);
+
+    const QJsonArray after = storedRecords(chosenRoot);
+    ASSERT_EQ(after.size(), 4) << QJsonDocument(after).toJson().toStdString();
+    QStringList names;
+    for (const QJsonValue& record : after) {
+        const QJsonObject object = record.toObject();
+        names.append(object["name"].toString());
+        EXPECT_EQ(object["favorite"].toBool(), object["name"] == "Shot 1")
+            << object["name"].toString().toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Shot 0", "Shot 1", "Shot 2", "Twin"}));
 }
 
 TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)

@@ -1,9 +1,14 @@
 #include "platform/memory_defaults.h"
 #include "platform/settings_defaults.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +128,136 @@ TEST(SettingsDefaults, ValuesSurviveReopeningTheFile)
     EXPECT_EQ(reopened.json(pathKey), QJsonValue(QJsonArray{1, 2}));
     EXPECT_EQ(reopened.real("volume"), 0.30000000000000004);
     EXPECT_TRUE(reopened.boolean("flag"));
+}
+
+// As many screenshot records as make the value large.
+QJsonArray manyRecords(int count, const QString& name = "Shot")
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(QJsonObject{{"id", QString::number(i)}, {"name", name + QString::number(i)}, {"width", 1280}});
+    return records;
+}
+
+QByteArray compact(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+class SettingsFileTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString ini = dir.filePath("Kelvoran.ini");
+    QByteArray iniBytes() const
+    {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SettingsFileTest, LargeJsonValuesLiveInTheirOwnFileAndTheSettingsStaySmall)
+{
+    const QString longKey = "screenshotFiles.v1./home/ann/" + QString(300, 'a') + "/one";
+    const QString otherLongKey = "screenshotFiles.v1./home/ann/" + QString(300, 'a') + "/two";
+    const QJsonArray records = manyRecords(1000);
+    {
+        SettingsDefaults defaults(ini);
+        defaults.setJson(pathKey, records);
+        defaults.setJson(longKey, manyRecords(200, "One"));
+        defaults.setJson(otherLongKey, manyRecords(200, "Two"));
+        defaults.setJson("shortcut.1", QJsonObject{{"key", 19}});
+        defaults.setString("captureTarget", "window");
+        ASSERT_TRUE(defaults.sync());
+        EXPECT_EQ(QFileInfo(defaults.valueFile(pathKey)).path(), dir.filePath("Kelvoran.values"));
+        QFile own(defaults.valueFile(pathKey));
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), compact(records)) << "the value file holds exactly the JSON value";
+    }
+    EXPECT_LT(iniBytes().size(), 200) << iniBytes().toStdString();
+    EXPECT_TRUE(iniBytes().contains("shortcut.1")) << "small values stay in the settings file";
+
+    SettingsDefaults reopened(ini);
+    EXPECT_EQ(reopened.json(pathKey), QJsonValue(records));
+    EXPECT_EQ(reopened.json(longKey), QJsonValue(manyRecords(200, "One")));
+    EXPECT_EQ(reopened.json(otherLongKey), QJsonValue(manyRecords(200, "Two")));
+    EXPECT_EQ(reopened.json("shortcut.1").toObject().value("key").toInt(), 19);
+    EXPECT_EQ(reopened.string("captureTarget"), "window");
+
+    // A value that shrinks keeps its file; one replaced by a plain value or removed loses it.
+    reopened.setJson(pathKey, QJsonArray{1});
+    EXPECT_EQ(reopened.json(pathKey), QJsonValue(QJsonArray{1}));
+    reopened.setString(longKey, "plain");
+    reopened.remove(otherLongKey);
+    ASSERT_TRUE(reopened.sync());
+    EXPECT_FALSE(QFile::exists(reopened.valueFile(longKey)));
+    EXPECT_FALSE(QFile::exists(reopened.valueFile(otherLongKey)));
+    SettingsDefaults third(ini);
+    EXPECT_EQ(third.json(pathKey), QJsonValue(QJsonArray{1}));
+    EXPECT_EQ(third.string(longKey), "plain");
+    EXPECT_FALSE(third.contains(otherLongKey));
+}
+
+TEST_F(SettingsFileTest, AValueHeldInAnOlderSettingsFileIsReadAndMovedOutOnTheNextWrite)
+{
+    const QJsonArray old = manyRecords(500, "Old");
+    {
+        QSettings legacy(ini, QSettings::IniFormat);
+        legacy.setValue(QString::fromLatin1(QUrl::toPercentEncoding(pathKey)), QString::fromUtf8(compact(old)));
+    }
+    ASSERT_GT(iniBytes().size(), 10000);
+    SettingsDefaults defaults(ini);
+    EXPECT_EQ(defaults.json(pathKey), QJsonValue(old));
+
+    const QJsonArray newer = manyRecords(501, "New");
+    defaults.setJson(pathKey, newer);
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_LT(iniBytes().size(), 200);
+    EXPECT_EQ(SettingsDefaults(ini).json(pathKey), QJsonValue(newer));
+}
+
+TEST_F(SettingsFileTest, WritingWhatIsAlreadyStoredTouchesNoFile)
+{
+    SettingsDefaults defaults(ini);
+    defaults.setJson(pathKey, manyRecords(300));
+    defaults.setString("captureTarget", "window");
+    defaults.setJson("shortcut.1", QJsonObject{{"key", 19}});
+    ASSERT_TRUE(defaults.sync());
+    const ino_t settingsFile = inode(ini);
+    const ino_t valueFile = inode(defaults.valueFile(pathKey));
+
+    SettingsDefaults again(ini);
+    again.setJson(pathKey, manyRecords(300));
+    again.setString("captureTarget", "window");
+    again.setJson("shortcut.1", QJsonObject{{"key", 19}});
+    ASSERT_TRUE(again.sync());
+    EXPECT_EQ(inode(ini), settingsFile);
+    EXPECT_EQ(inode(again.valueFile(pathKey)), valueFile);
+
+    again.setJson(pathKey, manyRecords(301));
+    ASSERT_TRUE(again.sync());
+    EXPECT_NE(inode(again.valueFile(pathKey)), valueFile) << "a changed value is written";
+}
+
+TEST_F(SettingsFileTest, AValueThatCannotBeWrittenKeepsTheOldOneAndSyncSaysSo)
+{
+    SettingsDefaults defaults(ini);
+    defaults.setJson(pathKey, QJsonArray{1, 2});
+    ASSERT_TRUE(defaults.sync());
+    // The folder for value files cannot be made.
+    QFile blocker(dir.filePath("Kelvoran.values"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    defaults.setJson(pathKey, manyRecords(300));
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_EQ(SettingsDefaults(ini).json(pathKey), QJsonValue(QJsonArray{1, 2}));
+    EXPECT_TRUE(defaults.sync()) << "a failure is reported once";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -43,6 +44,17 @@ public:
         process.start(KELVORAN_BINARY, args);
     }
 
+    // Starts the instance; true once it listens.
+    bool startInstance(QProcess& process) const
+    {
+        start(process, {});
+        if (!process.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 200 && !QFile::exists(socket()); ++i)
+            QThread::msleep(50);
+        return QFile::exists(socket());
+    }
+
     QTemporaryDir root;
     QProcessEnvironment env;
 };
@@ -58,11 +70,7 @@ TEST(InstanceForwarding, SecondProcessForwardsAcceptedRequestsAndRefusesOthers)
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
     Sandbox sandbox;
     QProcess first;
-    sandbox.start(first, {});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    for (int i = 0; i < 200 && !QFile::exists(sandbox.socket()); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(sandbox.socket())) << "the first process makes its socket";
+    ASSERT_TRUE(sandbox.startInstance(first)) << "the first process makes its socket";
     EXPECT_EQ(QFileInfo(sandbox.socket()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
 
     struct Case {
@@ -86,6 +94,21 @@ TEST(InstanceForwarding, SecondProcessForwardsAcceptedRequestsAndRefusesOthers)
     stop(first);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(sandbox.socket())) << "a clean exit removes the socket";
+}
+
+TEST(InstanceForwarding, EveryQuitSignalEndsCleanlyAndRemovesTheSocket)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        Sandbox sandbox;
+        QProcess app;
+        ASSERT_TRUE(sandbox.startInstance(app));
+        ::kill(static_cast<pid_t>(app.processId()), signal);
+        ASSERT_TRUE(app.waitForFinished(10000)) << strsignal(signal);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << strsignal(signal);
+        EXPECT_EQ(app.exitCode(), 0) << strsignal(signal);
+        EXPECT_FALSE(QFile::exists(sandbox.socket())) << strsignal(signal);
+    }
 }
 
 } // namespace

@@ -76,21 +76,28 @@ public:
         return QDir(root.filePath("runtime")).filePath("kelvoran-" + display + ".socket");
     }
 
-    bool start()
+    bool start(const QStringList& args = {})
     {
         app.setProcessEnvironment(env);
-        app.start(KELVORAN_BINARY, {});
+        app.start(KELVORAN_BINARY, args);
         return app.waitForStarted(10000) && waitUntil([this] { return QFile::exists(socket()); }, 20000);
     }
 
-    // `kelvoran URL` from a second process; its exit code.
-    int request(const QString& url, const QString& workingFolder = {})
+    // `kelvoran URL` from a second process; its exit code, and what it printed in `errors`.
+    int request(const QString& url, const QString& workingFolder = {}, QString* errors = nullptr)
     {
         QProcess second;
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(workingFolder);
         second.start(KELVORAN_BINARY, {url});
-        waitUntil([&] { return second.state() == QProcess::NotRunning; }, 20000);
+        waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30000);
+        if (errors)
+            *errors = QString::fromUtf8(second.readAllStandardError());
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(5000);
+            return -1;
+        }
         return second.exitCode();
     }
 

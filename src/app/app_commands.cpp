@@ -28,7 +28,7 @@ QAction* addItem(QMenu& menu, const QString& title, AppControls* model, Call cal
 
 namespace AppCommands {
 
-void install(QMenuBar& menuBar, AppControls* model)
+void install(QMenuBar& menuBar, AppControls* model, AppLifecycle& lifecycle)
 {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
     addItem(*file, QStringLiteral("New screenshot"), model,
@@ -39,7 +39,7 @@ void install(QMenuBar& menuBar, AppControls* model)
     file->addSeparator();
     addItem(*file, QStringLiteral("Settings…"), model, [](AppControls& m) { m.openSettings(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
-    QAction* quit = file->addAction(QStringLiteral("Quit Kelvoran"), file, [] { AppLifecycle::requestQuit(); });
+    QAction* quit = file->addAction(QStringLiteral("Quit Kelvoran"), file, [&lifecycle] { lifecycle.requestQuit(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
 

@@ -26,6 +26,9 @@ public:
     virtual void takeScreenshot(std::optional<QString> destination, bool repeatLast, bool scrolling) = 0;
     virtual void addScrollFrame() = 0;
     virtual void finishScrollingScreenshot() = 0;
+    // The process is ending: the stitched page goes into the library whatever the
+    // destination setting, since neither the editor nor the clipboard outlives the process.
+    virtual void saveScrollingScreenshotBeforeQuit() = 0;
     virtual void startRecording() = 0;
     virtual void cancelRecordingSetup() = 0;
     virtual void stopRecording() = 0;

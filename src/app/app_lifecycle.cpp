@@ -8,9 +8,6 @@
 #include <QSessionManager>
 #include <QTimer>
 
-QPointer<AppControls> AppLifecycle::model;
-std::function<void()> AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
-
 namespace {
 
 bool canProceed(const AppControls& m)
@@ -20,6 +17,12 @@ bool canProceed(const AppControls& m)
 
 } // namespace
 
+AppLifecycle::AppLifecycle(AppControls* model, Quit quit) : model_(model), quit_(std::move(quit))
+{
+    if (!quit_)
+        quit_ = [] { QCoreApplication::quit(); };
+}
+
 void AppLifecycle::finishLaunching()
 {
     QuelnoDemoMode::shared().start();
@@ -27,26 +30,26 @@ void AppLifecycle::finishLaunching()
 
 bool AppLifecycle::terminationReply()
 {
-    if (!model)
+    if (!model_)
         return true;
-    if (canProceed(*model))
+    if (canProceed(*model_))
         return true;
-    model->setError(QStringLiteral("Finish your active capture or export before quitting so it can be saved."));
-    model->showMainWindow();
+    model_->setError(QStringLiteral("Finish your active capture or export before quitting so it can be saved."));
+    model_->showMainWindow();
     return false;
 }
 
 void AppLifecycle::requestQuit()
 {
     if (terminationReply())
-        quitApplication();
+        quit_();
 }
 
 void AppLifecycle::quitFromMenu()
 {
-    if (model && model->recording()) {
-        model->setError(QStringLiteral("Stop your recording before quitting so the files can be saved."));
-        model->showMainWindow();
+    if (model_ && model_->recording()) {
+        model_->setError(QStringLiteral("Stop your recording before quitting so the files can be saved."));
+        model_->showMainWindow();
         return;
     }
     requestQuit();
@@ -54,8 +57,8 @@ void AppLifecycle::quitFromMenu()
 
 void AppLifecycle::reopen()
 {
-    if (model)
-        model->showMainWindow();
+    if (model_)
+        model_->showMainWindow();
 }
 
 void AppLifecycle::commitData(QSessionManager& manager)
@@ -70,21 +73,32 @@ void AppLifecycle::commitData(QSessionManager& manager)
 
 void AppLifecycle::stopThenQuit()
 {
-    if (!model || (!model->recording() && model->countdown() == 0)) {
-        quitApplication();
+    if (!model_ || (!model_->recording() && model_->countdown() == 0 && model_->scrollCount() == 0)) {
+        quit_();
         return;
     }
-    // Quit once the recording is saved, or after the timeout if stopping hangs.
+    // Quit once the recording or the scrolling screenshot is saved, or after the timeout if
+    // saving hangs. A scroll frame still being added is waited for; a page that cannot be
+    // saved is asked for once only.
     auto* watcher = new QTimer(QCoreApplication::instance());
-    QObject::connect(watcher, &QTimer::timeout, watcher, [watcher, started = QDeadlineTimer(stopTimeoutMs)] {
-        if (!model || (!model->recording() && !model->busy()) || started.hasExpired()) {
-            watcher->deleteLater();
-            quitApplication();
+    QObject::connect(watcher, &QTimer::timeout, watcher,
+                     [model = model_, quit = quit_, watcher, started = QDeadlineTimer(stopTimeoutMs),
+                      pageAsked = false]() mutable {
+        if (model && !started.hasExpired()) {
+            if (model->recording() || model->busy())
+                return;
+            if (model->scrollCount() > 0 && !pageAsked) {
+                pageAsked = true;
+                model->saveScrollingScreenshotBeforeQuit();
+                return;
+            }
         }
+        watcher->deleteLater();
+        quit();
     });
     watcher->start(50);
-    if (model->recording())
-        model->stopRecording();
-    else
-        model->cancelRecordingSetup();
+    if (model_->recording())
+        model_->stopRecording();
+    else if (model_->countdown() != 0)
+        model_->cancelRecordingSetup();
 }

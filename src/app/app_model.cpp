@@ -1,18 +1,15 @@
 #include "app/app_model.h"
 
-#include "app/app_lifecycle.h"
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
-#include "app/scrolling_screenshot.h"
-#include "capture/app_window.h"
+#include "app/screenshot_flow.h"
+#include "capture/capture_permission.h"
+#include "capture/capture_service.h"
 #include "capture/capture_visibility.h"
 #include "library/library.h"
 #include "library/screenshot_clipboard.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
-
-#include <QGuiApplication>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -46,6 +43,7 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
         ownLibrary_ = std::make_unique<Library>(std::nullopt, defaults_);
         services_.library = ownLibrary_.get();
     }
+    screenshots_ = std::make_unique<ScreenshotFlow>(*this, *services_.capture);
     // The shell follows these through one signal.
     for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged,
                          &AppModel::exportingChanged, &AppModel::elapsedChanged, &AppModel::countdownChanged,
@@ -65,11 +63,7 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
     });
 }
 
-AppModel::~AppModel()
-{
-    // A capture still waiting must not resume into a model that is gone.
-    flow_.cancel();
-}
+AppModel::~AppModel() = default;
 
 QVariant AppModel::selectedWindowIDValue() const
 {
@@ -116,14 +110,15 @@ void AppModel::setScrollCount(int v) { assign(this, scrollCount_, v, &AppModel::
 
 void AppModel::present(const std::exception& error, const SettingsOpener& openSettings)
 {
-    if (const std::optional<QString> sentence = services_.capture->permissionSentence(error)) {
+    if (const auto* permission = dynamic_cast<const CapturePermission*>(&error)) {
+        const QString sentence = permission->errorDescription();
         setError({});
-        setNotice(*sentence);
-        restoreHiddenWindows();
-        const bool opened = openSettings ? openSettings(error) : services_.capture->openPermissionSettings(error);
+        setNotice(sentence);
+        screenshots_->ownWindows().restore();
+        const bool opened = openSettings ? openSettings(error) : permission->openSystemSettings();
         if (opened)
             return;
-        setError(QStringLiteral("The system settings could not be opened. ") + *sentence);
+        setError(QStringLiteral("The system settings could not be opened. ") + sentence);
     } else if (const auto* kelv = dynamic_cast<const KelvError*>(&error)) {
         setError(kelv->message());
     } else {
@@ -146,8 +141,7 @@ void AppModel::present(std::exception_ptr error)
 void AppModel::showMainWindow()
 {
     // Presenting the window also activates it; without a window there is nothing to bring forward.
-    if (presentLibrary)
-        presentLibrary();
+    emit mainWindowRequested();
 }
 
 void AppModel::openSettings()
@@ -192,64 +186,21 @@ bool AppModel::attempt(const std::function<void()>& work)
     return false;
 }
 
-void AppModel::hideOwnWindows()
-{
-    // Only titled windows that may not appear in the picture; sheets go with their window,
-    // and untitled panels (overlays, floating controls) are never touched.
-    const bool including = CaptureVisibility::includesOwnWindows(CaptureVisibility::current(defaults_));
-    QList<QPointer<QWindow>> hidden;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const AppWindow described = AppWindows::describe(*window);
-        if (described.visible && !described.sheet && described.titled &&
-            !CaptureVisibility::isCapturable(described, including))
-            hidden.append(window);
-    }
-    hiddenWindows_ = hidden;
-    for (const QPointer<QWindow>& window : std::as_const(hiddenWindows_))
-        window->hide();
-}
-
-void AppModel::restoreHiddenWindows()
-{
-    const QList<QPointer<QWindow>> windows = std::exchange(hiddenWindows_, {});
-    for (const QPointer<QWindow>& window : windows) {
-        if (!window)
-            continue;
-        window->show();
-        window->raise();
-    }
-}
-
-QList<QWindow*> AppModel::hiddenWindows() const
-{
-    QList<QWindow*> windows;
-    for (const QPointer<QWindow>& window : hiddenWindows_) {
-        if (window)
-            windows.append(window);
-    }
-    return windows;
-}
-
-Task<void> AppModel::refreshWindows()
+void AppModel::refreshWindows()
 {
     ShareableContent content;
-    std::exception_ptr failure;
     try {
-        content = co_await services_.capture->shareableContent();
-    } catch (const TaskCancelled&) {
-        throw;
+        content = services_.capture->shareableContent();
     } catch (...) {
-        failure = std::current_exception();
+        present(std::current_exception());
+        return;
     }
-    if (failure) {
-        present(failure);
-        co_return;
-    }
+    const CaptureVisibility::OwnProcess own = services_.capture->ownProcess();
     // Sorted by pointer: moving the records themselves trips a false GCC 12 warning on
     // their std::optional member.
     QList<const ShareableWindow*> candidates;
     for (const ShareableWindow& window : std::as_const(content.windows)) {
-        if (services_.capture->isAllowed(window) && window.frame.width() > 80 && !window.title.isEmpty())
+        if (CaptureVisibility::isAllowed(window, own) && window.frame.width() > 80 && !window.title.isEmpty())
             candidates.append(&window);
     }
     // Plain code-point order; equal titles keep their order.
@@ -270,12 +221,10 @@ Task<void> AppModel::refreshWindows()
 
 void AppModel::activateServices()
 {
-    if (!servicesActivated_) {
-        servicesActivated_ = true;
-        if (services_.registerHotkeys)
-            services_.registerHotkeys(*this);
-    }
-    AppLifecycle::model = this;
+    if (servicesActivated_)
+        return;
+    servicesActivated_ = true;
+    emit servicesActivated();
 }
 
 bool AppModel::isIdle() const
@@ -284,12 +233,6 @@ bool AppModel::isIdle() const
     // through `busy` and `recording` until it is in place.
     return !busy_ && !recording_ && !exporting_ && countdown_ == 0 && scrollCount_ == 0 && !showSettings_ &&
            !showHelp_ && !showRecovery_ && error_.isNull();
-}
-
-QString AppModel::settingOr(const QString& key, const QString& fallback) const
-{
-    const QString value = defaults_.string(key);
-    return defaults_.contains(key) || !value.isEmpty() ? value : fallback;
 }
 
 void AppModel::reportUnavailable(const QString& what)
@@ -352,4 +295,24 @@ void AppModel::startStepGuideRecording(bool continuing)
         services_.guides->startStepGuideRecording(continuing);
     else
         reportUnavailable(QStringLiteral("Step guide recording"));
+}
+
+void AppModel::takeScreenshot(std::optional<QString> destination, bool repeatLast, bool scrolling)
+{
+    screenshots_->take(std::move(destination), repeatLast, scrolling);
+}
+
+void AppModel::addScrollFrame()
+{
+    screenshots_->addScrollFrame();
+}
+
+void AppModel::finishScrollingScreenshot()
+{
+    screenshots_->finishScrolling();
+}
+
+void AppModel::saveScrollingScreenshotBeforeQuit()
+{
+    screenshots_->finishScrolling(CaptureDestination::library);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "app/app_controls.h"
-#include "app/capture_backend.h"
 #include "capture/capture_region.h"
+#include "platform/shareable_content.h"
 #include "model/camera_layout.h"
-#include "platform/task.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -19,12 +17,12 @@
 #include <memory>
 #include <optional>
 
+class CaptureService;
 class Defaults;
 class GuideActions;
 class Library;
-class QWindow;
 class RecordingActions;
-struct ScrollingScreenshot;
+class ScreenshotFlow;
 
 // The single observable model and controller of the application. It lives on the main
 // thread for the whole process; views read its properties and call its operations, and
@@ -66,11 +64,9 @@ public:
     // later flows may be absent, and their actions then report that they are not available.
     struct Services {
         Library* library = nullptr;
-        CaptureBackend* capture = nullptr;
+        CaptureService* capture = nullptr;
         RecordingActions* recording = nullptr;
         GuideActions* guides = nullptr;
-        // Creates and registers the global hotkeys; called on the first activateServices() only.
-        std::function<void(AppModel&)> registerHotkeys;
     };
 
     AppModel(Defaults& defaults, Services services, QObject* parent = nullptr);
@@ -78,6 +74,8 @@ public:
 
     Defaults& defaults() const { return defaults_; }
     Library& library() const { return *services_.library; }
+    // The screenshot and scrolling-screenshot flows.
+    ScreenshotFlow& screenshots() const { return *screenshots_; }
 
     // Published values.
     bool showStepGuide() const { return showStepGuide_; }
@@ -133,9 +131,8 @@ public:
     void setShowHelp(bool value);
     void setShowRecovery(bool value);
     void setSelectedWindowID(std::optional<std::uint32_t> value);
+    void setScrollCount(int value);
 
-    // Opens or raises the main window; installed by the main window each time it is shown.
-    std::function<void()> presentLibrary;
     bool didPresentStartupSetup = false;
 
     // Reporting.
@@ -149,30 +146,21 @@ public:
     void openHelp() override;
     void showClipboardPreview(const QImage& image);
     bool copyImage(const QImage& image);
+    // Runs `work`; a failure becomes `error` (no settings pane, no window raised) and false.
+    bool attempt(const std::function<void()>& work);
 
-    // Own windows around a capture.
-    void hideOwnWindows();
-    void restoreHiddenWindows();
-    QList<QWindow*> hiddenWindows() const;
-
-    Task<void> refreshWindows();
+    void refreshWindows();
+    // The main window is on screen: the first time, `servicesActivated` asks for the
+    // services that need it (the global hot keys).
     void activateServices();
     bool isIdle() const;
 
     // Screenshots. An absent destination means the `destination` setting.
     void takeScreenshot(std::optional<QString> destination = {}, bool repeatLast = false,
                         bool scrolling = false) override;
-    // Nothing when the user cancelled the region selection. Errors leave own windows hidden.
-    Task<CaptureTargetRef> resolveCaptureSource(bool repeatLast);
-    void routeScreenshot(const QImage& image, const QString& destination);
-    void openScreenshotInEditor(const QImage& image);
-    void saveScreenshotToLibrary(const QImage& image);
     void addScrollFrame() override;
     void finishScrollingScreenshot() override;
-    std::optional<CaptureRegion> lastRegion() const { return lastRegion_; }
-    bool selectingRegion() const { return selectingRegion_; }
-    CaptureTargetRef scrollingSource() const;
-    QImage scrollingImage() const;
+    void saveScrollingScreenshotBeforeQuit() override;
 
     // The later flows, or an error saying they are not available yet.
     void startRecording() override;
@@ -214,19 +202,15 @@ signals:
     void windowsChanged();
     void selectedWindowIDChanged();
     void scrollCountChanged();
+    // Opens or raises the main window; nothing happens without one.
+    void mainWindowRequested();
+    // The first activateServices().
+    void servicesActivated();
 
 private:
-    // Runs `work`; a failure becomes `error` (no settings pane, no window raised) and false.
-    bool attempt(const std::function<void()>& work);
-
-    Task<void> captureScreenshot(QString destination, bool repeatLast, bool scrolling);
-    Task<void> captureScrollFrame();
-    void finishCaptureFailed(std::exception_ptr error);
-    QString settingOr(const QString& key, const QString& fallback) const;
     void importRecordingPackage(const QString& path);
     void runLayoutAction(const std::optional<QString>& mode);
     void reportUnavailable(const QString& what);
-    void setScrollCount(int value);
 
     Defaults& defaults_;
     Services services_;
@@ -260,11 +244,6 @@ private:
     std::optional<std::uint32_t> selectedWindowID_;
     int scrollCount_ = 0;
 
-    bool selectingRegion_ = false;
-    std::optional<CaptureRegion> lastRegion_;
-    std::unique_ptr<ScrollingScreenshot> scrolling_;
-    QList<QPointer<QWindow>> hiddenWindows_;
     bool servicesActivated_ = false;
-    // The running capture or scroll frame; `busy` keeps it to one at a time.
-    Task<void> flow_;
+    std::unique_ptr<ScreenshotFlow> screenshots_;
 };

@@ -12,7 +12,6 @@
 #include "app/process_environment.h"
 #include "app/recovery_sheet_binding.h"
 #include "app/signal_quitter.h"
-#include "app/system_capture_backend.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "library/capture_folder_dialogs.h"
@@ -29,6 +28,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cstdio>
@@ -88,10 +88,10 @@ std::optional<int> handOver(const QString& socketPath, const QString& request)
 }
 
 // A launch without a request is a reopen: the main window comes back.
-void performRequest(AppModel& model, const QString& request)
+void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& request)
 {
     if (request.isEmpty())
-        AppLifecycle::reopen();
+        lifecycle.reopen();
     else
         model.handleURL(request);
 }
@@ -127,8 +127,8 @@ int runKelvoran(int argc, char** argv)
         printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
     }
 
+    // Signals are read once the event loop runs, after everything below is connected.
     SignalQuitter quitter;
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, &AppLifecycle::commitData);
     SettingsDefaults defaults;
 
     std::unique_ptr<X11ScreenCapture> screen;
@@ -139,8 +139,7 @@ int runKelvoran(int argc, char** argv)
         return 1;
     }
     LinuxMediaAccess media;
-    CaptureService captureService(*screen, *screen, media, defaults);
-    SystemCaptureBackend capture(captureService, *screen, defaults);
+    CaptureService capture(*screen, *screen, media, defaults);
     Library library(std::nullopt, defaults);
     // The scan's scratch memory (a large library's records, parsed and decoded on worker
     // threads) stays with the allocator unless handed back.
@@ -148,38 +147,40 @@ int runKelvoran(int argc, char** argv)
     FfmpegTrackSalvager salvager;
     DesktopFileManager fileManager;
 
-    X11GlobalHotkeys grabber;
-    std::unique_ptr<Hotkeys> hotkeys;
     AppModel::Services services;
     services.library = &library;
     services.capture = &capture;
-    services.registerHotkeys = [&](AppModel& model) {
-        hotkeys = std::make_unique<Hotkeys>(&model, grabber, defaults);
-        hotkeys->registerHotkeys();
-    };
     AppModel model(defaults, services);
+
+    AppLifecycle lifecycle(&model);
+    QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
+                     [&lifecycle](QSessionManager& manager) { lifecycle.commitData(manager); });
+
+    // Registered once the main window is first on screen.
+    X11GlobalHotkeys grabber;
+    Hotkeys hotkeys(&model, grabber, defaults);
+    QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    AppCommands::install(*window.menuBar(), &model);
+    AppCommands::install(*window.menuBar(), &model, lifecycle);
     bindMainWindow(model, window);
     bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
-    TrayItem tray(&model);
+    TrayItem tray(&model, lifecycle);
 
-    AppLifecycle::finishLaunching();
+    lifecycle.finishLaunching();
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
-                     [&model](const QString& forwarded) { performRequest(model, forwarded); });
+                     [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });
     if (!request.isEmpty()) {
         if (const std::optional<QString> refusal = InstanceChannel::refusal(request))
             printLine(*refusal);
         else
-            QTimer::singleShot(0, &model, [&model, request] { performRequest(model, request); });
+            QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
     }
-    const int status = app.exec();
-    hotkeys.reset(); // before the model it holds
-    return status;
+    return app.exec();
 }

@@ -27,11 +27,8 @@ void runStartupChecks(AppModel& model)
 
 void bindMainWindow(AppModel& model, MainWindow& window)
 {
-    QObject::connect(&window, &MainWindow::shown, &model, [&model, w = QPointer(&window)] {
-        model.presentLibrary = [w] {
-            if (w)
-                w->showAndRaise();
-        };
+    QObject::connect(&model, &AppModel::mainWindowRequested, &window, &MainWindow::showAndRaise);
+    QObject::connect(&window, &MainWindow::shown, &model, [&model] {
         model.activateServices();
         runStartupChecks(model);
     });

@@ -1,7 +1,5 @@
 #include "app/signal_quitter.h"
 
-#include "app/app_lifecycle.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -48,7 +46,5 @@ void SignalQuitter::readSignal()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
         emit signalled(byte);
-        // A running recording is stopped and saved before the application ends.
-        AppLifecycle::stopThenQuit();
     }
 }

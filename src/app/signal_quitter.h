@@ -4,9 +4,8 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP into a clean quit on the main thread, after a running
-// recording is saved.
-// The handler only writes a byte to a pipe; the event loop does the rest.
+// Turns SIGTERM, SIGINT and SIGHUP into `signalled` on the main thread, where the application
+// quits cleanly after saving what runs. The handler only writes a byte to a pipe.
 class SignalQuitter : public QObject {
     Q_OBJECT
 public:

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayItem::TrayItem(AppControls* model, QObject* parent)
-    : QObject(parent), model_(model), menu_(new QMenu)
+TrayItem::TrayItem(AppControls* model, AppLifecycle& lifecycle, QObject* parent)
+    : QObject(parent), model_(model), lifecycle_(lifecycle), menu_(new QMenu)
 {
     connect(menu_, &QMenu::aboutToShow, this, &TrayItem::rebuildMenu);
     rebuildMenu();
@@ -16,9 +16,9 @@ TrayItem::TrayItem(AppControls* model, QObject* parent)
         return;
     icon_ = new QSystemTrayIcon(this);
     icon_->setContextMenu(menu_);
-    connect(icon_, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            AppLifecycle::reopen();
+            lifecycle_.reopen();
     });
     if (model_)
         connect(model_, &AppControls::stateChanged, this, &TrayItem::updateLabel);
@@ -33,7 +33,7 @@ TrayItem::~TrayItem()
 
 void TrayItem::rebuildMenu()
 {
-    TrayMenu::fill(*menu_, model_ ? TrayState::of(*model_) : TrayState{}, model_);
+    TrayMenu::fill(*menu_, model_ ? TrayState::of(*model_) : TrayState{}, model_, &lifecycle_);
 }
 
 void TrayItem::updateLabel()

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class AppControls;
+class AppLifecycle;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -13,7 +14,7 @@ class QSystemTrayIcon;
 class TrayItem final : public QObject {
     Q_OBJECT
 public:
-    explicit TrayItem(AppControls* model, QObject* parent = nullptr);
+    TrayItem(AppControls* model, AppLifecycle& lifecycle, QObject* parent = nullptr);
     ~TrayItem() override;
 
     QMenu* menu() const { return menu_; }
@@ -24,6 +25,7 @@ private:
     void updateLabel();
 
     QPointer<AppControls> model_;
+    AppLifecycle& lifecycle_;
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* icon_ = nullptr;
 };

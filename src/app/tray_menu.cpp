@@ -110,7 +110,7 @@ TrayState TrayState::of(const AppControls& model)
 
 namespace TrayMenu {
 
-void fill(QMenu& menu, const TrayState& state, AppControls* model)
+void fill(QMenu& menu, const TrayState& state, AppControls* model, AppLifecycle* lifecycle)
 {
     // Submenus are children of the menu that clear() leaves behind.
     for (QMenu* submenu : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
@@ -127,7 +127,10 @@ void fill(QMenu& menu, const TrayState& state, AppControls* model)
     menu.addAction(ReviewLink::title(), &menu, [] { ReviewLink::open(); });
     addItem(menu, QStringLiteral("Settings…"), model, [](AppControls& m) { m.openSettings(); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Quit Kelvoran"), &menu, [] { AppLifecycle::quitFromMenu(); });
+    menu.addAction(QStringLiteral("Quit Kelvoran"), &menu, [lifecycle] {
+        if (lifecycle)
+            lifecycle->quitFromMenu();
+    });
 }
 
 QString toolTip(const TrayState& state)

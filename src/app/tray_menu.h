@@ -4,6 +4,7 @@
 #include <QString>
 
 class AppControls;
+class AppLifecycle;
 class QMenu;
 
 // What the tray item shows, read from the model each time.
@@ -21,9 +22,9 @@ struct TrayState {
 // recording time goes into the tooltip and the state into the icon.
 namespace TrayMenu {
 
-// Fills the menu for the state, top to bottom. Items call the model when there is one; none is
-// ever disabled, the model's operations decide whether they apply.
-void fill(QMenu& menu, const TrayState& state, AppControls* model);
+// Fills the menu for the state, top to bottom. Items call the model (and Quit the lifecycle)
+// when there is one; none is ever disabled, the model's operations decide whether they apply.
+void fill(QMenu& menu, const TrayState& state, AppControls* model, AppLifecycle* lifecycle = nullptr);
 
 // "Recording · 01:23" or "Paused · 01:23" while recording, the countdown number during a
 // countdown, otherwise "Kelvoran".

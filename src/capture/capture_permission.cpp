@@ -1,20 +1,32 @@
 #include "capture/capture_permission.h"
 
+#include "model/raw_value.h"
+
 #include <QGuiApplication>
 
 namespace {
 
 struct Row {
+    CapturePermission::Case value;
     const char* rawValue;
     const char* title;
     const char* anchor;
+    // Linux has no privacy pane: each sentence names the step that grants the access here.
+    // %1 is the program's name, %2 the permission's title.
+    const char* message;
 };
 
+// Every case once, in the order of the enumeration.
 constexpr Row rows[] = {
-    {"screenRecording", "Screen & System Audio Recording", "Privacy_ScreenCapture"},
-    {"camera", "Camera", "Privacy_Camera"},
-    {"microphone", "Microphone", "Privacy_Microphone"},
+    {CapturePermission::screenRecording, "screenRecording", "Screen & System Audio Recording", "Privacy_ScreenCapture",
+     "Run %1 in an X11 session to allow %2, then return and try again. Reopen %1 after you switch sessions."},
+    {CapturePermission::camera, "camera", "Camera", "Privacy_Camera",
+     "Add your user to the video group to give %1 the %2, then return and try again. Reopen %1 after you log in again."},
+    {CapturePermission::microphone, "microphone", "Microphone", "Privacy_Microphone",
+     "Start the sound server (PipeWire or PulseAudio) to give %1 the %2, then return and try again. Reopen %1 if it still "
+     "cannot hear it."},
 };
+static_assert(isCaseTable(rows));
 
 } // namespace
 
@@ -25,16 +37,12 @@ CapturePermission::CapturePermission(Case value) : value_(value)
 
 std::optional<CapturePermission> CapturePermission::fromRawValue(const QString& rawValue)
 {
-    for (const CapturePermission& p : allCases()) {
-        if (p.rawValue() == rawValue)
-            return p;
-    }
-    return std::nullopt;
+    return caseWithRawValue<CapturePermission>(rawValue);
 }
 
 QList<CapturePermission> CapturePermission::allCases()
 {
-    return {screenRecording, camera, microphone};
+    return casesOf<CapturePermission>(rows);
 }
 
 QString CapturePermission::rawValue() const
@@ -61,21 +69,9 @@ QString CapturePermission::applicationName(const QString& displayName, const QSt
     return QStringLiteral("Kelvoran");
 }
 
-// Linux has no privacy pane: each sentence names the step that grants the access here.
 QString CapturePermission::message(const QString& name) const
 {
-    switch (value_) {
-    case screenRecording:
-        return QStringLiteral("Run %1 in an X11 session to allow %2, then return and try again. Reopen %1 after you switch sessions.")
-            .arg(name, title());
-    case camera:
-        return QStringLiteral("Add your user to the video group to give %1 the %2, then return and try again. Reopen %1 after you log in again.")
-            .arg(name, title());
-    case microphone:
-        return QStringLiteral("Start the sound server (PipeWire or PulseAudio) to give %1 the %2, then return and try again. Reopen %1 if it still cannot hear it.")
-            .arg(name, title());
-    }
-    return {};
+    return QString::fromUtf8(rows[value_].message).arg(name, title());
 }
 
 QString CapturePermission::errorDescription() const

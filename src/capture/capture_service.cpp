@@ -1,6 +1,7 @@
 #include "capture/capture_service.h"
 
 #include "capture/capture_permission.h"
+#include "capture/own_windows.h"
 #include "model/kelv_error.h"
 #include "platform/awaitables.h"
 #include "platform/defaults.h"
@@ -189,24 +190,18 @@ QImage CaptureService::crop(const QImage& image, const QRectF& rect, QSizeF disp
     const double bottom = std::min(std::ceil(rect.bottom() * sy), double(image.height()));
     if (!(right > left && bottom > top))
         throw KelvError(regionOutside);
-    const QImage cropped = image.copy(QRect(int(left), int(top), int(right - left), int(bottom - top)));
+    const QRect kept(int(left), int(top), int(right - left), int(bottom - top));
+    if (kept == image.rect())
+        return image; // the whole display: no copy of it on the main thread
+    const QImage cropped = image.copy(kept);
     if (cropped.isNull())
         throw KelvError(regionOutside);
     return cropped;
 }
 
-QList<std::uint32_t> CaptureService::windowsToHide(const ContentFilter& filter) const
+QImage CaptureService::still(std::uint32_t displayID, QSize pixels) const
 {
-    QList<std::uint32_t> result;
-    if (filter.kind != ContentFilter::Kind::display)
-        return result;
-    for (const AppWindow& w : ownProcess().windows) {
-        const bool excepted = std::any_of(filter.exceptedWindows.begin(), filter.exceptedWindows.end(),
-                                          [&](const ShareableWindow& e) { return e.windowID == w.windowID; });
-        if (w.visible && w.windowID && !w.shareable && !excepted)
-            result.append(w.windowID);
-    }
-    return result;
+    return screen_.grabDisplay(displayID, QRect(QPoint(0, 0), pixels), false);
 }
 
 Task<QImage> CaptureService::screenshot(CaptureSource source) const
@@ -233,12 +228,12 @@ Task<QImage> CaptureService::screenshot(CaptureSource source) const
     const double p = filter.pointPixelScale;
     const QSizeF content = filter.contentRect.size();
     const StreamConfiguration config = configuration(false, content * p);
-    const QList<std::uint32_t> hidden = windows.hideWindows(windowsToHide(filter));
+    const QList<std::uint32_t> hidden = windows.hideWindows(OwnWindows::unmappedFor(filter, ownProcess().windows));
     QImage image;
     std::exception_ptr failure;
     try {
         if (!hidden.isEmpty())
-            co_await sleepFor(hideSettleTime);
+            co_await sleepFor(CaptureWaits::unmappedForGrab);
         const std::uint32_t id = filter.display.displayID;
         const QRect whole(QPoint(0, 0), filter.display.frame.size());
         image = co_await onWorker([&screen, id, whole, cursor = config.showsCursor] {

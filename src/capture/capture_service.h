@@ -44,15 +44,15 @@ public:
     // the screen for the grab and put back after, also when it fails. The services given to
     // this object must outlive the task; the object itself need not.
     Task<QImage> screenshot(CaptureSource source) const;
+    // The whole display `displayID` as it is now, `pixels` in size, without the pointer.
+    QImage still(std::uint32_t displayID, QSize pixels) const;
     // The part `rect` (points from the display's top-left corner) of a display image.
     static QImage crop(const QImage& image, const QRectF& rect, QSizeF displaySize);
 
-    // How long hidden windows get to leave the screen before a grab.
-    static constexpr std::chrono::milliseconds hideSettleTime{60};
+    // This process's windows and settings, as the visibility rules read them.
+    CaptureVisibility::OwnProcess ownProcess() const;
 
 private:
-    CaptureVisibility::OwnProcess ownProcess() const;
-    QList<std::uint32_t> windowsToHide(const ContentFilter& filter) const;
 
     ScreenCapture& screen_;
     WindowVisibility& windows_;

@@ -1,5 +1,6 @@
 #include "capture/region_selector.h"
 
+#include "capture/capture_service.h"
 #include "capture/quelno_demo_mode.h"
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
@@ -29,6 +30,31 @@ public:
 private:
     std::shared_ptr<Pending> pending_;
 };
+
+RegionSelector::Services RegionSelector::servicesFor(const CaptureService &capture, const ShareableContent &content)
+{
+    Services services;
+    services.displayNumber = [displays = content.displays](QScreen *screen) -> std::optional<std::uint32_t> {
+        for (const ShareableDisplay &display : displays) {
+            if (display.name == screen->name())
+                return display.displayID;
+        }
+        return std::nullopt;
+    };
+    services.mainDisplayID = [main = content.mainDisplayID] { return main; };
+    // The screen as it is, drawn under the overlay where nothing composites see-through windows.
+    services.still = [&capture, number = services.displayNumber](QScreen *screen) {
+        const std::optional<std::uint32_t> display = number(screen);
+        if (!display)
+            return QImage();
+        try {
+            return capture.still(*display, screen->geometry().size() * screen->devicePixelRatio());
+        } catch (const std::exception &) {
+            return QImage();
+        }
+    };
+    return services;
+}
 
 RegionSelector::RegionSelector(Services services, QObject *parent)
     : QObject(parent), services_(std::move(services))

@@ -13,7 +13,9 @@
 #include <optional>
 
 class CaptureOverlay;
+class CaptureService;
 class QScreen;
+struct ShareableContent;
 
 // Lets the user drag a rectangle on any screen. Covers every screen with an overlay, and the
 // first screen to report ends the selection on all of them.
@@ -30,6 +32,9 @@ public:
         // The identifier of the main display, for screens without one.
         std::function<std::uint32_t()> mainDisplayID;
     };
+
+    // Stills and display numbers from the capture service, for the displays of `content`.
+    static Services servicesFor(const CaptureService &capture, const ShareableContent &content);
 
     explicit RegionSelector(Services services, QObject *parent = nullptr);
     ~RegionSelector() override;

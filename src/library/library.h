@@ -15,6 +15,7 @@ class CaptureFolderAsker;
 class Defaults;
 class QDateTime;
 class QImage;
+struct ScreenshotPng;
 
 // The store of all captures: the capture folder, its screenshots and recording packages,
 // the screenshot records kept in the user's defaults, and the lists the windows show.
@@ -74,6 +75,9 @@ public:
     void persistScreenshotRecords();
 
     // Saving, importing and removing.
+    // Stores a screenshot's PNG at `file` and its record first in the list. The record takes
+    // the file's name and the PNG's size. Bytes given as they are are checked to decode first.
+    CaptureProject addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project);
     CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, CaptureProject project);
     void save(const CaptureProject& project);
     void update(const CaptureProject& project);

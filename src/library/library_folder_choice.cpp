@@ -202,7 +202,7 @@ void Library::moveLibrary(const QString& target)
             continue;
         }
         const QString source = folder(project);
-        const bool video = project.kind == QLatin1String("video");
+        const bool video = project.isVideo();
         const QString name = video ? QFileInfo(source).fileName()
                                    : project.id.toString(QUuid::WithoutBraces).toUpper();
         const QString destination = QDir(project.kind == QLatin1String("image") ? screenshots : recordings).filePath(name);

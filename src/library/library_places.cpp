@@ -16,11 +16,6 @@ namespace {
 const QString screenshotsFolder = QStringLiteral("Screenshots");
 const QString recordingsFolder = QStringLiteral("Recordings");
 
-bool isVideo(const CaptureProject& project)
-{
-    return project.kind == QLatin1String("video");
-}
-
 QString idString(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -52,7 +47,7 @@ QString Library::folder(const CaptureProject& project) const
     if (const auto it = locations_.constFind(project.id); it != locations_.constEnd())
         return *it;
     const QString sub = project.kind == QLatin1String("image") ? screenshotsFolder : recordingsFolder;
-    const QString name = isVideo(project) ? packageName(project) : idString(project.id);
+    const QString name = project.isVideo() ? packageName(project) : idString(project.id);
     return QDir(root_).filePath(sub + QLatin1Char('/') + name);
 }
 
@@ -95,7 +90,7 @@ void Library::prepareFolder(const CaptureProject& project)
     if (!locationChosen_)
         throw KelvError(QStringLiteral("Choose your capture folder in Settings before saving."));
     checkWritable(root_);
-    if (isVideo(project) && !locations_.contains(project.id))
+    if (project.isVideo() && !locations_.contains(project.id))
         locations_.insert(project.id, uniquePackageURL(project, QDir(root_).filePath(recordingsFolder)));
     const QString path = folder(project);
     if (!QDir().mkpath(path))

@@ -5,6 +5,7 @@
 #include "library/capture_names.h"
 #include "library/folder_copy.h"
 #include "library/project_file.h"
+#include "library/screenshot_png.h"
 #include "model/kelv_error.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-bool isVideo(const CaptureProject& project)
-{
-    return project.kind == QLatin1String("video");
-}
 
 QString upperUuid()
 {
@@ -51,9 +47,12 @@ void Library::putFront(const CaptureProject& project)
 
 CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& file, CaptureProject project)
 {
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        throw KelvError(QStringLiteral("The screenshot could not be encoded."));
+    return addScreenshot(ScreenshotPng::checked(bytes), file, std::move(project));
+}
+
+CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project)
+{
+    const QByteArray& bytes = png.bytes;
     QSaveFile output(file);
     if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
         throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
@@ -63,8 +62,8 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
     project.savedImageBookmark = Bookmark::create(info.absoluteFilePath());
     project.image = info.fileName();
     project.name = info.completeBaseName();
-    project.width = image.width();
-    project.height = image.height();
+    project.width = png.size.width();
+    project.height = png.size.height();
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
@@ -101,7 +100,7 @@ QUuid Library::importRecording(const QString& package)
     if (source.isEmpty())
         throw KelvError(QStringLiteral("The recording “%1” could not be found.").arg(package));
     const CaptureProject project = ProjectFile::readAsStored(QFileInfo(QDir(source).filePath(ProjectFile::finished)));
-    if (!isVideo(project))
+    if (!project.isVideo())
         throw KelvError(QStringLiteral("This is not a recording project."));
     if (!ProjectFile::namesArePlain(project))
         throw KelvError(QStringLiteral("The recording contains an invalid media reference."));

@@ -64,11 +64,6 @@ QString idString(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-bool isVideo(const CaptureProject& project)
-{
-    return project.kind == QLatin1String("video");
-}
-
 bool present(const QFileInfo& info)
 {
     return info.exists() || info.isSymLink();
@@ -78,7 +73,7 @@ bool present(const QFileInfo& info)
 bool acceptedFolderName(const QString& name, const CaptureProject& project)
 {
     return name == idString(project.id)
-        || (isVideo(project) && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
+        || (project.isVideo() && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
 }
 
 struct Listing {
@@ -144,7 +139,7 @@ FolderRead readFolder(const QString& path)
         return {FolderRead::Failed, std::nullopt};
     try {
         CaptureProject project = ProjectFile::read(checkpoint);
-        if (!isVideo(project) || !acceptedFolderName(name, project))
+        if (!project.isVideo() || !acceptedFolderName(name, project))
             return {};
         return {FolderRead::Interrupted, std::move(project)};
     } catch (const KelvError&) {
@@ -328,7 +323,7 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
     if (!locationChosen_)
         return from;
     const QFileInfo info(from);
-    if (!isVideo(project) || info.fileName() != idString(project.id))
+    if (!project.isVideo() || info.fileName() != idString(project.id))
         return from;
     const QString to = uniquePackageURL(project, info.absolutePath());
     if (!QDir().rename(from, to))

@@ -4,6 +4,27 @@
 
 #include <QHashFunctions>
 
+namespace {
+
+struct Row {
+    CameraLayout::Value value;
+    const char* rawValue;
+    const char* title;
+    const char* symbol;
+};
+
+// Every case once, in the order of the enumeration.
+constexpr Row rows[] = {
+    {CameraLayout::screen, "screen", "Screen", "display"},
+    {CameraLayout::pip, "pip", "Picture in picture", "pip"},
+    {CameraLayout::camera, "camera", "Camera", "person.crop.rectangle"},
+    {CameraLayout::split, "split", "Split", "rectangle.split.2x1"},
+    {CameraLayout::screenPip, "screenPip", "Screen in corner", "pip.swap"},
+};
+static_assert(isCaseTable(rows));
+
+} // namespace
+
 std::optional<CameraLayout> CameraLayout::fromRawValue(const QString& raw)
 {
     return caseWithRawValue<CameraLayout>(raw);
@@ -11,43 +32,22 @@ std::optional<CameraLayout> CameraLayout::fromRawValue(const QString& raw)
 
 QList<CameraLayout> CameraLayout::allCases()
 {
-    return {screen, pip, camera, split, screenPip};
+    return casesOf<CameraLayout>(rows);
 }
 
 QString CameraLayout::rawValue() const
 {
-    switch (value_) {
-    case screen: return QStringLiteral("screen");
-    case pip: return QStringLiteral("pip");
-    case camera: return QStringLiteral("camera");
-    case split: return QStringLiteral("split");
-    case screenPip: return QStringLiteral("screenPip");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].rawValue);
 }
 
 QString CameraLayout::title() const
 {
-    switch (value_) {
-    case screen: return QStringLiteral("Screen");
-    case pip: return QStringLiteral("Picture in picture");
-    case camera: return QStringLiteral("Camera");
-    case split: return QStringLiteral("Split");
-    case screenPip: return QStringLiteral("Screen in corner");
-    }
-    return {};
+    return QString::fromUtf8(rows[value_].title);
 }
 
 QString CameraLayout::symbolName() const
 {
-    switch (value_) {
-    case screen: return QStringLiteral("display");
-    case pip: return QStringLiteral("pip");
-    case camera: return QStringLiteral("person.crop.rectangle");
-    case split: return QStringLiteral("rectangle.split.2x1");
-    case screenPip: return QStringLiteral("pip.swap");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].symbol);
 }
 
 size_t qHash(CameraLayout layout, size_t seed) noexcept

@@ -16,6 +16,25 @@ double evenSide(double side)
     return std::max(2 * std::floor(side / 2), 2.0);
 }
 
+struct Row {
+    CaptureFormat::Value value;
+    const char* rawValue;
+    const char* title;
+    std::optional<double> ratio;
+    QSizeF canvas; // empty: the source's own size
+    double cameraSize;
+};
+
+// Every case once, in the order of the enumeration.
+constexpr Row rows[] = {
+    {CaptureFormat::free, "free", "Freeform", std::nullopt, {}, 0.35},
+    {CaptureFormat::portrait, "portrait", "9:16 \u2022 Vertical", 0.5625, {1080, 1920}, 0.6},
+    {CaptureFormat::landscape, "landscape", "16:9 \u2022 Wide", 16.0 / 9.0, {1920, 1080}, 0.35},
+    {CaptureFormat::square, "square", "1:1 \u2022 Square", 1.0, {1920, 1920}, 0.35},
+    {CaptureFormat::social, "social", "4:5 \u2022 Feed", 0.8, {1536, 1920}, 0.6},
+};
+static_assert(isCaseTable(rows));
+
 } // namespace
 
 std::optional<CaptureFormat> CaptureFormat::fromRawValue(const QString& raw)
@@ -25,60 +44,33 @@ std::optional<CaptureFormat> CaptureFormat::fromRawValue(const QString& raw)
 
 QList<CaptureFormat> CaptureFormat::allCases()
 {
-    return {free, portrait, landscape, square, social};
+    return casesOf<CaptureFormat>(rows);
 }
 
 QString CaptureFormat::rawValue() const
 {
-    switch (value_) {
-    case free: return QStringLiteral("free");
-    case portrait: return QStringLiteral("portrait");
-    case landscape: return QStringLiteral("landscape");
-    case square: return QStringLiteral("square");
-    case social: return QStringLiteral("social");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].rawValue);
 }
 
 QString CaptureFormat::title() const
 {
-    switch (value_) {
-    case free: return QStringLiteral("Freeform");
-    case portrait: return QStringLiteral("9:16 \u2022 Vertical");
-    case landscape: return QStringLiteral("16:9 \u2022 Wide");
-    case square: return QStringLiteral("1:1 \u2022 Square");
-    case social: return QStringLiteral("4:5 \u2022 Feed");
-    }
-    return {};
+    return QString::fromUtf8(rows[value_].title);
 }
 
 std::optional<double> CaptureFormat::aspectRatio() const
 {
-    switch (value_) {
-    case free: return std::nullopt;
-    case portrait: return 0.5625;
-    case landscape: return 16.0 / 9.0;
-    case square: return 1.0;
-    case social: return 0.8;
-    }
-    return std::nullopt;
+    return rows[value_].ratio;
 }
 
 QSizeF CaptureFormat::canvasSize(QSizeF source) const
 {
-    switch (value_) {
-    case free: return {evenSide(source.width()), evenSide(source.height())};
-    case portrait: return {1080, 1920};
-    case landscape: return {1920, evenSide(1920 / (16.0 / 9.0))};
-    case square: return {1920, evenSide(1920 / 1.0)};
-    case social: return {1536, 1920};
-    }
-    return {2, 2};
+    const QSizeF fixed = rows[value_].canvas;
+    return fixed.isEmpty() ? QSizeF(evenSide(source.width()), evenSide(source.height())) : fixed;
 }
 
 double CaptureFormat::defaultCameraSize() const
 {
-    return value_ == portrait || value_ == social ? 0.6 : 0.35;
+    return rows[value_].cameraSize;
 }
 
 size_t qHash(CaptureFormat format, size_t seed) noexcept

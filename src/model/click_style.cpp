@@ -4,6 +4,24 @@
 
 #include <QHashFunctions>
 
+namespace {
+
+struct Row {
+    ClickStyle::Value value;
+    const char* rawValue;
+    const char* title;
+};
+
+// Every case once, in the order of the enumeration.
+constexpr Row rows[] = {
+    {ClickStyle::ripple, "ripple", "Ripple"},
+    {ClickStyle::pulse, "pulse", "Pulse"},
+    {ClickStyle::doubleRing, "doubleRing", "Double ring"},
+};
+static_assert(isCaseTable(rows));
+
+} // namespace
+
 std::optional<ClickStyle> ClickStyle::fromRawValue(const QString& raw)
 {
     return caseWithRawValue<ClickStyle>(raw);
@@ -11,27 +29,17 @@ std::optional<ClickStyle> ClickStyle::fromRawValue(const QString& raw)
 
 QList<ClickStyle> ClickStyle::allCases()
 {
-    return {ripple, pulse, doubleRing};
+    return casesOf<ClickStyle>(rows);
 }
 
 QString ClickStyle::rawValue() const
 {
-    switch (value_) {
-    case ripple: return QStringLiteral("ripple");
-    case pulse: return QStringLiteral("pulse");
-    case doubleRing: return QStringLiteral("doubleRing");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].rawValue);
 }
 
 QString ClickStyle::title() const
 {
-    switch (value_) {
-    case ripple: return QStringLiteral("Ripple");
-    case pulse: return QStringLiteral("Pulse");
-    case doubleRing: return QStringLiteral("Double ring");
-    }
-    return {};
+    return QString::fromUtf8(rows[value_].title);
 }
 
 size_t qHash(ClickStyle style, size_t seed) noexcept

@@ -4,6 +4,32 @@
 
 #include <QHashFunctions>
 
+namespace {
+
+struct Row {
+    MarkupTool::Value value;
+    const char* rawValue;
+    const char* symbol;
+};
+
+// Every case once, in the order of the enumeration.
+constexpr Row rows[] = {
+    {MarkupTool::arrow, "arrow", "arrow.up.right"},
+    {MarkupTool::rectangle, "rectangle", "rectangle"},
+    {MarkupTool::ellipse, "ellipse", "circle"},
+    {MarkupTool::pen, "pen", "pencil.tip"},
+    {MarkupTool::highlight, "highlight", "highlighter"},
+    {MarkupTool::text, "text", "textformat"},
+    {MarkupTool::number, "number", "1.circle"},
+    {MarkupTool::redact, "redact", "rectangle.fill"},
+    {MarkupTool::blur, "blur", "drop.halffull"},
+    {MarkupTool::magnify, "magnify", "plus.magnifyingglass"},
+    {MarkupTool::simplify, "simplify", "rectangle.3.group"},
+};
+static_assert(isCaseTable(rows));
+
+} // namespace
+
 std::optional<MarkupTool> MarkupTool::fromRawValue(const QString& raw)
 {
     return caseWithRawValue<MarkupTool>(raw);
@@ -11,25 +37,12 @@ std::optional<MarkupTool> MarkupTool::fromRawValue(const QString& raw)
 
 QList<MarkupTool> MarkupTool::allCases()
 {
-    return {arrow, rectangle, ellipse, pen, highlight, text, number, redact, blur, magnify, simplify};
+    return casesOf<MarkupTool>(rows);
 }
 
 QString MarkupTool::rawValue() const
 {
-    switch (value_) {
-    case arrow: return QStringLiteral("arrow");
-    case rectangle: return QStringLiteral("rectangle");
-    case ellipse: return QStringLiteral("ellipse");
-    case pen: return QStringLiteral("pen");
-    case highlight: return QStringLiteral("highlight");
-    case text: return QStringLiteral("text");
-    case number: return QStringLiteral("number");
-    case redact: return QStringLiteral("redact");
-    case blur: return QStringLiteral("blur");
-    case magnify: return QStringLiteral("magnify");
-    case simplify: return QStringLiteral("simplify");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].rawValue);
 }
 
 QString MarkupTool::title() const
@@ -40,20 +53,7 @@ QString MarkupTool::title() const
 
 QString MarkupTool::symbolName() const
 {
-    switch (value_) {
-    case arrow: return QStringLiteral("arrow.up.right");
-    case rectangle: return QStringLiteral("rectangle");
-    case ellipse: return QStringLiteral("circle");
-    case pen: return QStringLiteral("pencil.tip");
-    case highlight: return QStringLiteral("highlighter");
-    case text: return QStringLiteral("textformat");
-    case number: return QStringLiteral("1.circle");
-    case redact: return QStringLiteral("rectangle.fill");
-    case blur: return QStringLiteral("drop.halffull");
-    case magnify: return QStringLiteral("plus.magnifyingglass");
-    case simplify: return QStringLiteral("rectangle.3.group");
-    }
-    return {};
+    return QString::fromLatin1(rows[value_].symbol);
 }
 
 size_t qHash(MarkupTool tool, size_t seed) noexcept

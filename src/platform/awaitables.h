@@ -4,6 +4,7 @@
 // main thread, where all application state lives.
 
 #include "platform/serial_queue.h"
+#include "platform/task.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -24,28 +25,6 @@ inline void resumeOnMainThread(std::coroutine_handle<> h)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    T take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
-};
-
-template <>
-struct Outcome<void> {
-    std::exception_ptr error;
-    void take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
 // Runs `work` through `post` (a pool or a queue), then resumes on the main thread.
 template <typename F, typename Post>
 class OffMainThread {
@@ -64,7 +43,7 @@ public:
                 else
                     outcome_.value.emplace(work_());
             } catch (...) {
-                outcome_.error = std::current_exception();
+                outcome_.failure = std::current_exception();
             }
             resumeOnMainThread(h);
         });
@@ -74,7 +53,7 @@ public:
 private:
     F work_;
     Post post_;
-    Outcome<Result> outcome_;
+    Caught<Result> outcome_;
 };
 
 } // namespace async_detail

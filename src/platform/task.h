@@ -207,3 +207,51 @@ public:
 private:
     using task_detail::TaskHandle<void>::TaskHandle;
 };
+
+// What an awaited step of a flow gave: its value, or the failure it ended with, so the flow
+// can handle the failure after the catch (no co_await is allowed inside one).
+template <typename T>
+struct Caught {
+    std::optional<T> value;
+    std::exception_ptr failure;
+
+    explicit operator bool() const { return !failure; }
+    // The value, or the failure thrown again.
+    T take()
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct Caught<void> {
+    std::exception_ptr failure;
+
+    explicit operator bool() const { return !failure; }
+    void take() const
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+// Awaits `step` and catches what it throws. Cancelling is no failure: TaskCancelled still
+// ends the awaiting flow, which must not touch anything once its owner is gone.
+template <typename T>
+Task<Caught<T>> caught(Task<T> step)
+{
+    Caught<T> result;
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await step;
+        else
+            result.value.emplace(co_await step);
+    } catch (const TaskCancelled&) {
+        throw;
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    co_return result;
+}

@@ -50,7 +50,7 @@ public:
     {
         recognizer_.recognize(std::move(image_), [this, h](QList<RecognizedLine> lines, std::exception_ptr error) {
             if (error)
-                outcome_.error = error;
+                outcome_.failure = error;
             else
                 outcome_.value.emplace(std::move(lines));
             resumeOnMainThread(h);
@@ -61,7 +61,7 @@ public:
 private:
     TextRecognizer& recognizer_;
     QImage image_;
-    Outcome<QList<RecognizedLine>> outcome_;
+    Caught<QList<RecognizedLine>> outcome_;
 };
 
 } // namespace async_detail

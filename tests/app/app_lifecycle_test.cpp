@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,19 +16,9 @@ const QString recordingRefusal = "Stop your recording before quitting so the fil
 
 class AppLifecycleTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        AppLifecycle::model = &model;
-        AppLifecycle::quitApplication = [this] { ++quits; };
-    }
-    void TearDown() override
-    {
-        AppLifecycle::model = nullptr;
-        AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
-    }
-
     FakeAppControls model;
     int quits = 0;
+    AppLifecycle lifecycle{&model, [this] { ++quits; }};
 };
 
 TEST_F(AppLifecycleTest, AnyRunningWorkRefusesEveryQuitWithTheGeneralMessage)
@@ -45,9 +37,9 @@ TEST_F(AppLifecycleTest, AnyRunningWorkRefusesEveryQuitWithTheGeneralMessage)
     for (const Case& c : cases) {
         FakeAppControls busy;
         c.set(busy);
-        AppLifecycle::model = &busy;
-        EXPECT_FALSE(AppLifecycle::terminationReply()) << c.what;
-        AppLifecycle::requestQuit();
+        lifecycle.setModel(&busy);
+        EXPECT_FALSE(lifecycle.terminationReply()) << c.what;
+        lifecycle.requestQuit();
         EXPECT_EQ(busy.errors, (QStringList{generalRefusal, generalRefusal})) << c.what;
         EXPECT_EQ(busy.calls.count("showMainWindow"), 2) << c.what;
     }
@@ -56,48 +48,48 @@ TEST_F(AppLifecycleTest, AnyRunningWorkRefusesEveryQuitWithTheGeneralMessage)
 
 TEST_F(AppLifecycleTest, IdleQuitsAtOnce)
 {
-    EXPECT_TRUE(AppLifecycle::terminationReply());
-    AppLifecycle::requestQuit();
-    AppLifecycle::quitFromMenu();
+    EXPECT_TRUE(lifecycle.terminationReply());
+    lifecycle.requestQuit();
+    lifecycle.quitFromMenu();
     EXPECT_EQ(quits, 2);
     EXPECT_TRUE(model.calls.isEmpty());
 }
 
 TEST_F(AppLifecycleTest, WithoutAModelQuittingIsNeverRefused)
 {
-    AppLifecycle::model = nullptr;
-    EXPECT_TRUE(AppLifecycle::terminationReply());
-    AppLifecycle::quitFromMenu();
-    AppLifecycle::reopen();
+    lifecycle.setModel(nullptr);
+    EXPECT_TRUE(lifecycle.terminationReply());
+    lifecycle.quitFromMenu();
+    lifecycle.reopen();
     EXPECT_EQ(quits, 1);
 }
 
 TEST_F(AppLifecycleTest, TheTrayQuitNamesTheRecording)
 {
     model.recordingValue = true;
-    AppLifecycle::quitFromMenu();
+    lifecycle.quitFromMenu();
     EXPECT_EQ(model.errors, QStringList{recordingRefusal});
     EXPECT_EQ(model.calls.last(), "showMainWindow");
 
     // Other work gets the general message from the same item.
     FakeAppControls scrolling;
     scrolling.scrollCountValue = 2;
-    AppLifecycle::model = &scrolling;
-    AppLifecycle::quitFromMenu();
+    lifecycle.setModel(&scrolling);
+    lifecycle.quitFromMenu();
     EXPECT_EQ(scrolling.errors, QStringList{generalRefusal});
     EXPECT_EQ(quits, 0);
 }
 
 TEST_F(AppLifecycleTest, ReopenShowsTheMainWindow)
 {
-    AppLifecycle::reopen();
+    lifecycle.reopen();
     EXPECT_EQ(model.calls, QStringList{"showMainWindow"});
 }
 
 TEST_F(AppLifecycleTest, TerminationStopsARecordingAndQuitsOnceItIsSaved)
 {
     model.recordingValue = true;
-    AppLifecycle::stopThenQuit();
+    lifecycle.stopThenQuit();
     EXPECT_EQ(model.calls, QStringList{"stopRecording"});
     QCoreApplication::processEvents();
     QDeadlineTimer wait(200);
@@ -115,7 +107,7 @@ TEST_F(AppLifecycleTest, TerminationStopsARecordingAndQuitsOnceItIsSaved)
 TEST_F(AppLifecycleTest, TerminationDuringACountdownCancelsTheSetup)
 {
     model.countdownValue = 2;
-    AppLifecycle::stopThenQuit();
+    lifecycle.stopThenQuit();
     EXPECT_EQ(model.calls, QStringList{"cancelRecordingSetup"});
     model.countdownValue = 0;
     QDeadlineTimer done(2000);
@@ -124,9 +116,37 @@ TEST_F(AppLifecycleTest, TerminationDuringACountdownCancelsTheSetup)
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(AppLifecycleTest, TerminationSavesAScrollingScreenshotOnceAFrameInProgressIsDone)
+{
+    auto spinUntil = [](const std::function<bool()>& done, int ms) {
+        QDeadlineTimer wait(ms);
+        while (!done() && !wait.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    model.scrollCountValue = 2;
+    model.busyValue = true; // a frame is being added
+    lifecycle.stopThenQuit();
+    spinUntil([] { return false; }, 200);
+    EXPECT_TRUE(model.calls.isEmpty()) << "the frame in progress comes first";
+    EXPECT_EQ(quits, 0);
+
+    model.busyValue = false;
+    spinUntil([&] { return !model.calls.isEmpty(); }, 2000);
+    EXPECT_EQ(model.calls, QStringList{"saveScrollingScreenshotBeforeQuit"});
+    model.busyValue = true; // saving
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(quits, 0) << "still saving";
+
+    // Saved or not, the page is asked for once and the application quits.
+    model.busyValue = false;
+    spinUntil([&] { return quits > 0; }, 2000);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(model.calls, QStringList{"saveScrollingScreenshotBeforeQuit"});
+}
+
 TEST_F(AppLifecycleTest, TerminationWhenIdleQuitsAtOnce)
 {
-    AppLifecycle::stopThenQuit();
+    lifecycle.stopThenQuit();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(model.calls.isEmpty());
 }
@@ -139,11 +159,11 @@ TEST(AppLifecycleModel, TheReferenceIsWeak)
 {
     auto* model = new FakeAppControls;
     model->recordingValue = true;
-    AppLifecycle::model = model;
-    EXPECT_FALSE(AppLifecycle::terminationReply());
+    AppLifecycle lifecycle(model, [] {});
+    EXPECT_FALSE(lifecycle.terminationReply());
     delete model;
-    EXPECT_EQ(AppLifecycle::model, nullptr);
-    EXPECT_TRUE(AppLifecycle::terminationReply());
+    EXPECT_EQ(lifecycle.model(), nullptr);
+    EXPECT_TRUE(lifecycle.terminationReply());
 }
 
 } // namespace

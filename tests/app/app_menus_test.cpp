@@ -71,25 +71,24 @@ TEST(AppMenus, TrayQuitGoesThroughTheCheck)
 {
     FakeAppControls model;
     model.recordingValue = true;
-    AppLifecycle::model = &model;
     int quits = 0;
-    AppLifecycle::quitApplication = [&quits] { ++quits; };
+    AppLifecycle lifecycle(&model, [&quits] { ++quits; });
     QMenu menu;
-    TrayMenu::fill(menu, TrayState::of(model), &model);
+    TrayMenu::fill(menu, TrayState::of(model), &model, &lifecycle);
     find(menu, "Quit Kelvoran")->trigger();
     EXPECT_EQ(model.errors, QStringList{"Stop your recording before quitting so the files can be saved."});
     EXPECT_EQ(quits, 0);
-    AppLifecycle::model = nullptr;
+    lifecycle.setModel(nullptr);
     find(menu, "Quit Kelvoran")->trigger();
     EXPECT_EQ(quits, 1);
-    AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
 }
 
 TEST(AppMenus, MenuBarCommandsWithCtrlShortcuts)
 {
     FakeAppControls model;
+    AppLifecycle lifecycle(&model, [] {});
     QMenuBar bar;
-    AppCommands::install(bar, &model);
+    AppCommands::install(bar, &model, lifecycle);
     QStringList menus;
     for (const QAction* action : bar.actions())
         menus << action->text();
@@ -129,16 +128,13 @@ TEST(AppMenus, MenuBarQuitDuringARecordingGivesTheGeneralMessage)
 {
     FakeAppControls model;
     model.recordingValue = true;
-    AppLifecycle::model = &model;
     int quits = 0;
-    AppLifecycle::quitApplication = [&quits] { ++quits; };
+    AppLifecycle lifecycle(&model, [&quits] { ++quits; });
     QMenuBar bar;
-    AppCommands::install(bar, &model);
+    AppCommands::install(bar, &model, lifecycle);
     find(*bar.actions().first()->menu(), "Quit Kelvoran")->trigger();
     EXPECT_EQ(model.errors, QStringList{"Finish your active capture or export before quitting so it can be saved."});
     EXPECT_EQ(quits, 0);
-    AppLifecycle::model = nullptr;
-    AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
 TEST_F(ModelMenus, FollowTheModelThroughItsStates)
 {
     const QImage tall = page(200, 500);
-    capture.frames = {tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)};
+    showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)});
     const QStringList captureItems{"Capture screenshot", "Screenshot to clipboard", "Capture last region",
                               "Start recording", "-"};
     EXPECT_EQ(menuOfModel(), captureItems + QStringList{"Scrolling screenshot"} + tail);
@@ -72,7 +72,7 @@ TEST_F(ModelMenus, FollowTheModelThroughItsStates)
 TEST_F(ModelMenus, TheScrollFrameHotKeyStartsThenAddsFrames)
 {
     const QImage tall = page(200, 500);
-    capture.frames = {tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)};
+    showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)});
     FakeGlobalHotkeys desktop;
     Hotkeys hotkeys(model.get(), desktop, defaults);
     hotkeys.registerHotkeys();
@@ -88,26 +88,22 @@ TEST_F(ModelMenus, TheScrollFrameHotKeyStartsThenAddsFrames)
 
 TEST_F(ModelMenus, QuitCheckReadsTheModel)
 {
-    AppLifecycle::model = model.get();
     int quits = 0;
-    AppLifecycle::quitApplication = [&quits] { ++quits; };
+    AppLifecycle lifecycle(model.get(), [&quits] { ++quits; });
 
     // An open Settings sheet is no work in progress.
     model->setShowSettings(true);
-    AppLifecycle::quitFromMenu();
+    lifecycle.quitFromMenu();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(model->error().isNull());
 
     model->setRecording(true);
-    AppLifecycle::quitFromMenu();
+    lifecycle.quitFromMenu();
     EXPECT_EQ(model->error(), "Stop your recording before quitting so the files can be saved.");
-    EXPECT_FALSE(AppLifecycle::terminationReply());
+    EXPECT_FALSE(lifecycle.terminationReply());
     EXPECT_EQ(model->error(), "Finish your active capture or export before quitting so it can be saved.");
     EXPECT_GE(presented, 2) << "the main window is shown";
     EXPECT_EQ(quits, 1);
-
-    AppLifecycle::model = nullptr;
-    AppLifecycle::quitApplication = [] { QCoreApplication::quit(); };
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// The screenshot and scrolling-screenshot flows over a fake capture engine, a real library
-// in a temporary folder and the real clipboard.
+// The screenshot and scrolling-screenshot flows over the real capture service on an
+// in-memory display server, the real region selector, a real library in a temporary folder
+// and the real clipboard.
 #include "app_model_fixture.h"
 
+#include "app/app_lifecycle.h"
+#include "capture/capture_permission.h"
 #include "model/kelv_error.h"
 
 #include <QClipboard>
@@ -36,7 +39,9 @@ TEST_F(ScreenshotFlow, TriggersAreIgnoredWhileBusyRecordingOrScrolling)
         enter(*model);
         model->takeScreenshot();
         model->takeScreenshot("clipboard", true, true);
-        EXPECT_EQ(capture.contentRequests, 0) << name;
+        spin(300);
+        EXPECT_EQ(regions.selections, 0) << name;
+        EXPECT_EQ(grabs(), 0) << name;
         EXPECT_TRUE(model->error().isNull()) << name;
     }
 
@@ -44,10 +49,12 @@ TEST_F(ScreenshotFlow, TriggersAreIgnoredWhileBusyRecordingOrScrolling)
     model->takeScreenshot(std::nullopt, false, true);
     settle();
     ASSERT_EQ(model->scrollCount(), 1);
-    const int requests = capture.contentRequests;
+    const int selections = regions.selections;
     model->takeScreenshot("clipboard");
     model->takeScreenshot(std::nullopt, false, true);
-    EXPECT_EQ(capture.contentRequests, requests);
+    EXPECT_FALSE(model->busy());
+    spin(300);
+    EXPECT_EQ(regions.selections, selections);
 }
 
 TEST_F(ScreenshotFlow, WindowTargetNeedsAChosenWindowAndHidesNothingWithoutOne)
@@ -61,15 +68,24 @@ TEST_F(ScreenshotFlow, WindowTargetNeedsAChosenWindowAndHidesNothingWithoutOne)
     settle();
     EXPECT_EQ(model->error(), "Choose a window in the capture panel first.");
     EXPECT_TRUE(main.isVisible());
-    EXPECT_EQ(capture.screenshots, 0);
+    EXPECT_EQ(grabs(), 0);
     EXPECT_EQ(presented, 1);
 
+    ShareableWindow other;
+    other.windowID = 42;
+    other.title = "Other";
+    other.frame = QRectF(100, 100, 90, 70);
+    screen.content.windows = {other};
+    QImage picture(90, 70, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    screen.windowImages.insert(42, picture);
+    model->setError({});
     model->setSelectedWindowID(42);
     model->takeScreenshot("editor");
     settle();
-    ASSERT_EQ(capture.sources.size(), 1);
-    EXPECT_EQ(capture.sources[0]->windowID, 42u);
-    EXPECT_EQ(capture.sources[0]->region, std::nullopt);
+    EXPECT_EQ(screen.log.filter("grab ").value(0), "grab window 42");
+    EXPECT_EQ(model->clipboardPreview(), picture);
+    EXPECT_EQ(regions.selections, 0);
     EXPECT_TRUE(model->error().isNull());
     EXPECT_TRUE(main.isVisible()) << "own windows come back after the capture";
 }
@@ -77,17 +93,20 @@ TEST_F(ScreenshotFlow, WindowTargetNeedsAChosenWindowAndHidesNothingWithoutOne)
 TEST_F(ScreenshotFlow, SourcesFollowTheTargetSettingAndRepeatReusesTheLastRegion)
 {
     defaults.setString("captureFormat", "square");
+    regions.region = QRectF(10, 20, 48, 48);
+    const CaptureRegion chosen{1, *regions.region, 1.0};
     // Before any region, "repeat" opens the selector like a normal screenshot.
     model->takeScreenshot("editor", true);
     settle();
-    EXPECT_EQ(capture.selections, 1);
-    EXPECT_EQ(capture.ratios.value(0), std::optional<double>(1.0));
-    EXPECT_EQ(model->lastRegion(), capture.selectedRegion);
+    EXPECT_EQ(regions.selections, 1);
+    EXPECT_EQ(regions.ratios.value(0), std::optional<double>(1.0));
+    EXPECT_EQ(model->screenshots().lastRegion(), chosen);
+    EXPECT_EQ(model->clipboardPreview().size(), QSize(48, 48));
 
     model->takeScreenshot("editor", true);
     settle();
-    EXPECT_EQ(capture.selections, 1) << "the last region is reused without the selector";
-    EXPECT_EQ(capture.sources.last()->region, capture.selectedRegion);
+    EXPECT_EQ(regions.selections, 1) << "the last region is reused without the selector";
+    EXPECT_EQ(model->clipboardPreview().size(), QSize(48, 48));
 
     struct Case {
         const char* target;
@@ -103,14 +122,14 @@ TEST_F(ScreenshotFlow, SourcesFollowTheTargetSettingAndRepeatReusesTheLastRegion
     for (const Case& c : cases) {
         defaults.setString("captureTarget", c.target);
         defaults.setString("captureFormat", c.format);
-        const int before = capture.selections;
+        const int before = regions.selections;
         model->takeScreenshot("editor");
         settle();
-        EXPECT_EQ(capture.selections - before, c.selects ? 1 : 0) << c.target;
+        EXPECT_EQ(regions.selections - before, c.selects ? 1 : 0) << c.target;
         if (c.selects)
-            EXPECT_EQ(capture.ratios.last(), c.ratio) << c.target;
+            EXPECT_EQ(regions.ratios.last(), c.ratio) << c.target;
         else
-            EXPECT_EQ(capture.sources.last()->region, std::nullopt) << c.target;
+            EXPECT_EQ(model->clipboardPreview().size(), QGuiApplication::primaryScreen()->geometry().size()) << c.target;
     }
 }
 
@@ -119,7 +138,7 @@ TEST_F(ScreenshotFlow, CancelledSelectionEndsSilentlyAndSheetsAreClosedFirst)
     QWindow main;
     main.resize(300, 200);
     main.show();
-    capture.selectedRegion = std::nullopt;
+    regions.region = std::nullopt;
     model->setShowSettings(true);
     model->setShowHelp(true);
     model->takeScreenshot("clipboard");
@@ -128,10 +147,11 @@ TEST_F(ScreenshotFlow, CancelledSelectionEndsSilentlyAndSheetsAreClosedFirst)
     EXPECT_FALSE(model->showHelp());
     EXPECT_TRUE(model->error().isNull());
     EXPECT_TRUE(model->notice().isNull());
-    EXPECT_EQ(capture.screenshots, 0);
+    EXPECT_EQ(regions.selections, 1);
+    EXPECT_EQ(grabs(), 1) << "only the still under the overlay";
     EXPECT_TRUE(main.isVisible());
-    EXPECT_TRUE(model->hiddenWindows().isEmpty());
-    EXPECT_FALSE(model->selectingRegion());
+    EXPECT_TRUE(model->screenshots().ownWindows().hidden().isEmpty());
+    EXPECT_FALSE(model->screenshots().selectingRegion());
 }
 
 TEST_F(ScreenshotFlow, FailuresAreReportedAndLeaveNothingBusyOrHidden)
@@ -141,23 +161,25 @@ TEST_F(ScreenshotFlow, FailuresAreReportedAndLeaveNothingBusyOrHidden)
     main.show();
     struct Case {
         const char* name;
-        std::function<void(FakeCaptureBackend&)> arrange;
+        std::function<void(FakeScreenCapture&)> arrange;
         QString error;
         QString notice;
     };
+    const QString refused = CapturePermission(CapturePermission::screenRecording).errorDescription();
     const Case cases[] = {
-        {"permission refused", [](auto& c) { c.contentError = std::make_exception_ptr(FakePermission()); }, QString(),
-         FakePermission::sentence()},
-        {"source refused",
-         [](auto& c) { c.sourceError = std::make_exception_ptr(KelvError("The selected display is no longer connected.")); },
-         "The selected display is no longer connected.", QString()},
-        {"capture failed",
-         [](auto& c) { c.screenshotErrors = {std::make_exception_ptr(KelvError("The capture region is outside the display. Select the area again."))}; },
-         "The capture region is outside the display. Select the area again.", QString()},
+        // No Linux desktop opens a privacy pane: the notice carries the step, the error says so.
+        {"permission refused",
+         [](auto& s) { s.contentError = std::make_exception_ptr(CapturePermission(CapturePermission::screenRecording)); },
+         "The system settings could not be opened. " + refused, refused},
+        {"source refused", [](auto& s) { s.screenList[0].size = QSizeF(40, 40); },
+         "The display size changed. Select a new capture region.", QString()},
+        {"capture failed", [](auto& s) { s.displayImages.clear(); }, "The selected display is no longer connected.",
+         QString()},
     };
+    const FakeScreenCapture original = screen;
     for (const Case& c : cases) {
-        capture = FakeCaptureBackend();
-        c.arrange(capture);
+        screen = original;
+        c.arrange(screen);
         makeModel(captureFolder);
         model->takeScreenshot("editor");
         settle();
@@ -167,14 +189,14 @@ TEST_F(ScreenshotFlow, FailuresAreReportedAndLeaveNothingBusyOrHidden)
         EXPECT_TRUE(model->clipboardPreview().isNull()) << c.name;
     }
     // A region that fails to become a source is still remembered for "Capture last region".
-    EXPECT_TRUE(model->lastRegion().has_value());
+    EXPECT_TRUE(model->screenshots().lastRegion().has_value());
 }
 
 TEST_F(ScreenshotFlow, RoutesToClipboardEditorAndLibrary)
 {
-    QImage shot(120, 80, QImage::Format_ARGB32_Premultiplied);
+    QImage shot(120, 80, QImage::Format_RGB32);
     shot.fill(QColor(200, 40, 90));
-    capture.defaultFrame = shot;
+    showFrames({shot});
 
     model->takeScreenshot("clipboard");
     settle();
@@ -234,7 +256,6 @@ TEST_F(ScreenshotFlow, LibraryDestinationAsksForAFolderFirst)
     model->takeScreenshot("library");
     EXPECT_EQ(asker.asked, 1);
     EXPECT_TRUE(model->error().isNull()) << "declining the prompt is no error";
-    EXPECT_EQ(capture.contentRequests, 0);
     EXPECT_FALSE(model->busy());
 
     // Another unknown destination goes to the library without the prompt; the library's
@@ -242,15 +263,15 @@ TEST_F(ScreenshotFlow, LibraryDestinationAsksForAFolderFirst)
     model->takeScreenshot("elsewhere");
     settle();
     EXPECT_EQ(asker.asked, 1);
-    EXPECT_EQ(capture.screenshots, 1);
+    EXPECT_EQ(grabs(), 2) << "the still under the overlay, then the screenshot";
     EXPECT_FALSE(model->error().isEmpty());
 }
 
 TEST_F(ScreenshotFlow, ScrollingScreenshotStitchesFramesAndFinishesByTheSetting)
 {
     const QImage tall = page(200, 700);
-    capture.frames = {tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300), tall.copy(0, 200, 200, 300),
-                      tall.copy(0, 400, 200, 300)};
+    showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300), tall.copy(0, 200, 200, 300),
+                tall.copy(0, 400, 200, 300)});
 
     model->takeScreenshot("clipboard", false, true);
     settle();
@@ -272,12 +293,11 @@ TEST_F(ScreenshotFlow, ScrollingScreenshotStitchesFramesAndFinishesByTheSetting)
     EXPECT_EQ(presented, 1);
 
     // A frame that cannot be captured neither.
-    capture.screenshotErrors = {std::make_exception_ptr(KelvError("The window is gone."))};
+    screen.displayFailures = {std::make_exception_ptr(KelvError("The window is gone."))};
     model->addScrollFrame();
     settle();
     EXPECT_EQ(model->error(), "The window is gone.");
     EXPECT_EQ(model->scrollCount(), 2);
-    EXPECT_EQ(capture.settingsOpened, 0);
     EXPECT_EQ(presented, 1);
 
     model->addScrollFrame();
@@ -293,10 +313,10 @@ TEST_F(ScreenshotFlow, ScrollingScreenshotStitchesFramesAndFinishesByTheSetting)
     const QImage stitched = model->clipboardPreview();
     ASSERT_EQ(stitched.size(), tall.size());
     EXPECT_EQ(stitched.convertToFormat(QImage::Format_ARGB32_Premultiplied), tall);
-    EXPECT_EQ(model->scrollingSource(), nullptr);
+    EXPECT_EQ(model->screenshots().scrollingSource(), nullptr);
     model->addScrollFrame();
     model->finishScrollingScreenshot();
-    EXPECT_EQ(capture.screenshots, 5);
+    EXPECT_EQ(grabs(), 5);
 }
 
 TEST_F(ScreenshotFlow, ACaptureStillWaitingWhenTheModelGoesEndsWithoutIt)
@@ -308,7 +328,7 @@ TEST_F(ScreenshotFlow, ACaptureStillWaitingWhenTheModelGoesEndsWithoutIt)
     ASSERT_TRUE(model->busy());
     model.reset(); // during the wait after hiding the windows
     spin(600);
-    EXPECT_EQ(capture.screenshots, 0);
+    EXPECT_EQ(grabs(), 0);
     EXPECT_TRUE(screenshotFiles(captureFolder).isEmpty());
 }
 
@@ -320,14 +340,53 @@ TEST_F(ScreenshotFlow, AFailedFinishKeepsTheScrollingScreenshotRunning)
     settle();
     ASSERT_EQ(model->scrollCount(), 1);
     model->finishScrollingScreenshot();
+    settle();
     EXPECT_FALSE(model->error().isEmpty());
     EXPECT_EQ(model->scrollCount(), 1);
-    EXPECT_NE(model->scrollingSource(), nullptr);
+    EXPECT_NE(model->screenshots().scrollingSource(), nullptr);
 
     defaults.setString("destination", "clipboard");
     model->finishScrollingScreenshot();
     EXPECT_EQ(model->scrollCount(), 0);
     EXPECT_EQ(model->notice(), "Scrolling screenshot copied");
+}
+
+TEST_F(ScreenshotFlow, TerminationSavesTheStitchedPageIntoTheLibraryWhateverTheDestination)
+{
+    const QImage tall = page(200, 500);
+    showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)});
+    defaults.setString("destination", "clipboard");
+    model->takeScreenshot("editor", false, true);
+    settle();
+    model->addScrollFrame();
+    settle();
+    ASSERT_EQ(model->scrollCount(), 2);
+
+    int quits = 0;
+    AppLifecycle lifecycle(model.get(), [&quits] { ++quits; });
+    lifecycle.stopThenQuit();
+    EXPECT_EQ(quits, 0) << "not before the page is saved";
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(model->scrollCount(), 0);
+    EXPECT_EQ(model->notice(), "Scrolling screenshot saved");
+    const QStringList files = screenshotFiles(captureFolder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImage(files[0]).convertToFormat(QImage::Format_ARGB32_Premultiplied), tall);
+}
+
+TEST_F(ScreenshotFlow, TerminationQuitsWhenTheStitchedPageCannotBeSaved)
+{
+    makeModel(std::nullopt);
+    model->takeScreenshot("editor", false, true);
+    settle();
+    ASSERT_EQ(model->scrollCount(), 1);
+    int quits = 0;
+    AppLifecycle lifecycle(model.get(), [&quits] { ++quits; });
+    lifecycle.stopThenQuit();
+    ASSERT_TRUE(waitUntil([&] { return quits > 0; }));
+    EXPECT_EQ(model->error(), "Choose your capture folder before saving.");
+    EXPECT_EQ(asker.asked, 0) << "no prompt while the process ends";
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // service activation and the flows that are not built yet.
 #include "app_model_fixture.h"
 
-#include "app/app_lifecycle.h"
+#include "capture/capture_permission.h"
+#include "capture/own_windows.h"
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
 #include "model/kelv_error.h"
@@ -64,18 +65,19 @@ TEST_F(AppModelState, EveryPublishedValueSignalsItsChange)
 TEST_F(AppModelState, PresentTurnsPermissionsIntoNoticesAndOtherErrorsIntoErrors)
 {
     // Pane opens: notice only, main window left alone.
+    const CapturePermission refused = CapturePermission::screenRecording;
+    const QString sentence = refused.errorDescription();
+    int opened = 0;
     model->setError("old");
-    model->present(FakePermission());
+    model->present(refused, [&](const std::exception&) { return ++opened, true; });
     EXPECT_TRUE(model->error().isNull());
-    EXPECT_EQ(model->notice(), FakePermission::sentence());
-    EXPECT_EQ(capture.settingsOpened, 1);
+    EXPECT_EQ(model->notice(), sentence);
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(presented, 0);
 
-    // Pane cannot open: error with the prefix, window raised.
-    int opened = 0;
-    model->present(FakePermission(), [&](const std::exception&) { return ++opened, false; });
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(model->error(), "The system settings could not be opened. " + FakePermission::sentence());
+    // Pane cannot open (never on Linux): error with the prefix, window raised.
+    model->present(refused);
+    EXPECT_EQ(model->error(), "The system settings could not be opened. " + sentence);
     EXPECT_EQ(presented, 1);
 
     model->present(KelvError("The selected display is no longer connected."));
@@ -83,7 +85,7 @@ TEST_F(AppModelState, PresentTurnsPermissionsIntoNoticesAndOtherErrorsIntoErrors
     EXPECT_EQ(presented, 2);
 
     // Without a main window nothing is presented, and nothing breaks.
-    model->presentLibrary = nullptr;
+    model->disconnect();
     model->present(std::make_exception_ptr(KelvError("Later.")));
     EXPECT_EQ(model->error(), "Later.");
 }
@@ -99,9 +101,12 @@ ShareableWindow window(std::uint32_t id, const QString& title, double width = 40
 
 TEST_F(AppModelState, WindowListIsFilteredSortedAndKeepsAStillListedChoice)
 {
-    capture.content.windows = {window(1, "beta"), window(2, "Alpha"), window(3, "alpha"), window(4, "narrow", 80),
-                               window(5, ""), window(6, "Refused"), window(7, "beta"), window(8, "wide", 81)};
-    capture.refusedWindows = {6};
+    ShareableWindow refused = window(6, "Refused");
+    // Another copy of Kelvoran: never offered.
+    refused.owningApplication = RunningApplication{QCoreApplication::applicationPid() + 1,
+                                                   QCoreApplication::applicationName(), "Kelvoran"};
+    screen.content.windows = {window(1, "beta"), window(2, "Alpha"), window(3, "alpha"), window(4, "narrow", 80),
+                              window(5, ""), refused, window(7, "beta"), window(8, "wide", 81)};
 
     struct Case {
         const char* name;
@@ -124,15 +129,14 @@ TEST_F(AppModelState, WindowListIsFilteredSortedAndKeepsAStillListedChoice)
         EXPECT_EQ(model->selectedWindowID(), c.after) << c.name;
     }
 
-    capture.content.windows.clear();
+    screen.content.windows.clear();
     model->refreshWindows();
     EXPECT_TRUE(model->windows().isEmpty());
     EXPECT_EQ(model->selectedWindowID(), std::nullopt);
 
-    capture.contentError = std::make_exception_ptr(FakePermission());
+    screen.contentError = std::make_exception_ptr(CapturePermission(CapturePermission::screenRecording));
     model->refreshWindows();
-    EXPECT_EQ(model->notice(), FakePermission::sentence());
-    EXPECT_EQ(capture.settingsOpened, 1);
+    EXPECT_EQ(model->notice(), CapturePermission(CapturePermission::screenRecording).errorDescription());
 }
 
 TEST_F(AppModelState, HidesOnlyVisibleTitledWindowsThatMayNotBeCapturedAndRestoresThem)
@@ -151,6 +155,7 @@ TEST_F(AppModelState, HidesOnlyVisibleTitledWindowsThatMayNotBeCapturedAndRestor
     auto pinned = make(Qt::Tool);
     auto floating = make(Qt::Window | Qt::WindowStaysOnTopHint);
     auto hidden = make(Qt::Window);
+    OwnWindows own;
     for (QWindow* w : {titled.get(), panel.get(), sheet.get(), pinned.get(), floating.get()})
         w->show();
 
@@ -166,41 +171,35 @@ TEST_F(AppModelState, HidesOnlyVisibleTitledWindowsThatMayNotBeCapturedAndRestor
     };
     for (const Case& c : cases) {
         defaults.setBool("includeKelvoranInCaptures", c.including);
-        model->hideOwnWindows();
+        own.hide(defaults);
         for (QWindow* w : {titled.get(), panel.get(), sheet.get(), pinned.get(), floating.get(), hidden.get()})
             EXPECT_EQ(w->isVisible(), w != hidden.get() && !c.hidden.contains(w)) << c.name << " " << w;
-        const QList<QWindow*> recorded = model->hiddenWindows();
+        const QList<QWindow*> recorded = own.hidden();
         EXPECT_EQ(QSet<QWindow*>(recorded.begin(), recorded.end()), QSet<QWindow*>(c.hidden.begin(), c.hidden.end())) << c.name;
 
-        model->restoreHiddenWindows();
+        own.restore();
         for (QWindow* w : {titled.get(), panel.get(), sheet.get(), pinned.get(), floating.get()})
             EXPECT_TRUE(w->isVisible()) << c.name;
         EXPECT_FALSE(hidden->isVisible());
-        EXPECT_TRUE(model->hiddenWindows().isEmpty());
-        model->restoreHiddenWindows(); // harmless
+        EXPECT_TRUE(own.hidden().isEmpty());
+        own.restore(); // harmless
     }
 
     // A hidden window that is destroyed before the restore is skipped.
     defaults.setBool("includeKelvoranInCaptures", false);
-    model->hideOwnWindows();
+    own.hide(defaults);
     pinned.reset();
-    model->restoreHiddenWindows();
+    own.restore();
     EXPECT_TRUE(titled->isVisible());
 }
 
-TEST_F(AppModelState, ActivatingServicesRegistersHotkeysOnceAndPublishesTheModelWeakly)
+TEST_F(AppModelState, ActivatingServicesAnnouncesItOnce)
 {
-    int registered = 0;
-    AppModel::Services services;
-    services.registerHotkeys = [&](AppModel&) { ++registered; };
-    makeModel(captureFolder, services);
-
+    int activated = 0;
+    QObject::connect(model.get(), &AppModel::servicesActivated, [&] { ++activated; });
     model->activateServices();
     model->activateServices();
-    EXPECT_EQ(registered, 1);
-    EXPECT_EQ(AppLifecycle::model.data(), model.get());
-    model.reset();
-    EXPECT_EQ(AppLifecycle::model.data(), nullptr);
+    EXPECT_EQ(activated, 1);
 }
 
 struct RecordingSpy : RecordingActions {

@@ -40,7 +40,9 @@ TEST_F(UrlActions, UnknownActionsAreReportedAndForeignTextIsIgnored)
         model->handleURL(QString::fromUtf8(text));
         EXPECT_TRUE(model->error().isNull()) << text;
     }
-    EXPECT_EQ(capture.contentRequests, 0);
+    spin(300);
+    EXPECT_EQ(regions.selections, 0);
+    EXPECT_EQ(grabs(), 0);
 }
 
 TEST_F(UrlActions, CaptureReadsItsDestinationAndRepeatExactly)
@@ -48,16 +50,16 @@ TEST_F(UrlActions, CaptureReadsItsDestinationAndRepeatExactly)
     model->handleURL("kelvoran://capture?destination=clipboard&destination=library");
     settle();
     EXPECT_EQ(model->notice(), "Screenshot copied to clipboard");
-    EXPECT_EQ(capture.selections, 1);
+    EXPECT_EQ(regions.selections, 1);
 
     for (const char* text : {"kelvoran://capture?repeat=TRUE&destination=editor", "kelvoran://capture?repeat=1&destination=editor"}) {
         model->handleURL(QString::fromUtf8(text));
         settle();
     }
-    EXPECT_EQ(capture.selections, 3) << "only the exact value true repeats";
+    EXPECT_EQ(regions.selections, 3) << "only the exact value true repeats";
     model->handleURL("kelvoran://capture?repeat=true&destination=editor");
     settle();
-    EXPECT_EQ(capture.selections, 3);
+    EXPECT_EQ(regions.selections, 3);
     EXPECT_EQ(model->notice(), "Screenshot ready to edit. Save when you are ready.");
 }
 
@@ -67,17 +69,18 @@ TEST_F(UrlActions, AnUnknownDestinationStoresWithoutTheFolderPrompt)
     model->handleURL("kelvoran://capture?destination=Library");
     settle();
     EXPECT_EQ(asker.asked, 0);
-    EXPECT_EQ(capture.screenshots, 1);
+    EXPECT_EQ(regions.selections, 1);
 
     model->handleURL("kelvoran://capture?destination=library");
     EXPECT_EQ(asker.asked, 1);
-    EXPECT_EQ(capture.screenshots, 1);
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(regions.selections, 1);
 }
 
 TEST_F(UrlActions, ScrollStartsAddsAndFinishScrollRoutesBySetting)
 {
     const QImage tall = page(160, 500);
-    capture.frames = {tall.copy(0, 0, 160, 300), tall.copy(0, 100, 160, 300), tall.copy(0, 200, 160, 300)};
+    showFrames({tall.copy(0, 0, 160, 300), tall.copy(0, 100, 160, 300), tall.copy(0, 200, 160, 300)});
     defaults.setString("destination", "clipboard");
 
     for (int i = 0; i < 3; ++i) {

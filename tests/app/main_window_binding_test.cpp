@@ -2,6 +2,7 @@
 #include "app/main_window_binding.h"
 
 #include "app_model_fixture.h"
+#include "app/screenshot_flow.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -15,17 +16,13 @@ using MainWindowBinding = AppModelFixture;
 
 TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
 {
-    int registered = 0;
-    AppModel::Services services;
-    services.registerHotkeys = [&](AppModel&) { ++registered; };
-    makeModel(captureFolder, services);
-    model->presentLibrary = nullptr;
+    int activated = 0;
+    QObject::connect(model.get(), &AppModel::servicesActivated, [&] { ++activated; });
 
     MainWindow window;
     bindMainWindow(*model, window);
     window.show();
-    ASSERT_TRUE(model->presentLibrary) << "showing the window installs it";
-    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(activated, 1) << "the first show activates the services";
 
     window.hide();
     model->showMainWindow();
@@ -33,7 +30,7 @@ TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
 
     QImage shot(40, 30, QImage::Format_RGB32);
     shot.fill(Qt::red);
-    model->openScreenshotInEditor(shot);
+    model->screenshots().openInEditor(shot);
     EXPECT_EQ(window.preview().size(), shot.size());
     EXPECT_EQ(window.statusBar()->currentMessage(), "Screenshot ready to edit. Save when you are ready.");
 

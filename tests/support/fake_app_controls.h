@@ -35,6 +35,7 @@ public:
     }
     void addScrollFrame() override { calls << "addScrollFrame"; }
     void finishScrollingScreenshot() override { calls << "finishScrollingScreenshot"; }
+    void saveScrollingScreenshotBeforeQuit() override { calls << "saveScrollingScreenshotBeforeQuit"; }
     void startRecording() override { calls << "startRecording"; }
     void cancelRecordingSetup() override { calls << "cancelRecordingSetup"; }
     void stopRecording() override { calls << "stopRecording"; }

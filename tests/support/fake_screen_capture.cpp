@@ -3,6 +3,16 @@
 QImage FakeScreenCapture::grabDisplay(std::uint32_t displayID, const QRect& area, bool showCursor)
 {
     log.append(QStringLiteral("grab display %1%2").arg(displayID).arg(showCursor ? " with cursor" : ""));
+    if (!displayFailures.empty()) {
+        const std::exception_ptr failure = displayFailures.front();
+        displayFailures.pop_front();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    if (!nextDisplayImages.empty()) {
+        displayImages.insert(displayID, nextDisplayImages.front());
+        nextDisplayImages.pop_front();
+    }
     if (!displayImages.contains(displayID))
         throw Gone("gone");
     return displayImages.value(displayID).copy(area);

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <deque>
+#include <exception>
+
 // A display server in memory: displays and windows are what the test puts in; every grab,
 // hide and show is written to `log` in order.
 class FakeScreenCapture : public ScreenCapture, public WindowVisibility {
@@ -18,8 +21,16 @@ public:
     QHash<std::uint32_t, QRectF> frames;        // on-screen frames; absent means off screen
     QList<std::uint32_t> mapped;                // windows on screen, for hide and show
     QStringList log;
+    std::exception_ptr contentError;                 // thrown by every listing when set
+    std::deque<std::exception_ptr> displayFailures;  // one per display grab, null: succeed
+    std::deque<QImage> nextDisplayImages;            // replaces the display's image, one per grab
 
-    ShareableContent shareableContent() override { return content; }
+    ShareableContent shareableContent() override
+    {
+        if (contentError)
+            std::rethrow_exception(contentError);
+        return content;
+    }
     QList<ScreenInfo> screens() override { return screenList; }
     QImage grabDisplay(std::uint32_t displayID, const QRect& area, bool showCursor) override;
     QImage grabWindow(std::uint32_t windowID, bool showCursor) override;

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -80,7 +81,17 @@ public:
     {
         app.setProcessEnvironment(env);
         app.start(KELVORAN_BINARY, args);
-        return app.waitForStarted(10000) && waitUntil([this] { return QFile::exists(socket()); }, 20000);
+        return app.waitForStarted(10000) && waitUntil([this] { return listening(); }, 20000);
+    }
+
+    // The socket file appears at bind, a moment before the instance listens on it.
+    bool listening() const
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socket());
+        const bool connected = probe.waitForConnected(200);
+        probe.abort();
+        return connected;
     }
 
     // `kelvoran URL` from a second process; its exit code, and what it printed in `errors`.

@@ -118,6 +118,28 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     EXPECT_EQ(sandbox.records().size(), 1);
 }
 
+TEST(ScreenshotRoad, SigtermDuringAScrollingScreenshotSavesItIntoTheLibraryFirst)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        PrivateDisplay server(QSize(640, 480));
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        Sandbox sandbox(server.name(), {{"captureTarget", "display"}, {"destination", "editor"}});
+        ASSERT_TRUE(sandbox.start());
+        EXPECT_EQ(sandbox.request("kelvoran://scroll"), 0);
+        QThread::msleep(1500); // the first frame is taken after the prescribed waits
+        ASSERT_TRUE(sandbox.screenshots().isEmpty());
+
+        ::kill(static_cast<pid_t>(sandbox.app.processId()), signal);
+        ASSERT_TRUE(sandbox.app.waitForFinished(20000)) << signal;
+        EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(sandbox.app.exitCode(), 0) << signal;
+        const QStringList files = sandbox.screenshots();
+        ASSERT_EQ(files.size(), 1) << "the stitched page is in the library, though the setting says editor";
+        EXPECT_EQ(QImageReader(files[0]).size(), QSize(640, 480));
+        EXPECT_EQ(sandbox.records().size(), 1);
+    }
+}
+
 TEST(ScreenshotRoad, RecordingPackageNamedRelativelyToASecondProcessIsImported)
 {
     PrivateDisplay server(QSize(640, 480));

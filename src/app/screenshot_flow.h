@@ -1,0 +1,72 @@
+#pragma once
+
+#include "capture/capture_region.h"
+#include "capture/capture_source.h"
+#include "capture/own_windows.h"
+#include "model/capture_destination.h"
+#include "platform/task.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class CaptureService;
+
+// The screenshot and scrolling-screenshot flows: close the sheets, hide Kelvoran's own
+// windows, let the user choose a region, grab, and hand the picture to its destination.
+// They run one at a time under the model's `busy` and report through the model.
+class ScreenshotFlow {
+public:
+    ScreenshotFlow(AppModel& model, CaptureService& capture);
+    ~ScreenshotFlow();
+
+    // An absent destination means the `destination` setting. Ignored while busy, recording or
+    // scrolling.
+    void take(std::optional<QString> destination, bool repeatLast, bool scrolling);
+    void addScrollFrame();
+    // Routes the stitched page by the `destination` setting at this moment, or to the given
+    // destination; a failure keeps the scrolling screenshot running.
+    void finishScrolling(std::optional<CaptureDestination> destination = std::nullopt);
+
+    // Fails with KelvError when the picture cannot be stored.
+    // `image` must outlive the task.
+    Task<void> route(const QImage& image, CaptureDestination destination);
+    void openInEditor(const QImage& image);
+    // Encodes on a worker thread, then stores the file and its record.
+    Task<void> saveToLibrary(const QImage& image);
+
+    // Nothing when no region was chosen yet.
+    std::optional<CaptureRegion> lastRegion() const { return lastRegion_; }
+    bool selectingRegion() const { return selectingRegion_; }
+    // The running scrolling screenshot's source and page; null without one.
+    const CaptureSource* scrollingSource() const;
+    QImage scrollingImage() const;
+    OwnWindows& ownWindows() { return ownWindows_; }
+
+private:
+    struct Scrolling;
+    struct Shot {
+        std::shared_ptr<const CaptureSource> source;
+        QImage image;
+    };
+
+    Task<void> capture(CaptureDestination destination, bool repeatLast, bool scrolling);
+    // Nothing when the user cancelled the region selection. Errors leave own windows hidden.
+    Task<std::optional<Shot>> shoot(bool repeatLast);
+    Task<std::optional<CaptureSource>> resolveSource(bool repeatLast);
+    Task<void> captureScrollFrame();
+    Task<void> routeScrolling(CaptureDestination destination);
+    void finish();
+
+    AppModel& model_;
+    CaptureService& capture_;
+    OwnWindows ownWindows_;
+    bool selectingRegion_ = false;
+    std::optional<CaptureRegion> lastRegion_;
+    std::unique_ptr<Scrolling> scrolling_;
+    // The running capture or scroll frame; `busy` keeps it to one at a time.
+    Task<void> flow_;
+};

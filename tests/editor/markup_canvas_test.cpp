@@ -758,6 +758,25 @@ TEST_F(MarkupCanvasTest, PaintsTheCropOverlayOverTheWholePicture)
 
 // --- Real events ---
 
+TEST_F(MarkupCanvasTest, AnUpdateThatChangesNothingStillRepaints)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    apply();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+}
+
 TEST_F(MarkupCanvasTest, EveryToolDrawsWithRealMouseEvents)
 {
     canvas.show();

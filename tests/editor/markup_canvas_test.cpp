@@ -88,10 +88,11 @@ protected:
         apply();
     }
 
-    QImage painted()
+    // The canvas painted over `background`.
+    QImage painted(QColor background = Qt::transparent)
     {
         QImage picture(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
+        picture.fill(background);
         QPainter painter(&picture);
         canvas.paint(painter);
         return picture;
@@ -726,12 +727,7 @@ TEST_F(MarkupCanvasTest, PaintsASelectionFrameTurnedWithItsMarkup)
     QPalette palette = canvas.palette();
     palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xEB));
     canvas.setPalette(palette);
-    QImage picture(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x80, 0x80, 0x80));
-    QPainter painter(&picture);
-    canvas.paint(painter);
-    painter.end();
-    GoldenImage::expectMatches(picture, "editor/canvas_selection");
+    GoldenImage::expectMatches(painted(QColor(0x80, 0x80, 0x80)), "editor/canvas_selection");
 }
 
 TEST_F(MarkupCanvasTest, PaintsTheCropOverlayOverTheWholePicture)
@@ -748,12 +744,7 @@ TEST_F(MarkupCanvasTest, PaintsTheCropOverlayOverTheWholePicture)
     in.cropping = true;
     in.cropDraft = QRectF(0.3, 0.2, 0.5, 0.6);
     apply();
-    QImage picture(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(QColor(0x80, 0x80, 0x80));
-    QPainter painter(&picture);
-    canvas.paint(painter);
-    painter.end();
-    GoldenImage::expectMatches(picture, "editor/canvas_crop");
+    GoldenImage::expectMatches(painted(QColor(0x80, 0x80, 0x80)), "editor/canvas_crop");
 }
 
 // --- Real events ---

@@ -36,9 +36,8 @@ TEST(EditorCanvasRoad, AnArrowDrawnWithThePointerIsSavedIntoTheFile)
     Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
     ASSERT_TRUE(sandbox.start());
     EXPECT_EQ(sandbox.request("kelvoran://capture?destination=editor"), 0);
-    QStringList main;
-    ASSERT_TRUE(waitUntil([&] { return !(main = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty(); }, 20000))
-        << "the main window did not come up";
+    const QStringList main = sandbox.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
     sandbox.xdotool({"windowmove", "--sync", main.first(), "0", "0"});
     sandbox.xdotool({"windowsize", "--sync", main.first(), "1190", "780"});
     settle(500); // the page lays itself out
@@ -58,12 +57,7 @@ TEST(EditorCanvasRoad, AnArrowDrawnWithThePointerIsSavedIntoTheFile)
     settle(200);
     drag({300, 200}, {500, 450});
 
-    QStringList panel;
-    for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
-        sandbox.xdotool({"windowfocus", "--sync", main.first()});
-        sandbox.xdotool({"key", "ctrl+s"});
-        waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
-    }
+    const QStringList panel = sandbox.savePanelAfter(main.first(), "ctrl+s");
     ASSERT_FALSE(panel.isEmpty()) << "no save panel";
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     sandbox.xdotool({"key", "Return"});

@@ -1,6 +1,7 @@
 // The editor canvas over a busy 4K screenshot: 100 annotations, 5 of them blurs, in a
-// 1600 x 900 view. A repaint with the blurred picture cached, one without, and one drag step
-// of a new arrow (the step and the repaint it causes).
+// 1600 x 900 view. Repaints with nothing changed (without and with a lens), after a markup
+// moved (blurs cached, markups drawn anew), with the blurs made anew, and one drag step of
+// a new arrow (the step and the repaint it causes).
 #include "busy_screenshot.h"
 #include "editor/markup_canvas.h"
 #include "model/markup.h"
@@ -48,6 +49,21 @@ void repaintCached(benchmark::State& state)
         scene.paint();
 }
 BENCHMARK(repaintCached)->Arg(0)->Arg(1)->ArgName("lens")->Unit(benchmark::kMillisecond);
+
+void repaintAfterAMove(benchmark::State& state)
+{
+    Scene scene;
+    QList<Markup> moved = scene.in.marks;
+    moved[10].points[1] += QPointF(0.01, 0.01); // an arrow, not a blur
+    const QList<Markup> lists[] = {scene.in.marks, moved};
+    int turn = 0;
+    for (auto _ : state) {
+        scene.in.marks = lists[turn++ % 2];
+        scene.canvas.setInputs(scene.in, {});
+        scene.paint();
+    }
+}
+BENCHMARK(repaintAfterAMove)->Unit(benchmark::kMillisecond);
 
 void repaintUncached(benchmark::State& state)
 {

@@ -329,6 +329,52 @@ const QImage& MarkupCanvas::displayCopy(const QImage& base, const QSizeF& pixels
     return scaled_.isNull() ? base : scaled_;
 }
 
+void MarkupCanvas::paintPicture(QPainter& painter, const QImage& base, const QList<Markup>& marks, const QRectF& image)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(image, displayCopy(base, image.size() * painter.device()->devicePixelRatioF()));
+    painter.restore();
+
+    // Lenses show the picture with every other markup, never another lens; only the part
+    // they sample is drawn, over the blurred picture already at hand.
+    MarkupRenderer::LensPicture lenses;
+    if (std::any_of(marks.begin(), marks.end(), isLens) && !base.isNull()) {
+        try {
+            lenses = MarkupRenderer::lensPicture(base, marks);
+        } catch (const std::exception&) {
+            // A plain outline rather than an enlargement without its redactions.
+        }
+    }
+    for (const Markup& mark : marks)
+        MarkupRenderer::draw(painter, mark, lenses, image);
+}
+
+const QImage* MarkupCanvas::settledLayer(const QImage& base, const QList<Markup>& marks, const QRectF& image,
+                                         const QRectF& fitted, qreal ratio)
+{
+    // Lenses would have to show the markup being drawn, and a huge zoomed canvas would not fit.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (std::any_of(marks.begin(), marks.end(), isLens) || qint64(pixels.width()) * pixels.height() > maxLayerPixels)
+        return nullptr;
+    const LayerKey key{base.cacheKey(), marks, image, fitted, ratio, size()};
+    if (layerKey_ == key && !layer_.isNull())
+        return &layer_;
+    layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layerKey_.reset();
+    if (layer_.isNull())
+        return nullptr;
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(Qt::transparent);
+    QPainter painter(&layer_);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setClipRect(fitted);
+    paintPicture(painter, base, marks, image);
+    painter.end();
+    layerKey_ = key;
+    return &layer_;
+}
+
 void MarkupCanvas::paint(QPainter& painter)
 {
     const QList<Markup> shown = displayedMarks();
@@ -339,23 +385,23 @@ void MarkupCanvas::paint(QPainter& painter)
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.setClipRect(fitted);
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(image, displayCopy(base, image.size() * painter.device()->devicePixelRatioF()));
-    painter.restore();
-
-    // Lenses show the picture with every other markup, never another lens; only the part
-    // they sample is drawn, over the blurred picture already at hand.
-    MarkupRenderer::LensPicture lenses;
-    if (std::any_of(shown.begin(), shown.end(), isLens) && !base.isNull()) {
-        try {
-            lenses = MarkupRenderer::lensPicture(base, shown);
-        } catch (const std::exception&) {
-            // A plain outline rather than an enlargement without its redactions.
-        }
+    // While a new markup is drawn on top, everything under it stays as it was: that part is
+    // kept as one picture and only the new markup is drawn on each step.
+    const bool editing = pending_ && originalMark_;
+    const bool drawingNew = pending_ && !originalMark_ && !in_.cropping;
+    const QList<Markup> settled = drawingNew ? shown.first(shown.size() - 1) : shown;
+    const QImage* layer = editing ? nullptr
+                                  : settledLayer(base, settled, image, fitted, painter.device()->devicePixelRatioF());
+    if (layer) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), *layer);
+        painter.restore();
+        if (drawingNew)
+            MarkupRenderer::draw(painter, shown.last(), MarkupRenderer::LensPicture(), image);
+    } else {
+        paintPicture(painter, base, shown, image);
     }
-    for (const Markup& mark : shown)
-        MarkupRenderer::draw(painter, mark, lenses, image);
 
     BrandingRenderer::draw(painter, in_.branding, in_.crop ? viewRect(*in_.crop) : image);
     if (in_.cropping)

@@ -101,6 +101,10 @@ private:
     void dragCrop(QPointF point);
     void releaseCrop(QPointF point);
     const QImage& blurredImage(const QList<Markup>& shown);
+    void paintPicture(QPainter& painter, const QImage& base, const QList<Markup>& marks, const QRectF& image);
+    // The picture with `marks` as painted, kept while they stay; nothing where it cannot be kept.
+    const QImage* settledLayer(const QImage& base, const QList<Markup>& marks, const QRectF& image,
+                               const QRectF& fitted, qreal ratio);
     // The picture scaled down once to the size it is shown at; the picture itself otherwise.
     const QImage& displayCopy(const QImage& base, const QSizeF& pixels);
     void paintCropOverlay(QPainter& painter, const QRectF& image);
@@ -120,4 +124,17 @@ private:
     std::optional<qint64> cachedOriginal_;
     QImage scaled_;
     std::optional<qint64> scaledFrom_;
+    // The picture with the markups under the one being drawn, and what it shows.
+    struct LayerKey {
+        qint64 base = 0;
+        QList<Markup> marks;
+        QRectF image;
+        QRectF fitted;
+        qreal ratio = 1;
+        QSize size;
+        bool operator==(const LayerKey&) const = default;
+    };
+    static constexpr qint64 maxLayerPixels = 3840 * 2160;
+    QImage layer_;
+    std::optional<LayerKey> layerKey_;
 };

@@ -648,6 +648,36 @@ TEST_F(MarkupCanvasTest, TheBlurCacheIsKeptWhileOnlyOtherMarkupsChange)
     EXPECT_NE(canvas.cachedImage().cacheKey(), first);
 }
 
+TEST_F(MarkupCanvasTest, AMarkupBeingDrawnLooksAsItWillWhenKept)
+{
+    Markup blur = mark(MarkupTool::blur, {{0.1, 0.1}, {0.5, 0.5}});
+    Markup box = mark(MarkupTool::rectangle, {{0.3, 0.3}, {0.7, 0.8}}, "1F6FEB", 0.01);
+    box.style = MarkupStyle();
+    box.style->shadow = true;
+    in.marks = {blur, box};
+    apply();
+    painted(); // what lies under the new markup is kept from here on
+    canvas.press(at(0.2, 0.2));
+    canvas.drag(at(0.6, 0.7));
+    const QImage drawing = painted();
+    canvas.drag(at(0.8, 0.9));
+    const QImage later = painted();
+    ASSERT_TRUE(canvas.pending());
+
+    MarkupCanvas kept;
+    kept.resize(canvas.size());
+    MarkupCanvas::Inputs after = in;
+    after.marks.append(*canvas.pending());
+    kept.setInputs(after, {});
+    QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    kept.paint(painter);
+    painter.end();
+    EXPECT_EQ(later, expected);
+    EXPECT_NE(drawing, later);
+}
+
 TEST_F(MarkupCanvasTest, APictureShownSmallerFollowsEveryNewPicture)
 {
     // Shown at a quarter of its size, through a copy scaled down once.

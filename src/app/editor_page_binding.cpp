@@ -48,8 +48,8 @@ void bindEditorPage(AppModel& model, MainWindow& window)
         if (identity == *shown)
             return;
         *shown = identity;
-        window.showEditor(subject ? new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model),
-                                                             subject->project, subject->preview)
+        window.showEditor(subject ? new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model), subject->project,
+                                                             subject->preview)
                                   : nullptr);
     };
     QObject::connect(&model, &AppModel::clipboardPreviewIDChanged, &window, update);

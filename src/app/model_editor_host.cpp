@@ -32,8 +32,7 @@ std::optional<QString> ModelEditorHost::screenshotsFolder() const
     return folder;
 }
 
-CaptureProject ModelEditorHost::addScreenshot(const QByteArray& bytes, const QString& file,
-                                              const CaptureProject& project)
+CaptureProject ModelEditorHost::addScreenshot(const QByteArray& bytes, const QString& file, const CaptureProject& project)
 {
     return model_.library().addScreenshot(bytes, file, project);
 }

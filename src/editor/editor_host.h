@@ -23,8 +23,7 @@ public:
     virtual std::optional<QString> screenshotsFolder() const = 0;
     // Writes the bytes to `file` and records the screenshot; returns the stored record.
     // Throws KelvError.
-    virtual CaptureProject addScreenshot(const QByteArray& bytes, const QString& file,
-                                         const CaptureProject& project) = 0;
+    virtual CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, const CaptureProject& project) = 0;
     // Whether the picture landed on the clipboard; a failure has already been reported.
     virtual bool copyImage(const QImage& image) = 0;
     virtual void pin(const QImage& image) = 0;

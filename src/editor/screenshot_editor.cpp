@@ -30,10 +30,7 @@ QString messageOf(const std::exception& error)
 
 ScreenshotEditor::ScreenshotEditor(EditorHost& host, CaptureProject project, QImage previewImage, Clock clock,
                                    QObject* parent)
-    : QObject(parent),
-      host_(host),
-      project_(std::move(project)),
-      previewImage_(std::move(previewImage)),
+    : QObject(parent), host_(host), project_(std::move(project)), previewImage_(std::move(previewImage)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
 {
 }
@@ -319,7 +316,8 @@ void ScreenshotEditor::copyImage()
     try {
         picture = flattenedImage();
     } catch (const std::exception&) {
-        host_.showError(QStringLiteral("The edited screenshot could not be prepared for copying. Your clipboard is unchanged."));
+        host_.showError(
+            QStringLiteral("The edited screenshot could not be prepared for copying. Your clipboard is unchanged."));
         return;
     }
     if (host_.copyImage(picture))

@@ -76,7 +76,8 @@ std::optional<QString> askForFile(QWidget* parent, const ScreenshotEditor::SaveQ
     QFileDialog dialog(parent, question.title, proposed);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(question.jpeg ? QStringLiteral("JPEG image (*.jpg *.jpeg)") : QStringLiteral("PNG image (*.png)"));
+    dialog.setNameFilter(question.jpeg ? QStringLiteral("JPEG image (*.jpg *.jpeg)")
+                                       : QStringLiteral("PNG image (*.png)"));
     dialog.setDefaultSuffix(question.jpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
     dialog.selectFile(question.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -88,10 +89,8 @@ std::optional<QString> askForFile(QWidget* parent, const ScreenshotEditor::SaveQ
 
 ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, const CaptureProject& project,
                                            const QImage& previewImage, QWidget* parent)
-    : QWidget(parent),
-      host_(std::move(host)),
-      editor_(std::make_unique<ScreenshotEditor>(*host_, project, previewImage)),
-      state_(*editor_)
+    : QWidget(parent), host_(std::move(host)),
+      editor_(std::make_unique<ScreenshotEditor>(*host_, project, previewImage)), state_(*editor_)
 {
     setObjectName(QStringLiteral("screenshotEditor"));
     auto* column = new QVBoxLayout(this);
@@ -142,7 +141,8 @@ QWidget* ScreenshotEditorView::makeToolbar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
 
-    auto* back = symbolButton(QStringLiteral("go-previous"), QStringLiteral("‹"), QStringLiteral("Back to captures"), bar);
+    auto* back =
+        symbolButton(QStringLiteral("go-previous"), QStringLiteral("‹"), QStringLiteral("Back to captures"), bar);
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QAbstractButton::clicked, &state_, &ScreenshotEditor::back);
     row->addWidget(back);
@@ -159,7 +159,8 @@ QWidget* ScreenshotEditorView::makeToolbar()
     QPalette plain = name_->palette();
     plain.setColor(QPalette::Base, Qt::transparent);
     name_->setPalette(plain);
-    name_->setMinimumWidth(QFontMetrics(headline).horizontalAdvance(QStringLiteral("Screenshot 0000-00-00 at 00.00.00")) + 24);
+    name_->setMinimumWidth(QFontMetrics(headline).horizontalAdvance(QStringLiteral("Screenshot 0000-00-00 at 00.00.00"))
+                           + 24);
     connect(name_, &QLineEdit::textEdited, &state_, &ScreenshotEditor::setName);
     connect(name_, &QLineEdit::returnPressed, &state_, &ScreenshotEditor::submitName);
     row->addWidget(name_);

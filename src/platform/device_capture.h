@@ -30,6 +30,9 @@ struct AudioStreamDescription {
 struct VideoSample {
     double presentationTime = 0;
     QImage image; // null when the sample carries no picture
+    // When the picture was taken, on the host clock (host_clock.h); absent when the device's
+    // clock cannot be related to it.
+    std::optional<double> hostTime = std::nullopt;
 };
 
 // One block of sound from a microphone.
@@ -37,6 +40,7 @@ struct AudioSample {
     double presentationTime = 0;
     std::optional<AudioStreamDescription> format; // absent when the stream is not described
     std::optional<QByteArray> data;               // absent when the sample has no data buffer
+    std::optional<double> hostTime = std::nullopt;               // as for VideoSample
 };
 
 using DeviceSample = std::variant<VideoSample, AudioSample>;
@@ -80,4 +84,7 @@ public:
     virtual std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) = 0;
     virtual std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device,
                                                         const AudioStreamDescription& format) = 0;
+    // The computer's own sound as it is played, opened like a microphone; nothing where the
+    // system cannot give it.
+    virtual std::optional<CaptureDevice> systemAudioDevice() { return std::nullopt; }
 };

@@ -22,6 +22,10 @@ void setStyle(QWidget* widget, Style style)
         font.setPointSizeF(base * 1.55);
         font.setBold(true);
         break;
+    case Style::title2:
+        font.setPointSizeF(base * 1.3);
+        font.setBold(true);
+        break;
     }
     widget->setFont(font);
 }

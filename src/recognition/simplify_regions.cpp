@@ -66,9 +66,7 @@ QList<SimplifyRegion> SimplifyDetection::regions(const QList<Markup>& markups)
     for (const Markup& m : markups) {
         if (m.tool != MarkupTool::simplify || isBackground(m) || m.points.isEmpty())
             continue;
-        const QPointF a = m.points.first();
-        const QPointF b = m.points.last();
-        const QRectF rect(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+        const QRectF rect = UnitRects::spanned(m.points.first(), m.points.last());
         const QString kind = m.style && m.style->simplifyKind ? *m.style->simplifyKind : QStringLiteral("text");
         result.append({m.id, rect, kind});
     }

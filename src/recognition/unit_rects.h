@@ -3,6 +3,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 
 // Small tests on rectangles given as fractions of a picture.
 namespace UnitRects {
@@ -31,6 +32,12 @@ inline bool within(const QRectF& inner, const QRectF& outer)
     const QRectF i = inner.normalized();
     const QRectF o = outer.normalized();
     return i.left() >= o.left() && i.right() <= o.right() && i.top() >= o.top() && i.bottom() <= o.bottom();
+}
+
+// The rectangle two corners span, whichever way round they are given.
+inline QRectF spanned(const QPointF& a, const QPointF& b)
+{
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
 }
 
 } // namespace UnitRects

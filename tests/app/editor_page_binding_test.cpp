@@ -96,8 +96,8 @@ TEST_F(EditorPage, ASelectedScreenshotOpensInTheEditorAndARecordingDoesNot)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     shot.save(&buffer, "PNG");
-    const CaptureProject stored = library->addScreenshot(
-        bytes, library->newScreenshotURL(QStringLiteral("Kept")), CaptureProject("Kept", "image", 30, 20));
+    const CaptureProject stored = library->addScreenshot(bytes, library->newScreenshotURL(QStringLiteral("Kept")),
+                                                         CaptureProject("Kept", "image", 30, 20));
 
     model->setSelection(stored.id);
     ASSERT_NE(pageOf(window), nullptr);

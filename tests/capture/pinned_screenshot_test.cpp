@@ -19,9 +19,7 @@ TEST(PinnedScreenshot, ContentSizeBringsTheLongEdgeTo600AndKeepsTheMinimum)
         {{400, 300}, {400, 300}},  // small enough: never enlarged
         {{100, 50}, {180, 100}},   // raised to the minimum, the image fitted inside
         {{3000, 100}, {600, 100}}, // scaled by 0.2 to 600 x 20, then the minimum height
-        {{600, 600}, {600, 600}},
-        {{800, 2400}, {200, 600}},
-        {{0, 0}, {180, 100}},
+        {{600, 600}, {600, 600}},  {{800, 2400}, {200, 600}}, {{0, 0}, {180, 100}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PinnedScreenshot::contentSize(c.image), c.content) << c.image.width() << " x " << c.image.height();

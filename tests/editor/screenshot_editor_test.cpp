@@ -46,8 +46,8 @@ protected:
     // A screenshot waiting in the editor, or a library capture (no preview) when asked.
     std::unique_ptr<ScreenshotEditor> make(CaptureProject project, QImage preview = solid(200, 100, Qt::white))
     {
-        auto editor = std::make_unique<ScreenshotEditor>(host, std::move(project), std::move(preview),
-                                                         [this] { return now; });
+        auto editor =
+            std::make_unique<ScreenshotEditor>(host, std::move(project), std::move(preview), [this] { return now; });
         editor->setSaveLocationAsker([this](const ScreenshotEditor::SaveQuestion& q) {
             questions.append(q);
             return answer ? std::optional<QString>(answer(q)) : std::nullopt;
@@ -195,8 +195,8 @@ TEST_F(ScreenshotEditorTest, TenEditsWithMergingUndoAndRedoStepByStep)
         std::chrono::milliseconds pause;
         bool watermark;
     };
-    const Edit edits[] = {{0ms, false},     {100ms, false},  {100ms, true},  {200ms, true},  {300ms, true},
-                          {1200ms, true},   {100ms, false},  {100ms, true},  {800ms, true},  {100ms, false}};
+    const Edit edits[] = {{0ms, false},   {100ms, false}, {100ms, true}, {200ms, true}, {300ms, true},
+                          {1200ms, true}, {100ms, false}, {100ms, true}, {800ms, true}, {100ms, false}};
     QList<EditorUndoEntry> steps{EditorUndoEntry{}}; // the state after each undo step
     CaptureBranding branding = editor->branding();
     branding.enabled = true;

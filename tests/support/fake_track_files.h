@@ -2,6 +2,7 @@
 
 #include "platform/track_file.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -69,6 +70,7 @@ class FakeTrackFiles final : public TrackFiles {
 public:
     std::unique_ptr<FakeTrackFile> next = std::make_unique<FakeTrackFile>();
     FakeTrackFile* last = nullptr;
+    QHash<QString, FakeTrackFile*> byName; // every file made, by its file name
     int created = 0;
 
     std::unique_ptr<TrackFile> create(const QString& path, TrackFileType type) override
@@ -78,6 +80,7 @@ public:
         file->path = path;
         file->type = type;
         last = file.get();
+        byName.insert(path.section(QLatin1Char('/'), -1), file.get());
         return file;
     }
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,28 @@ void pinFonts()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setHintingPreference(QFont::PreferNoHinting);
     QGuiApplication::setFont(font);
+}
+
+QPalette palette(bool dark)
+{
+    if (!dark) {
+        QPalette p(QColor(0xEC, 0xEC, 0xEC), QColor(0xEC, 0xEC, 0xEC));
+        p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+        p.setColor(QPalette::Highlight, QColor(0x0A, 0x64, 0xD6));
+        return p;
+    }
+    QPalette p(QColor(0x32, 0x32, 0x32), QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::WindowText, QColor(0xF2, 0xF2, 0xF2));
+    p.setColor(QPalette::ButtonText, QColor(0xF2, 0xF2, 0xF2));
+    p.setColor(QPalette::Text, QColor(0xF2, 0xF2, 0xF2));
+    p.setColor(QPalette::Base, QColor(0x28, 0x28, 0x28));
+    p.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+    p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    p.setColor(QPalette::Highlight, QColor(0x3A, 0x82, 0xF7));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    return p;
 }
 
 void expectMatches(const QImage& actual, const QString& name, int tolerance)

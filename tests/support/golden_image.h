@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 // Golden pictures live in tests/data/<folder>/, named by `name` as "<folder>/<picture>".
@@ -11,6 +12,9 @@ namespace GoldenImage {
 
 // Pins the fonts drawings use to the DejaVu family that setup installs.
 void pinFonts();
+
+// Fixed light and dark window colours, so pictures of views do not follow the machine's theme.
+QPalette palette(bool dark);
 
 void expectMatches(const QImage& actual, const QString& name, int tolerance = 6);
 

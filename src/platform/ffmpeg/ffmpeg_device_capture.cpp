@@ -111,3 +111,17 @@ std::unique_ptr<DeviceInput> FfmpegDeviceCapture::openMicrophone(const CaptureDe
 {
     return FfmpegDeviceInput::openMicrophone(address(MediaType::audio, device), device.localizedName, format);
 }
+
+std::optional<CaptureDevice> FfmpegDeviceCapture::systemAudioDevice()
+{
+    for (const FfmpegDeviceSource& source : extra_) {
+        if (source.type == MediaType::audio && source.device.uniqueID == systemAudioID)
+            return source.device;
+    }
+    // The sound server resolves this name to the monitor of whatever output is the default
+    // when the stream connects.
+    registerFfmpegDevices();
+    if (!av_find_input_format("pulse"))
+        return std::nullopt;
+    return CaptureDevice{QString::fromLatin1(systemAudioID), QStringLiteral("Computer audio")};
+}

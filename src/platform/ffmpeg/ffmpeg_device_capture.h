@@ -17,6 +17,9 @@ struct FfmpegDeviceSource {
 class FfmpegDeviceCapture final : public DeviceCapture {
 public:
     // `extra` devices are listed after the system's and opened at their own address.
+    // The identifier of the computer's sound; an extra audio device with it stands in for it.
+    static constexpr const char* systemAudioID = "@DEFAULT_MONITOR@";
+
     explicit FfmpegDeviceCapture(QList<FfmpegDeviceSource> extra = {});
 
     QList<CaptureDevice> devices(MediaType type) override;
@@ -24,6 +27,8 @@ public:
     std::unique_ptr<DeviceInput> openCamera(const CaptureDevice& device, QSize size) override;
     std::unique_ptr<DeviceInput> openMicrophone(const CaptureDevice& device,
                                                 const AudioStreamDescription& format) override;
+    // The monitor of the sound server's default output.
+    std::optional<CaptureDevice> systemAudioDevice() override;
 
     // Where a device of this kind is read from.
     FfmpegDeviceAddress address(MediaType type, const CaptureDevice& device) const;

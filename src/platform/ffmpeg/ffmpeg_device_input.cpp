@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_device_input.h"
 
 #include "model/kelv_error.h"
+#include "platform/host_clock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,6 +50,22 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
             return layout.sampleFormat;
     }
     return std::nullopt;
+}
+
+// When a sample read just now at host time `arrival` was captured, on the host clock. The
+// sound server stamps its blocks on the wall clock less its latency, V4L2 cameras on the
+// monotonic clock; the gap to the matching clock's present is the device's latency. A
+// device whose times follow neither clock (a generated picture counts from 0) has none.
+double capturedAt(double deviceTime, double arrival)
+{
+    constexpr double plausible = 5.0; // seconds a sample may wait in a device at most
+    const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (const double now : {arrival, wall}) {
+        const double latency = now - deviceTime;
+        if (latency > -0.05 && latency < plausible)
+            return arrival - std::max(latency, 0.0);
+    }
+    return arrival;
 }
 
 } // namespace
@@ -212,8 +229,9 @@ void FfmpegDeviceInput::deliver(const SampleHandler& handler)
         const AVFrame& f = *c.frame;
         const int64_t pts = f.best_effort_timestamp != AV_NOPTS_VALUE ? f.best_effort_timestamp : f.pts;
         const double time = pts == AV_NOPTS_VALUE ? 0.0 : pts * av_q2d(c.timeBase);
+        const double host = pts == AV_NOPTS_VALUE ? hostTime() : capturedAt(time, hostTime());
         if (!c.sound) {
-            VideoSample sample{time, {}};
+            VideoSample sample{time, {}, host};
             c.scaler = sws_getCachedContext(c.scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width,
                                             f.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (c.scaler) {
@@ -235,7 +253,7 @@ void FfmpegDeviceInput::deliver(const SampleHandler& handler)
                                          f.nb_samples);
             if (made > 0) {
                 bytes.truncate(qsizetype(made) * bytesPerFrame);
-                handler(AudioSample{time, out, std::move(bytes)});
+                handler(AudioSample{time, out, std::move(bytes), host});
             }
         }
         av_frame_unref(c.frame);

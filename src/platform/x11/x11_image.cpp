@@ -1,4 +1,9 @@
+// Qt's painter before Xlib, whose macros clash with it.
+#include <QPainter>
+
 #include "platform/x11/x11_image.h"
+
+#include <X11/extensions/Xfixes.h>
 
 #include <X11/Xutil.h>
 
@@ -100,4 +105,44 @@ bool copyInto(const XImage* image, int depth, QImage& result)
         }
     }
     return true;
+}
+
+void setMasks(XImage* image, const Visual* masks)
+{
+    if (!masks)
+        return;
+    image->red_mask = masks->red_mask;
+    image->green_mask = masks->green_mask;
+    image->blue_mask = masks->blue_mask;
+}
+
+QImage readImage(Display* display, Drawable drawable, const QRect& area, int depth, const Visual* masks)
+{
+    XImage* image = XGetImage(display, drawable, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    setMasks(image, masks);
+    QImage result = toQImage(image, depth);
+    XDestroyImage(image);
+    return result;
+}
+
+void drawCursor(Display* display, QImage& image, QPoint origin)
+{
+    if (image.isNull())
+        return;
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+    if (!cursor)
+        return;
+    QImage picture(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < cursor->height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < cursor->width; ++x)
+            line[x] = quint32(cursor->pixels[y * cursor->width + x]);
+    }
+    const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
+    XFree(cursor);
+    QPainter painter(&image);
+    painter.drawImage(at, picture);
 }

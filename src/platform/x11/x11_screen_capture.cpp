@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's headers: X11 comes last.
@@ -109,35 +108,6 @@ struct X11ScreenCapture::Impl {
 
     // ---- grabbing
 
-    // Straight into a shared buffer that becomes the frame.
-    QImage grabRootShared(const QRect& r, Visual* visual, int depth)
-    {
-        XShmSegmentInfo info{};
-        XImage* image = XShmCreateImage(dpy, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(r.width()),
-                                        unsigned(r.height()));
-        if (!image)
-            return {};
-        const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
-        QImage result;
-        if (auto buffer = frames->take(bytes)) {
-            image->data = buffer->info.shmaddr;
-            image->obdata = reinterpret_cast<char*>(&buffer->info);
-            X11Errors::Trap trap(dpy);
-            const Bool ok = XShmGetImage(dpy, root, image, r.x(), r.y(), AllPlanes);
-            if (ok && !trap.failed()) {
-                if (finishInPlace(image, depth))
-                    result = ShmFramePool::frame(buffer, image->width, image->height, image->bytes_per_line);
-                else
-                    result = toQImage(image, depth);
-            }
-            if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
-                buffer->inUse = false; // not handed out
-        }
-        image->data = nullptr;
-        XDestroyImage(image);
-        return result;
-    }
-
     QImage grabRoot(const QRect& area)
     {
         const QRect screenRect(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
@@ -147,37 +117,19 @@ struct X11ScreenCapture::Impl {
         Visual* visual = DefaultVisual(dpy, screen);
         const int depth = DefaultDepth(dpy, screen);
         if (frames && frames->usable()) {
-            if (QImage image = grabRootShared(r, visual, depth); !image.isNull())
+            if (QImage image = frames->grab(root, r, visual, depth); !image.isNull())
                 return image;
         }
         X11Errors::Trap trap(dpy);
-        XImage* image = XGetImage(dpy, root, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes,
-                                  ZPixmap);
-        if (trap.failed() || !image)
-            return {};
-        QImage result = toQImage(image, depth);
-        XDestroyImage(image);
-        return result;
+        QImage image = readImage(dpy, root, r, depth);
+        return trap.failed() ? QImage() : image;
     }
 
     // The pointer drawn over an image whose top-left corner is at `origin` on the screen.
     void drawCursor(QImage& image, QPoint origin)
     {
-        if (!hasFixes || image.isNull())
-            return;
-        XFixesCursorImage* cursor = XFixesGetCursorImage(dpy);
-        if (!cursor)
-            return;
-        QImage picture(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < cursor->height; ++y) {
-            auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-            for (int x = 0; x < cursor->width; ++x)
-                line[x] = quint32(cursor->pixels[y * cursor->width + x]);
-        }
-        const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
-        XFree(cursor);
-        QPainter painter(&image);
-        painter.drawImage(at, picture);
+        if (hasFixes)
+            ::drawCursor(dpy, image, origin);
     }
 
     QList<ShareableDisplay> displays(std::uint32_t* mainID) { return listDisplays(dpy, screen, hasRandr, mainID); }
@@ -198,17 +150,10 @@ struct X11ScreenCapture::Impl {
         XSync(dpy, False);
         if (trap.failed() || !pixmap)
             return {};
-        XImage* image = XGetImage(dpy, pixmap, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-        QImage result;
-        if (image && !trap.failed()) {
-            // A pixmap has no visual: its pixels are laid out as the window's.
-            image->red_mask = a.visual->red_mask;
-            image->green_mask = a.visual->green_mask;
-            image->blue_mask = a.visual->blue_mask;
-            result = toQImage(image, a.depth);
-        }
-        if (image)
-            XDestroyImage(image);
+        // A pixmap has no visual: its pixels are laid out as the window's.
+        QImage result = readImage(dpy, pixmap, QRect(0, 0, a.width, a.height), a.depth, a.visual);
+        if (trap.failed())
+            result = QImage();
         XFreePixmap(dpy, pixmap);
         XSync(dpy, False);
         return result;

@@ -1,6 +1,9 @@
 #include "platform/x11/x11_shm_frames.h"
 
 #include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_image.h"
+
+#include <X11/Xutil.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -60,6 +63,11 @@ std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::take(size_t bytes)
     return buffer;
 }
 
+size_t ShmFramePool::inUse() const
+{
+    return size_t(std::count_if(buffers_.begin(), buffers_.end(), [](const auto& b) { return b->inUse.load(); }));
+}
+
 std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::allocate(size_t bytes)
 {
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -88,4 +96,33 @@ QImage ShmFramePool::frame(const std::shared_ptr<Buffer>& buffer, int width, int
 {
     return QImage(reinterpret_cast<uchar*>(buffer->info.shmaddr), width, height, bytesPerLine,
                   QImage::Format_ARGB32_Premultiplied, releaseFrame, new std::shared_ptr<Buffer>(buffer));
+}
+
+QImage ShmFramePool::grab(Drawable drawable, const QRect& area, Visual* visual, int depth, const Visual* masks)
+{
+    XShmSegmentInfo info{};
+    XImage* image = XShmCreateImage(display_, visual, unsigned(depth), ZPixmap, nullptr, &info, unsigned(area.width()),
+                                    unsigned(area.height()));
+    if (!image)
+        return {};
+    const size_t bytes = size_t(image->bytes_per_line) * size_t(image->height);
+    QImage result;
+    if (auto buffer = take(bytes)) {
+        image->data = buffer->info.shmaddr;
+        image->obdata = reinterpret_cast<char*>(&buffer->info);
+        X11Errors::Trap trap(display_);
+        const Bool ok = XShmGetImage(display_, drawable, image, area.x(), area.y(), AllPlanes);
+        if (ok && !trap.failed()) {
+            setMasks(image, masks);
+            if (finishInPlace(image, depth))
+                result = frame(buffer, image->width, image->height, image->bytes_per_line);
+            else
+                result = toQImage(image, depth);
+        }
+        if (result.isNull() || result.constBits() != reinterpret_cast<const uchar*>(buffer->info.shmaddr))
+            buffer->inUse = false; // not handed out
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    return result;
 }

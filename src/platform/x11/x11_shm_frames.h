@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -28,10 +29,16 @@ public:
     // A free buffer of at least `bytes`, attached to the server; null when shared memory
     // cannot be used with this server.
     std::shared_ptr<Buffer> take(size_t bytes);
+    // `area` of a drawable read straight into a free buffer, which becomes the frame. A
+    // pixmap has no visual of its own: `masks` is the visual its pixels are laid out as.
+    // Null when the read fails or no buffer can be had.
+    QImage grab(Drawable drawable, const QRect& area, Visual* visual, int depth, const Visual* masks = nullptr);
     // The buffer as a frame of the given layout; returns the buffer to the pool when dropped.
     static QImage frame(const std::shared_ptr<Buffer>& buffer, int width, int height, int bytesPerLine);
 
     bool usable() const { return usable_; }
+    // Buffers handed out and not yet given back.
+    size_t inUse() const;
 
 private:
     std::shared_ptr<Buffer> allocate(size_t bytes);

@@ -1,0 +1,266 @@
+// A whole recording: 1920×1080 at 30 frames per second of a scrolling screen on a private
+// Xvfb display, beside the ffmpeg command grabbing the same screen with x11grab and the
+// same encoder settings (x264 veryfast, two threads, no B-frames, key frame every 60, the
+// same bit rate), then once more with a 1280×720 generated camera and the microphone and
+// computer sound of a private sound server. Counters: CPU seconds (all threads, or the
+// ffmpeg child), frames written and frames dropped against 30 per second.
+// BENCH_SECONDS sets the length of each recording (60 by default).
+#include "capture/capture_service.h"
+#include "capture/recorder.h"
+#include "capture/track_writer.h"
+#include "platform/awaitables.h"
+#include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_track_files.h"
+#include "platform/memory_defaults.h"
+#include "platform/x11/x11_pointer_clicks.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_screen_stream.h"
+#include "support/pulse_test_daemon.h"
+#include "synthetic_media.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+constexpr int scroll = 3;
+
+double seconds()
+{
+    const QByteArray value = qgetenv("BENCH_SECONDS");
+    return value.isEmpty() ? 60.0 : value.toDouble();
+}
+
+double cpuSeconds(const rusage& usage)
+{
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Video packets in a file's first video stream.
+int videoPackets(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return -1;
+    avformat_find_stream_info(format, nullptr);
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int count = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        count += packet->stream_index == stream ? 1 : 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return count;
+}
+
+// Xvfb with a full-screen window whose text scrolls by three pixels every 1/30 s.
+class ScrollingScreen {
+public:
+    ScrollingScreen()
+    {
+        server_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                               QString("%1x%2x24").arg(width).arg(height)});
+        server_.waitForStarted(10000);
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(10000))
+            number += server_.readAllStandardOutput();
+        name = ":" + QString::fromLatin1(number.trimmed());
+        qputenv("DISPLAY", name.toLocal8Bit());
+        painter_ = std::thread([this] { paint(); });
+    }
+    ~ScrollingScreen()
+    {
+        stop_ = true;
+        painter_.join();
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+
+    QString name;
+
+private:
+    void paint()
+    {
+        Display* dpy = XOpenDisplay(name.toLocal8Bit().constData());
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 0, 0xffffff);
+        XMapWindow(dpy, w);
+        GC gc = XCreateGC(dpy, w, 0, nullptr);
+        const int pageHeight = height * 4;
+        QImage page = SyntheticMedia::screenFrame(width, pageHeight, 0).convertToFormat(QImage::Format_RGB32);
+        XImage* image = XCreateImage(dpy, DefaultVisual(dpy, 0), 24, ZPixmap, 0, reinterpret_cast<char*>(page.bits()),
+                                     width, pageHeight, 32, int(page.bytesPerLine()));
+        XPutImage(dpy, w, gc, image, 0, 0, 0, 0, width, height);
+        int offset = height;
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            // The screen moves up and the page's next lines come in at the bottom.
+            XCopyArea(dpy, w, w, gc, 0, scroll, width, height - scroll, 0, 0);
+            XPutImage(dpy, w, gc, image, 0, offset % (pageHeight - scroll), 0, height - scroll, width, scroll);
+            offset += scroll;
+            XSync(dpy, False);
+            next += std::chrono::microseconds(33333);
+            std::this_thread::sleep_until(next);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        XCloseDisplay(dpy);
+    }
+
+    QProcess server_;
+    std::atomic<bool> stop_{false};
+    std::thread painter_;
+};
+
+ScrollingScreen& screen()
+{
+    static ScrollingScreen s;
+    return s;
+}
+
+class NoMediaAccess : public MediaAccess {
+public:
+    QList<CaptureDevice> devices(MediaType) override { return {}; }
+    AuthorizationStatus authorizationStatus(MediaType) override { return AuthorizationStatus::authorized; }
+    bool requestAccess(MediaType) override { return true; }
+};
+
+template <typename T>
+T wait(const Task<T>& task)
+{
+    while (!task.isDone())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return task.result();
+}
+
+void record(benchmark::State& state, bool devices)
+{
+    screen();
+    std::unique_ptr<PulseTestDaemon> pulse;
+    if (devices) {
+        pulse = std::make_unique<PulseTestDaemon>();
+        if (!pulse->problem().isEmpty()) {
+            state.SkipWithError(pulse->problem().toStdString().c_str());
+            return;
+        }
+        QThread::msleep(1000);
+    }
+    const CaptureDevice camera{"bench-camera", "Test camera"};
+    X11ScreenCapture capture;
+    X11ScreenStreams streams;
+    X11PointerClicks clicks;
+    FfmpegDeviceCapture deviceCapture(
+        {{MediaType::video, camera, {"lavfi", "testsrc=size=1280x720:rate=30,realtime"}}});
+    FfmpegTrackFiles files;
+    NoMediaAccess media;
+    MemoryDefaults defaults;
+    defaults.setBool("showCursor", true);
+    CaptureService service(capture, capture, media, defaults);
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        Recorder recorder(RecorderServices{service, streams, capture, deviceCapture, files, clicks, {}});
+        const CaptureSource source = service.makeSource(capture.shareableContent(), std::nullopt, std::nullopt);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        wait(recorder.start(source, dir.path(), devices ? std::optional<QString>(camera.uniqueID) : std::nullopt,
+                            devices ? std::optional<QString>(QString()) : std::nullopt, devices, std::nullopt));
+        QEventLoop running;
+        QTimer::singleShot(int(seconds() * 1000), &running, &QEventLoop::quit);
+        running.exec();
+        const Recorder::Result result = wait(recorder.stop());
+        getrusage(RUSAGE_SELF, &after);
+        const int frames = videoPackets(dir.filePath("screen.mov"));
+        const double expected = result.duration * 30;
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        state.counters["cpu_s"] = cpuSeconds(after) - cpuSeconds(before);
+        state.counters["frames"] = frames;
+        state.counters["dropped_pct"] = 100.0 * std::max(0.0, expected - frames) / expected;
+        state.counters["tracks"] = result.files.size();
+        for (const QString& warning : result.warnings)
+            std::fprintf(stderr, "warning: %s\n", qPrintable(warning));
+    }
+}
+
+void BM_RecorderScreen1080p(benchmark::State& state) { record(state, false); }
+BENCHMARK(BM_RecorderScreen1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FfmpegX11grab1080p(benchmark::State& state)
+{
+    screen();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("screen.mov");
+        const QStringList args{"-v", "error", "-y", "-f", "x11grab", "-framerate", "30", "-video_size",
+                               QString("%1x%2").arg(width).arg(height), "-draw_mouse", "1", "-i",
+                               screen().name + "+0,0", "-t", QString::number(seconds()), "-c:v", "libx264",
+                               "-preset", "veryfast", "-threads", "2", "-bf", "0", "-g", "60", "-b:v",
+                               QString::number(TrackWriter::videoBitRate(width, height)), "-pix_fmt", "yuv420p",
+                               "-movflags", "frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
+                               "2000000", out};
+        std::vector<QByteArray> bytes{"ffmpeg"};
+        for (const QString& a : args)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("ffmpeg did not start");
+            return;
+        }
+        // The child's own CPU, read from its exit status.
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        const int frames = videoPackets(out);
+        state.counters["cpu_s"] = cpuSeconds(usage);
+        state.counters["frames"] = frames;
+        state.counters["dropped_pct"] = 100.0 * std::max(0.0, seconds() * 30 - frames) / (seconds() * 30);
+    }
+}
+BENCHMARK(BM_FfmpegX11grab1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_RecorderWithDevices1080p(benchmark::State& state) { record(state, true); }
+BENCHMARK(BM_RecorderWithDevices1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The canvas input layer under real X11 pointer events from xdotool. The layer lives in a
+// child run of this program on a display of its own, so windows of other tests stay out of
+// the pointer's way; the child writes what the layer reported, one line each.
+#include "editor/canvas_input_overlay.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/private_display.h"
+
+namespace {
+
+constexpr const char* childFlag = "KELVORAN_CANVAS_INPUT_CHILD";
+
+void say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QString point(QPointF p)
+{
+    return QString::number(p.x(), 'f', 3) + ' ' + QString::number(p.y(), 'f', 3);
+}
+
+// The child: a window at (100, 100) holding a 200 x 100 layer at its top-left corner, until
+// its input closes.
+TEST(CanvasInputX11Child, DISABLED_ReportsWhatTheLayerSees)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet(childFlag)) << "run by CanvasInputX11.RealPointerEvents";
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    auto* layer =
+        new EditorCanvasInput([](std::optional<QPointF> p) { say(p ? "move " + point(*p) : QStringLiteral("left")); },
+                              [](QPointF a, QPointF b) { say("drag " + point(a) + ' ' + point(b)); },
+                              [](QPointF a, QPointF b) { say("end " + point(a) + ' ' + point(b)); }, &window);
+    layer->setGeometry(0, 0, 200, 100);
+    window.show();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
+        say(state == Qt::ApplicationActive ? QStringLiteral("active") : QStringLiteral("inactive"));
+    });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(500, [] { say(QStringLiteral("ready")); });
+    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+class CanvasInputX11 : public testing::Test {
+protected:
+    PrivateDisplay server;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList lines;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        env.insert("DISPLAY", server.name());
+        env.insert(childFlag, "1");
+        env.remove("QT_QPA_PLATFORM");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=CanvasInputX11Child.*"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(waitFor("ready"));
+    }
+    void TearDown() override
+    {
+        child.closeWriteChannel();
+        if (!child.waitForFinished(10000))
+            child.kill();
+    }
+
+    // Reads the child's lines until one starts with `prefix`.
+    bool waitFor(const QString& prefix)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            while (child.canReadLine()) {
+                const QString line = QString::fromUtf8(child.readLine()).trimmed();
+                lines.append(line);
+                if (line.startsWith(prefix))
+                    return true;
+            }
+            child.waitForReadyRead(200);
+        }
+        return false;
+    }
+    // Gives the child time to report, then takes what it said.
+    QStringList settle()
+    {
+        child.waitForReadyRead(400);
+        while (child.waitForReadyRead(200)) {}
+        while (child.canReadLine())
+            lines.append(QString::fromUtf8(child.readLine()).trimmed());
+        return std::exchange(lines, {});
+    }
+    // Its output lines; empty when it failed.
+    QStringList xdotool(const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool " << args.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+            return {};
+        }
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(CanvasInputX11, RealPointerEvents)
+{
+    lines.clear();
+    // No window manager gives the window focus: moves go unreported, a click still counts.
+    xdotool({"mousemove", "150", "125"});
+    xdotool({"click", "1"});
+    QStringList said = settle();
+    EXPECT_FALSE(said.filter("move").size()) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.contains("end 0.250 0.250 0.250 0.250")) << said.join(" | ").toStdString();
+
+    // Focused (the click may already have done it), moves report; a drag 20 points past the
+    // right edge reports beyond 1.
+    const QStringList windows = xdotool({"search", "--onlyvisible", "--pid", QString::number(child.processId())});
+    ASSERT_FALSE(windows.isEmpty());
+    xdotool({"windowfocus", windows.first()});
+    said += settle(); // the toolkit takes focus changes in after a short delay
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("active") && clock.elapsed() < 10000)
+        said += settle();
+    ASSERT_TRUE(said.contains("active")) << said.join(" | ").toStdString();
+    xdotool({"mousemove", "200", "150"});
+    xdotool({"mousemove", "150", "125"});
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", "250", "150"});
+    xdotool({"mousemove", "320", "150"});
+    xdotool({"mouseup", "1"});
+    said = settle();
+    EXPECT_TRUE(said.contains("move 0.500 0.500")) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.contains("drag 0.250 0.250 1.100 0.500")) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.contains("end 0.250 0.250 1.100 0.500")) << said.join(" | ").toStdString();
+
+    // Leaving the layer says so; coming back reports the new point at the next move.
+    xdotool({"mousemove", "150", "150"});
+    xdotool({"mousemove", "500", "400"});
+    xdotool({"mousemove", "160", "130"});
+    xdotool({"mousemove", "170", "130"});
+    said = settle();
+    const qsizetype left = said.indexOf("left");
+    ASSERT_GE(left, 0) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.mid(left).contains("move 0.350 0.300")) << said.join(" | ").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// Records the whole screen of DISPLAY into a package folder with its recovery checkpoint
+// until it is killed, printing the recorded seconds as it goes.
+#include "capture/capture_service.h"
+#include "capture/recorder.h"
+#include "platform/awaitables.h"
+#include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_track_files.h"
+#include "platform/memory_defaults.h"
+#include "platform/media_access.h"
+#include "platform/x11/x11_pointer_clicks.h"
+#include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_screen_stream.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class NoMediaAccess : public MediaAccess {
+public:
+    QList<CaptureDevice> devices(MediaType) override { return {}; }
+    AuthorizationStatus authorizationStatus(MediaType) override { return AuthorizationStatus::authorized; }
+    bool requestAccess(MediaType) override { return true; }
+};
+
+Task<void> record(Recorder& recorder, CaptureService& service, X11ScreenCapture& screen, QString folder)
+{
+    const CaptureSource source = service.makeSource(screen.shareableContent(), std::nullopt, std::nullopt);
+    CaptureProject project(QStringLiteral("Killed"), QStringLiteral("video"), source.size.width(),
+                           source.size.height());
+    try {
+        co_await recorder.start(source, folder, std::nullopt, std::nullopt, false, project);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    for (;;) {
+        co_await sleepFor(std::chrono::milliseconds(100));
+        std::printf("elapsed %.3f\n", co_await recorder.elapsed());
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    X11ScreenCapture screen;
+    X11ScreenStreams streams;
+    X11PointerClicks clicks;
+    FfmpegDeviceCapture devices;
+    FfmpegTrackFiles files;
+    NoMediaAccess media;
+    MemoryDefaults defaults;
+    CaptureService service(screen, screen, media, defaults);
+    Recorder recorder(RecorderServices{service, streams, screen, devices, files, clicks, {}});
+    const Task<void> running = record(recorder, service, screen, QString::fromLocal8Bit(argv[1]));
+    return app.exec();
+}

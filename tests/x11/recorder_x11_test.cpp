@@ -1,0 +1,276 @@
+// Recordings of a real display, written through FFmpeg and decoded back.
+#include "decoded_track.h"
+#include "platform/host_clock.h"
+#include "support/event_wait.h"
+#include "support/pulse_test_daemon.h"
+#include "support/thrown_message.h"
+
+#include <QProcess>
+
+#include "recording_fixture.h" // Xlib last: its macros clash with Qt's headers
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int counterBits = 12;
+constexpr int bitWidth = 40;
+constexpr QSize counterSize(counterBits * bitWidth, 120);
+
+// A window that shows, as a row of black and white blocks, the hundredths of a second since
+// `start` on the host clock; painted from a connection and thread of its own.
+class CounterWindow {
+public:
+    CounterWindow(const QString& display, QPoint at) : start(hostTime())
+    {
+        dpy_ = XOpenDisplay(display.toLocal8Bit().constData());
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = 0;
+        window = XCreateWindow(dpy_, DefaultRootWindow(dpy_), at.x(), at.y(), counterSize.width(),
+                               counterSize.height(), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                               &attributes);
+        XMapWindow(dpy_, window);
+        XSync(dpy_, False);
+        painter_ = std::thread([this] { paint(); });
+    }
+    ~CounterWindow()
+    {
+        stop_ = true;
+        painter_.join();
+        XCloseDisplay(dpy_);
+    }
+
+    // The counter's time shown in a recorded picture, seconds since `start`.
+    static double shown(const QImage& image)
+    {
+        int value = 0;
+        for (int bit = 0; bit < counterBits; ++bit) {
+            if (qGray(image.pixel(bit * bitWidth + bitWidth / 2, image.height() / 2)) > 128)
+                value |= 1 << bit;
+        }
+        return value / 100.0;
+    }
+
+    const double start;
+    Window window = 0;
+
+private:
+    void paint()
+    {
+        GC gc = XCreateGC(dpy_, window, 0, nullptr);
+        while (!stop_) {
+            const int value = int((hostTime() - start) * 100);
+            for (int bit = 0; bit < counterBits; ++bit) {
+                XSetForeground(dpy_, gc, (value >> bit) & 1 ? 0xffffff : 0x000000);
+                XFillRectangle(dpy_, window, gc, bit * bitWidth, 0, bitWidth, counterSize.height());
+            }
+            XSync(dpy_, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        XFreeGC(dpy_, gc);
+    }
+
+    Display* dpy_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread painter_;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+using RecorderX11 = RecordingFixture;
+
+// A window recorded for about three seconds with a pause in the middle: each frame shows
+// when it was grabbed, so the file tells what was kept and where it was put.
+TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
+{
+    CounterWindow counter(server.name(), QPoint(40, 60));
+    const CaptureSource source = windowSource(std::uint32_t(counter.window));
+    ASSERT_TRUE(source.isWindow());
+    Recorder recorder(services());
+    runTask(recorder.start(source, dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
+    spin(1000);
+    const double pausedAt = hostTime();
+    runTask(recorder.pause(true));
+    spin(300);
+    const double during = runTask(recorder.elapsed());
+    spin(400);
+    EXPECT_DOUBLE_EQ(runTask(recorder.elapsed()), during); // it stands still while paused
+    runTask(recorder.pause(false));
+    const double resumedAt = hostTime();
+    spin(1000);
+    const Recorder::Result result = runTask(recorder.stop());
+
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
+    ASSERT_TRUE(result.files.contains("screen"));
+    EXPECT_EQ(result.files.value("screen").name, "screen.mov");
+    EXPECT_LT(result.files.value("screen").offset, 0.1);
+    EXPECT_EQ(result.files.size(), 1);
+    EXPECT_NEAR(result.duration, 2.0, 0.15);
+
+    const DecodedTrack screen = decodeTrack(dir.filePath("screen.mov"), true);
+    EXPECT_EQ(screen.codec, "h264");
+    EXPECT_EQ(QSize(screen.width, screen.height), counterSize);
+    EXPECT_NEAR(screen.end(), result.duration + result.files.value("screen").offset, 0.05);
+    // Thirty frames a second of recorded time, less a few a busy machine may miss.
+    const double frames = double(screen.pictures.size());
+    EXPECT_GE(frames, result.duration * 30 * 0.85);
+    EXPECT_LE(frames, result.duration * 30 + 2);
+
+    // Nothing grabbed during the pause; time runs on in the file as if it never happened. A
+    // busy machine may leave the counter a little behind the moment of the grab.
+    const double middle = (pausedAt + resumedAt) / 2;
+    std::vector<double> before, after;
+    for (const DecodedTrack::Picture& picture : screen.pictures) {
+        const double shownAt = counter.start + CounterWindow::shown(picture.image);
+        ASSERT_FALSE(shownAt > pausedAt + 0.15 && shownAt < resumedAt - 0.15) << "frame at " << picture.pts;
+        (shownAt < middle ? before : after).push_back(shownAt - picture.pts);
+    }
+    ASSERT_GE(before.size(), 20u);
+    ASSERT_GE(after.size(), 20u);
+    // The last frame may be the end's repeat; the others sit where they were grabbed.
+    after.pop_back();
+    for (const auto* run : {&before, &after}) {
+        const double m = median(*run);
+        const auto close = std::count_if(run->begin(), run->end(), [m](double d) { return std::abs(d - m) < 0.05; });
+        EXPECT_GE(double(close), 0.8 * double(run->size()));
+    }
+    EXPECT_NEAR(median(after) - median(before), resumedAt - pausedAt, 0.1);
+}
+
+// Clicks through XTEST land in a region recording as fractions of the region.
+TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
+{
+    const auto displayID = capture->shareableContent().displays.front().displayID;
+    const CaptureSource source = displaySource(CaptureRegion{displayID, QRectF(100, 50, 400, 300), 1.0});
+    Recorder recorder(services());
+    runTask(recorder.start(source, dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
+    auto xdotool = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", server.name());
+        process.setProcessEnvironment(environment);
+        process.start("xdotool", arguments);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        spin(80);
+    };
+    struct Press {
+        QPoint at;
+        int xButton;
+    };
+    // Centre left, top-left corner right, middle; outside, on the far edge and wheel steps
+    // are left out.
+    const Press presses[] = {{{300, 200}, 1}, {{100, 50}, 3}, {{500, 350}, 1}, {{300, 200}, 4},
+                             {{50, 20}, 1},   {{200, 125}, 2}, {{300, 200}, 5}, {{499, 349}, 8}};
+    for (const Press& press : presses)
+        xdotool({"mousemove", QString::number(press.at.x()), QString::number(press.at.y()), "click",
+                 QString::number(press.xButton)});
+    spin(200);
+    const auto clicks = runTask(recorder.recordedClicks());
+    const Recorder::Result result = runTask(recorder.stop());
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
+
+    ASSERT_TRUE(clicks.has_value());
+    struct Expected {
+        double x, y;
+        qint64 button;
+    };
+    const Expected expected[] = {{0.5, 0.5, 0}, {0, 0, 1}, {0.25, 0.25, 2}, {399.0 / 400, 299.0 / 300, 3}};
+    ASSERT_EQ(clicks->size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const RecordedClick& c = clicks->at(qsizetype(i));
+        EXPECT_DOUBLE_EQ(c.x, expected[i].x) << i;
+        EXPECT_DOUBLE_EQ(c.y, expected[i].y) << i;
+        EXPECT_EQ(c.button, expected[i].button) << i;
+        EXPECT_GE(c.time, 0);
+        EXPECT_LE(c.time, result.duration);
+        if (i > 0) {
+            EXPECT_GT(c.time, clicks->at(qsizetype(i - 1)).time);
+        }
+    }
+}
+
+// Microphone and computer sound from a sound server of the test's own, and the generated
+// camera through the same libavdevice path as a real one.
+TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
+{
+    PulseTestDaemon pulse;
+    ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+    // A freshly started server takes a moment before its first sound comes out.
+    spin(1000);
+    Recorder recorder(services());
+    std::atomic<int> pictures{0}, levels{0}, systemLevels{0};
+    recorder.onCamera = [&](const QImage&) { ++pictures; };
+    recorder.onLevel = [&](double) { ++levels; };
+    recorder.onSystemLevel = [&](double) { ++systemLevels; };
+    runTask(recorder.start(displaySource(), dir.path(), testCamera.uniqueID, QString(), true, std::nullopt));
+    spin(2000);
+    const Recorder::Result result = runTask(recorder.stop());
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
+    EXPECT_EQ(result.files.keys(), (QStringList{"camera", "microphone", "screen", "system"}));
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(levels, 0);
+    EXPECT_GT(systemLevels, 0);
+
+    const DecodedTrack camera = decodeTrack(dir.filePath("camera.mov"));
+    EXPECT_EQ(QSize(camera.width, camera.height), QSize(320, 240));
+    EXPECT_GE(camera.packets.size(), 45u);
+    EXPECT_LT(result.files.value("camera").offset, 0.5);
+
+    struct Sound {
+        const char* file;
+        int channels;
+    };
+    for (const Sound& sound : {Sound{"microphone.m4a", 1}, Sound{"system.m4a", 2}}) {
+        SCOPED_TRACE(sound.file);
+        const DecodedTrack track = decodeTrack(dir.filePath(sound.file));
+        EXPECT_EQ(track.codec, "aac");
+        EXPECT_EQ(track.sampleRate, 48000);
+        EXPECT_EQ(track.channels, sound.channels);
+        ASSERT_FALSE(track.samples.empty());
+        const double offset = result.files.value(QString(sound.file).section('.', 0, 0)).offset;
+        // The server starts a new stream late and keeps up to half a second of sound in its
+        // buffers, which the stop leaves behind.
+        EXPECT_LT(offset, 1.0);
+        const double end = offset + double(track.samples.size()) / sound.channels / 48000;
+        EXPECT_GT(end, result.duration - 0.7);
+        EXPECT_LT(end, result.duration + 0.1);
+        // The server's tone plays at a tenth of full scale or more.
+        float peak = 0;
+        for (float s : track.samples)
+            peak = std::max(peak, std::abs(s));
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LT(peak, 1.01f);
+    }
+}
+
+// A device asked for that is not there stops the start with the sentence for it.
+TEST_F(RecorderX11, MissingDevicesFailTheStart)
+{
+    struct Case {
+        std::optional<QString> camera;
+        std::optional<QString> microphone;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no-such-camera", std::nullopt, "The selected camera is not available. Choose another camera."},
+        {std::nullopt, "no-such-microphone", "The selected microphone is no longer available. Choose another input."},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder(services());
+        EXPECT_EQ(thrownMessage([&] {
+                      runTask(recorder.start(displaySource(), dir.path(), c.camera, c.microphone, false, std::nullopt));
+                  }),
+                  c.message);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace

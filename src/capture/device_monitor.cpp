@@ -27,10 +27,11 @@ const AudioStreamDescription& DeviceMonitor::audioSettings()
 Task<void> DeviceMonitor::start(std::optional<QString> cameraID, std::optional<QString> microphoneID)
 {
     // Listing and opening devices can take a while: none of it blocks the main thread.
-    co_await onQueue(queue_, [this, cameraID, microphoneID] {
+    auto open = [this, &cameraID, &microphoneID] {
         configure(cameraID, microphoneID);
         startRunning();
-    });
+    };
+    co_await onQueue(queue_, std::move(open));
 }
 
 Task<void> DeviceMonitor::stop()

@@ -75,6 +75,10 @@ private:
 
 inline Sleep sleepFor(std::chrono::milliseconds duration) { return Sleep(duration); }
 
+// GCC 12 destroys a lambda written inside the co_await expression once too often: a capture
+// that owns something (a copied QImage, QString or list) is then released twice. Capture by
+// reference or plain values (pointers, numbers), or name the lambda before the co_await.
+
 // Runs `work` on a thread of the global pool.
 template <typename F>
 auto onWorker(F work)

@@ -22,10 +22,16 @@ constexpr double resizeHandle = 10;
 constexpr double knobLine = 20;
 constexpr double knobSize = 10;
 
-bool isBlur(const Markup& m) { return m.tool == MarkupTool::blur; }
-bool isLens(const Markup& m) { return m.tool == MarkupTool::magnify; }
+bool isBlur(const Markup& m)
+{
+    return m.tool == MarkupTool::blur;
+}
+bool isLens(const Markup& m)
+{
+    return m.tool == MarkupTool::magnify;
+}
 
-template<typename Callback, typename... Args>
+template <typename Callback, typename... Args>
 void call(const Callback& callback, Args&&... args)
 {
     if (callback)
@@ -63,14 +69,20 @@ void MarkupCanvas::setCropping(bool cropping)
     update();
 }
 
-QRectF MarkupCanvas::visibleCrop() const { return CanvasGeometry::visibleCrop(in_.cropping, in_.crop); }
+QRectF MarkupCanvas::visibleCrop() const
+{
+    return CanvasGeometry::visibleCrop(in_.cropping, in_.crop);
+}
 
 QRectF MarkupCanvas::fittedRect() const
 {
     return CanvasGeometry::fittedRect(QSizeF(in_.image.size()), visibleCrop(), QRectF(rect()));
 }
 
-QRectF MarkupCanvas::imageRect() const { return CanvasGeometry::imageRect(visibleCrop(), fittedRect()); }
+QRectF MarkupCanvas::imageRect() const
+{
+    return CanvasGeometry::imageRect(visibleCrop(), fittedRect());
+}
 
 QRectF MarkupCanvas::viewRect(const QRectF& normalized) const
 {
@@ -122,9 +134,8 @@ void MarkupCanvas::press(QPointF point, Qt::KeyboardModifiers modifiers)
 void MarkupCanvas::pressToEdit(QPointF point)
 {
     const QRectF image = imageRect();
-    const auto selected = std::find_if(in_.marks.cbegin(), in_.marks.cend(), [this](const Markup& m) {
-        return in_.selectedID && m.id == *in_.selectedID;
-    });
+    const auto selected = std::find_if(in_.marks.cbegin(), in_.marks.cend(),
+                                       [this](const Markup& m) { return in_.selectedID && m.id == *in_.selectedID; });
     if (selected != in_.marks.cend()) {
         const QRectF b = MarkupRenderer::bounds(*selected, image);
         std::optional<Action> handle;
@@ -288,7 +299,8 @@ QList<Markup> MarkupCanvas::displayedMarks() const
     if (!pending_)
         return shown;
     if (originalMark_) {
-        const auto same = std::find_if(shown.begin(), shown.end(), [this](const Markup& m) { return m.id == pending_->id; });
+        const auto same =
+            std::find_if(shown.begin(), shown.end(), [this](const Markup& m) { return m.id == pending_->id; });
         if (same != shown.end()) {
             *same = *pending_;
             return shown;
@@ -390,8 +402,8 @@ void MarkupCanvas::paint(QPainter& painter)
     const bool editing = pending_ && originalMark_;
     const bool drawingNew = pending_ && !originalMark_ && !in_.cropping;
     const QList<Markup> settled = drawingNew ? shown.first(shown.size() - 1) : shown;
-    const QImage* layer = editing ? nullptr
-                                  : settledLayer(base, settled, image, fitted, painter.device()->devicePixelRatioF());
+    const QImage* layer =
+        editing ? nullptr : settledLayer(base, settled, image, fitted, painter.device()->devicePixelRatioF());
     if (layer) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -431,9 +443,8 @@ void MarkupCanvas::paintCropOverlay(QPainter& painter, const QRectF& image)
 
 void MarkupCanvas::paintSelection(QPainter& painter, const QList<Markup>& shown, const QRectF& image)
 {
-    const auto selected = std::find_if(shown.begin(), shown.end(), [this](const Markup& m) {
-        return in_.selectedID && m.id == *in_.selectedID;
-    });
+    const auto selected = std::find_if(shown.begin(), shown.end(),
+                                       [this](const Markup& m) { return in_.selectedID && m.id == *in_.selectedID; });
     if (selected == shown.end())
         return;
     const QRectF b = MarkupRenderer::bounds(*selected, image);

@@ -8,7 +8,10 @@ namespace MarkupGesture {
 
 namespace {
 
-double unit(double v) { return std::clamp(v, 0.0, 1.0); }
+double unit(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
 
 // A click with the text tool makes a box this wide; a magnifier's gap to its detail area.
 constexpr double clickTextWidth = 0.3;
@@ -18,8 +21,8 @@ void finishText(Markup& mark)
 {
     const QPointF p0 = mark.points.value(0), p1 = mark.points.value(1, p0);
     const double top = std::min(p0.y(), p1.y());
-    const double right = std::abs(p0.x() - p1.x()) < 0.01 ? std::min(p0.x() + clickTextWidth, 1.0)
-                                                          : std::max(p0.x(), p1.x());
+    const double right =
+        std::abs(p0.x() - p1.x()) < 0.01 ? std::min(p0.x() + clickTextWidth, 1.0) : std::max(p0.x(), p1.x());
     mark.points = {QPointF(std::min(p0.x(), p1.x()), top), QPointF(right, top)};
 }
 
@@ -46,7 +49,8 @@ QString newText(MarkupTool tool, const QList<Markup>& marks, const QString& text
 {
     if (tool != MarkupTool::number)
         return text;
-    const auto count = std::count_if(marks.begin(), marks.end(), [](const Markup& m) { return m.tool == MarkupTool::number; });
+    const auto count =
+        std::count_if(marks.begin(), marks.end(), [](const Markup& m) { return m.tool == MarkupTool::number; });
     return QString::number(count + 1);
 }
 
@@ -64,8 +68,9 @@ Markup drawn(Markup pending, MarkupTool tool, QPointF point)
 std::optional<Markup> finished(Markup mark, MarkupTool tool, const QSizeF& imageSize)
 {
     const bool always = tool == MarkupTool::text || tool == MarkupTool::number;
-    const bool movedAway = !mark.points.isEmpty() && (mark.points.last().x() != mark.points.first().x()
-                                                      || mark.points.last().y() != mark.points.first().y());
+    const bool movedAway =
+        !mark.points.isEmpty()
+        && (mark.points.last().x() != mark.points.first().x() || mark.points.last().y() != mark.points.first().y());
     if (!always && !movedAway)
         return std::nullopt;
     if (tool == MarkupTool::text)
@@ -79,10 +84,10 @@ Markup moved(Markup o, QPointF d)
 {
     double minX = 0, maxX = 1, minY = 0, maxY = 1;
     if (!o.points.isEmpty()) {
-        const auto [lx, hx] = std::minmax_element(o.points.begin(), o.points.end(),
-                                                  [](QPointF a, QPointF b) { return a.x() < b.x(); });
-        const auto [ly, hy] = std::minmax_element(o.points.begin(), o.points.end(),
-                                                  [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        const auto [lx, hx] =
+            std::minmax_element(o.points.begin(), o.points.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        const auto [ly, hy] =
+            std::minmax_element(o.points.begin(), o.points.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
         minX = lx->x(), maxX = hx->x(), minY = ly->y(), maxY = hy->y();
     }
     const double dx = std::min(std::max(d.x(), -minX), 1 - maxX);

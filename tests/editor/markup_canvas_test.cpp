@@ -22,7 +22,10 @@ namespace {
 // A 200 x 100 picture in a 456 x 272 canvas lies at (28, 36), 400 x 200: 2 view points a pixel.
 constexpr QRectF shownAt{28, 36, 400, 200};
 
-QPointF at(double x, double y) { return {shownAt.x() + x * shownAt.width(), shownAt.y() + y * shownAt.height()}; }
+QPointF at(double x, double y)
+{
+    return {shownAt.x() + x * shownAt.width(), shownAt.y() + y * shownAt.height()};
+}
 
 void expectPoint(QPointF actual, QPointF expected)
 {
@@ -195,8 +198,8 @@ TEST_F(MarkupCanvasTest, MagnifierDetailAreaIsHitOutsideTheCircleOnly)
     Markup lens = mark(MarkupTool::magnify, {{0.6, 0.2}, {0.8, 0.6}});
     lens.sourceRect = QRectF(0.2, 0.4, 0.1, 0.1);
     const QRectF b = MarkupRenderer::bounds(lens, shownAt);
-    const QRectF detail = CanvasGeometry::viewRect(
-        MarkupRenderer::magnifierRect(*lens.sourceRect, b.size(), shownAt.size(), 2), shownAt);
+    const QRectF detail =
+        CanvasGeometry::viewRect(MarkupRenderer::magnifierRect(*lens.sourceRect, b.size(), shownAt.size(), 2), shownAt);
     EXPECT_TRUE(CanvasGeometry::onDetailArea(lens, b, shownAt, detail.center()));
     EXPECT_FALSE(CanvasGeometry::onDetailArea(lens, b, shownAt, b.center()));
     lens.sourceRect.reset();
@@ -254,9 +257,9 @@ TEST_F(MarkupCanvasTest, TextBoxesKeepTheirTopEdgeAndWidth)
         double left, right, top;
     };
     const Case cases[] = {
-        {{0.8, 0.5}, {0.8, 0.5}, 0.8, 1.0, 0.5},  // a click: 0.3 wide, cut at the border
+        {{0.8, 0.5}, {0.8, 0.5}, 0.8, 1.0, 0.5}, // a click: 0.3 wide, cut at the border
         {{0.5, 0.5}, {0.5, 0.5}, 0.5, 0.8, 0.5},
-        {{0.6, 0.7}, {0.2, 0.4}, 0.2, 0.6, 0.4},  // dragged up and left
+        {{0.6, 0.7}, {0.2, 0.4}, 0.2, 0.6, 0.4},   // dragged up and left
         {{0.3, 0.2}, {0.305, 0.9}, 0.3, 0.6, 0.2}, // no width: as a click
     };
     for (const Case& c : cases) {
@@ -324,7 +327,9 @@ TEST_F(MarkupCanvasTest, MagnifierCirclesHaveALimitedSize)
         apply();
         made.clear();
         const QRectF image = canvas.imageRect();
-        auto view = [&](double x, double y) { return QPointF(image.x() + x * image.width(), image.y() + y * image.height()); };
+        auto view = [&](double x, double y) {
+            return QPointF(image.x() + x * image.width(), image.y() + y * image.height());
+        };
         gesture(view(0.1, 0.2), {view(0.5, 0.6)});
         ASSERT_EQ(made.size(), 1);
         const QPointF size = made[0].points[1] - made[0].points[0];
@@ -449,8 +454,9 @@ TEST_F(MarkupCanvasTest, TheKnobTurnsTextAndTheDetailAreaMovesAlone)
     lens.sourceRect = QRectF(0.2, 0.4, 0.1, 0.1);
     selecting({lens}, 0);
     const QRectF lb = MarkupRenderer::bounds(lens, shownAt);
-    const QPointF detail = CanvasGeometry::viewRect(
-        MarkupRenderer::magnifierRect(*lens.sourceRect, lb.size(), shownAt.size(), 2), shownAt).center();
+    const QPointF detail =
+        CanvasGeometry::viewRect(MarkupRenderer::magnifierRect(*lens.sourceRect, lb.size(), shownAt.size(), 2), shownAt)
+            .center();
     changes.clear();
     gesture(detail, {detail + QPointF(-400, 40)}); // far left: stops at 0
     ASSERT_EQ(changes.size(), 1);
@@ -558,9 +564,9 @@ TEST_F(CropModeTest, HandlesWinOverEdgesAndEdgesStayApart)
     };
     const Case cases[] = {
         {{128, 136}, at(0.95, 0.5), {0.739, 0.25, 0.011, 0.5}}, // left edge past the right
-        {{128, 136}, {-100, 136}, {0, 0.25, 0.75, 0.5}},         // beyond the picture
-        {{228, 186}, {228, 400}, {0.25, 0.25, 0.5, 0.75}},       // bottom edge down to the border
-        {{228, 136}, {-72, 156}, {0, 0.35, 0.5, 0.5}},           // moved against the left border
+        {{128, 136}, {-100, 136}, {0, 0.25, 0.75, 0.5}},        // beyond the picture
+        {{228, 186}, {228, 400}, {0.25, 0.25, 0.5, 0.75}},      // bottom edge down to the border
+        {{228, 136}, {-72, 156}, {0, 0.35, 0.5, 0.5}},          // moved against the left border
     };
     for (const Case& c : cases) {
         cropping({0.25, 0.25, 0.5, 0.5});
@@ -802,9 +808,9 @@ TEST_F(MarkupCanvasTest, EveryToolDrawsWithRealMouseEvents)
 {
     canvas.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-    const MarkupTool tools[] = {MarkupTool::arrow,  MarkupTool::rectangle, MarkupTool::ellipse, MarkupTool::pen,
-                                MarkupTool::highlight, MarkupTool::text, MarkupTool::number,  MarkupTool::redact,
-                                MarkupTool::blur,   MarkupTool::magnify,   MarkupTool::simplify};
+    const MarkupTool tools[] = {MarkupTool::arrow,     MarkupTool::rectangle, MarkupTool::ellipse, MarkupTool::pen,
+                                MarkupTool::highlight, MarkupTool::text,      MarkupTool::number,  MarkupTool::redact,
+                                MarkupTool::blur,      MarkupTool::magnify,   MarkupTool::simplify};
     for (MarkupTool tool : tools) {
         made.clear();
         in.tool = tool;

@@ -15,7 +15,10 @@
 namespace {
 
 // Gives the program time to handle what xdotool sent.
-void settle(int ms) { waitUntil([] { return false; }, ms); }
+void settle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
 
 // Pixels of the arrow's colour (FF654F) in `image`.
 int arrowPixels(const QImage& image, const QRect& area)

@@ -11,10 +11,17 @@ namespace {
 
 QList<Markup> annotations()
 {
-    return BusyScreenshot::annotations(12, {{MarkupTool::blur, 10},      {MarkupTool::arrow, 40},   {MarkupTool::rectangle, 30},
-                                            {MarkupTool::ellipse, 20},   {MarkupTool::pen, 20},     {MarkupTool::highlight, 20},
-                                            {MarkupTool::text, 20},      {MarkupTool::number, 20},  {MarkupTool::redact, 10},
-                                            {MarkupTool::simplify, 8},   {MarkupTool::magnify, 2}});
+    return BusyScreenshot::annotations(12, {{MarkupTool::blur, 10},
+                                            {MarkupTool::arrow, 40},
+                                            {MarkupTool::rectangle, 30},
+                                            {MarkupTool::ellipse, 20},
+                                            {MarkupTool::pen, 20},
+                                            {MarkupTool::highlight, 20},
+                                            {MarkupTool::text, 20},
+                                            {MarkupTool::number, 20},
+                                            {MarkupTool::redact, 10},
+                                            {MarkupTool::simplify, 8},
+                                            {MarkupTool::magnify, 2}});
 }
 
 void flattenBusyScreenshot(benchmark::State& state)

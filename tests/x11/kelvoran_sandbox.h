@@ -142,7 +142,11 @@ public:
     QStringList mainWindow() const
     {
         QStringList window;
-        waitUntil([&] { return !(window = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty(); }, 20000);
+        waitUntil(
+            [&] {
+                return !(window = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty();
+            },
+            20000);
         return window;
     }
 
@@ -153,7 +157,11 @@ public:
         for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
             xdotool({"windowfocus", "--sync", window});
             xdotool({"key", keys});
-            waitUntil([&] { return !(panel = xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
+            waitUntil(
+                [&] {
+                    return !(panel = xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty();
+                },
+                3000);
         }
         return panel;
     }

@@ -102,7 +102,11 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     ASSERT_FALSE(panel.isEmpty()) << "Save as… did not ask";
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     sandbox.xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty();
+        },
+        5000));
     EXPECT_EQ(sandbox.screenshots(), files);
     EXPECT_EQ(sandbox.records().size(), 1);
 }

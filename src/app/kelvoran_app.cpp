@@ -14,6 +14,7 @@
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
+#include "capture/pinned_screenshot.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -140,6 +142,8 @@ int runKelvoran(int argc, char** argv)
     }
     LinuxMediaAccess media;
     CaptureService capture(*screen, *screen, media, defaults);
+    PinnedScreenshot::shared().setWindowVisibility(screen.get());
+    const auto forgetScreen = qScopeGuard([] { PinnedScreenshot::shared().setWindowVisibility(nullptr); });
     Library library(std::nullopt, defaults);
     // The scan's scratch memory (a large library's records, parsed and decoded on worker
     // threads) stays with the allocator unless handed back.

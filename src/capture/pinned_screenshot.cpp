@@ -1,6 +1,7 @@
 #include "capture/pinned_screenshot.h"
 
 #include "capture/pinned_screenshot_panel.h"
+#include "platform/window_visibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,8 @@ void PinnedScreenshot::pin(const QImage& image)
     connect(panel, &PinnedScreenshotPanel::closing, this, [this, panel] { forget(panel); });
     panels_.append(panel);
     panel->showCentred();
+    if (windows_)
+        windows_->showOnAllDesktops(std::uint32_t(panel->winId()));
 }
 
 void PinnedScreenshot::forget(PinnedScreenshotPanel* panel)

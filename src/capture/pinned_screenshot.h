@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 class PinnedScreenshotPanel;
+class WindowVisibility;
 
 // Screenshots pinned above other windows, each in a small panel of its own, until the user
 // closes it. Any number can be open at once; the one instance holds them all.
@@ -18,6 +19,10 @@ public:
 
     PinnedScreenshot();
     ~PinnedScreenshot() override;
+
+    // Where the desktop has workspaces, panels are put on all of them through `windows`,
+    // which must outlive this object.
+    void setWindowVisibility(WindowVisibility* windows) { windows_ = windows; }
 
     // Opens one more panel showing the image.
     void pin(const QImage& image);
@@ -32,4 +37,5 @@ private:
     void forget(PinnedScreenshotPanel* panel);
 
     QList<PinnedScreenshotPanel*> panels_;
+    WindowVisibility* windows_ = nullptr;
 };

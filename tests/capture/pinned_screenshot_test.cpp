@@ -1,6 +1,7 @@
 // Pinned screenshots: the panel sizes and the list of open panels.
 #include "capture/pinned_screenshot.h"
 #include "capture/pinned_screenshot_panel.h"
+#include "platform/window_visibility.h"
 
 #include <QApplication>
 
@@ -50,6 +51,26 @@ TEST(PinnedScreenshot, EachPinOpensAFloatingPanelAndClosingForgetsOnlyThatOne)
     EXPECT_EQ(pins.panels(), QList<PinnedScreenshotPanel*>({second}));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second->isVisible());
+}
+
+// Remembers which windows were put on all desktops.
+class PlacedWindows : public WindowVisibility {
+public:
+    QList<std::uint32_t> hideWindows(const QList<std::uint32_t>&) override { return {}; }
+    void showWindows(const QList<std::uint32_t>&) override {}
+    void showOnAllDesktops(std::uint32_t windowID) override { placed.append(windowID); }
+    QList<std::uint32_t> placed;
+};
+
+TEST(PinnedScreenshot, EveryPanelIsPutOnAllDesktops)
+{
+    PlacedWindows windows;
+    PinnedScreenshot pins;
+    pins.pin(QImage(50, 50, QImage::Format_RGB32)); // before the desktop is known: nowhere
+    pins.setWindowVisibility(&windows);
+    pins.pin(QImage(50, 50, QImage::Format_RGB32));
+    ASSERT_EQ(pins.panels().size(), 2);
+    EXPECT_EQ(windows.placed, QList<std::uint32_t>({std::uint32_t(pins.panels()[1]->winId())}));
 }
 
 TEST(PinnedScreenshot, ThePanelFitsTheImageKeepingItsProportions)

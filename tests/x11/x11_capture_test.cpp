@@ -238,6 +238,31 @@ TEST_F(X11Capture, HiddenWindowsLeaveTheScreenAndComeBack)
     EXPECT_TRUE(allOf(capture->grabScreenArea({200, 200, 60, 60}, false), qRgb(255, 0, 0)));
 }
 
+TEST_F(X11Capture, AWindowKeptOnAllDesktopsSaysSoForTheWindowManager)
+{
+    const auto w = client.window({10, 10, 40, 40}, green, "Pinned");
+    const Atom desktop = XInternAtom(client.display(), "_NET_WM_DESKTOP", False);
+    // Xlib hands 32-bit items over as longs; the item is the low 32 bits.
+    auto desktopOf = [&]() -> std::optional<std::uint32_t> {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(client.display(), Window(w), desktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data);
+        std::optional<std::uint32_t> value;
+        if (data && count == 1 && format == 32)
+            value = std::uint32_t(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return value;
+    };
+    EXPECT_FALSE(desktopOf());
+    capture->showOnAllDesktops(w);
+    EXPECT_EQ(desktopOf(), 0xFFFFFFFFu);
+    capture->showOnAllDesktops(0x7ffffff0); // gone: nothing to place, no error
+}
+
 TEST_F(X11Capture, ThePointerIsDrawnOnlyWhenAskedFor)
 {
     client.window({0, 0, 640, 480}, 0xffffff, "White");

@@ -15,6 +15,7 @@
 #include "platform/x11/x11_window_list.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xcomposite.h>
@@ -307,6 +308,30 @@ QList<std::uint32_t> X11ScreenCapture::hideWindows(const QList<std::uint32_t>& w
     // Once the server answers, it has taken them off the screen.
     XSync(d->dpy, False);
     return hidden;
+}
+
+void X11ScreenCapture::showOnAllDesktops(std::uint32_t windowID)
+{
+    if (d->problem)
+        return;
+    std::lock_guard lock(d->mutex);
+    X11Errors::Trap trap(d->dpy);
+    // The desktop number "all" kept on the window, for a window manager that maps it later,
+    // and asked of the one that already manages it.
+    const Atom desktop = XInternAtom(d->dpy, "_NET_WM_DESKTOP", False);
+    const unsigned long all = 0xFFFFFFFFul;
+    XChangeProperty(d->dpy, Window(windowID), desktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&all), 1);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(windowID);
+    event.xclient.message_type = desktop;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(all);
+    event.xclient.data.l[1] = 1; // from an application
+    XSendEvent(d->dpy, DefaultRootWindow(d->dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(d->dpy, False);
+    trap.failed(); // a window that went away meanwhile needs no place
 }
 
 void X11ScreenCapture::showWindows(const QList<std::uint32_t>& windowIDs)

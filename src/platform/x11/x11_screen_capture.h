@@ -26,6 +26,7 @@ public:
 
     QList<std::uint32_t> hideWindows(const QList<std::uint32_t>& windowIDs) override;
     void showWindows(const QList<std::uint32_t>& windowIDs) override;
+    void showOnAllDesktops(std::uint32_t windowID) override;
 
     bool isConnected() const;
     // A part of the root window in global pixels; what display grabs are made of.

@@ -39,17 +39,17 @@ std::optional<EditorSubject> subjectOf(const AppModel& model)
 
 } // namespace
 
-void bindEditorPage(AppModel& model, MainWindow& window)
+void bindEditorPage(AppModel& model, MainWindow& window, const EditorServices& services)
 {
     auto shown = std::make_shared<QUuid>();
-    auto update = [&model, &window, shown] {
+    auto update = [&model, &window, shown, services] {
         std::optional<EditorSubject> subject = subjectOf(model);
         const QUuid identity = subject ? subject->identity : QUuid();
         if (identity == *shown)
             return;
         *shown = identity;
-        window.showEditor(subject ? new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model), subject->project,
-                                                             subject->preview)
+        window.showEditor(subject ? new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model, services),
+                                                             subject->project, subject->preview)
                                   : nullptr);
     };
     QObject::connect(&model, &AppModel::clipboardPreviewIDChanged, &window, update);

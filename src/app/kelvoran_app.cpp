@@ -18,9 +18,13 @@
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
+#include "recognition/intelligence_consent.h"
+#include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
+#include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_screen_capture.h"
@@ -150,6 +154,10 @@ int runKelvoran(int argc, char** argv)
     malloc_trim(0);
     FfmpegTrackSalvager salvager;
     DesktopFileManager fileManager;
+    TesseractRecognizer textReader;
+    IntelligenceConsent consent(defaults);
+    LocalAIModel languageModel(defaults);
+    ApertiumTranslator translator;
 
     AppModel::Services services;
     services.library = &library;
@@ -171,7 +179,8 @@ int runKelvoran(int argc, char** argv)
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
-    bindMainWindow(model, window);
+    bindMainWindow(model, window,
+                   EditorServices{&textReader, &fileManager, TextToolServices{consent, languageModel, translator}});
     bindRecoverySheet(model, window, salvager, fileManager);
     window.show();
     TrayItem tray(&model, lifecycle);

@@ -25,7 +25,7 @@ void runStartupChecks(AppModel& model)
 
 } // namespace
 
-void bindMainWindow(AppModel& model, MainWindow& window)
+void bindMainWindow(AppModel& model, MainWindow& window, const EditorServices& editorServices)
 {
     QObject::connect(&model, &AppModel::mainWindowRequested, &window, &MainWindow::showAndRaise);
     QObject::connect(&window, &MainWindow::shown, &model, [&model] {
@@ -44,5 +44,5 @@ void bindMainWindow(AppModel& model, MainWindow& window)
     QObject::connect(&model, &AppModel::noticeChanged, &window, [&model, &window] { window.showNotice(model.notice()); });
     QObject::connect(&model, &AppModel::errorChanged, &window, [&model, &window] { window.showError(model.error()); });
     QObject::connect(&window, &MainWindow::errorDismissed, &model, [&model] { model.setError({}); });
-    bindEditorPage(model, window);
+    bindEditorPage(model, window, editorServices);
 }

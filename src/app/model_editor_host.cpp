@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "capture/pinned_screenshot.h"
 #include "library/library.h"
+#include "platform/file_manager.h"
 
 #include <QDir>
 
@@ -51,4 +52,10 @@ void ModelEditorHost::leaveEditor()
 {
     model_.setEditingClipboardPreview(false);
     model_.setSelection({});
+}
+
+void ModelEditorHost::showInFileManager(const QString& path)
+{
+    if (services_.fileManager)
+        services_.fileManager->showItem(path);
 }

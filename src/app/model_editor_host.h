@@ -3,12 +3,21 @@
 #include "editor/editor_host.h"
 
 class AppModel;
+class FileManager;
+
+// The application's services that editors use; each outlives every editor. Absent ones leave
+// their actions without effect (the analyses then report that they could not finish).
+struct EditorServices {
+    TextRecognizer* recognizer = nullptr;
+    FileManager* fileManager = nullptr;
+    std::optional<TextToolServices> textTools;
+};
 
 // The screenshot editor's way into the application: the model's error and notice lines, its
 // library and clipboard copy, and the shared pinned screenshots.
 class ModelEditorHost final : public EditorHost {
 public:
-    explicit ModelEditorHost(AppModel& model) : model_(model) {}
+    ModelEditorHost(AppModel& model, EditorServices services) : model_(model), services_(std::move(services)) {}
 
     void showError(const QString& text) override;
     void showNotice(const QString& text) override;
@@ -18,7 +27,11 @@ public:
     bool copyImage(const QImage& image) override;
     void pin(const QImage& image) override;
     void leaveEditor() override;
+    TextRecognizer* textRecognizer() override { return services_.recognizer; }
+    std::optional<TextToolServices> textTools() override { return services_.textTools; }
+    void showInFileManager(const QString& path) override;
 
 private:
     AppModel& model_;
+    EditorServices services_;
 };

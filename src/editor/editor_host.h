@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/capture_project.h"
+#include "recognition/text_tool_services.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,8 +9,11 @@
 
 #include <optional>
 
+class TextRecognizer;
+
 // What the screenshot editor needs of the application around it: the error and notice
-// lines, the capture library, the clipboard, pinning, and the way back to the captures.
+// lines, the capture library, the clipboard, pinning, the way back to the captures, the
+// text reader and the file manager.
 class EditorHost {
 public:
     virtual ~EditorHost() = default;
@@ -29,4 +33,12 @@ public:
     virtual void pin(const QImage& image) = 0;
     // Closes the editor and shows the captures.
     virtual void leaveEditor() = 0;
+
+    // The on-device text reader of the editor's analyses; it outlives every editor. Nothing
+    // when the application has none.
+    virtual TextRecognizer* textRecognizer() = 0;
+    // What the recognized-text sheet uses; nothing when the application offers no sheet.
+    virtual std::optional<TextToolServices> textTools() = 0;
+    // Opens the desktop's file manager on the folder of `path`, with the file selected.
+    virtual void showInFileManager(const QString& path) = 0;
 };

@@ -93,6 +93,7 @@ void ScreenshotEditor::afterHistoryStep()
 {
     selectedID_.reset();
     lastChange_.reset();
+    ++simplifyRevision_;
     dirty_ = true;
     emit changed();
 }

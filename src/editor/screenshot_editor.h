@@ -4,7 +4,11 @@
 #include "model/capture_project.h"
 #include "model/markup_style.h"
 #include "model/markup_tool.h"
+#include "platform/task.h"
+#include "recognition/redaction_suggestion.h"
+#include "recognition/simplify_region.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QRectF>
@@ -16,6 +20,7 @@
 #include <optional>
 
 class EditorHost;
+class TextRecognizer;
 
 // The state of the editor for one screenshot: a working copy of its project, the undo and
 // redo history of its annotations, crop and watermark, the export choices and the unsaved
@@ -104,6 +109,80 @@ public:
     void setJpeg(bool jpeg);
     void setQuality(double quality);
 
+    // The palette: modes, tools with their remembered styles, and the crop buttons.
+    const QHash<MarkupTool, MarkupStyle>& toolStyles() const { return toolStyles_; }
+    void chooseSelect();
+    void selectTool(MarkupTool tool);
+    void toggleCrop();
+    void cancelCrop();
+
+    // The status bar's zoom, held within 1 (fit) to 16.
+    void zoomIn();
+    void zoomOut();
+    void zoomToFit();
+
+    // The analyses: one at a time per editor, read off the main thread; a result reaches
+    // this editor only while it exists. Failures go to the host's error line.
+    bool recognizingText() const { return recognizingText_; }
+    void recognizeText();
+    void suggestRedactions();
+    void startSimplify();
+
+    // The recognized-text sheet.
+    const QString& recognizedText() const { return recognizedText_; }
+    bool showingText() const { return showingText_; }
+    void setRecognizedText(const QString& text);
+    void closeText();
+    // Renames without an undo step; the name is written with the next save.
+    void renameCapture(const QString& name);
+
+    // The redaction review.
+    const std::optional<QImage>& redactionImage() const { return redactionImage_; }
+    const QList<RedactionSuggestion>& redactions() const { return redactions_; }
+    bool showingRedactions() const { return showingRedactions_; }
+    void applyRedactions(const QList<RedactionSuggestion>& chosen);
+    void closeRedactions();
+
+    // The simplify review, shown in place of the canvas. A new revision asks for a fresh review.
+    bool showingSimplify() const { return showingSimplify_; }
+    int simplifyRevision() const { return simplifyRevision_; }
+    const std::optional<QImage>& simplifyImage() const { return simplifyImage_; }
+    const QList<SimplifyRegion>& simplifyRegions() const { return simplifyRegions_; }
+    QList<Markup> simplifyMarkups() const;
+    void applySimplifyMarkups(const QList<Markup>& markups);
+    void closeSimplify();
+
+    // Shows the last saved file in the desktop's file manager.
+    void showSavedFile();
+
+    // The inspector. The effective tool is the selected annotation's, else `tool`.
+    MarkupTool effectiveTool() const;
+    QString toolHint() const;
+    QString selectedText() const;
+    // The style the Font, Bold and appearance controls show and write.
+    MarkupStyle boundStyle() const;
+    void setBoundStyle(const MarkupStyle& style);
+    // Text size in pixels of the full image: the selected annotation's, else the editor's.
+    double shownFontSize() const;
+    // Blur strength in percent: the selected annotation's, else the editor's.
+    double shownBlurStrength() const;
+    void editText(const QString& text);
+    void editFontSize(double pixels);
+    void editBlurStrength(double strength);
+
+    // Writes into the selected annotation; quick successive edits merge into one undo step.
+    // Without a selected annotation they change nothing.
+    void setSelectedText(const QString& text);
+    void setSelectedRotation(double degrees);
+    void resetSelectedRotation();
+    void setSelectedColor(const QString& hex);
+    void setSelectedWidth(double width);
+    void setSelectedNumberLabel(const QString& label);
+    void setSelectedMagnification(double magnification);
+    void setSelectedStyle(const MarkupStyle& style);
+    // Returns whether an annotation was selected and changed.
+    bool updateSelectedMarkup(const std::function<void(Markup&)>& change);
+
     // The unedited picture, or nothing when it cannot be found.
     std::optional<QImage> baseImage() const;
     // Annotations, crop and watermark applied. Throws KelvError when they cannot be drawn.
@@ -128,6 +207,10 @@ private:
     // Pushes an undo step unless the previous inspector edit was within the merge window.
     void mergeEdit(const std::function<void()>& change);
     std::optional<QString> saveTarget(bool asNew, const QString& fileName);
+    // The reader for an analysis about to start, marked as running; nothing (and `failure`
+    // told) when there is no reader.
+    TextRecognizer* beginAnalysis(const QString& failure);
+    void endAnalysis(bool succeeded, const QString& failure);
 
     EditorHost& host_;
     CaptureProject project_;
@@ -157,4 +240,17 @@ private:
     std::optional<QImage> loadedOriginal_;
     std::optional<QString> savedURL_;
     bool dirty_ = false;
+
+    QHash<MarkupTool, MarkupStyle> toolStyles_;
+    bool recognizingText_ = false;
+    QString recognizedText_;
+    bool showingText_ = false;
+    std::optional<QImage> redactionImage_;
+    QList<RedactionSuggestion> redactions_;
+    bool showingRedactions_ = false;
+    bool showingSimplify_ = false;
+    int simplifyRevision_ = 0;
+    std::optional<QImage> simplifyImage_;
+    QList<SimplifyRegion> simplifyRegions_;
+    Task<> analysis_;
 };

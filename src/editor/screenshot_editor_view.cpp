@@ -1,9 +1,16 @@
 #include "editor/screenshot_editor_view.h"
 
+#include "editor/annotation_inspector_panel.h"
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
 #include "editor/markup_canvas.h"
+#include "editor/editor_status_view.h"
 #include "editor/screenshot_editor.h"
+#include "recognition/simplify_review_view.h"
+#include "editor/tool_palette_view.h"
+#include "recognition/ocr_result_sheet.h"
+#include "recognition/redaction_review_sheet.h"
+#include "recognition/simplify_review_model.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,42 +23,50 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// Scrolls the canvas both ways; the canvas is the viewport's size times the editor's zoom.
-class ScreenshotEditorView::CanvasScroller : public QScrollArea {
-public:
-    explicit CanvasScroller(QWidget* parent) : QScrollArea(parent), canvas_(new MarkupCanvas)
-    {
-        setObjectName(QStringLiteral("canvasScroller"));
-        setFrameShape(QFrame::NoFrame);
-        setBackgroundRole(QPalette::Mid);
-        setAlignment(Qt::AlignCenter);
-        setWidget(canvas_);
-    }
+#include <cmath>
 
-    MarkupCanvas& canvas() const { return *canvas_; }
+// Scrolls the canvas, framed at the area's size times the zoom.
+class ScreenshotEditorView::ZoomArea : public QScrollArea {
+public:
+    ZoomArea(MarkupCanvas* display, QWidget* parent) : QScrollArea(parent), display_(display)
+    {
+        setObjectName(QStringLiteral("canvasArea"));
+        setFrameShape(QFrame::NoFrame);
+        setBackgroundRole(QPalette::Window);
+        setWidgetResizable(false);
+        setAlignment(Qt::AlignCenter);
+        setWidget(display_);
+    }
 
     void setZoom(double zoom)
     {
-        zoom_ = std::max(zoom, 1.0);
-        fit();
+        if (zoom_ == zoom)
+            return;
+        zoom_ = zoom;
+        layoutDisplay();
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QScrollArea::resizeEvent(event);
-        fit();
+        layoutDisplay();
     }
 
 private:
-    void fit() { canvas_->resize((QSizeF(viewport()->size()) * zoom_).toSize()); }
+    void layoutDisplay()
+    {
+        const QSize area = maximumViewportSize();
+        display_->resize(QSize(int(area.width() * zoom_), int(area.height() * zoom_)));
+    }
 
-    MarkupCanvas* canvas_;
+    MarkupCanvas* display_;
     double zoom_ = 1;
 };
 
@@ -85,6 +100,45 @@ std::optional<QString> askForFile(QWidget* parent, const ScreenshotEditor::SaveQ
     return dialog.selectedFiles().constFirst();
 }
 
+// What the canvas shows and how it draws, from the editor state.
+MarkupCanvas::Inputs canvasInputs(const ScreenshotEditor& state, const QImage& base)
+{
+    const CaptureProject& project = state.project();
+    MarkupCanvas::Inputs in;
+    in.image = base;
+    in.marks = project.annotations;
+    in.crop = project.crop;
+    in.branding = project.branding;
+    in.tool = state.tool();
+    in.color = state.color();
+    in.text = state.text();
+    in.width = state.width();
+    // The editor keeps points; markups keep fractions of the image width.
+    const double imageWidth = project.width > 0 ? project.width : base.width();
+    in.fontSize = state.fontSize() / std::max(imageWidth, 1.0);
+    in.blur = state.blur();
+    in.style = state.markupStyle();
+    in.cropping = state.cropping();
+    in.cropDraft = state.cropDraft();
+    in.selecting = state.selecting();
+    in.selectedID = state.selectedID();
+    return in;
+}
+
+// The canvas reports every gesture to the editor state, which records it.
+MarkupCanvas::Callbacks canvasCallbacks(ScreenshotEditor& state)
+{
+    MarkupCanvas::Callbacks on;
+    on.onSelect = [&state](const std::optional<QUuid>& id) { state.selectMarkup(id); };
+    on.onMark = [&state](const Markup& m) { state.addMarkup(m); };
+    on.onChange = [&state](const Markup& m) { state.replaceMarkup(m); };
+    on.onDelete = [&state] { state.deleteSelected(); };
+    on.onCrop = [&state](const QRectF& r) { state.updateCropDraft(r); };
+    on.onApplyCrop = [&state] { state.applyCrop(); };
+    on.onCancelCrop = [&state] { state.cancelCrop(); };
+    return on;
+}
+
 } // namespace
 
 ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, const CaptureProject& project,
@@ -102,10 +156,20 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     column->addWidget(divider);
+    palette_ = new ToolPaletteView(state_, this);
+    column->addWidget(palette_);
+    inspector_ = new AnnotationInspectorPanel(state_, this);
+    column->addWidget(inspector_);
 
     main_ = new QStackedWidget(this);
-    scroller_ = new CanvasScroller(main_);
-    main_->addWidget(scroller_);
+    auto* canvasArea = new QWidget(main_);
+    auto* canvasLayout = new QVBoxLayout(canvasArea);
+    // The canvas keeps its own room around the picture.
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    display_ = new MarkupCanvas(canvasArea);
+    canvasArea_ = new ZoomArea(display_, canvasArea);
+    canvasLayout->addWidget(canvasArea_);
+    main_->addWidget(canvasArea);
 
     auto* missing = new QWidget(main_);
     missing->setObjectName(QStringLiteral("missingPicture"));
@@ -126,6 +190,10 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     missingLayout->addStretch();
     main_->addWidget(missing);
     column->addWidget(main_, 1);
+    jpegRow_ = makeJpegRow();
+    column->addWidget(jpegRow_);
+    status_ = new EditorStatusView(state_, this);
+    column->addWidget(status_);
 
     state_.setSaveLocationAsker([this](const ScreenshotEditor::SaveQuestion& q) { return askForFile(this, q); });
     connect(&state_, &ScreenshotEditor::changed, this, &ScreenshotEditorView::refresh);
@@ -133,6 +201,19 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
 }
 
 ScreenshotEditorView::~ScreenshotEditorView() = default;
+
+OCRResultView* ScreenshotEditorView::textSheet() const
+{
+    return textSheet_;
+}
+RedactionReview* ScreenshotEditorView::redactionSheet() const
+{
+    return redactionSheet_;
+}
+SimplifyReview* ScreenshotEditorView::simplifyReview() const
+{
+    return simplifyReview_;
+}
 
 QWidget* ScreenshotEditorView::makeToolbar()
 {
@@ -209,6 +290,84 @@ QWidget* ScreenshotEditorView::makeToolbar()
     return bar;
 }
 
+QWidget* ScreenshotEditorView::makeJpegRow()
+{
+    auto* rowWidget = new QWidget(this);
+    rowWidget->setObjectName(QStringLiteral("jpegQuality"));
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(16, 4, 16, 0);
+    row->addWidget(new QLabel(QStringLiteral("JPEG quality"), rowWidget));
+    quality_ = new QSlider(Qt::Horizontal, rowWidget);
+    quality_->setObjectName(QStringLiteral("quality"));
+    quality_->setAccessibleName(QStringLiteral("JPEG quality"));
+    // Thousandths, so 0.1 to 1 holds exactly.
+    quality_->setRange(100, 1000);
+    quality_->setPageStep(100);
+    quality_->setFixedWidth(140);
+    connect(quality_, &QSlider::valueChanged, &state_, [this](int value) { state_.setQuality(value / 1000.0); });
+    row->addWidget(quality_);
+    qualityValue_ = new QLabel(rowWidget);
+    qualityValue_->setObjectName(QStringLiteral("qualityValue"));
+    row->addWidget(qualityValue_);
+    row->addStretch(1);
+    return rowWidget;
+}
+
+void ScreenshotEditorView::showSheets()
+{
+    if (state_.showingText() && !textSheet_) {
+        if (const std::optional<TextToolServices> services = host_->textTools()) {
+            ScreenshotEditor* editor = &state_;
+            textSheet_ = new OCRResultView(
+                *services,
+                TextBinding{[editor] { return editor->recognizedText(); },
+                            [editor](const QString& text) { editor->setRecognizedText(text); }},
+                [editor] { editor->closeText(); }, [editor](const QString& title) { editor->renameCapture(title); },
+                this);
+            textSheet_->setAttribute(Qt::WA_DeleteOnClose);
+            textSheet_->open();
+        }
+    } else if (!state_.showingText() && textSheet_) {
+        textSheet_->close();
+    }
+
+    if (state_.showingRedactions() && !redactionSheet_ && state_.redactionImage()) {
+        ScreenshotEditor* editor = &state_;
+        redactionSheet_ = new RedactionReview(
+            *state_.redactionImage(), state_.redactions(),
+            [editor](const QList<RedactionSuggestion>& chosen) { editor->applyRedactions(chosen); },
+            [editor] { editor->closeRedactions(); }, this);
+        redactionSheet_->setAttribute(Qt::WA_DeleteOnClose);
+        redactionSheet_->open();
+    } else if (!state_.showingRedactions() && redactionSheet_) {
+        redactionSheet_->close();
+    }
+}
+
+void ScreenshotEditorView::showSimplify()
+{
+    const bool shown = state_.showingSimplify() && state_.simplifyImage();
+    if (simplifyReview_ && (!shown || simplifyRevision_ != state_.simplifyRevision())) {
+        main_->removeWidget(simplifyReview_);
+        simplifyReview_->deleteLater();
+        simplifyReview_ = nullptr;
+    }
+    if (!shown)
+        return;
+    if (!simplifyReview_) {
+        ScreenshotEditor* editor = &state_;
+        simplifyReview_ = new SimplifyReview(
+            *state_.simplifyImage(), state_.simplifyRegions(), state_.simplifyMarkups(),
+            [editor](const QList<Markup>& markups) { editor->applySimplifyMarkups(markups); },
+            [editor] { editor->closeSimplify(); }, main_);
+        simplifyRevision_ = state_.simplifyRevision();
+        main_->addWidget(simplifyReview_);
+    } else if (simplifyReview_->model().existing() != state_.simplifyMarkups()) {
+        simplifyReview_->model().setExisting(state_.simplifyMarkups());
+    }
+    main_->setCurrentWidget(simplifyReview_);
+}
+
 void ScreenshotEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -224,39 +383,24 @@ void ScreenshotEditorView::refresh()
         name_->setCursorPosition(0);
     }
     format_->setCurrentIndex(state_.jpeg() ? 1 : 0);
+    jpegRow_->setVisible(state_.jpeg());
+    {
+        const QSignalBlocker quiet(quality_);
+        quality_->setValue(int(std::lround(state_.quality() * 1000)));
+    }
+    // A hair over, so that slider steps such as 0.29 (28.999… in binary) read as they were set.
+    qualityValue_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::trunc(state_.quality() * 100 + 1e-9))));
+    inspector_->setVisible(!state_.showingSimplify());
+    canvasArea_->setZoom(state_.zoom());
+    showSheets();
 
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
+        display_->setInputs({}, {});
         main_->setCurrentIndex(1);
         return;
     }
-    const CaptureProject& project = state_.project();
-    MarkupCanvas::Inputs in;
-    in.image = *base;
-    in.marks = project.annotations;
-    in.crop = project.crop;
-    in.branding = project.branding;
-    in.tool = state_.tool();
-    in.color = state_.color();
-    in.text = state_.text();
-    in.width = state_.width();
-    // The editor keeps points; markups keep fractions of the image width.
-    const double imageWidth = project.width > 0 ? project.width : base->width();
-    in.fontSize = state_.fontSize() / std::max(imageWidth, 1.0);
-    in.blur = state_.blur();
-    in.style = state_.markupStyle();
-    in.cropping = state_.cropping();
-    in.cropDraft = state_.cropDraft();
-    in.selecting = state_.selecting();
-    in.selectedID = state_.selectedID();
-    MarkupCanvas::Callbacks on;
-    on.onSelect = [this](const std::optional<QUuid>& id) { state_.selectMarkup(id); };
-    on.onMark = [this](const Markup& m) { state_.addMarkup(m); };
-    on.onChange = [this](const Markup& m) { state_.replaceMarkup(m); };
-    on.onDelete = [this] { state_.deleteSelected(); };
-    on.onCrop = [this](const QRectF& r) { state_.updateCropDraft(r); };
-    on.onApplyCrop = [this] { state_.applyCrop(); };
-    scroller_->canvas().setInputs(in, on);
-    scroller_->setZoom(state_.zoom());
+    display_->setInputs(canvasInputs(state_, *base), canvasCallbacks(state_));
     main_->setCurrentIndex(0);
+    showSimplify();
 }

@@ -3,11 +3,21 @@
 #include "model/capture_project.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class AnnotationInspectorPanel;
 class EditorHost;
+class EditorStatusView;
+class MarkupCanvas;
+class OCRResultView;
+class QScrollArea;
+class QSlider;
+class RedactionReview;
+class SimplifyReview;
+class ToolPaletteView;
 class QAbstractButton;
 class QComboBox;
 class QLabel;
@@ -27,15 +37,25 @@ public:
     ~ScreenshotEditorView() override;
 
     ScreenshotEditor& editor() const { return *editor_; }
+    ToolPaletteView& palette() const { return *palette_; }
+    AnnotationInspectorPanel& inspector() const { return *inspector_; }
+    EditorStatusView& statusBar() const { return *status_; }
+    // The sheets and the simplify review while they are shown.
+    OCRResultView* textSheet() const;
+    RedactionReview* redactionSheet() const;
+    SimplifyReview* simplifyReview() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class CanvasScroller;
+    class ZoomArea;
 
     void refresh();
     QWidget* makeToolbar();
+    QWidget* makeJpegRow();
+    void showSheets();
+    void showSimplify();
 
     std::unique_ptr<EditorHost> host_;
     std::unique_ptr<ScreenshotEditor> editor_;
@@ -45,5 +65,16 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* format_ = nullptr;
     QStackedWidget* main_ = nullptr;
-    CanvasScroller* scroller_ = nullptr;
+    MarkupCanvas* display_ = nullptr;
+    ZoomArea* canvasArea_ = nullptr;
+    ToolPaletteView* palette_ = nullptr;
+    AnnotationInspectorPanel* inspector_ = nullptr;
+    EditorStatusView* status_ = nullptr;
+    QWidget* jpegRow_ = nullptr;
+    QSlider* quality_ = nullptr;
+    QLabel* qualityValue_ = nullptr;
+    QPointer<OCRResultView> textSheet_;
+    QPointer<RedactionReview> redactionSheet_;
+    QPointer<SimplifyReview> simplifyReview_;
+    int simplifyRevision_ = -1;
 };

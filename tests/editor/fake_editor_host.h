@@ -39,6 +39,9 @@ public:
     }
     void pin(const QImage& image) override { pins.append(image); }
     void leaveEditor() override { ++left; }
+    TextRecognizer* textRecognizer() override { return recognizer; }
+    std::optional<TextToolServices> textTools() override { return tools; }
+    void showInFileManager(const QString& path) override { shownFiles.append(path); }
 
     struct Store {
         QByteArray bytes;
@@ -57,4 +60,7 @@ public:
     QList<QImage> copies;
     QList<QImage> pins;
     int left = 0;
+    TextRecognizer* recognizer = nullptr;
+    std::optional<TextToolServices> tools;
+    QStringList shownFiles;
 };

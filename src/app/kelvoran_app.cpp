@@ -10,24 +10,31 @@
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "capture/pinned_screenshot.h"
+#include "capture/recorder.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "recognition/intelligence_consent.h"
 #include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/ffmpeg/ffmpeg_video_frames.h"
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
+#include "platform/x11/x11_pointer_clicks.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_screen_stream.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -163,6 +170,22 @@ int runKelvoran(int argc, char** argv)
     services.library = &library;
     services.capture = &capture;
     AppModel model(defaults, services);
+
+    X11ScreenStreams screenStreams;
+    X11PointerClicks pointerClicks;
+    FfmpegDeviceCapture devices;
+    FfmpegTrackFiles trackFiles;
+    FfmpegVideoFrames videoFrames;
+    RecordingFlow::Services recordingServices;
+    recordingServices.capture = &capture;
+    recordingServices.devices = &devices;
+    recordingServices.frames = &videoFrames;
+    recordingServices.makeRecorder = [&] {
+        return std::make_unique<Recorder>(
+            RecorderServices{capture, screenStreams, *screen, devices, trackFiles, pointerClicks, {}});
+    };
+    RecordingFlow recordings(model, recordingServices);
+    model.setRecordingActions(&recordings);
 
     AppLifecycle lifecycle(&model);
     QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });

@@ -3,6 +3,7 @@
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
 #include "app/screenshot_flow.h"
+#include "app/settings_keys.h"
 #include "capture/capture_permission.h"
 #include "capture/capture_service.h"
 #include "capture/capture_visibility.h"
@@ -49,18 +50,7 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
          {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::exportingChanged,
           &AppModel::elapsedChanged, &AppModel::countdownChanged, &AppModel::scrollCountChanged})
         connect(this, changed, this, &AppControls::stateChanged);
-    defaults_.registerDefaults({
-        {QStringLiteral("showCursor"), true},
-        {QStringLiteral("captureTarget"), QStringLiteral("region")},
-        {QStringLiteral("captureFormat"), QStringLiteral("free")},
-        {QStringLiteral("destination"), QStringLiteral("editor")},
-        {QStringLiteral("microphoneEnabled"), true},
-        {QStringLiteral("cameraEnabled"), false},
-        {QStringLiteral("systemAudio"), false},
-        {QStringLiteral("countdown"), 3},
-        {QStringLiteral("cameraDevice"), QString()},
-        {QStringLiteral("microphoneDevice"), QString()},
-    });
+    defaults_.registerDefaults(SettingsKeys::registeredDefaults());
 }
 
 AppModel::~AppModel() = default;

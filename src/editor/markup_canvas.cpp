@@ -4,6 +4,7 @@
 #include "editor/canvas_geometry.h"
 #include "editor/markup_gesture.h"
 #include "editor/markup_renderer.h"
+#include "model/exact_geometry.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,6 +40,12 @@ void call(const Callback& callback, Args&&... args)
 }
 
 } // namespace
+
+bool MarkupCanvas::LayerKey::operator==(const LayerKey& other) const
+{
+    return base == other.base && marks == other.marks && ExactGeometry::equal(image, other.image)
+           && ExactGeometry::equal(fitted, other.fitted) && ratio == other.ratio && size == other.size;
+}
 
 MarkupCanvas::MarkupCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -264,7 +271,7 @@ void MarkupCanvas::pressToCrop(QPointF point, Qt::KeyboardModifiers modifiers)
     // Alt (Shift+Alt where the window manager keeps Alt-drags) always draws a new rectangle.
     if (modifiers.testFlag(Qt::AltModifier))
         kind = CropGeometry::Drag::draw;
-    else if (in_.cropDraft == CropGeometry::fullImage && kind == CropGeometry::Drag::move)
+    else if (ExactGeometry::equal(in_.cropDraft, CropGeometry::fullImage) && kind == CropGeometry::Drag::move)
         kind = CropGeometry::Drag::draw;
     cropDrag_ = kind;
 }

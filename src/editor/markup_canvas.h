@@ -132,7 +132,7 @@ private:
         QRectF fitted;
         qreal ratio = 1;
         QSize size;
-        bool operator==(const LayerKey&) const = default;
+        bool operator==(const LayerKey& other) const; // coordinates exactly
     };
     static constexpr qint64 maxLayerPixels = 3840 * 2160;
     QImage layer_;

@@ -1,5 +1,7 @@
 #include "editor/markup_gesture.h"
 
+#include "model/exact_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -68,9 +70,7 @@ Markup drawn(Markup pending, MarkupTool tool, QPointF point)
 std::optional<Markup> finished(Markup mark, MarkupTool tool, const QSizeF& imageSize)
 {
     const bool always = tool == MarkupTool::text || tool == MarkupTool::number;
-    const bool movedAway =
-        !mark.points.isEmpty()
-        && (mark.points.last().x() != mark.points.first().x() || mark.points.last().y() != mark.points.first().y());
+    const bool movedAway = !mark.points.isEmpty() && !ExactGeometry::equal(mark.points.last(), mark.points.first());
     if (!always && !movedAway)
         return std::nullopt;
     if (tool == MarkupTool::text)

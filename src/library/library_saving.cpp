@@ -7,12 +7,13 @@
 #include "library/project_file.h"
 #include "library/screenshot_png.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
+#include "platform/defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -34,14 +35,30 @@ qsizetype indexOf(const List& projects, const QUuid& id)
 
 } // namespace
 
-void Library::putFront(const CaptureProject& project)
+QList<CaptureProject> Library::withFront(const CaptureProject& project) const
 {
     QList<CaptureProject> projects = projects_;
     if (const qsizetype i = indexOf(projects, project.id); i >= 0)
         projects[i] = project;
     else
         projects.prepend(project);
+    return projects;
+}
+
+void Library::keepScreenshot(const CaptureProject& project, const std::function<void()>& write)
+{
+    QList<CaptureProject> projects = withFront(project);
     encodedRecords_.remove(project.id);
+    try {
+        const QByteArray records = screenshotRecords(projects);
+        if (write)
+            write();
+        storeScreenshotRecords(records);
+    } catch (...) {
+        // The encoding of a record that was not kept must not stand for the one that was.
+        encodedRecords_.remove(project.id);
+        throw;
+    }
     setProjects(std::move(projects));
 }
 
@@ -52,11 +69,6 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
 
 CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project)
 {
-    const QByteArray& bytes = png.bytes;
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
-        throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
-
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();
     project.savedImageBookmark = Bookmark::create(info.absoluteFilePath());
@@ -67,21 +79,20 @@ CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& f
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    putFront(project);
-    persistScreenshotRecords();
+    keepScreenshot(project, [&] { AtomicFile::write(file, png.bytes); });
     return project;
 }
 
 void Library::save(const CaptureProject& project)
 {
     if (project.savedImagePath) {
-        putFront(project);
-        persistScreenshotRecords();
+        keepScreenshot(project);
         return;
     }
     prepareFolder(project);
     ProjectFile::write(QDir(folder(project)).filePath(ProjectFile::finished), project);
-    putFront(project);
+    encodedRecords_.remove(project.id);
+    setProjects(withFront(project));
 }
 
 void Library::update(const CaptureProject& project)

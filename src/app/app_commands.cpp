@@ -2,6 +2,7 @@
 
 #include "app/app_lifecycle.h"
 #include "app/app_controls.h"
+#include "app/quelno_updater.h"
 #include "app/review_link.h"
 
 #include <QKeySequence>
@@ -28,7 +29,7 @@ QAction* addItem(QMenu& menu, const QString& title, AppControls* model, Call cal
 
 namespace AppCommands {
 
-void install(QMenuBar& menuBar, AppControls* model, AppLifecycle& lifecycle)
+void install(QMenuBar& menuBar, AppControls* model, AppLifecycle& lifecycle, QuelnoUpdater* updater)
 {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
     addItem(*file, QStringLiteral("New screenshot"), model,
@@ -45,6 +46,13 @@ void install(QMenuBar& menuBar, AppControls* model, AppLifecycle& lifecycle)
 
     QMenu* help = menuBar.addMenu(QStringLiteral("&Help"));
     addItem(*help, QStringLiteral("Kelvoran Help"), model, [](AppControls& m) { m.openHelp(); });
+    if (updater) {
+        QPointer<QuelnoUpdater> guarded(updater);
+        help->addAction(QStringLiteral("Check for Updates…"), help, [guarded] {
+            if (guarded)
+                guarded->checkForUpdates();
+        });
+    }
     help->addSeparator();
     help->addAction(ReviewLink::title(), help, [] { ReviewLink::open(); });
 }

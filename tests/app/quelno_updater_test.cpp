@@ -1,6 +1,8 @@
 // The update checker: its idle rule, the feed, its configuration and checks against a local
 // https server with a certificate made for the test.
 #include "app/quelno_updater.h"
+#include "app/app_commands.h"
+#include "app/app_lifecycle.h"
 
 #include "app/settings_keys.h"
 #include "app/update_controls_view.h"
@@ -10,6 +12,8 @@
 #include "model/kelv_error.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSslKey>
@@ -289,6 +293,22 @@ TEST_F(UpdateChecker, AChecksWaitsForTheSettingsSheetAndIsRefusedWhileBusy)
     updater->checkForUpdates();
     EXPECT_EQ(model->error(), "Finish your capture or export before checking for updates.");
     QCoreApplication::processEvents();
+    EXPECT_EQ(server->paths.size(), 1);
+}
+
+TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
+{
+    auto updater = configured();
+    AppLifecycle lifecycle(model.get(), [] {});
+    QMenuBar bar;
+    AppCommands::install(bar, model.get(), lifecycle, updater.get());
+    QAction* check = nullptr;
+    for (QAction* action : bar.actions().last()->menu()->actions())
+        if (action->text() == "Check for Updates…")
+            check = action;
+    ASSERT_NE(check, nullptr);
+    check->trigger();
+    ASSERT_TRUE(checked(*updater));
     EXPECT_EQ(server->paths.size(), 1);
 }
 

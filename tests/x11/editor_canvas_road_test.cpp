@@ -55,10 +55,10 @@ TEST(EditorCanvasRoad, AnArrowDrawnWithThePointerIsSavedIntoTheFile)
         sandbox.xdotool({"mouseup", "1"});
         settle(200);
     };
-    drag({700, 250}, {900, 350}); // deleted again below
+    drag({900, 300}, {1050, 400}); // deleted again below
     sandbox.xdotool({"key", "BackSpace"});
     settle(200);
-    drag({300, 200}, {500, 450});
+    drag({400, 300}, {600, 500});
 
     const QStringList panel = sandbox.savePanelAfter(main.first(), "ctrl+s");
     ASSERT_FALSE(panel.isEmpty()) << "no save panel";

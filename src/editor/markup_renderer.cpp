@@ -123,20 +123,9 @@ std::optional<QRect> sampledByLenses(const QList<Markup>& marks, const QSize& si
 QImage flatten(const QImage& source, const QList<Markup>& marks)
 {
     QImage base = MarkupRenderer::blurred(source, marks);
-    // Lenses show every other annotation over the same blurred base, never another lens;
-    // only the part they sample is drawn.
+    const MarkupRenderer::LensPicture lenses = MarkupRenderer::lensPicture(base, marks);
+    const LensSource lens{lenses.image.isNull() ? nullptr : &lenses.image, lenses.part};
     const QSize full = source.size();
-    QImage lensPicture;
-    LensSource lens;
-    if (const auto sampled = sampledByLenses(marks, full)) {
-        QList<Markup> others;
-        std::copy_if(marks.begin(), marks.end(), std::back_inserter(others), std::not_fn(isLens));
-        lensPicture = canvasFrom(base.copy(*sampled));
-        drawAll(lensPicture, *sampled, full, others, LensSource{});
-        lens = LensSource{&lensPicture, QRectF(double(sampled->x()) / full.width(), double(sampled->y()) / full.height(),
-                                               double(sampled->width()) / full.width(),
-                                               double(sampled->height()) / full.height())};
-    }
     QImage flat = canvasFrom(std::move(base));
     drawAll(flat, QRect(QPoint(0, 0), full), full, marks, lens);
     return flat;
@@ -170,6 +159,22 @@ QImage render(const QImage& source, const QList<Markup>& marks, const std::optio
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QPointF(-at.x() * flat.width(), -at.y() * flat.height()), flat);
     return cropped;
+}
+
+LensPicture lensPicture(const QImage& base, const QList<Markup>& marks)
+{
+    // Lenses show every other annotation over the same blurred base, never another lens;
+    // only the part they sample is drawn.
+    const QSize full = base.size();
+    const auto sampled = sampledByLenses(marks, full);
+    if (!sampled)
+        return {};
+    QList<Markup> others;
+    std::copy_if(marks.begin(), marks.end(), std::back_inserter(others), std::not_fn(isLens));
+    QImage picture = canvasFrom(base.copy(*sampled));
+    drawAll(picture, *sampled, full, others, LensSource{});
+    return {picture, QRectF(double(sampled->x()) / full.width(), double(sampled->y()) / full.height(),
+                            double(sampled->width()) / full.width(), double(sampled->height()) / full.height())};
 }
 
 QImage blurred(const QImage& source, const QList<Markup>& marks)

@@ -32,6 +32,18 @@ QImage blurred(const QImage& source, const QList<Markup>& marks);
 // `magnifierSource` is the picture lenses enlarge; without it a lens is a plain outline.
 void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, const QRectF& r);
 
+// What lenses enlarge: the picture with every other annotation drawn (never a lens), cut to
+// the normalized part `part` that the lenses of a list sample. Empty without such lenses.
+struct LensPicture {
+    QImage image;
+    QRectF part;
+};
+// From `base`, the source with its blur regions already applied (see blurred). Throws
+// KelvError like render.
+LensPicture lensPicture(const QImage& base, const QList<Markup>& marks);
+// Draws one annotation as above, a lens enlarging `lenses`.
+void draw(QPainter& painter, const Markup& mark, const LensPicture& lenses, const QRectF& r);
+
 // Hit-testing and selection region of an annotation, in the coordinates of `r`.
 QRectF bounds(const Markup& mark, const QRectF& r);
 QFont textFont(const Markup& mark, const QRectF& r);

@@ -380,6 +380,11 @@ void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, 
     detail::drawWithLens(painter, mark, LensSource{magnifierSource, QRectF(0, 0, 1, 1)}, r);
 }
 
+void draw(QPainter& painter, const Markup& mark, const LensPicture& lenses, const QRectF& r)
+{
+    detail::drawWithLens(painter, mark, LensSource{lenses.image.isNull() ? nullptr : &lenses.image, lenses.part}, r);
+}
+
 } // namespace MarkupRenderer
 
 namespace MarkupRenderer::detail {

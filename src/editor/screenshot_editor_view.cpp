@@ -3,6 +3,7 @@
 #include "editor/annotation_inspector_panel.h"
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
+#include "editor/markup_canvas.h"
 #include "editor/editor_status_view.h"
 #include "editor/screenshot_editor.h"
 #include "recognition/simplify_review_view.h"
@@ -20,7 +21,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -31,51 +31,10 @@
 
 #include <cmath>
 
-// The picture, fitted into the page and centred; never enlarged past its own size times the
-// zoom.
-class ScreenshotEditorView::ImageDisplay : public QWidget {
-public:
-    explicit ImageDisplay(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("editorImage"));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-    void setImage(const QImage& image)
-    {
-        image_ = image;
-        update();
-    }
-    const QImage& image() const { return image_; }
-    void setZoom(double zoom)
-    {
-        zoom_ = zoom;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (image_.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF size = image_.deviceIndependentSize() * zoom_;
-        if (size.width() > width() || size.height() > height())
-            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        painter.drawImage(target, image_);
-    }
-
-private:
-    QImage image_;
-    double zoom_ = 1;
-};
-
-// Scrolls the picture, framed at the area's size times the zoom.
+// Scrolls the canvas, framed at the area's size times the zoom.
 class ScreenshotEditorView::ZoomArea : public QScrollArea {
 public:
-    ZoomArea(ImageDisplay* display, QWidget* parent) : QScrollArea(parent), display_(display)
+    ZoomArea(MarkupCanvas* display, QWidget* parent) : QScrollArea(parent), display_(display)
     {
         setObjectName(QStringLiteral("canvasArea"));
         setFrameShape(QFrame::NoFrame);
@@ -90,7 +49,6 @@ public:
         if (zoom_ == zoom)
             return;
         zoom_ = zoom;
-        display_->setZoom(zoom);
         layoutDisplay();
     }
 
@@ -108,7 +66,7 @@ private:
         display_->resize(QSize(int(area.width() * zoom_), int(area.height() * zoom_)));
     }
 
-    ImageDisplay* display_;
+    MarkupCanvas* display_;
     double zoom_ = 1;
 };
 
@@ -142,6 +100,45 @@ std::optional<QString> askForFile(QWidget* parent, const ScreenshotEditor::SaveQ
     return dialog.selectedFiles().constFirst();
 }
 
+// What the canvas shows and how it draws, from the editor state.
+MarkupCanvas::Inputs canvasInputs(const ScreenshotEditor& state, const QImage& base)
+{
+    const CaptureProject& project = state.project();
+    MarkupCanvas::Inputs in;
+    in.image = base;
+    in.marks = project.annotations;
+    in.crop = project.crop;
+    in.branding = project.branding;
+    in.tool = state.tool();
+    in.color = state.color();
+    in.text = state.text();
+    in.width = state.width();
+    // The editor keeps points; markups keep fractions of the image width.
+    const double imageWidth = project.width > 0 ? project.width : base.width();
+    in.fontSize = state.fontSize() / std::max(imageWidth, 1.0);
+    in.blur = state.blur();
+    in.style = state.markupStyle();
+    in.cropping = state.cropping();
+    in.cropDraft = state.cropDraft();
+    in.selecting = state.selecting();
+    in.selectedID = state.selectedID();
+    return in;
+}
+
+// The canvas reports every gesture to the editor state, which records it.
+MarkupCanvas::Callbacks canvasCallbacks(ScreenshotEditor& state)
+{
+    MarkupCanvas::Callbacks on;
+    on.onSelect = [&state](const std::optional<QUuid>& id) { state.selectMarkup(id); };
+    on.onMark = [&state](const Markup& m) { state.addMarkup(m); };
+    on.onChange = [&state](const Markup& m) { state.replaceMarkup(m); };
+    on.onDelete = [&state] { state.deleteSelected(); };
+    on.onCrop = [&state](const QRectF& r) { state.updateCropDraft(r); };
+    on.onApplyCrop = [&state] { state.applyCrop(); };
+    on.onCancelCrop = [&state] { state.cancelCrop(); };
+    return on;
+}
+
 } // namespace
 
 ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, const CaptureProject& project,
@@ -167,8 +164,9 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     main_ = new QStackedWidget(this);
     auto* canvasArea = new QWidget(main_);
     auto* canvasLayout = new QVBoxLayout(canvasArea);
-    canvasLayout->setContentsMargins(20, 16, 20, 16);
-    display_ = new ImageDisplay(canvasArea);
+    // The canvas keeps its own room around the picture.
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    display_ = new MarkupCanvas(canvasArea);
     canvasArea_ = new ZoomArea(display_, canvasArea);
     canvasLayout->addWidget(canvasArea_);
     main_->addWidget(canvasArea);
@@ -398,17 +396,11 @@ void ScreenshotEditorView::refresh()
 
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
-        display_->setImage({});
+        display_->setInputs({}, {});
         main_->setCurrentIndex(1);
         return;
     }
-    QImage shown;
-    try {
-        shown = state_.flattenedImage();
-    } catch (const std::exception&) {
-        // Show nothing rather than a picture whose redactions could not be drawn.
-    }
-    display_->setImage(shown);
+    display_->setInputs(canvasInputs(state_, *base), canvasCallbacks(state_));
     main_->setCurrentIndex(0);
     showSimplify();
 }

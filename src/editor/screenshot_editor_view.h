@@ -11,6 +11,7 @@
 class AnnotationInspectorPanel;
 class EditorHost;
 class EditorStatusView;
+class MarkupCanvas;
 class OCRResultView;
 class QScrollArea;
 class QSlider;
@@ -48,7 +49,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class ImageDisplay;
     class ZoomArea;
 
     void refresh();
@@ -65,7 +65,7 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* format_ = nullptr;
     QStackedWidget* main_ = nullptr;
-    ImageDisplay* display_ = nullptr;
+    MarkupCanvas* display_ = nullptr;
     ZoomArea* canvasArea_ = nullptr;
     ToolPaletteView* palette_ = nullptr;
     AnnotationInspectorPanel* inspector_ = nullptr;

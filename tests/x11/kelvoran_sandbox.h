@@ -141,6 +141,34 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
     }
 
+    // The main window once it shows; nothing when it does not within 20 s.
+    QStringList mainWindow() const
+    {
+        QStringList window;
+        waitUntil(
+            [&] {
+                return !(window = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty();
+            },
+            20000);
+        return window;
+    }
+
+    // `keys` pressed on `window` until the save panel shows; its window, or nothing.
+    QStringList savePanelAfter(const QString& window, const QString& keys) const
+    {
+        QStringList panel;
+        for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
+            xdotool({"windowfocus", "--sync", window});
+            xdotool({"key", keys});
+            waitUntil(
+                [&] {
+                    return !(panel = xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty();
+                },
+                3000);
+        }
+        return panel;
+    }
+
     QTemporaryDir root;
     QProcessEnvironment env;
     QProcess app;

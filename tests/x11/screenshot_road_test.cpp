@@ -76,21 +76,10 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     ASSERT_TRUE(sandbox.start());
 
     EXPECT_EQ(sandbox.request("kelvoran://capture?destination=editor"), 0);
-    QStringList main;
-    ASSERT_TRUE(waitUntil([&] { return !(main = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"})).isEmpty(); }, 20000))
-        << "the main window did not come up";
+    const QStringList main = sandbox.mainWindow();
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
     EXPECT_TRUE(sandbox.screenshots().isEmpty()) << "nothing is saved before the user saves";
-
-    // The keys on the main window until the save panel shows; its window, or nothing.
-    auto savePanelAfter = [&](const QString& keys) {
-        QStringList panel;
-        for (int attempt = 0; attempt < 5 && panel.isEmpty(); ++attempt) {
-            sandbox.xdotool({"windowfocus", "--sync", main.first()});
-            sandbox.xdotool({"key", keys});
-            waitUntil([&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"})).isEmpty(); }, 3000);
-        }
-        return panel;
-    };
+    auto savePanelAfter = [&](const QString& keys) { return sandbox.savePanelAfter(main.first(), keys); };
 
     // Ctrl+S on the editor asks where to save a screenshot that was never saved.
     QStringList panel = savePanelAfter("ctrl+s");
@@ -113,7 +102,11 @@ TEST(ScreenshotRoad, EditorDestinationOpensTheEditorWhoseSaveWritesTheFile)
     ASSERT_FALSE(panel.isEmpty()) << "Save as… did not ask";
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     sandbox.xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save screenshot$"}).isEmpty();
+        },
+        5000));
     EXPECT_EQ(sandbox.screenshots(), files);
     EXPECT_EQ(sandbox.records().size(), 1);
 }

@@ -128,6 +128,7 @@ bool Library::chooseCaptureFolder()
 
 void Library::choose(const QString& selected)
 {
+    settle();
     const QString chosen = QDir::cleanPath(QFileInfo(selected).absoluteFilePath());
     const QString target = QFileInfo(chosen).fileName() == QLatin1String("Kelvoran")
         ? chosen
@@ -164,6 +165,7 @@ void Library::choose(const QString& selected)
 
 void Library::moveLibrary(const QString& target)
 {
+    settle();
     const QString from = resolvedPath(root_);
     const QString to = resolvedPath(target);
     if (from == to) {

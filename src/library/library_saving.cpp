@@ -36,6 +36,7 @@ qsizetype indexOf(const List& projects, const QUuid& id)
 
 void Library::putFront(const CaptureProject& project)
 {
+    settle();
     QList<CaptureProject> projects = projects_;
     if (const qsizetype i = indexOf(projects, project.id); i >= 0)
         projects[i] = project;
@@ -52,18 +53,26 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
 
 CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project)
 {
-    const QByteArray& bytes = png.bytes;
+    writeScreenshot(png.bytes, file);
+    return addWrittenScreenshot(file, png.size, std::move(project));
+}
+
+void Library::writeScreenshot(const QByteArray& bytes, const QString& file)
+{
     QSaveFile output(file);
     if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
         throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
+}
 
+CaptureProject Library::addWrittenScreenshot(const QString& file, QSize size, CaptureProject project)
+{
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();
     project.savedImageBookmark = Bookmark::create(info.absoluteFilePath());
     project.image = info.fileName();
     project.name = info.completeBaseName();
-    project.width = png.size.width();
-    project.height = png.size.height();
+    project.width = size.width();
+    project.height = size.height();
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
@@ -74,6 +83,7 @@ CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& f
 
 void Library::save(const CaptureProject& project)
 {
+    settle();
     if (project.savedImagePath) {
         putFront(project);
         persistScreenshotRecords();
@@ -95,6 +105,7 @@ void Library::update(const CaptureProject& project)
 
 QUuid Library::importRecording(const QString& package)
 {
+    settle();
     // The package may be reached through a link; what lies inside it may not.
     const QString source = QFileInfo(package).canonicalFilePath();
     if (source.isEmpty())
@@ -136,6 +147,7 @@ void Library::removeTemporary(const QString& path)
 
 void Library::moveToTrash(const CaptureProject& project)
 {
+    settle();
     const QString item = project.savedImagePath ? *project.savedImagePath : folder(project);
     // The freedesktop Trash lives in the user's data folder; without that folder Qt cannot
     // set up the Trash and would put the item somewhere else instead.
@@ -163,6 +175,7 @@ void Library::moveToTrash(const CaptureProject& project)
 
 void Library::forgetInterrupted(const QUuid& id)
 {
+    settle();
     QList<CaptureProject> interrupted = interrupted_;
     if (interrupted.removeIf([&](const CaptureProject& p) { return p.id == id; }) > 0)
         setInterrupted(std::move(interrupted));

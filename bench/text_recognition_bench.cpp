@@ -5,6 +5,8 @@
 // also the time of the very first reading, engines loaded on the way.
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
+#include "reader_bench.h"
+
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "recognition/simplify_detection.h"
 #include "recognition/text_recognition.h"
@@ -159,31 +161,6 @@ const char* nameOf(int which)
     return which == 0 ? "dense" : "sparse";
 }
 
-// The share of `known` words that appear in `text`, each occurrence counted once.
-double wordAccuracy(const QStringList& known, const QString& text)
-{
-    QHash<QString, int> found;
-    static const QRegularExpression separators(QStringLiteral("[^A-Za-z0-9]+"));
-    for (const QString& token : text.split(separators, Qt::SkipEmptyParts))
-        ++found[token];
-    int matched = 0;
-    for (const QString& word : known) {
-        if (found.value(word) > 0) {
-            --found[word];
-            ++matched;
-        }
-    }
-    return known.isEmpty() ? 1.0 : double(matched) / known.size();
-}
-
-// CPU seconds spent so far by this process, or by its finished children.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 QString readWith(TesseractRecognizer& recognizer, const QImage& image)
 {
     std::promise<QList<RecognizedLine>> promise;
@@ -322,18 +299,5 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tesseract's OpenMP reads its thread limit when the library loads, so the limit the
-    // program runs with is set by starting again.
-    if (qgetenv("OMP_THREAD_LIMIT") != "1") {
-        setenv("OMP_THREAD_LIMIT", "1", 1);
-        execv("/proc/self/exe", argv);
-    }
-    QGuiApplication app(argc, argv);
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runReaderBenchmarks(argc, argv, registerAll);
 }

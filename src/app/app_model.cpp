@@ -3,6 +3,7 @@
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
 #include "app/screenshot_flow.h"
+#include "app/settings_keys.h"
 #include "capture/capture_permission.h"
 #include "capture/capture_service.h"
 #include "capture/capture_visibility.h"
@@ -45,22 +46,11 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
     }
     screenshots_ = std::make_unique<ScreenshotFlow>(*this, *services_.capture);
     // The shell follows these through one signal.
-    for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged,
-                         &AppModel::exportingChanged, &AppModel::elapsedChanged, &AppModel::countdownChanged,
-                         &AppModel::scrollCountChanged})
+    for (auto changed :
+         {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::exportingChanged,
+          &AppModel::elapsedChanged, &AppModel::countdownChanged, &AppModel::scrollCountChanged})
         connect(this, changed, this, &AppControls::stateChanged);
-    defaults_.registerDefaults({
-        {QStringLiteral("showCursor"), true},
-        {QStringLiteral("captureTarget"), QStringLiteral("region")},
-        {QStringLiteral("captureFormat"), QStringLiteral("free")},
-        {QStringLiteral("destination"), QStringLiteral("editor")},
-        {QStringLiteral("microphoneEnabled"), true},
-        {QStringLiteral("cameraEnabled"), false},
-        {QStringLiteral("systemAudio"), false},
-        {QStringLiteral("countdown"), 3},
-        {QStringLiteral("cameraDevice"), QString()},
-        {QStringLiteral("microphoneDevice"), QString()},
-    });
+    defaults_.registerDefaults(SettingsKeys::registeredDefaults());
 }
 
 AppModel::~AppModel() = default;
@@ -70,9 +60,18 @@ QVariant AppModel::selectedWindowIDValue() const
     return selectedWindowID_ ? QVariant::fromValue(*selectedWindowID_) : QVariant();
 }
 
-void AppModel::setShowStepGuide(bool v) { assign(this, showStepGuide_, v, &AppModel::showStepGuideChanged); }
-void AppModel::setVideoGuideEnabled(bool v) { assign(this, videoGuideEnabled_, v, &AppModel::videoGuideEnabledChanged); }
-void AppModel::setSelection(const QUuid& v) { assign(this, selection_, v, &AppModel::selectionChanged); }
+void AppModel::setShowStepGuide(bool v)
+{
+    assign(this, showStepGuide_, v, &AppModel::showStepGuideChanged);
+}
+void AppModel::setVideoGuideEnabled(bool v)
+{
+    assign(this, videoGuideEnabled_, v, &AppModel::videoGuideEnabledChanged);
+}
+void AppModel::setSelection(const QUuid& v)
+{
+    assign(this, selection_, v, &AppModel::selectionChanged);
+}
 void AppModel::setClipboardPreviewWasCopied(bool v)
 {
     assign(this, clipboardPreviewWasCopied_, v, &AppModel::clipboardPreviewWasCopiedChanged);
@@ -81,32 +80,83 @@ void AppModel::setEditingClipboardPreview(bool v)
 {
     assign(this, editingClipboardPreview_, v, &AppModel::editingClipboardPreviewChanged);
 }
-void AppModel::setBusy(bool v) { assign(this, busy_, v, &AppModel::busyChanged); }
-void AppModel::setRecording(bool v) { assign(this, recording_, v, &AppModel::recordingChanged); }
-void AppModel::setExporting(bool v) { assign(this, exporting_, v, &AppModel::exportingChanged); }
-void AppModel::setPaused(bool v) { assign(this, paused_, v, &AppModel::pausedChanged); }
-void AppModel::setElapsed(double v) { assign(this, elapsed_, v, &AppModel::elapsedChanged); }
+void AppModel::setBusy(bool v)
+{
+    assign(this, busy_, v, &AppModel::busyChanged);
+}
+void AppModel::setRecording(bool v)
+{
+    assign(this, recording_, v, &AppModel::recordingChanged);
+}
+void AppModel::setExporting(bool v)
+{
+    assign(this, exporting_, v, &AppModel::exportingChanged);
+}
+void AppModel::setPaused(bool v)
+{
+    assign(this, paused_, v, &AppModel::pausedChanged);
+}
+void AppModel::setElapsed(double v)
+{
+    assign(this, elapsed_, v, &AppModel::elapsedChanged);
+}
 void AppModel::setCameraPreview(const QImage& v)
 {
     cameraPreview_ = v;
     emit cameraPreviewChanged();
 }
-void AppModel::setMicrophoneLevel(double v) { assign(this, microphoneLevel_, v, &AppModel::microphoneLevelChanged); }
-void AppModel::setSystemLevel(double v) { assign(this, systemLevel_, v, &AppModel::systemLevelChanged); }
-void AppModel::setPreviewProblem(const QString& v) { assignText(this, previewProblem_, v, &AppModel::previewProblemChanged); }
-void AppModel::setCountdown(int v) { assign(this, countdown_, v, &AppModel::countdownChanged); }
-void AppModel::setError(const QString& v) { assignText(this, error_, v, &AppModel::errorChanged); }
-void AppModel::setNotice(const QString& v) { assignText(this, notice_, v, &AppModel::noticeChanged); }
-void AppModel::setActiveLayout(CameraLayout v) { assign(this, activeLayout_, v, &AppModel::activeLayoutChanged); }
-void AppModel::setShowSettings(bool v) { assign(this, showSettings_, v, &AppModel::showSettingsChanged); }
-void AppModel::setSettingsSection(int v) { assign(this, settingsSection_, v, &AppModel::settingsSectionChanged); }
-void AppModel::setShowHelp(bool v) { assign(this, showHelp_, v, &AppModel::showHelpChanged); }
-void AppModel::setShowRecovery(bool v) { assign(this, showRecovery_, v, &AppModel::showRecoveryChanged); }
+void AppModel::setMicrophoneLevel(double v)
+{
+    assign(this, microphoneLevel_, v, &AppModel::microphoneLevelChanged);
+}
+void AppModel::setSystemLevel(double v)
+{
+    assign(this, systemLevel_, v, &AppModel::systemLevelChanged);
+}
+void AppModel::setPreviewProblem(const QString& v)
+{
+    assignText(this, previewProblem_, v, &AppModel::previewProblemChanged);
+}
+void AppModel::setCountdown(int v)
+{
+    assign(this, countdown_, v, &AppModel::countdownChanged);
+}
+void AppModel::setError(const QString& v)
+{
+    assignText(this, error_, v, &AppModel::errorChanged);
+}
+void AppModel::setNotice(const QString& v)
+{
+    assignText(this, notice_, v, &AppModel::noticeChanged);
+}
+void AppModel::setActiveLayout(CameraLayout v)
+{
+    assign(this, activeLayout_, v, &AppModel::activeLayoutChanged);
+}
+void AppModel::setShowSettings(bool v)
+{
+    assign(this, showSettings_, v, &AppModel::showSettingsChanged);
+}
+void AppModel::setSettingsSection(int v)
+{
+    assign(this, settingsSection_, v, &AppModel::settingsSectionChanged);
+}
+void AppModel::setShowHelp(bool v)
+{
+    assign(this, showHelp_, v, &AppModel::showHelpChanged);
+}
+void AppModel::setShowRecovery(bool v)
+{
+    assign(this, showRecovery_, v, &AppModel::showRecoveryChanged);
+}
 void AppModel::setSelectedWindowID(std::optional<std::uint32_t> v)
 {
     assign(this, selectedWindowID_, v, &AppModel::selectedWindowIDChanged);
 }
-void AppModel::setScrollCount(int v) { assign(this, scrollCount_, v, &AppModel::scrollCountChanged); }
+void AppModel::setScrollCount(int v)
+{
+    assign(this, scrollCount_, v, &AppModel::scrollCountChanged);
+}
 
 void AppModel::present(const std::exception& error, const SettingsOpener& openSettings)
 {
@@ -213,8 +263,8 @@ void AppModel::refreshWindows()
     windows_ = listed;
     emit windowsChanged();
     const bool stillListed = selectedWindowID_ && std::any_of(listed.begin(), listed.end(), [this](const auto& w) {
-        return w.windowID == *selectedWindowID_;
-    });
+                                 return w.windowID == *selectedWindowID_;
+                             });
     if (!stillListed)
         setSelectedWindowID(listed.isEmpty() ? std::nullopt : std::optional(listed.first().windowID));
 }
@@ -231,8 +281,8 @@ bool AppModel::isIdle() const
 {
     // The recording set-up and overlay belong to the recording flow, which reports them
     // through `busy` and `recording` until it is in place.
-    return !busy_ && !recording_ && !exporting_ && countdown_ == 0 && scrollCount_ == 0 && !showSettings_ &&
-           !showHelp_ && !showRecovery_ && error_.isNull();
+    return !busy_ && !recording_ && !exporting_ && countdown_ == 0 && scrollCount_ == 0 && !showSettings_ && !showHelp_
+           && !showRecovery_ && error_.isNull();
 }
 
 void AppModel::reportUnavailable(const QString& what)
@@ -277,6 +327,12 @@ void AppModel::switchLayout(CameraLayout layout)
         services_.recording->switchLayout(layout);
     else
         reportUnavailable(QStringLiteral("Screen recording"));
+}
+
+void AppModel::restartIdlePreview(bool active)
+{
+    if (services_.recording)
+        services_.recording->restartIdlePreview(active);
 }
 
 void AppModel::startVideoGuide()

@@ -37,8 +37,10 @@ class AppModel final : public AppControls {
     Q_PROPERTY(QUuid selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QImage clipboardPreview READ clipboardPreview NOTIFY clipboardPreviewChanged)
     Q_PROPERTY(QUuid clipboardPreviewID READ clipboardPreviewID NOTIFY clipboardPreviewIDChanged)
-    Q_PROPERTY(bool clipboardPreviewWasCopied READ clipboardPreviewWasCopied WRITE setClipboardPreviewWasCopied NOTIFY clipboardPreviewWasCopiedChanged)
-    Q_PROPERTY(bool editingClipboardPreview READ editingClipboardPreview WRITE setEditingClipboardPreview NOTIFY editingClipboardPreviewChanged)
+    Q_PROPERTY(bool clipboardPreviewWasCopied READ clipboardPreviewWasCopied WRITE setClipboardPreviewWasCopied NOTIFY
+                   clipboardPreviewWasCopiedChanged)
+    Q_PROPERTY(bool editingClipboardPreview READ editingClipboardPreview WRITE setEditingClipboardPreview NOTIFY
+                   editingClipboardPreviewChanged)
     Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
     Q_PROPERTY(bool exporting READ exporting WRITE setExporting NOTIFY exportingChanged)
@@ -73,6 +75,8 @@ public:
     ~AppModel() override;
 
     Defaults& defaults() const { return defaults_; }
+    // The recording flow is built beside the model, so it is attached once both exist.
+    void setRecordingActions(RecordingActions* actions) { services_.recording = actions; }
     Library& library() const { return *services_.library; }
     // The screenshot and scrolling-screenshot flows.
     ScreenshotFlow& screenshots() const { return *screenshots_; }
@@ -156,8 +160,7 @@ public:
     bool isIdle() const;
 
     // Screenshots. An absent destination means the `destination` setting.
-    void takeScreenshot(std::optional<QString> destination = {}, bool repeatLast = false,
-                        bool scrolling = false) override;
+    void takeScreenshot(std::optional<QString> destination = {}, bool repeatLast = false, bool scrolling = false) override;
     void addScrollFrame() override;
     void finishScrollingScreenshot() override;
     void saveScrollingScreenshotBeforeQuit() override;
@@ -168,6 +171,8 @@ public:
     void stopRecording() override;
     void togglePause() override;
     void switchLayout(CameraLayout layout) override;
+    // The camera and microphone preview of the capture page; nothing without the recording flow.
+    void restartIdlePreview(bool active);
     void startStepGuideRecording(bool continuing);
     void startVideoGuide();
 

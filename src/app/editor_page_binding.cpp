@@ -1,6 +1,7 @@
 #include "app/editor_page_binding.h"
 
 #include "app/app_model.h"
+#include "app/detail_route.h"
 #include "app/model_editor_host.h"
 #include "editor/screenshot_editor_view.h"
 #include "library/library.h"
@@ -21,19 +22,18 @@ struct EditorSubject {
 std::optional<EditorSubject> subjectOf(const AppModel& model)
 {
     const QImage preview = model.clipboardPreview();
-    if (model.editingClipboardPreview() && !preview.isNull()) {
+    const DetailRoute route = detailRoute(model.editingClipboardPreview(), !preview.isNull(), model.selection(),
+                                          model.library().projects(), {});
+    if (route.kind == DetailRoute::Kind::clipboardEditor) {
         const QSizeF points = preview.deviceIndependentSize();
         return EditorSubject{model.clipboardPreviewID(),
                              CaptureProject(Library::screenshotName(QDateTime::currentDateTime()),
                                             QStringLiteral("image"), points.width(), points.height()),
                              preview};
     }
-    if (model.selection().isNull())
-        return std::nullopt;
-    for (const CaptureProject& project : model.library().projects()) {
-        if (project.id == model.selection() && !project.isVideo())
-            return EditorSubject{project.id, project, {}};
-    }
+    // Recordings have no editor here yet: their page stays.
+    if (route.kind == DetailRoute::Kind::screenshotEditor)
+        return EditorSubject{route.project->id, *route.project, {}};
     return std::nullopt;
 }
 

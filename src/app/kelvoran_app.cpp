@@ -7,31 +7,47 @@
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/launch_request.h"
+#include "app/content_state.h"
+#include "app/library_page_binding.h"
+#include "app/login_item.h"
 #include "app/main_window_binding.h"
 #include "app/main_window_tint.h"
 #include "app/process_environment.h"
+#include "app/quelno_updater.h"
+#include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "capture/pinned_screenshot.h"
+#include "capture/recorder.h"
 #include "library/capture_folder_dialogs.h"
+#include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "recognition/intelligence_consent.h"
+#include "recognition/intelligence_tools.h"
 #include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/ffmpeg/ffmpeg_video_frames.h"
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
+#include "platform/x11/x11_pointer_clicks.h"
 #include "platform/x11/x11_screen_capture.h"
+#include "platform/x11/x11_screen_stream.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QScopeGuard>
@@ -93,6 +109,26 @@ std::optional<int> handOver(const QString& socketPath, const QString& request)
     return std::nullopt;
 }
 
+// A page whose own view is not part of this version: its title and a plain sentence.
+QWidget* placeholderPage(const QString& title, const QString& text)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+    for (const QString& line : {title, text}) {
+        auto* label = new QLabel(line, page);
+        label->setTextFormat(Qt::PlainText);
+        column->addWidget(label);
+    }
+    QFont heading = column->itemAt(0)->widget()->font();
+    heading.setPointSizeF(heading.pointSizeF() * 2.0);
+    heading.setBold(true);
+    column->itemAt(0)->widget()->setFont(heading);
+    column->addStretch(1);
+    return page;
+}
+
 // A launch without a request is a reopen: the main window comes back.
 void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& request)
 {
@@ -119,6 +155,7 @@ int runKelvoran(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVORAN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Kelvoran"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvoran"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
@@ -154,8 +191,12 @@ int runKelvoran(int argc, char** argv)
     // threads) stays with the allocator unless handed back.
     QObject::connect(&library, &Library::loaded, [] { malloc_trim(0); });
     FfmpegTrackSalvager salvager;
+    TesseractRecognizer recognizer;
+    // Every list the library publishes drops the entries of captures gone or changed.
+    CaptureTextIndex textIndex(recognizer);
+    textIndex.prune(std::nullopt, library);
+    QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] { textIndex.prune(std::nullopt, library); });
     DesktopFileManager fileManager;
-    TesseractRecognizer textReader;
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;
@@ -164,6 +205,22 @@ int runKelvoran(int argc, char** argv)
     services.library = &library;
     services.capture = &capture;
     AppModel model(defaults, services);
+
+    X11ScreenStreams screenStreams;
+    X11PointerClicks pointerClicks;
+    FfmpegDeviceCapture devices;
+    FfmpegTrackFiles trackFiles;
+    FfmpegVideoFrames videoFrames;
+    RecordingFlow::Services recordingServices;
+    recordingServices.capture = &capture;
+    recordingServices.devices = &devices;
+    recordingServices.frames = &videoFrames;
+    recordingServices.makeRecorder = [&] {
+        return std::make_unique<Recorder>(
+            RecorderServices{capture, screenStreams, *screen, devices, trackFiles, pointerClicks, {}});
+    };
+    RecordingFlow recordings(model, recordingServices);
+    model.setRecordingActions(&recordings);
 
     AppLifecycle lifecycle(&model);
     QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
@@ -180,14 +237,34 @@ int runKelvoran(int argc, char** argv)
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     AppCommands::install(*window.menuBar(), &model, lifecycle);
-    bindMainWindow(model, window,
-                   EditorServices{&textReader, &fileManager, TextToolServices{consent, languageModel, translator}});
+    ContentState& content = bindMainWindow(
+        model, window, EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
+    window.setPage(QStringLiteral("capture"), placeholderPage(QStringLiteral("New capture"),
+        QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
+    window.setPage(QStringLiteral("guides"), placeholderPage(QStringLiteral("Step guides"),
+        QStringLiteral("Step guides are not available in this version yet.")));
+    bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
+    LoginItem loginItem;
+    SettingsView::Services settingsServices;
+    settingsServices.hotkeys = &hotkeys;
+    settingsServices.loginItem = &loginItem;
+    settingsServices.media = &media;
+    QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
+    updater.setModel(&model);
+    settingsServices.updater = &updater;
+    settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
+    settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
+    bindSettingsSheets(model, window, settingsServices);
+    bindHelpSheet(model, window);
     window.show();
     library.loadInBackground();
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();
+    // Test runs never reach the network.
+    if (!qEnvironmentVariableIsSet("KELVORAN_TEST"))
+        updater.configure(QUrl(QuelnoUpdater::buildOrigin()));
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });

@@ -46,6 +46,10 @@ public:
     QImage scrollingImage() const;
     OwnWindows& ownWindows() { return ownWindows_; }
 
+    // Hides Kelvoran's windows and resolves the source the `captureTarget` setting names;
+    // nothing when the user backed out of the region selection.
+    Task<std::optional<CaptureSource>> resolveSource(bool repeatLast);
+
 private:
     struct Scrolling;
     struct Shot {
@@ -56,7 +60,6 @@ private:
     Task<void> capture(CaptureDestination destination, bool repeatLast, bool scrolling);
     // Nothing when the user cancelled the region selection. Errors leave own windows hidden.
     Task<std::optional<Shot>> shoot(bool repeatLast);
-    Task<std::optional<CaptureSource>> resolveSource(bool repeatLast);
     Task<void> captureScrollFrame();
     Task<void> routeScrolling(CaptureDestination destination);
     void finish();

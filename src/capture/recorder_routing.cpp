@@ -7,10 +7,10 @@
 #include "model/click_timeline.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 #include "platform/host_clock.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -153,11 +153,8 @@ void Recorder::checkpoint()
     project.microphone = trackFile(QStringLiteral("microphone"));
     project.systemAudio = trackFile(QStringLiteral("system"));
     try {
-        const QByteArray json = Json::write(project.toJson(), Json::Compact);
-        QSaveFile file(recoveryURL_);
-        // The recording goes on whatever happens to its checkpoint.
-        if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size())
-            file.commit();
+        AtomicFile::write(recoveryURL_, Json::write(project.toJson(), Json::Compact));
     } catch (const KelvError&) {
+        // The recording goes on whatever happens to its checkpoint.
     }
 }

@@ -54,6 +54,9 @@ private:
 // Small deviations get an exact sampled kernel; from this value on a third-order recursive
 // filter (Young and van Vliet) takes over, whose cost does not grow with the radius.
 constexpr double recursiveFrom = 4.0;
+// Below a hundredth of a pixel a blur moves no pixel's value; far below it the kernel's
+// arithmetic would underflow into NaN.
+constexpr double smallestSigma = 0.01;
 
 class Kernel {
 public:
@@ -279,7 +282,7 @@ QImage blurredRegion(const QImage& image, const QRect& region, double sigma)
                               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull())
         return {};
-    if (!(sigma > 0))
+    if (!(sigma >= smallestSigma))
         return source.copy(region);
     try {
         return blur<Argb>(source, region, sigma, QImage::Format_ARGB32_Premultiplied);
@@ -292,7 +295,7 @@ QImage blurredAlpha(const QImage& alpha, double sigma)
 {
     if (alpha.isNull() || alpha.format() != QImage::Format_Alpha8)
         return {};
-    if (!(sigma > 0))
+    if (!(sigma >= smallestSigma))
         return alpha.copy();
     try {
         return blur<Alpha>(alpha, alpha.rect(), sigma, QImage::Format_Alpha8);

@@ -50,7 +50,7 @@ double radiusOf(const Markup& mark)
 // The blur region in pixels, cut to the picture; empty when nothing of it lies inside.
 QRect blurRegion(const Markup& mark, const QSize& extent)
 {
-    const QPointF p0 = mark.points.first(), p1 = mark.points.last();
+    const QPointF p0 = usablePoint(mark.points.first()), p1 = usablePoint(mark.points.last());
     const QRectF region(std::min(p0.x(), p1.x()) * extent.width(), std::min(p0.y(), p1.y()) * extent.height(),
                         std::abs(p1.x() - p0.x()) * extent.width(), std::abs(p1.y() - p0.y()) * extent.height());
     const QRectF inside = region.intersected(QRectF(QPointF(0, 0), QSizeF(extent)));
@@ -157,8 +157,10 @@ QImage render(const QImage& source, const QList<Markup>& marks, const std::optio
     QImage flat = flatten(source, marks);
     if (!cropping)
         return flat;
-    const QSize size(std::max(1, qRound(crop->width() * flat.width())),
-                     std::max(1, qRound(crop->height() * flat.height())));
+    // A stored crop is used as far as it lies on the image.
+    const double width = std::min(crop->width(), 1.0), height = std::min(crop->height(), 1.0);
+    const QPointF at(clampedOr(crop->x(), 0, 1 - width, 0), clampedOr(crop->y(), 0, 1 - height, 0));
+    const QSize size(std::max(1, qRound(width * flat.width())), std::max(1, qRound(height * flat.height())));
     QImage cropped = allocate(size);
     cropped.fill(Qt::transparent);
     QPainter painter(&cropped);
@@ -166,7 +168,7 @@ QImage render(const QImage& source, const QList<Markup>& marks, const std::optio
         throw outOfMemory();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(-crop->x() * flat.width(), -crop->y() * flat.height()), flat);
+    painter.drawImage(QPointF(-at.x() * flat.width(), -at.y() * flat.height()), flat);
     return cropped;
 }
 
@@ -214,8 +216,10 @@ QRectF bounds(const Markup& mark, const QRectF& r)
     }
     if (mark.points.isEmpty())
         return QRectF(r.topLeft(), QSizeF(12, 12));
-    double minX = mark.points.first().x(), maxX = minX, minY = mark.points.first().y(), maxY = minY;
-    for (const QPointF& p : mark.points) {
+    const QPointF first = usablePoint(mark.points.first());
+    double minX = first.x(), maxX = minX, minY = first.y(), maxY = minY;
+    for (const QPointF& point : mark.points) {
+        const QPointF p = usablePoint(point);
         minX = std::min(minX, p.x()), maxX = std::max(maxX, p.x());
         minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
     }

@@ -13,12 +13,33 @@
 
 namespace MarkupRenderer::detail {
 
-QPointF mapPoint(const QPointF& p, const QRectF& r)
+double clampedOr(double value, double low, double high, double fallback)
 {
-    return {r.x() + r.width() * p.x(), r.y() + r.height() * p.y()};
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
 }
 
-double strokeWidth(const Markup& mark, const QRectF& r) { return std::max(2.0, r.width() * mark.width); }
+QPointF usablePoint(const QPointF& p)
+{
+    return {clampedOr(p.x(), -1, 2, 0), clampedOr(p.y(), -1, 2, 0)};
+}
+
+double usableRotation(const std::optional<double>& rotation)
+{
+    const double degrees = rotation.value_or(0.0);
+    return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+}
+
+QPointF mapPoint(const QPointF& p, const QRectF& r)
+{
+    const QPointF q = usablePoint(p);
+    return {r.x() + r.width() * q.x(), r.y() + r.height() * q.y()};
+}
+
+// Lines up to a quarter of the image wide.
+double strokeWidth(const Markup& mark, const QRectF& r)
+{
+    return std::max(2.0, r.width() * clampedOr(mark.width, 0, 0.25, Markup::defaultWidth));
+}
 
 double badgeDiameter(double stroke) { return std::max(9.0 * stroke, 28.0); }
 
@@ -29,8 +50,15 @@ std::optional<QRectF> lensSample(const Markup& mark, const QRectF& r)
         || !(g.box.width() > 1 && g.box.height() > 1))
         return std::nullopt;
     const MarkupStyle style = mark.style.value_or(MarkupStyle());
-    const double m = std::clamp(style.magnification.value_or(2.0), 1.25, 6.0);
-    return MarkupRenderer::magnifierRect(*mark.sourceRect, g.box.size(), r.size(), m);
+    const double m = clampedOr(style.magnification.value_or(2.0), 1.25, 6.0, 2.0);
+    const QRectF& s = *mark.sourceRect;
+    const QPointF topLeft = usablePoint(s.topLeft());
+    const QRectF source(topLeft, QSizeF(clampedOr(s.width(), -3, 3, 0), clampedOr(s.height(), -3, 3, 0)));
+    const QRectF sampled = MarkupRenderer::magnifierRect(source, g.box.size(), r.size(), m);
+    if (!(std::isfinite(sampled.x()) && std::isfinite(sampled.y()) && std::isfinite(sampled.width())
+          && std::isfinite(sampled.height())))
+        return std::nullopt;
+    return sampled;
 }
 
 Geometry geometry(const Markup& mark, const QRectF& r)
@@ -225,7 +253,7 @@ QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry&
         const QRectF padded = box.adjusted(-6 - outline, -4 - outline, 6 + outline, 4 + outline);
         QTransform turn;
         turn.translate(box.center().x(), box.center().y());
-        turn.rotate(mark.rotation.value_or(0.0));
+        turn.rotate(usableRotation(mark.rotation));
         turn.translate(-box.center().x(), -box.center().y());
         return turn.mapRect(padded).adjusted(-2, -2, 2, 2);
     }
@@ -250,8 +278,10 @@ Shadow shadowOf(const MarkupStyle& style, double w)
     QColor color = colorFromHex(style.shadowColor.value_or(QStringLiteral("000000")));
     const double opacity = style.shadowOpacity.value_or(0.45);
     color.setAlphaF(float(std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0)));
-    return {color, std::max(0.0, w * style.shadowBlur.value_or(0.006)),
-            QPointF(w * style.shadowOffsetX.value_or(0.003), w * style.shadowOffsetY.value_or(0.003))};
+    // Blur up to a quarter and offsets up to half of the width: more only costs memory.
+    return {color, w * clampedOr(style.shadowBlur.value_or(0.006), 0, 0.25, 0.006),
+            QPointF(w * clampedOr(style.shadowOffsetX.value_or(0.003), -0.5, 0.5, 0.003),
+                    w * clampedOr(style.shadowOffsetY.value_or(0.003), -0.5, 0.5, 0.003))};
 }
 
 // Draws the annotation's silhouette blurred, tinted and offset, then the annotation on top.

@@ -33,6 +33,14 @@ struct LensSource {
 };
 void drawWithLens(QPainter& painter, const Markup& mark, const LensSource& source, const QRectF& r);
 
+// Stored values are drawn only inside these limits: a file may hold any finite number, and
+// each of them ends up as a pixel count, a size or a font. NaN gives `fallback`.
+double clampedOr(double value, double low, double high, double fallback);
+// A normalized point held one image beside the image at most.
+QPointF usablePoint(const QPointF& p);
+// Degrees in (-360, 360); 0 when not finite.
+double usableRotation(const std::optional<double>& rotation);
+
 Geometry geometry(const Markup& mark, const QRectF& r);
 double strokeWidth(const Markup& mark, const QRectF& r);
 QPointF mapPoint(const QPointF& p, const QRectF& r);

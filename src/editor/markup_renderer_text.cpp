@@ -99,8 +99,10 @@ namespace MarkupRenderer {
 
 QFont textFont(const Markup& mark, const QRectF& r)
 {
-    const double fraction = mark.fontSize.value_or(std::max(4 * mark.width, 0.014));
-    const double size = std::max(r.width() * fraction, 8.0);
+    const double fallback = std::max(4 * clampedOr(mark.width, 0, 0.25, Markup::defaultWidth), 0.014);
+    // At most the image's width, and never beyond what a font can be drawn at.
+    const double fraction = clampedOr(mark.fontSize.value_or(fallback), 0, 1, fallback);
+    const double size = std::clamp(r.width() * fraction, 8.0, std::max(8.0, std::min(r.width(), 8192.0)));
     const MarkupStyle style = mark.style.value_or(MarkupStyle());
     // Unknown faces fall back to the system font, whose bold is its semibold weight.
     if (style.fontName == QLatin1String("System") || !fontExists(style.fontName))
@@ -122,7 +124,8 @@ namespace MarkupRenderer::detail {
 
 TextBox textBox(const Markup& mark, const QRectF& r)
 {
-    const QPointF p0 = mark.points.value(0), p1 = mark.points.isEmpty() ? QPointF() : mark.points.last();
+    const QPointF p0 = usablePoint(mark.points.value(0));
+    const QPointF p1 = usablePoint(mark.points.isEmpty() ? QPointF() : mark.points.last());
     TextBox box;
     box.font = MarkupRenderer::textFont(mark, r);
     const double span = std::abs(p1.x() - p0.x());
@@ -141,7 +144,7 @@ void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, c
     const QFont& font = text.font;
     painter.save();
     painter.translate(box.center());
-    painter.rotate(mark.rotation.value_or(0.0));
+    painter.rotate(usableRotation(mark.rotation));
     painter.translate(-box.center());
     if (style.fill) {
         QPainterPath background;

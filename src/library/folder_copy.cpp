@@ -1,5 +1,6 @@
 #include "library/folder_copy.h"
 
+#include "library/regular_file.h"
 #include "model/kelv_error.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <memory>
 
 namespace FolderCopy {
 
@@ -53,17 +55,24 @@ QStringList regularFiles(const QString& folder)
     return paths;
 }
 
+// Opens only regular files: a pipe or device under a capture's name would block the read.
+std::unique_ptr<QFile> openRegular(const QString& path)
+{
+    std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::RefuseLinks);
+    if (!file)
+        throw readError(path, QStringLiteral("not a regular file that can be opened"));
+    return file;
+}
+
 QByteArray fileDigest(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw readError(path, file.errorString());
+    const std::unique_ptr<QFile> file = openRegular(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(chunkSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 read = file.read(chunk.data(), chunkSize);
+        const qint64 read = file->read(chunk.data(), chunkSize);
         if (read < 0)
-            throw readError(path, file.errorString());
+            throw readError(path, file->errorString());
         if (read == 0)
             break;
         hash.addData(QByteArrayView(chunk.constData(), read));
@@ -115,23 +124,19 @@ void copyFolder(const QString& source, const QString& destination)
 
 bool sameContents(const QString& a, const QString& b)
 {
-    QFile first(a);
-    QFile second(b);
-    if (!first.open(QIODevice::ReadOnly))
-        throw readError(a, first.errorString());
-    if (!second.open(QIODevice::ReadOnly))
-        throw readError(b, second.errorString());
-    if (first.size() != second.size())
+    const std::unique_ptr<QFile> first = openRegular(a);
+    const std::unique_ptr<QFile> second = openRegular(b);
+    if (first->size() != second->size())
         return false;
     QByteArray x(chunkSize, Qt::Uninitialized);
     QByteArray y(chunkSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = first.read(x.data(), chunkSize);
-        const qint64 m = second.read(y.data(), chunkSize);
+        const qint64 n = first->read(x.data(), chunkSize);
+        const qint64 m = second->read(y.data(), chunkSize);
         if (n < 0)
-            throw readError(a, first.errorString());
+            throw readError(a, first->errorString());
         if (m < 0)
-            throw readError(b, second.errorString());
+            throw readError(b, second->errorString());
         if (n != m || std::memcmp(x.constData(), y.constData(), size_t(n)) != 0)
             return false;
         if (n == 0)

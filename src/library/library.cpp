@@ -2,12 +2,12 @@
 
 #include "library/bookmark.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 #include "platform/defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString Library::recordsKey(const QString& root)
@@ -37,6 +37,7 @@ void Library::start(const std::optional<QString>& givenRoot, Loading loading)
             saveBookmark(root_);
         locationChosen_ = true;
     }
+    removeLeftovers(root_);
     if (loading == Loading::now)
         reload();
 }
@@ -47,9 +48,11 @@ void Library::checkWritable(const QString& folder)
         throw KelvError(QStringLiteral("Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings."));
     const QString probe = QDir(folder).filePath(QStringLiteral(".kelvoran-write-check-")
                                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    QSaveFile file(probe);
-    if (!file.open(QIODevice::WriteOnly) || !file.commit())
-        throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, file.errorString()));
+    try {
+        AtomicFile::write(probe, QByteArray());
+    } catch (const KelvError& error) {
+        throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to. %2").arg(folder, error.message()));
+    }
     QFile written(probe);
     if (!written.remove())
         throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, written.errorString()));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,9 @@ public:
     static QStringList regularFiles(const QString& folder);
     static QByteArray fileDigest(const QString& file);
     std::optional<QImage> thumbnail(const CaptureProject& project) const;
+    // Where thumbnail() reads from, and the reading itself, which any thread may do.
+    std::optional<QString> thumbnailFile(const CaptureProject& project) const;
+    static std::optional<QImage> readThumbnail(const QString& path);
 
     // The scan.
     void reload();
@@ -109,6 +113,9 @@ public:
     bool promptForCaptureFolder();
     bool chooseCaptureFolder();
     void moveLibrary(const QString& target);
+    // Removes the temporary copies that a move or import cut short (by a crash or a kill)
+    // left in the library folder `root`.
+    static void removeLeftovers(const QString& root);
 
 signals:
     void projectsChanged();
@@ -134,7 +141,18 @@ private:
     void scanFolders(const StoredRead& stored, ScanResult& scan);
     void takeRecords(StoredRead& stored, ScanResult& scan);
     static void addLooseImages(const QString& root, ScanResult& scan);
-    void putFront(const CaptureProject& project);
+    // The list with `project` in its place, or in front when it is new.
+    QList<CaptureProject> withFront(const CaptureProject& project) const;
+    // Puts a screenshot record into the list once it is stored, after `write` (the file the
+    // record points at) has succeeded. A record that cannot be encoded throws before
+    // anything is written, and changes nothing.
+    void keepScreenshot(const CaptureProject& project, const std::function<void()>& write = {});
+    // `project` as the record of the screenshot at `file`, of `size` pixels.
+    static CaptureProject screenshotRecord(const QString& file, QSize size, CaptureProject project);
+    // The compact JSON of the list's screenshot records; throws when one cannot be encoded.
+    QByteArray screenshotRecords(const QList<CaptureProject>& projects);
+    // Stores them so that they survive a kill; throws when the settings cannot be written.
+    void storeScreenshotRecords(const QByteArray& records);
     void choose(const QString& selected);
     void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
 

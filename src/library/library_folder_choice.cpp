@@ -55,6 +55,9 @@ void copyFileVerified(const QString& source, const QString& destination)
 {
     if (QFileInfo(source).isSymLink())
         throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+    // Reading a pipe or device would wait forever.
+    if (!QFileInfo(source).isFile())
+        throw KelvError(QStringLiteral("“%1” is not a regular file and cannot be copied.").arg(source));
     const QString temporary = QFileInfo(destination).absolutePath() + QStringLiteral("/.copy-") + upperUuid();
     try {
         QFile file(source);
@@ -163,11 +166,28 @@ void Library::choose(const QString& selected)
     reload();
 }
 
+void Library::removeLeftovers(const QString& root)
+{
+    for (const char* sub : {"Screenshots", "Recordings"}) {
+        const QDir folder(QDir(root).filePath(QLatin1String(sub)));
+        const QStringList names = folder.entryList({QStringLiteral(".copy-*"), QStringLiteral(".import-*")},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            // Only names this program makes: the prefix and a whole UUID.
+            const QString id = name.mid(name.indexOf(QLatin1Char('-')) + 1);
+            if (id.size() == 36 && !QUuid::fromString(id).isNull())
+                FolderCopy::removeTemporary(folder.filePath(name));
+        }
+    }
+}
+
 void Library::moveLibrary(const QString& target)
 {
     settle();
     const QString from = resolvedPath(root_);
     const QString to = resolvedPath(target);
+    removeLeftovers(root_);
+    removeLeftovers(target);
     if (from == to) {
         // The same folder under another path: its records are kept per path, so they
         // follow it, or its screenshots would come back as new captures.

@@ -2,6 +2,7 @@
 #include "library/library.h"
 
 #include "library/capture_names.h"
+#include "library/regular_file.h"
 #include "library/folder_copy.h"
 #include "model/kelv_error.h"
 
@@ -37,7 +38,7 @@ QString Library::screenshotName(const QDateTime& date)
 
 QString Library::packageName(const CaptureProject& project)
 {
-    return CaptureNames::packageName(project.name, project.date);
+    return CaptureNames::packageName(project.name, project.date.toDateTime());
 }
 
 QString Library::folder(const CaptureProject& project) const
@@ -118,18 +119,30 @@ QByteArray Library::fileDigest(const QString& file)
     return FolderCopy::fileDigest(file);
 }
 
+std::optional<QString> Library::thumbnailFile(const CaptureProject& project) const
+{
+    if (project.savedImagePath)
+        return *project.savedImagePath;
+    const QString name = project.image.value_or(QStringLiteral("thumbnail.png"));
+    if (!CaptureNames::isPlainFileName(name))
+        return std::nullopt;
+    return QDir(folder(project)).filePath(name);
+}
+
 std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
 {
-    QString path;
-    if (project.savedImagePath) {
-        path = *project.savedImagePath;
-    } else {
-        const QString name = project.image.value_or(QStringLiteral("thumbnail.png"));
-        if (!CaptureNames::isPlainFileName(name))
-            return std::nullopt;
-        path = QDir(folder(project)).filePath(name);
-    }
-    QImageReader reader(path);
+    const std::optional<QString> path = thumbnailFile(project);
+    if (!path)
+        return std::nullopt;
+    return readThumbnail(*path);
+}
+
+std::optional<QImage> Library::readThumbnail(const QString& path)
+{
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

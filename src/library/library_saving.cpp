@@ -7,12 +7,13 @@
 #include "library/project_file.h"
 #include "library/screenshot_png.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
+#include "platform/defaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -34,15 +35,31 @@ qsizetype indexOf(const List& projects, const QUuid& id)
 
 } // namespace
 
-void Library::putFront(const CaptureProject& project)
+QList<CaptureProject> Library::withFront(const CaptureProject& project) const
 {
-    settle();
     QList<CaptureProject> projects = projects_;
     if (const qsizetype i = indexOf(projects, project.id); i >= 0)
         projects[i] = project;
     else
         projects.prepend(project);
+    return projects;
+}
+
+void Library::keepScreenshot(const CaptureProject& project, const std::function<void()>& write)
+{
+    settle();
+    QList<CaptureProject> projects = withFront(project);
     encodedRecords_.remove(project.id);
+    try {
+        const QByteArray records = screenshotRecords(projects);
+        if (write)
+            write();
+        storeScreenshotRecords(records);
+    } catch (...) {
+        // The encoding of a record that was not kept must not stand for the one that was.
+        encodedRecords_.remove(project.id);
+        throw;
+    }
     setProjects(std::move(projects));
 }
 
@@ -53,18 +70,25 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
 
 CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project)
 {
-    writeScreenshot(png.bytes, file);
-    return addWrittenScreenshot(file, png.size, std::move(project));
+    project = screenshotRecord(file, png.size, std::move(project));
+    keepScreenshot(project, [&] { writeScreenshot(png.bytes, file); });
+    return project;
 }
 
 void Library::writeScreenshot(const QByteArray& bytes, const QString& file)
 {
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
-        throw KelvError(QStringLiteral("The screenshot could not be saved to “%1” (%2).").arg(file, output.errorString()));
+    AtomicFile::write(file, bytes);
 }
 
 CaptureProject Library::addWrittenScreenshot(const QString& file, QSize size, CaptureProject project)
+{
+    // The file is already in place: should the record fail, the next scan still finds it.
+    project = screenshotRecord(file, size, std::move(project));
+    keepScreenshot(project);
+    return project;
+}
+
+CaptureProject Library::screenshotRecord(const QString& file, QSize size, CaptureProject project)
 {
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();
@@ -76,8 +100,6 @@ CaptureProject Library::addWrittenScreenshot(const QString& file, QSize size, Ca
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    putFront(project);
-    persistScreenshotRecords();
     return project;
 }
 
@@ -85,13 +107,13 @@ void Library::save(const CaptureProject& project)
 {
     settle();
     if (project.savedImagePath) {
-        putFront(project);
-        persistScreenshotRecords();
+        keepScreenshot(project);
         return;
     }
     prepareFolder(project);
     ProjectFile::write(QDir(folder(project)).filePath(ProjectFile::finished), project);
-    putFront(project);
+    encodedRecords_.remove(project.id);
+    setProjects(withFront(project));
 }
 
 void Library::update(const CaptureProject& project)

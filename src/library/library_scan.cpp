@@ -4,6 +4,7 @@
 #include "library/bookmark.h"
 #include "library/capture_names.h"
 #include "library/project_file.h"
+#include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
@@ -20,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -36,9 +38,12 @@ struct Library::ScanResult {
     QSet<QString> savedFiles;
     std::optional<QSet<QString>> resolvedSavedFiles;
 
+    // Without resolving links: the common case, and free.
+    bool listsPath(const QFileInfo& file) const { return savedFiles.contains(file.absoluteFilePath()); }
+
     bool listsFile(const QFileInfo& file)
     {
-        if (savedFiles.contains(file.absoluteFilePath()))
+        if (listsPath(file))
             return true;
         if (!resolvedSavedFiles) {
             resolvedSavedFiles.emplace();
@@ -71,6 +76,36 @@ bool present(const QFileInfo& info)
     return info.exists() || info.isSymLink();
 }
 
+// What a project folder may be called, before its file is read.
+bool projectFolderName(const QString& name)
+{
+    return name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension)
+        || (name.size() == 36 && !QUuid::fromString(name).isNull());
+}
+
+bool isImageName(QByteArrayView name)
+{
+    for (const char* suffix : {".png", ".jpg", ".jpeg"}) {
+        const QByteArrayView s(suffix);
+        if (name.size() > s.size() && name.last(s.size()).compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether an entry whose name cannot be shown is a capture: a folder holding a project
+// file, or, among the screenshots, an image file. Other files are no concern of ours.
+bool undecodableCapture(const QByteArray& path, bool screenshots)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return ::lstat((path + '/' + QFile::encodeName(ProjectFile::finished)).constData(), &info) == 0
+            || errno == EACCES;
+    return screenshots && S_ISREG(info.st_mode) && isImageName(path);
+}
+
 // A project folder is named after its id, or is a recording package.
 bool acceptedFolderName(const QString& name, const CaptureProject& project)
 {
@@ -86,7 +121,7 @@ struct Listing {
 // The entries of a folder, read with readdir: Qt's own listing leaves out names that are
 // not valid UTF-8, and those must be counted, not silently lost. The entry types readdir
 // reports spare a stat of every screenshot file.
-void list(const QString& folder, Listing& listing)
+void list(const QString& folder, Listing& listing, bool screenshots)
 {
     const QFileInfo info(folder);
     if (!present(info))
@@ -101,9 +136,10 @@ void list(const QString& folder, Listing& listing)
             continue;
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString name = decoder(raw);
-        if (decoder.hasError())
-            ++listing.undecodable;
-        else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+        if (decoder.hasError()) {
+            if (undecodableCapture(QFile::encodeName(folder) + '/' + raw.toByteArray(), screenshots))
+                ++listing.undecodable;
+        } else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
             listing.folders.append(base.filePath(name));
     }
     ::closedir(dir);
@@ -123,10 +159,16 @@ FolderRead readFolder(const QString& path)
         return {};
 
     const QDir folder(path);
-    const QFileInfo finished(folder.filePath(ProjectFile::finished));
-    if (present(finished)) {
+    // A folder that may not be searched hides whether it holds a project: one named like a
+    // project counts as a project that could not be read.
+    const QString finished = folder.filePath(ProjectFile::finished);
+    struct stat probe {};
+    const bool hasFinished = ::lstat(QFile::encodeName(finished).constData(), &probe) == 0;
+    if (!hasFinished && errno == EACCES)
+        return {projectFolderName(name) ? FolderRead::Failed : FolderRead::Skipped, std::nullopt};
+    if (hasFinished) {
         try {
-            CaptureProject project = ProjectFile::read(finished);
+            CaptureProject project = ProjectFile::read(QFileInfo(finished));
             if (!acceptedFolderName(name, project))
                 return {FolderRead::Failed, std::nullopt};
             return {FolderRead::Finished, std::move(project)};
@@ -216,8 +258,9 @@ Library::StoredRead Library::readStored(const QString& root, const QString& reco
     StoredRead stored;
     Listing listing;
     const QDir dir(root);
-    for (const QString& folder : {root, dir.filePath(QStringLiteral("Screenshots")), dir.filePath(QStringLiteral("Recordings"))})
-        list(folder, listing);
+    list(root, listing, false);
+    list(dir.filePath(QStringLiteral("Screenshots")), listing, true);
+    list(dir.filePath(QStringLiteral("Recordings")), listing, false);
     stored.undecodable = listing.undecodable;
     stored.entries = listing.folders;
     // Reading and decoding touch no library state, so they run on several threads.
@@ -401,19 +444,24 @@ void Library::addLooseImages(const QString& root, ScanResult& scan)
         const QString suffix = info.suffix().toLower();
         if (suffix != QLatin1String("png") && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
             continue;
-        if (info.isSymLink())
+        if (scan.listsPath(info))
+            continue;
+        // Pipes and devices are never opened, and an empty file is plainly no image.
+        if (info.isSymLink() || !info.isFile() || info.size() == 0)
             continue;
         if (scan.listsFile(info))
             continue;
-        if (!info.isReadable()) {
+        const std::unique_ptr<QFile> file = RegularFile::open(info.filePath(), RegularFile::RefuseLinks);
+        if (!file) {
             ++scan.failures;
             continue;
         }
-        QImageReader reader(info.filePath());
-        const QImage image = reader.read();
-        if (image.isNull())
+        // The size stands in the header; decoding every picture would cost seconds.
+        QImageReader reader(file.get());
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
             continue;
-        CaptureProject project(info.completeBaseName(), QStringLiteral("image"), image.width(), image.height());
+        CaptureProject project(info.completeBaseName(), QStringLiteral("image"), size.width(), size.height());
         project.savedImagePath = info.filePath();
         project.image = info.fileName();
         scan.addSavedFile(info.filePath());
@@ -438,12 +486,17 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 void Library::persistScreenshotRecords()
 {
     settle();
+    storeScreenshotRecords(screenshotRecords(projects_));
+}
+
+QByteArray Library::screenshotRecords(const QList<CaptureProject>& projects)
+{
     // Each record keeps its encoding until its project changes, so a save in a library of
     // thousands encodes one record, not all of them. An id listed twice is always encoded
     // afresh, as its two records may differ.
     QList<const CaptureProject*> saved;
     QHash<QUuid, int> counts;
-    for (const CaptureProject& project : projects_) {
+    for (const CaptureProject& project : projects) {
         if (project.savedImagePath) {
             saved.append(&project);
             ++counts[project.id];
@@ -487,7 +540,12 @@ void Library::persistScreenshotRecords()
     if (text.endsWith(','))
         text.chop(1);
     text += ']';
-    defaults_.setJsonText(recordsKey(root_), text);
+    return text;
+}
+
+void Library::storeScreenshotRecords(const QByteArray& records)
+{
+    defaults_.setJsonText(recordsKey(root_), records);
     // A save reports success only once its record would survive a kill.
     if (!defaults_.sync())
         throw KelvError(QStringLiteral("The screenshot records could not be written to the settings file."));

@@ -1,13 +1,14 @@
 #include "library/project_file.h"
 
 #include "library/capture_names.h"
+#include "library/regular_file.h"
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ProjectFile {
 
@@ -23,15 +24,25 @@ bool namesArePlain(const CaptureProject& project)
 CaptureProject readAsStored(const QFileInfo& info)
 {
     const QString path = info.filePath();
-    if (info.isSymLink())
-        throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
-    // A pipe or device under that name would block the scan forever.
-    if (!info.isFile())
-        throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file.errorString()));
-    return Json::decode<CaptureProject>(file.readAll());
+    // Opened only as a regular file: a pipe or device under that name would block the scan
+    // forever. Why it was refused is looked up only then.
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::RefuseLinks);
+    if (!file) {
+        const QFileInfo now(path);
+        if (now.isSymLink())
+            throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+        if (now.exists() && !now.isFile())
+            throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
+        throw KelvError(QStringLiteral("The project file “%1” could not be read.").arg(path));
+    }
+    if (file->size() > maximumSize)
+        throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
+    const QByteArray text = file->readAll();
+    if (text.size() > maximumSize)
+        throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
+    if (file->error() != QFileDevice::NoError)
+        throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file->errorString()));
+    return Json::decode<CaptureProject>(text);
 }
 
 CaptureProject read(const QFileInfo& file)
@@ -50,9 +61,7 @@ CaptureProject read(const QFileInfo& file)
 void write(const QString& path, const CaptureProject& project)
 {
     const QByteArray text = Json::encode(project, Json::Pretty);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw KelvError(QStringLiteral("The project file “%1” could not be written (%2).").arg(path, file.errorString()));
+    AtomicFile::write(path, text);
 }
 
 } // namespace ProjectFile

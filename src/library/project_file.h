@@ -11,6 +11,9 @@ namespace ProjectFile {
 
 inline constexpr QLatin1StringView finished{"project.json"};
 inline constexpr QLatin1StringView checkpoint{"recording-in-progress.json"};
+// Far above any real project (hours of clicks and captions take a few megabytes); a larger
+// file is refused unread, so no file can make a scan take minutes.
+inline constexpr qint64 maximumSize = 32 * 1024 * 1024;
 
 // Reads a project file. A folder project can only name files inside its own folder: paths
 // to outside files are dropped and a file name that is not a plain name makes the project
@@ -18,7 +21,7 @@ inline constexpr QLatin1StringView checkpoint{"recording-in-progress.json"};
 CaptureProject read(const QFileInfo& file);
 
 // Reads a project file as it stands, with no check of the names inside. Throws KelvError;
-// a symbolic link is refused, never followed.
+// a symbolic link, anything but a regular file and a file over `maximumSize` are refused.
 CaptureProject readAsStored(const QFileInfo& file);
 
 // Writes `project.json` atomically, pretty-printed with sorted keys. Throws KelvError.

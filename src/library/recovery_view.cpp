@@ -166,7 +166,7 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
     auto* name = new QLabel(record.name);
     name->setFont(scaledFont(font(), 1.0, true));
     names->addWidget(name);
-    auto* date = secondaryLabel(QLocale().toString(record.date.toLocalTime(), QLocale::ShortFormat));
+    auto* date = secondaryLabel(QLocale().toString(record.date.toDateTime().toLocalTime(), QLocale::ShortFormat));
     date->setWordWrap(false);
     date->setFont(scaledFont(font(), 0.85, false));
     names->addWidget(date);

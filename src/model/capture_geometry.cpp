@@ -1,6 +1,7 @@
 #include "model/capture_geometry.h"
 
 #include "model/camera_layout.h"
+#include "model/exact_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +192,11 @@ QRectF displayRect(const QRectF& rect, const QRectF& display)
     if (!(left <= right && top <= bottom))
         return {};
     return {left - d.left(), top - d.top(), right - left, bottom - top};
+}
+
+bool operator==(const LayoutFrames& a, const LayoutFrames& b)
+{
+    return ExactGeometry::equal(a.screen, b.screen) && ExactGeometry::equal(a.camera, b.camera);
 }
 
 QRectF dragRect(QPointF anchor, QPointF pointer, std::optional<double> aspect, const QRectF& bounds)

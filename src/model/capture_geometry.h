@@ -46,7 +46,8 @@ struct LayoutFrames {
     std::optional<QRectF> screen;
     std::optional<QRectF> camera;
 
-    friend bool operator==(const LayoutFrames&, const LayoutFrames&) = default;
+    // Exact, not within Qt's tolerance.
+    friend bool operator==(const LayoutFrames& a, const LayoutFrames& b);
 };
 
 // The pictures of `layout` on `canvas`; the small picture of pip and screenPip sits in
@@ -79,7 +80,9 @@ QRectF displayRect(const QRectF& rect, const QRectF& display);
 
 // The rubber band from `anchor` to `pointer`, the pointer kept inside `bounds`. With an
 // aspect the band gives up length on one axis to match it; the result is not clamped
-// again. A pointer coordinate that is NaN stays level with the anchor.
+// again. An aspect of 0 or below (or not finite) is no ratio at all, as everywhere here: no
+// caller passes one, and applying it would collapse the band to a line. A pointer
+// coordinate that is NaN stays level with the anchor.
 QRectF dragRect(QPointF anchor, QPointF pointer, std::optional<double> aspect, const QRectF& bounds);
 
 } // namespace CaptureGeometry

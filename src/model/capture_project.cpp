@@ -11,7 +11,7 @@ const QString videoKind = QStringLiteral("video");
 CaptureProject::CaptureProject(QString name, QString kind, double width, double height)
     : id(QUuid::createUuid()),
       name(std::move(name)),
-      date(QDateTime::currentDateTimeUtc()),
+      date(Timestamp::now()),
       kind(std::move(kind)),
       width(width),
       height(height)
@@ -78,7 +78,7 @@ CaptureProject CaptureProject::fromJson(const JsonReader& reader)
     project.version = reader.required<qint64>("version");
     project.id = reader.required<QUuid>("id");
     project.name = reader.required<QString>("name");
-    project.date = reader.required<QDateTime>("date");
+    project.date = reader.required<Timestamp>("date");
     project.kind = reader.required<QString>("kind");
     project.width = reader.required<double>("width");
     project.height = reader.required<double>("height");

@@ -4,10 +4,10 @@
 #include "model/markup.h"
 #include "model/media_file.h"
 #include "model/recorded_click.h"
+#include "model/timestamp.h"
 #include "model/video_edits.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -25,7 +25,7 @@ struct CaptureProject {
     qint64 version = 1;
     QUuid id;
     QString name;
-    QDateTime date; // UTC
+    Timestamp date;
     QString kind;   // "video" for a recording; any other value is a screenshot
     double width = 0;
     double height = 0;

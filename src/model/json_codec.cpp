@@ -12,11 +12,6 @@
 
 namespace {
 
-// Seconds are counted from 2001-01-01 00:00:00 UTC in the stored form.
-constexpr qint64 referenceEpochMSecs = 978307200000;
-// Well inside both QDateTime's range and the exact range of a double.
-constexpr double maxTimestampMSecs = 8.64e15;
-
 QString subject(const QString& path)
 {
     return path.isEmpty() ? QStringLiteral("the document") : QStringLiteral("the value at \"%1\"").arg(path);
@@ -246,19 +241,14 @@ QUuid JsonCodec<QUuid>::decode(const QJsonValue& value, const QString& path)
     return QUuid::fromString(text);
 }
 
-QJsonValue JsonCodec<QDateTime>::encode(const QDateTime& value)
+QJsonValue JsonCodec<Timestamp>::encode(const Timestamp& value)
 {
-    if (!value.isValid())
-        throw JsonDetail::Unwritable({}, QStringLiteral("is not a valid date"));
-    return double(value.toMSecsSinceEpoch() - referenceEpochMSecs) / 1000.0;
+    return encodeNumber(value.secondsSinceReference());
 }
 
-QDateTime JsonCodec<QDateTime>::decode(const QJsonValue& value, const QString& path)
+Timestamp JsonCodec<Timestamp>::decode(const QJsonValue& value, const QString& path)
 {
-    const double msecs = decodeNumber(value, path) * 1000.0;
-    if (std::fabs(msecs) > maxTimestampMSecs)
-        JsonDetail::failDecoding(path, QStringLiteral("is not a usable date"));
-    return QDateTime::fromMSecsSinceEpoch(std::llround(msecs) + referenceEpochMSecs, Qt::UTC);
+    return Timestamp(decodeNumber(value, path));
 }
 
 QJsonValue JsonCodec<QByteArray>::encode(const QByteArray& value)

@@ -30,15 +30,15 @@
 //   Clip back = Json::decode<Clip>(text);                  // throws KelvError, never crashes
 //
 // Value types: bool, int, qint64, double, float, QString, QUuid (written upper-case),
-// QDateTime (seconds since 2001-01-01 UTC, millisecond precision), QByteArray (Base64),
+// Timestamp (seconds since 2001-01-01 UTC, the number kept exactly), QByteArray (Base64),
 // QPointF [x, y], QSizeF [w, h], QRectF [[x, y], [w, h]], QList<T>, QMap<QString, T>,
 // records as above, and enumerations offering `static std::optional<E> fromRawValue(const QString&)`
 // and `QString rawValue() const`. Members that a record does not read are dropped.
 
 #include "model/kelv_error.h"
+#include "model/timestamp.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -74,7 +74,7 @@ struct JsonCodec;
 
 namespace JsonDetail {
 
-// Thrown when a value has no JSON form (a NaN or infinite number, an invalid date). Each
+// Thrown when a value has no JSON form (a NaN or infinite number). Each
 // enclosing object or list throws it again with its own part of the path, so the message
 // names the whole way down ("edits.zoomMarkers[2].scale").
 class Unwritable : public KelvError {
@@ -175,7 +175,7 @@ KELVORAN_JSON_SCALAR(double)
 KELVORAN_JSON_SCALAR(float)
 KELVORAN_JSON_SCALAR(QString)
 KELVORAN_JSON_SCALAR(QUuid)
-KELVORAN_JSON_SCALAR(QDateTime)
+KELVORAN_JSON_SCALAR(Timestamp)
 KELVORAN_JSON_SCALAR(QByteArray)
 KELVORAN_JSON_SCALAR(QPointF)
 KELVORAN_JSON_SCALAR(QSizeF)

@@ -1,5 +1,6 @@
 #include "model/markup.h"
 
+#include "model/exact_geometry.h"
 #include "model/json_codec.h"
 
 Markup::Markup(MarkupTool tool, QList<QPointF> points, QString color)
@@ -49,4 +50,11 @@ Markup Markup::fromJson(const JsonReader& r)
     m.style = r.optional<MarkupStyle>("style");
     m.sourceRect = r.optional<QRectF>("sourceRect");
     return m;
+}
+
+bool Markup::operator==(const Markup& other) const
+{
+    return id == other.id && tool == other.tool && ExactGeometry::equal(points, other.points) && text == other.text
+        && color == other.color && width == other.width && fontSize == other.fontSize && rotation == other.rotation
+        && blurRadius == other.blurRadius && style == other.style && ExactGeometry::equal(sourceRect, other.sourceRect);
 }

@@ -40,5 +40,6 @@ struct Markup {
     QJsonObject toJson() const;
     static Markup fromJson(const JsonReader& reader);
 
-    bool operator==(const Markup&) const = default;
+    // Field by field; coordinates exactly.
+    bool operator==(const Markup& other) const;
 };

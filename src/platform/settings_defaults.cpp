@@ -1,14 +1,14 @@
 #include "platform/settings_defaults.h"
 
+#include "model/kelv_error.h"
+#include "platform/atomic_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,17 +48,12 @@ bool sameContent(const QString& path, const QByteArray& bytes)
 // Replaces `path` only once all of `bytes` are on disk; the old file stays otherwise.
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    struct stat info {};
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fstat(file.handle(), &info) != 0
-        || info.st_size != bytes.size()) {
-        file.cancelWriting();
+    try {
+        AtomicFile::write(path, bytes);
+        return true;
+    } catch (const KelvError&) {
         return false;
     }
-    return file.commit();
 }
 
 } // namespace

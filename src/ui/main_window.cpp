@@ -1,33 +1,62 @@
 #include "ui/main_window.h"
 
-#include <QImage>
+#include "ui/sidebar_view.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
-#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("library"));
     setWindowTitle(QStringLiteral("Kelvoran"));
+    setMinimumSize(1000, 720);
     resize(1190, 780);
 
-    auto* pages = new QStackedWidget(this);
-    placeholder_ = new QLabel(QStringLiteral("Kelvoran"), pages);
-    placeholder_->setAlignment(Qt::AlignCenter);
-    pages->addWidget(placeholder_);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    sidebar_ = new SidebarView(split);
 
-    auto* scroll = new QScrollArea(pages);
-    preview_ = new QLabel(scroll);
-    preview_->setObjectName(QStringLiteral("screenshotPreview"));
-    preview_->setAlignment(Qt::AlignCenter);
-    scroll->setWidget(preview_);
-    scroll->setWidgetResizable(true);
-    scroll->setAlignment(Qt::AlignCenter);
-    pages->addWidget(scroll);
-    setCentralWidget(pages);
+    auto* detail = new QWidget(split);
+    detail->setObjectName(QStringLiteral("detail"));
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    content_ = new QStackedWidget(detail);
+    column->addWidget(content_, 1);
+
+    banner_ = new QWidget(detail);
+    banner_->setObjectName(QStringLiteral("notice"));
+    banner_->setAutoFillBackground(true);
+    banner_->setBackgroundRole(QPalette::AlternateBase);
+    auto* row = new QHBoxLayout(banner_);
+    row->setContentsMargins(12, 12, 12, 12);
+    auto* mark = new QLabel(QStringLiteral("✔"), banner_);
+    mark->setStyleSheet(QStringLiteral("color: #2e9d46;"));
+    noticeText_ = new QLabel(banner_);
+    noticeText_->setTextFormat(Qt::PlainText);
+    auto* close = new QToolButton(banner_);
+    close->setObjectName(QStringLiteral("closeNotice"));
+    close->setAutoRaise(true);
+    close->setText(QStringLiteral("✕"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    row->addWidget(mark);
+    row->addWidget(noticeText_, 1);
+    row->addWidget(close);
+    connect(close, &QToolButton::clicked, this, &MainWindow::noticeClosed);
+    banner_->hide();
+    column->addWidget(banner_);
+
+    split->addWidget(sidebar_);
+    split->addWidget(detail);
+    split->setStretchFactor(1, 1);
+    split->setSizes({205, 985});
+    setCentralWidget(split);
 }
 
 void MainWindow::showAndRaise()
@@ -37,59 +66,69 @@ void MainWindow::showAndRaise()
     activateWindow();
 }
 
+void MainWindow::setPage(const QString& key, QWidget* page)
+{
+    if (QWidget* old = pages_.take(key)) {
+        content_->removeWidget(old);
+        old->deleteLater();
+    }
+    pages_.insert(key, page);
+    content_->addWidget(page);
+    showCurrent();
+}
+
+void MainWindow::showPage(const QString& key)
+{
+    page_ = key;
+    showCurrent();
+}
+
+QWidget* MainWindow::shownContent() const
+{
+    return content_->currentWidget();
+}
+
+void MainWindow::showCurrent()
+{
+    if (editor_)
+        content_->setCurrentWidget(editor_);
+    else if (QWidget* page = pages_.value(page_))
+        content_->setCurrentWidget(page);
+}
+
 void MainWindow::showEditor(QWidget* page)
 {
-    auto* pages = static_cast<QStackedWidget*>(centralWidget());
     if (editor_) {
-        pages->removeWidget(editor_);
+        content_->removeWidget(editor_);
         editor_->deleteLater();
     }
     editor_ = page;
-    if (editor_) {
-        pages->addWidget(editor_);
-        pages->setCurrentWidget(editor_);
-    } else {
-        pages->setCurrentIndex(preview_->pixmap().isNull() ? 0 : 1);
-    }
-}
-
-void MainWindow::showPreview(const QImage& image, bool editing)
-{
-    auto* pages = static_cast<QStackedWidget*>(centralWidget());
-    if (image.isNull()) {
-        preview_->clear();
-        if (!editor_)
-            pages->setCurrentIndex(0);
-        return;
-    }
-    preview_->setPixmap(QPixmap::fromImage(image));
-    preview_->setToolTip(editing ? QStringLiteral("Unsaved screenshot") : QStringLiteral("Copied screenshot"));
-    if (!editor_)
-        pages->setCurrentIndex(1);
-}
-
-QImage MainWindow::preview() const
-{
-    return preview_->pixmap().toImage();
+    if (editor_)
+        content_->addWidget(editor_);
+    showCurrent();
 }
 
 void MainWindow::showNotice(const QString& text)
 {
-    if (text.isEmpty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(text);
+    noticeText_->setText(text);
+    banner_->setVisible(!text.isEmpty());
+}
+
+QString MainWindow::shownNotice() const
+{
+    return banner_->isVisibleTo(this) ? noticeText_->text() : QString();
 }
 
 void MainWindow::showError(const QString& text)
 {
     if (text.isEmpty()) {
         if (alert_)
-            alert_->close();
+            alert_->hide();
         return;
     }
     if (!alert_) {
         alert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Kelvoran"), QString(), QMessageBox::Ok, this);
+        alert_->setTextFormat(Qt::PlainText);
         alert_->setWindowModality(Qt::WindowModal);
         connect(alert_, &QMessageBox::finished, this, &MainWindow::errorDismissed);
     }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
-class QImage;
 class QLabel;
 class QMessageBox;
+class QStackedWidget;
+class SidebarView;
 
-// The main window: the library and everything reached from it.
+// The main window: the sidebar, and a detail column that shows a page or an editor with
+// the notice banner under it. It shows what it is told; the model decides what that is.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -14,29 +17,44 @@ public:
 
     void showAndRaise();
 
-    // The unsaved screenshot; a null image shows the library again.
-    void showPreview(const QImage& image, bool editing);
-    QImage preview() const;
-    // The editor page for a screenshot, shown in place of everything else until it is
-    // replaced or removed (null). The window takes it over and deletes it when it goes.
+    SidebarView& sidebar() const { return *sidebar_; }
+
+    // The page widgets by key ("capture", "library", "guides"); the window takes them over.
+    void setPage(const QString& key, QWidget* page);
+    // Shows the page with `key` whenever no editor is shown.
+    void showPage(const QString& key);
+    QString shownPage() const { return page_; }
+    // The current content of the detail column (an editor or a page).
+    QWidget* shownContent() const;
+
+    // The editor page for a screenshot, shown in place of the page until it is replaced
+    // or removed (null). The window takes it over and deletes it when it goes.
     void showEditor(QWidget* page);
     QWidget* editorPage() const { return editor_; }
-    // A transient status sentence; empty clears it.
+    // The notice banner; empty hides it.
     void showNotice(const QString& text);
-    // An alert with "OK"; errorDismissed() follows when the user closes it.
+    QString shownNotice() const;
+    // An alert with "OK"; errorDismissed() follows when the user closes it. Empty closes it.
     void showError(const QString& text);
     QString shownError() const;
 
 signals:
     void shown();
     void errorDismissed();
+    void noticeClosed();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* placeholder_ = nullptr;
-    QLabel* preview_ = nullptr;
+    void showCurrent();
+
+    SidebarView* sidebar_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    QHash<QString, QWidget*> pages_;
+    QString page_;
     QWidget* editor_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* noticeText_ = nullptr;
     QMessageBox* alert_ = nullptr;
 };

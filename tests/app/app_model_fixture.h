@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // A page taller than the screen: distinct rows so every scroll position is unambiguous.
@@ -41,12 +42,15 @@ public:
     bool askToChooseNow() override
     {
         ++asked;
+        if (onAsk)
+            onAsk();
         return choose.has_value();
     }
     std::optional<QString> chooseFolder(const QString&) override { return choose; }
 
     std::optional<QString> choose; // absent: the user declines
     int asked = 0;
+    std::function<void()> onAsk;
 };
 
 class AppModelFixture : public testing::Test {

@@ -2,22 +2,37 @@
 #include "app/main_window_binding.h"
 
 #include "app_model_fixture.h"
+#include "app/alert_queue.h"
+#include "app/content_state.h"
 #include "app/screenshot_flow.h"
+#include "library/library_fixture.h"
 #include "ui/main_window.h"
+#include "ui/sidebar_view.h"
 
-#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QToolButton>
 
 namespace {
 
 using MainWindowBinding = AppModelFixture;
 
-TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
+QMessageBox* openAlert(MainWindow& window)
+{
+    QMessageBox* alert = nullptr;
+    waitUntil([&] {
+        alert = window.findChild<QMessageBox*>();
+        return alert && alert->isVisible();
+    });
+    return alert && alert->isVisible() ? alert : nullptr;
+}
+
+TEST_F(MainWindowBinding, ShowsNoticeBannerAndIsPresentedByTheModel)
 {
     int activated = 0;
     QObject::connect(model.get(), &AppModel::servicesActivated, [&] { ++activated; });
+    defaults.setBool("permissionChecklistReviewedV2", true);
 
     MainWindow window;
     bindMainWindow(*model, window);
@@ -31,21 +46,104 @@ TEST_F(MainWindowBinding, ShowsPreviewNoticeAndErrorAndIsPresentedByTheModel)
     QImage shot(40, 30, QImage::Format_RGB32);
     shot.fill(Qt::red);
     model->screenshots().openInEditor(shot);
-    EXPECT_EQ(window.preview().size(), shot.size());
-    EXPECT_EQ(window.statusBar()->currentMessage(), "Screenshot ready to edit. Save when you are ready.");
+    EXPECT_EQ(window.shownNotice(), "Screenshot ready to edit. Save when you are ready.");
+    EXPECT_NE(window.editorPage(), nullptr);
+    EXPECT_EQ(window.shownContent(), window.editorPage()) << "the banner stays under an editor";
 
-    // A capture saved to the library and selected takes the preview's place.
-    model->setEditingClipboardPreview(false);
-    model->setSelection(QUuid::createUuid());
-    EXPECT_TRUE(window.preview().isNull());
+    window.findChild<QToolButton*>("closeNotice")->click();
+    EXPECT_TRUE(model->notice().isNull());
+    EXPECT_TRUE(window.shownNotice().isEmpty());
+}
+
+TEST_F(MainWindowBinding, AlertShowsTheModelErrorThenTheLibraryProblemAndOkClearsEach)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
 
     model->setError("The capture region is invalid. Select the area again.");
-    ASSERT_TRUE(waitUntil([&] { return !window.shownError().isEmpty(); }));
-    EXPECT_EQ(window.shownError(), "The capture region is invalid. Select the area again.");
-    auto* alert = window.findChild<QMessageBox*>();
+    library->setProblem(QString("Kelvoran could not save the capture."));
+    QMessageBox* alert = openAlert(window);
     ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), "Kelvoran");
+    EXPECT_EQ(window.shownError(), "The capture region is invalid. Select the area again.");
+
     alert->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(waitUntil([&] { return model->error().isNull(); })) << "dismissing the alert clears the error";
+    ASSERT_TRUE(waitUntil([&] { return window.shownError() == "Kelvoran could not save the capture."; }))
+        << "the library's problem is not dropped with the model's error";
+    EXPECT_TRUE(model->error().isNull());
+    EXPECT_TRUE(library->problem().has_value());
+
+    openAlert(window)->button(QMessageBox::Ok)->click();
+    spin(50);
+    EXPECT_FALSE(library->problem().has_value());
+    EXPECT_TRUE(window.shownError().isEmpty()) << "after OK neither alert comes back";
+}
+
+TEST_F(MainWindowBinding, SidebarFollowsTheModel)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    MainWindow window;
+    ContentState& state = bindMainWindow(*model, window);
+    SidebarView& sidebar = window.sidebar();
+    EXPECT_EQ(sidebar.highlighted(), "capture");
+
+    sidebar.pageButton("favorites")->click();
+    EXPECT_EQ(state.page(), "favorites");
+    EXPECT_EQ(window.shownPage(), "library") << "favourites are the library page";
+    EXPECT_EQ(sidebar.highlighted(), "favorites");
+
+    // A selected capture's editor removes the highlight; choosing the same page closes it.
+    model->setSelection(QUuid::createUuid());
+    EXPECT_EQ(sidebar.highlighted(), "");
+    sidebar.pageButton("favorites")->click();
+    EXPECT_TRUE(model->selection().isNull());
+    EXPECT_EQ(sidebar.highlighted(), "favorites");
+
+    model->setRecording(true);
+    model->setElapsed(65);
+    EXPECT_TRUE(sidebar.findChild<QWidget*>("recordingRow")->isVisibleTo(&sidebar));
+    model->setRecording(false);
+    EXPECT_FALSE(sidebar.findChild<QWidget*>("recordingRow")->isVisibleTo(&sidebar));
+
+    // The recovery link, shown only with interrupted recordings, opens the recovery sheet.
+    QPushButton* recover = nullptr;
+    for (QPushButton* button : sidebar.findChildren<QPushButton*>()) {
+        if (button->text().startsWith("Recover recordings"))
+            recover = button;
+    }
+    ASSERT_NE(recover, nullptr);
+    EXPECT_FALSE(recover->isVisibleTo(&sidebar));
+    sidebar.setRecoveryCount(2);
+    EXPECT_TRUE(recover->isVisibleTo(&sidebar));
+    EXPECT_EQ(recover->text(), "Recover recordings (2)");
+    recover->click();
+    EXPECT_TRUE(model->showRecovery());
+}
+
+TEST_F(MainWindowBinding, ATrashedCapturesEditorGivesWayToThePage)
+{
+    LibraryFixture::OwnDataHome dataHome(temp.filePath("data"));
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    MainWindow window;
+    ContentState& state = bindMainWindow(*model, window);
+    auto* libraryPage = new QWidget;
+    window.setPage("library", libraryPage);
+    state.selectPage("library");
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const CaptureProject shot = library->addScreenshot(LibraryFixture::pngBytes(picture), library->newScreenshotURL("Shot"),
+                                                       CaptureProject("Shot", "image", 30, 20));
+    model->setSelection(shot.id);
+    ASSERT_NE(window.editorPage(), nullptr);
+    EXPECT_EQ(window.shownContent(), window.editorPage());
+
+    library->moveToTrash(shot);
+    EXPECT_EQ(window.editorPage(), nullptr);
+    EXPECT_EQ(window.shownContent(), libraryPage);
+    EXPECT_EQ(model->selection(), shot.id) << "the stale selection is not an error; the page shows";
 }
 
 TEST_F(MainWindowBinding, FirstShowAsksForACaptureFolderOnceWhenNoneIsChosen)
@@ -66,6 +164,64 @@ TEST_F(MainWindowBinding, FirstShowAsksForACaptureFolderOnceWhenNoneIsChosen)
         EXPECT_EQ(asker.asked, c.asks) << "folder chosen: " << c.folderChosen;
         EXPECT_TRUE(model->didPresentStartupSetup);
     }
+}
+
+TEST_F(MainWindowBinding, FirstLaunchAsksForTheFolderThenOpensSettingsOnPermissions)
+{
+    makeModel(std::nullopt);
+    QStringList order;
+    asker.onAsk = [&] { order.append("folder"); };
+    QObject::connect(model.get(), &AppModel::showSettingsChanged, [&] {
+        if (model->showSettings())
+            order.append("settings " + QString::number(model->settingsSection()));
+    });
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    spin(50);
+    EXPECT_EQ(order, QStringList({"folder", "settings 4"}));
+}
+
+TEST_F(MainWindowBinding, StartupCheckWaitsWhileRecordingBusyOrASheetIsUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&, bool)> set;
+    } cases[] = {
+        {"recording", [](AppModel& m, bool on) { m.setRecording(on); }},
+        {"busy", [](AppModel& m, bool on) { m.setBusy(on); }},
+        {"recovery sheet", [](AppModel& m, bool on) { m.setShowRecovery(on); }},
+    };
+    for (const Case& c : cases) {
+        asker.asked = 0;
+        makeModel(std::nullopt);
+        MainWindow window;
+        bindMainWindow(*model, window);
+        c.set(*model, true);
+        window.show();
+        spin(50);
+        EXPECT_EQ(asker.asked, 0) << c.what;
+        EXPECT_FALSE(model->didPresentStartupSetup) << c.what;
+
+        c.set(*model, false);
+        window.hide();
+        window.show();
+        spin(50);
+        EXPECT_EQ(asker.asked, 1) << c.what << ": asked at the next appearance";
+    }
+}
+
+TEST_F(MainWindowBinding, ReviewedChecklistAndChosenFolderShowNothing)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    int settings = 0;
+    QObject::connect(model.get(), &AppModel::showSettingsChanged, [&] { settings += model->showSettings(); });
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    spin(50);
+    EXPECT_EQ(asker.asked, 0);
+    EXPECT_EQ(settings, 0);
 }
 
 } // namespace

@@ -122,6 +122,22 @@ TEST(GaussianBlur, KeepsColourWithinAlphaOnTransparentPictures)
     EXPECT_LT(qAlpha(result.pixel(10, 20)), 200); // and fades at the former edge
 }
 
+// A deviation far below a pixel blurs nothing; the kernel must not underflow into NaN.
+TEST(GaussianBlur, AVanishingDeviationLeavesThePictureAsItIs)
+{
+    const QImage image = pattern(20, 20);
+    QImage alpha(20, 20, QImage::Format_Alpha8);
+    alpha.fill(0);
+    for (int x = 5; x < 15; ++x)
+        alpha.setPixel(x, 10, 200);
+    for (const double sigma : {1e-300, 5e-324, 1e-9, 0.001}) {
+        SCOPED_TRACE(sigma);
+        EXPECT_EQ(GaussianBlur::blurredRegion(image, image.rect(), sigma),
+                  image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_EQ(GaussianBlur::blurredAlpha(alpha, sigma), alpha);
+    }
+}
+
 TEST(GaussianBlur, RefusesRegionsOutsideThePicture)
 {
     const QImage image = pattern(20, 20);

@@ -33,6 +33,26 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace LibraryFixture {
 
+// Points the freedesktop Trash (and the rest of the data folder) at `folder` while it lives,
+// so tests never fill the user's Trash.
+class OwnDataHome {
+public:
+    explicit OwnDataHome(const QString& folder) { qputenv("XDG_DATA_HOME", QFile::encodeName(folder)); }
+    ~OwnDataHome()
+    {
+        if (previous_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previous_);
+    }
+    OwnDataHome(const OwnDataHome&) = delete;
+    OwnDataHome& operator=(const OwnDataHome&) = delete;
+
+private:
+    QByteArray previous_ = qgetenv("XDG_DATA_HOME");
+};
+
+
 inline QString messageOf(const std::function<void()>& action)
 {
     try {
@@ -51,7 +71,7 @@ inline QString idString(const QUuid& id)
 inline CaptureProject makeProject(const QString& name, const QString& kind, const QDateTime& date)
 {
     CaptureProject project(name, kind, 640, 480);
-    project.date = date;
+    project.date = Timestamp::fromDateTime(date);
     return project;
 }
 
@@ -86,15 +106,20 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder)
     return files;
 }
 
-inline QByteArray pngBytes(int w, int h, QRgb color = qRgb(10, 120, 200))
+inline QByteArray pngBytes(const QImage& image)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png");
     return bytes;
+}
+
+inline QByteArray pngBytes(int w, int h, QRgb color = qRgb(10, 120, 200))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return pngBytes(image);
 }
 
 // Writes a project file into `folder` (created when missing).

@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace LibraryFixture;
@@ -211,6 +213,48 @@ TEST_F(FolderChoiceTest, MovingCarriesEveryCaptureAndLosesNothing)
         EXPECT_FALSE(path.contains("/.copy-")) << path.toStdString();
 }
 
+// A move or an import killed half-way leaves its temporary copies; the next move cleans the
+// folder it moves into, and the next launch the library it opens. Names that only look
+// alike are the user's and stay.
+TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaunch)
+{
+    const auto leave = [](const QString& root) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        writeFile(root + "/Screenshots/.copy-" + id, pngBytes(4, 4));
+        writeFile(root + "/Recordings/.copy-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                      + "/screen.mov", QByteArray(300000, 's'));
+        writeFile(root + "/Recordings/.import-" + id + "/project.json", "{}");
+        writeFile(root + "/Recordings/.copy-notes/keep.txt", "mine");
+        writeFile(root + "/Screenshots/.copy-" + id + "-old", "mine");
+    };
+    const QStringList kept{"/Recordings/.copy-notes/keep.txt"};
+    const auto hidden = [](const QString& root) {
+        QStringList found;
+        for (const QString& path : snapshot(root).keys())
+            if (path.contains("/.copy-") || path.contains("/.import-"))
+                found.append(path);
+        return found;
+    };
+
+    fillOld();
+    leave(newRoot);
+    auto library = openOld();
+    asker.folder = newParent;
+    ASSERT_TRUE(library->chooseCaptureFolder()) << library->problem().value_or("").toStdString();
+    QStringList afterMove = hidden(newRoot);
+    ASSERT_EQ(afterMove.size(), 2) << afterMove.join(", ").toStdString();
+    EXPECT_EQ(afterMove.first(), kept.first());
+    EXPECT_TRUE(afterMove.last().endsWith("-old"));
+    EXPECT_EQ(library->projects().size(), 4);
+
+    leave(oldRoot);
+    const auto relaunched = open(oldRoot);
+    const QStringList afterLaunch = hidden(oldRoot);
+    ASSERT_EQ(afterLaunch.size(), 2) << afterLaunch.join(", ").toStdString();
+    EXPECT_EQ(afterLaunch.first(), kept.first());
+    EXPECT_EQ(relaunched->problem(), std::nullopt);
+}
+
 TEST_F(FolderChoiceTest, ChoosingTheCurrentFolderAgainCopiesNothingAndRescans)
 {
     fillOld();
@@ -256,6 +300,13 @@ TEST_F(FolderChoiceTest, AnImageOfTheSameNameStopsTheMoveOnTheOldFolder)
     EXPECT_EQ(readFile(newRoot + "/Screenshots/Dropped.png"), "a different picture");
     EXPECT_EQ(library->projects().size(), 4);
 
+    // A pipe under that name is not waited on.
+    QFile::remove(newRoot + "/Screenshots/Dropped.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(newRoot + "/Screenshots/Dropped.png").constData(), 0644), 0);
+    EXPECT_FALSE(library->chooseCaptureFolder());
+    EXPECT_EQ(library->root(), oldRoot);
+    QFile::remove(newRoot + "/Screenshots/Dropped.png");
+
     // The same bytes are taken as already there.
     writeFile(newRoot + "/Screenshots/Dropped.png", readFile(oldRoot + "/Screenshots/Dropped.png"));
     ASSERT_TRUE(library->chooseCaptureFolder()) << library->problem().value_or("").toStdString();
@@ -292,6 +343,20 @@ TEST_F(FolderChoiceTest, ALinkInsideAProjectStopsTheMove)
               "A project contains a symbolic link. Copy was stopped to preserve your files.");
     EXPECT_FALSE(QFileInfo::exists(newRoot + "/Recordings/Talk.kelvoranrecording"));
     EXPECT_TRUE(QDir(newRoot + "/Recordings").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A screenshot file replaced by a pipe after the scan stops the move instead of stalling it.
+TEST_F(FolderChoiceTest, APipeInPlaceOfAScreenshotStopsTheMove)
+{
+    auto library = openOld();
+    const QString outside = tmp.filePath("Desktop/Outside.png");
+    QDir().mkpath(QFileInfo(outside).path());
+    library->addScreenshot(pngBytes(6, 2), outside, makeProject("Outside", "image", day(4)));
+    QFile::remove(outside);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(outside).constData(), 0644), 0);
+    EXPECT_EQ(messageOf([&] { library->moveLibrary(newRoot); }),
+              QString("“%1” is not a regular file and cannot be copied.").arg(outside));
+    EXPECT_TRUE(QDir(newRoot + "/Screenshots").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

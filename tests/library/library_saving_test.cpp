@@ -13,16 +13,7 @@ using namespace LibraryFixture;
 class SavingTest : public LibraryTest {
 protected:
     QString trash = tmp.filePath("data/Trash");
-    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
-
-    void SetUp() override { qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data"))); }
-    void TearDown() override
-    {
-        if (previousDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
-    }
+    OwnDataHome dataHome{tmp.filePath("data")};
 
     // A recording package outside the library, as another computer would have made it.
     QString makePackage(const QString& where, CaptureProject project)
@@ -185,6 +176,50 @@ TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)
     library->reload();
     EXPECT_EQ(names(library->projects()), QStringList{"Talk"});
     EXPECT_TRUE(library->projects().first().favorite);
+}
+
+// A screenshot record that cannot be encoded is refused without a trace: the list and the
+// stored records stay as they were, and the next saves go through.
+TEST_F(SavingTest, ARefusedScreenshotRecordLeavesEverythingAsItWas)
+{
+    auto library = openChosen();
+    const CaptureProject first =
+        library->addScreenshot(pngBytes(4, 4), library->newScreenshotURL(QString("First")), makeProject("First", "image", day(1)));
+    const QJsonArray recordsBefore = storedRecords(chosenRoot);
+    const QList<CaptureProject> listBefore = library->projects();
+
+    CaptureProject broken = makeProject("Broken", "image", day(2));
+    broken.savedImagePath = tmp.filePath("Desktop/broken.png");
+    writeFile(*broken.savedImagePath, pngBytes(3, 3));
+    broken.edits.microphoneVolume = std::numeric_limits<double>::infinity();
+    CaptureProject changedFirst = first;
+    changedFirst.annotations.append(Markup(MarkupTool::arrow, {{0, 0}, {std::nan(""), 1}}, "FF0000"));
+    for (const CaptureProject& refused : {broken, changedFirst}) {
+        SCOPED_TRACE(refused.name.toStdString());
+        EXPECT_FALSE(messageOf([&] { library->save(refused); }).isEmpty());
+        EXPECT_EQ(storedRecords(chosenRoot), recordsBefore);
+        ASSERT_EQ(library->projects().size(), listBefore.size());
+        EXPECT_EQ(library->projects().first().annotations, listBefore.first().annotations);
+        EXPECT_EQ(library->projects().first().name, listBefore.first().name);
+    }
+
+    // A new screenshot whose record cannot be encoded is refused before its file is written.
+    const QString file = library->newScreenshotURL(QString("Refused"));
+    EXPECT_FALSE(messageOf([&] { library->addScreenshot(pngBytes(4, 4), file, broken); }).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(storedRecords(chosenRoot), recordsBefore);
+    EXPECT_EQ(library->projects().size(), listBefore.size());
+
+    // Later saves of screenshot records are stored.
+    CaptureProject renamed = first;
+    renamed.favorite = true;
+    library->save(renamed);
+    broken.edits.microphoneVolume = 1;
+    library->save(broken);
+    EXPECT_EQ(names(library->projects()), (QStringList{"Broken", "First"}));
+    const QJsonArray records = storedRecords(chosenRoot);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(Json::fromValue<CaptureProject>(records.at(1)).favorite);
 }
 
 TEST_F(SavingTest, SavingWithoutAFolder)

@@ -3,13 +3,35 @@
 #include "library/bookmark.h"
 #include "platform/settings_defaults.h"
 
+#include "library/project_file.h"
+
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 using namespace LibraryFixture;
 
 const QString oneFailure = "1 project(s) could not be opened. Their original files are still in the library.";
+
+// File permissions bind this process from here on, even when it runs as root.
+void dropFileAccessOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        data[CAP_TO_INDEX(cap)].permitted &= ~CAP_TO_MASK(cap);
+    }
+    ::syscall(SYS_capset, &header, data);
+}
 
 TEST_F(LibraryTest, EmptyOrMissingFolderGivesEmptyListsAndNoProblem)
 {
@@ -147,6 +169,19 @@ TEST_F(LibraryTest, UnreadableProjectsAreCountedAndTheirFilesKept)
          chosenRoot + "/" + idString(copy.id) + "/project.json"},
         {"project file is a folder", [&] { QDir().mkpath(recordings() + "/Odd.kelvoranrecording/project.json"); },
          recordings() + "/Odd.kelvoranrecording/project.json"},
+        {"project file is a pipe",
+         [&] {
+             QDir().mkpath(recordings() + "/Pipe.kelvoranrecording");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(recordings() + "/Pipe.kelvoranrecording/project.json"), 0644), 0);
+         },
+         recordings() + "/Pipe.kelvoranrecording"},
+        {"valid but larger than any project",
+         [&] {
+             CaptureProject huge = makeProject("Huge", "video", day(1));
+             huge.name = QString(ProjectFile::maximumSize, 'h');
+             writeProject(recordings() + "/Huge.kelvoranrecording", huge);
+         },
+         recordings() + "/Huge.kelvoranrecording/project.json"},
     };
     int expected = 0;
     for (const Case& c : cases) {
@@ -235,16 +270,84 @@ TEST_F(LibraryTest, CraftedPackagesCannotReachOutsideTheirFolder)
     EXPECT_FALSE(library->locations().contains(elsewhere.id));
 }
 
-TEST_F(LibraryTest, NamesThatAreNotUtf8AreCountedAndTheScanGoesOn)
+// Names that are not UTF-8 cannot be shown; those of captures are counted, other files and
+// folders are none of the library's business.
+TEST_F(LibraryTest, NamesThatAreNotUtf8AreCountedWhenTheyAreCaptures)
 {
     QDir().mkpath(recordings());
-    const QByteArray bad = QFile::encodeName(recordings()) + "/Bad \xff\xfe name.kelvoranrecording";
-    ASSERT_EQ(::mkdir(bad.constData(), 0755), 0);
+    QDir().mkpath(screenshots());
     const CaptureProject good = makeProject("Good", "video", day(1));
     writeProject(recordings() + "/Good.kelvoranrecording", good);
+    const QByteArray root = QFile::encodeName(chosenRoot);
+    const QByteArray package = QFile::encodeName(recordings()) + "/Bad \xff\xfe name.kelvoranrecording";
+    ASSERT_EQ(::mkdir(package.constData(), 0755), 0);
+    // QFile would store these names as UTF-8; the bytes must reach the disk as they are.
+    const auto writeRaw = [](const QByteArray& path, const QByteArray& bytes) {
+        FILE* file = std::fopen(path.constData(), "wb");
+        ASSERT_NE(file, nullptr) << path.constData();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+        std::fclose(file);
+    };
+    writeRaw(package + "/project.json", Json::encode(makeProject("Bad", "video", day(2)), Json::Pretty));
+    writeRaw(QFile::encodeName(screenshots()) + "/Shot \xff.png", pngBytes(2, 2));
+    // Not captures:
+    writeRaw(root + "/notes \xff.txt", "notes");
+    writeRaw(QFile::encodeName(screenshots()) + "/notes \xff.txt", "notes");
+    ASSERT_EQ(::mkdir((root + "/Folder \xfe").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((QFile::encodeName(recordings()) + "/Empty \xfe.kelvoranrecording").constData(), 0755), 0);
     auto library = openChosen();
-    EXPECT_EQ(library->problem(), oneFailure);
+    EXPECT_EQ(library->problem(), "2 project(s) could not be opened. Their original files are still in the library.");
     EXPECT_EQ(names(library->projects()), QStringList{"Good"});
+}
+
+// Whatever lies in the screenshots folder, the scan opens only regular files, reads only
+// the header of images, and lists what is plainly a picture.
+TEST_F(LibraryTest, LooseFilesThatAreNoPicturesAreLeftAlone)
+{
+    QDir().mkpath(screenshots());
+    writeFile(screenshots() + "/Real.png", pngBytes(37, 21));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(screenshots() + "/Pipe.png").constData(), 0644), 0);
+    writeFile(screenshots() + "/Empty.png", "");
+    writeFile(screenshots() + "/Text.jpg", "not a picture at all");
+    QByteArray cut = pngBytes(300, 200);
+    cut.chop(20); // the header is whole, the pixels are not
+    writeFile(screenshots() + "/Cut.png", cut);
+    auto library = openChosen();
+    EXPECT_EQ(library->problem(), std::nullopt);
+    QStringList listed = names(library->projects());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Cut", "Real"}));
+    for (const CaptureProject& p : library->projects()) {
+        if (p.name == "Real")
+            EXPECT_EQ(p.size(), QSizeF(37, 21));
+        else
+            EXPECT_EQ(p.size(), QSizeF(300, 200));
+    }
+    EXPECT_EQ(library->thumbnail(makeProject("Pipe", "image", day(1))), std::nullopt);
+}
+
+// A package folder the scan may not enter is a project that could not be read; another
+// such folder is not a project at all. Root reads every folder, so the check runs in a
+// child process that gives up that right.
+TEST_F(LibraryTest, APackageThatCannotBeEnteredIsCounted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeProject(recordings() + "/Locked.kelvoranrecording", makeProject("Locked", "video", day(1)));
+    writeProject(recordings() + "/Open.kelvoranrecording", makeProject("Open", "video", day(2)));
+    QDir().mkpath(chosenRoot + "/Private");
+    const auto lock = [](const QString& folder, mode_t mode) { ::chmod(QFile::encodeName(folder).constData(), mode); };
+    const auto scan = [&] {
+        dropFileAccessOverride();
+        lock(recordings() + "/Locked.kelvoranrecording", 0);
+        lock(chosenRoot + "/Private", 0);
+        auto library = openChosen();
+        const bool counted = library->problem() == oneFailure && names(library->projects()) == QStringList{"Open"};
+        lock(recordings() + "/Locked.kelvoranrecording", 0755);
+        lock(chosenRoot + "/Private", 0755);
+        std::fprintf(stderr, "%s", qPrintable(library->problem().value_or("no problem")));
+        std::_Exit(counted ? 0 : 1);
+    };
+    EXPECT_EXIT(scan(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LibraryTest, ScreenshotRecords)

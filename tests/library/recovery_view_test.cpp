@@ -25,20 +25,12 @@ protected:
     GatedTrackSalvager gated{real};
     FakeFileManager files;
     QList<QUuid> selected;
-    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    OwnDataHome dataHome{tmp.filePath("data")};
 
-    void SetUp() override
-    {
-        Tracks::get();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data")));
-    }
+    void SetUp() override { Tracks::get(); }
     void TearDown() override
     {
         gated.open(); // a salvage still held would outlive the test
-        if (previousDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
     QString packageOf(const QString& name) const { return recordings() + "/" + name + ".kelvoranrecording"; }
@@ -46,7 +38,7 @@ protected:
     CaptureProject addInterrupted(const QString& name, int dayOfMonth, bool withScreen = true)
     {
         CaptureProject project = interruptedRecording(name);
-        project.date = day(dayOfMonth);
+        project.date = Timestamp::fromDateTime(day(dayOfMonth));
         writePackage(packageOf(name), project);
         if (!withScreen) {
             QFile::remove(packageOf(name) + "/screen.mov");

@@ -205,6 +205,21 @@ TEST(CaptureGeometryTest, LayoutFrames)
     }
 }
 
+TEST(CaptureGeometryTest, LayoutFramesCompareExactly)
+{
+    const CaptureGeometry::LayoutFrames frames{QRectF(0, 0, 1920, 1080), QRectF(1210.2, 538.2, 672, 504)};
+    EXPECT_EQ(frames, frames);
+    CaptureGeometry::LayoutFrames moved = frames;
+    moved.camera->translate(1e-9, 0);
+    EXPECT_NE(frames, moved);
+    moved = frames;
+    moved.screen->setWidth(1920 + 1e-10);
+    EXPECT_NE(frames, moved);
+    moved = frames;
+    moved.camera.reset();
+    EXPECT_NE(frames, moved);
+}
+
 // Every layout on every canvas format, with each format's default camera size: the pictures
 // stay on the canvas, the one filling it covers it all, and split halves tile it.
 TEST(CaptureGeometryTest, LayoutFramesOnEveryFormat)
@@ -386,6 +401,7 @@ TEST(CaptureGeometryTest, DragRect)
         {"level with the anchor has no size", {100, 100}, {300, 100}, wide, {100, 100, 0, 0}},
         {"level and within 0.001 x aspect", {100, 100}, {100.001, 100}, 2.0, {100, 100, 0.001, 0.0005}},
         {"zero aspect means none", {100, 100}, {300, 250}, 0.0, {100, 100, 200, 150}},
+        {"negative aspect means none", {100, 100}, {300, 250}, -2.0, {100, 100, 200, 150}},
         {"NaN aspect means none", {100, 100}, {300, 250}, nan, {100, 100, 200, 150}},
         {"NaN pointer stays level", {100, 100}, {nan, 250}, noAspect, {100, 100, 0, 150}},
     };

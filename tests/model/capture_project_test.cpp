@@ -60,7 +60,7 @@ TEST(CaptureProjectNames, KindAndSize)
 
 TEST(CaptureProjectJson, NewScreenshotWritesOnlyWhatItHas)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const Timestamp before = Timestamp::now();
     const CaptureProject project("Screenshot 2026-12-16 at 05.30.00", "image", 1280, 800);
     const QJsonObject json = Json::toValue(project).toObject();
 
@@ -74,8 +74,8 @@ TEST(CaptureProjectJson, NewScreenshotWritesOnlyWhatItHas)
     EXPECT_EQ(json["kind"], QJsonValue("image"));
     EXPECT_EQ(json["id"].toString(), project.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_FALSE(project.id.isNull());
-    EXPECT_EQ(project.date.timeSpec(), Qt::UTC);
     EXPECT_GE(project.date, before);
+    EXPECT_LE(project.date, Timestamp::now());
     EXPECT_NE(project.id, CaptureProject("b", "image", 1, 1).id);
 }
 
@@ -126,7 +126,7 @@ TEST(CaptureProjectJson, ReadsEveryMemberAndWritesItBack)
     const CaptureProject project = Json::decode<CaptureProject>(recordingDocument);
     EXPECT_EQ(project.version, 7);
     EXPECT_EQ(project.id, QUuid("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
-    EXPECT_EQ(project.date, QDateTime(QDate(2025, 12, 15), QTime(14, 0, 0, 250), Qt::UTC));
+    EXPECT_EQ(project.date.toDateTime(), QDateTime(QDate(2025, 12, 15), QTime(14, 0, 0, 250), Qt::UTC));
     EXPECT_TRUE(project.isVideo());
     EXPECT_EQ(project.size(), QSizeF(2560, 1600));
     EXPECT_EQ(project.savedImageBookmark, QByteArray::fromHex("000102ff"));

@@ -40,7 +40,7 @@ struct Sample {
     int small = 0;
     double ratio = 0;
     float gain = 0;
-    QDateTime date;
+    Timestamp date;
     QByteArray data;
     QPointF point;
     QSizeF size;
@@ -87,7 +87,7 @@ struct Sample {
         s.small = r.required<int>("small");
         s.ratio = r.required<double>("ratio");
         s.gain = r.required<float>("gain");
-        s.date = r.required<QDateTime>("date");
+        s.date = r.required<Timestamp>("date");
         s.data = r.required<QByteArray>("data");
         s.point = r.required<QPointF>("point");
         s.size = r.required<QSizeF>("size");
@@ -114,7 +114,7 @@ Sample populated()
     s.small = -42;
     s.ratio = 0.1 + 0.2;
     s.gain = 0.1f;
-    s.date = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 891), Qt::UTC);
+    s.date = Timestamp::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 891), Qt::UTC));
     s.data = QByteArray("\x00\x01\xfe\xffPNG", 8);
     s.point = {0.25, -3.5};
     s.size = {1920, 1080};
@@ -265,21 +265,34 @@ TEST(JsonCodec, TimestampsAreSecondsSince2001WithFraction)
         {1.25, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 250), Qt::UTC)},
         {-86400.5, QDateTime(QDate(2000, 12, 30), QTime(23, 59, 59, 500), Qt::UTC)},
         {794293567.891, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 891), Qt::UTC)},
+        // Shown to the nearest millisecond.
+        {1.2346, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 235), Qt::UTC)},
+        {-0.0004, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)},
     };
     for (const Case& c : cases) {
         const Sample decoded = Json::decode<Sample>(withMember("date", c.seconds));
-        EXPECT_EQ(decoded.date, c.instant) << c.seconds;
-        EXPECT_EQ(decoded.date.timeSpec(), Qt::UTC);
-        EXPECT_DOUBLE_EQ(decoded.toJson().value("date").toDouble(), c.seconds);
+        EXPECT_EQ(decoded.date.toDateTime(), c.instant) << c.seconds;
+        EXPECT_EQ(decoded.date.toDateTime().timeSpec(), Qt::UTC);
     }
-    // Dates keep milliseconds: a finer fraction from elsewhere is rounded to the nearest one.
-    EXPECT_EQ(Json::decode<Sample>(withMember("date", 1.2346)).date,
-              QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 235), Qt::UTC));
-    EXPECT_EQ(Json::decode<Sample>(withMember("date", -0.0004)).date, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     // A local-time value is stored as the same instant.
-    Sample local = populated();
-    local.date = populated().date.toLocalTime();
-    EXPECT_EQ(Json::decode<Sample>(Json::encode(local, Json::Compact)).date, populated().date);
+    EXPECT_EQ(Timestamp::fromDateTime(populated().date.toDateTime().toLocalTime()), populated().date);
+}
+
+TEST(JsonCodec, TimestampsKeepTheStoredNumberExactly)
+{
+    const double stored[] = {1.2344,         -0.0004,  794293567.8912345, 0.1 + 0.2, 5e-324, -1e300, 1e300,
+                             1.7976931348623157e308, 0.0};
+    for (const double seconds : stored) {
+        const QByteArray once = Json::encode(Json::decode<Sample>(withMember("date", seconds)), Json::Compact);
+        const Sample decoded = Json::decode<Sample>(once);
+        EXPECT_EQ(decoded.date.secondsSinceReference(), seconds) << seconds;
+        EXPECT_EQ(objectOf(once).value("date").toDouble(), seconds) << seconds;
+        EXPECT_EQ(Json::encode(decoded, Json::Compact), once) << seconds;
+        EXPECT_TRUE(decoded.date.toDateTime().isValid()) << seconds;
+    }
+    // Instants a fraction of a millisecond apart are different instants, in order.
+    EXPECT_NE(Timestamp(1.2344), Timestamp(1.2341));
+    EXPECT_LT(Timestamp(1.2341), Timestamp(1.2344));
 }
 
 TEST(JsonCodec, IntegersAcceptWholeNumbersOnly)
@@ -331,15 +344,15 @@ TEST(JsonCodec, NonFiniteNumbersAnywhereRefuseToEncode)
     }
 }
 
-TEST(JsonCodec, InvalidDateRefusesToEncode)
+TEST(JsonCodec, NonFiniteDateRefusesToEncode)
 {
     Sample s = populated();
-    s.date = QDateTime();
+    s.date = Timestamp(std::numeric_limits<double>::infinity());
     try {
         Json::encode(s, Json::Compact);
         ADD_FAILURE();
     } catch (const KelvError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("The document cannot be saved because the value at \"date\" is not a valid date."));
+        EXPECT_EQ(error.message(), QStringLiteral("The document cannot be saved because the value at \"date\" is not a finite number."));
     }
 }
 
@@ -389,7 +402,6 @@ TEST(JsonCodec, BrokenMembersFailTheWholeDocument)
         {"id", "6F9619FF-8B86-D011-B42D-00C04FC964F\u00e9"},
         {"id", ""},
         {"date", "2026-03-04"},
-        {"date", 1e300},
         {"data", "AAH+/1BORw"},
         {"data", "AAH+/1BO\nRw=="},
         {"data", "AAH-_1BORw=="},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QJsonObject requiredStyleMembers()
@@ -144,6 +146,28 @@ TEST(Markup, EqualityCoversStyleAndRectangle)
     other = m;
     other.style.reset();
     EXPECT_NE(m, other);
+}
+
+// Qt's own point and rectangle equality would call these equal; a markup moved by any
+// amount is a changed markup.
+TEST(Markup, CoordinatesCompareExactly)
+{
+    const Markup m = populatedMarkup();
+    ASSERT_TRUE(m.sourceRect && !m.points.isEmpty());
+    const std::function<void(Markup&)> changes[] = {
+        [](Markup& x) { x.points[0].rx() += 1e-13; },
+        [](Markup& x) { x.points.last().ry() -= 1e-15; },
+        [](Markup& x) { x.sourceRect->moveLeft(x.sourceRect->left() + 1e-13); },
+        [](Markup& x) { x.sourceRect->setHeight(x.sourceRect->height() * (1 + 1e-12)); },
+        [](Markup& x) { x.points.append(x.points.last()); },
+    };
+    for (qsizetype i = 0; i < std::size(changes); ++i) {
+        Markup other = m;
+        changes[i](other);
+        EXPECT_NE(m, other) << "change " << i;
+        EXPECT_FALSE(m == other) << "change " << i;
+    }
+    EXPECT_EQ(m, Markup(m));
 }
 
 TEST(Markup, FullyPopulatedMarkupRoundTripsThroughBothForms)

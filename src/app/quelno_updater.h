@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/update_feed.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+class Defaults;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Looks for a newer Kelvoran in the update feed and tells the user, with a link to the
+// release page. It never downloads or installs anything: running downloaded code unchecked
+// is no safe way to update. Checks run only over https, never while a capture or an export
+// runs, and a check asked for from Settings waits until the sheet has closed.
+class QuelnoUpdater final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
+    Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY automaticChecksChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QUrl releasePage READ releasePage NOTIFY statusChanged)
+
+public:
+    // What the build fixes: the update origins it accepts and the feed address it carries.
+    struct Configuration {
+        QStringList acceptedOrigins;
+        QVariant feedAddressEntry;
+        QString currentVersion;
+        // Trusted beside the system's authorities (a test server's own certificate).
+        QList<QSslCertificate> extraAuthorities;
+    };
+
+    static QString feedPath() { return QStringLiteral("updater/appcast.xml"); }
+    // The build's own configuration and the origin it is configured with at launch.
+    static Configuration buildConfiguration();
+    static QString buildOrigin();
+
+    QuelnoUpdater(Defaults& defaults, Configuration configuration, QObject* parent = nullptr);
+    ~QuelnoUpdater() override;
+
+    bool canCheck() const { return canCheck_; }
+    bool automaticChecks() const { return automaticChecks_; }
+    const QString& status() const { return status_; }
+    // The release page of the newer version found; empty otherwise.
+    const QUrl& releasePage() const { return releasePage_; }
+    bool configured() const { return started_; }
+    std::optional<QUrl> feedAddress() const;
+
+    // The model whose state decides whether a check may run; held weakly.
+    void setModel(AppModel* model);
+
+    void configure(const QUrl& origin);
+    // Nothing before configuration.
+    void setAutomaticChecks(bool enabled);
+    // A check the user asked for.
+    void checkForUpdates();
+    void settingsDismissed();
+
+    static QString refusalMessage();
+
+signals:
+    void canCheckChanged();
+    void automaticChecksChanged();
+    void statusChanged();
+    // A check ended, found or not, failed or refused.
+    void checkFinished();
+
+private:
+    bool idle() const;
+    void checkNow(bool userInitiated);
+    void finishCheck(QNetworkReply* reply, bool userInitiated);
+    void setStatus(const QString& status, const QUrl& releasePage = {});
+    void setCanCheck(bool value);
+    void scheduleAutomaticCheck();
+
+    Defaults& defaults_;
+    Configuration configuration_;
+    QPointer<AppModel> model_;
+    bool canCheck_ = false;
+    bool automaticChecks_ = true;
+    QString status_;
+    QUrl releasePage_;
+    std::optional<QUrl> origin_;
+    bool started_ = false;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QPointer<QNetworkReply> running_;
+    QTimer automaticTimer_;
+    std::function<void()> afterSettingsDismissal_;
+};

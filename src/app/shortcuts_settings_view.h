@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/shortcut_settings.h"
+
+#include <QWidget>
+
+class AppModel;
+class ShortcutRecorder;
+
+// The Shortcuts tab: one recorder per global hot key and "Restore defaults".
+class ShortcutsSettingsView final : public QWidget {
+    Q_OBJECT
+public:
+    ShortcutsSettingsView(AppModel& model, Hotkeys* hotkeys, QWidget* parent = nullptr);
+
+    const ShortcutSettings& settings() const { return settings_; }
+    ShortcutRecorder* recorder(int action) const { return recorders_.value(action); }
+
+private:
+    void showKeys();
+
+    ShortcutSettings settings_;
+    QList<ShortcutRecorder*> recorders_;
+};

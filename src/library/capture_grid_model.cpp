@@ -1,0 +1,98 @@
+#include "library/capture_grid_model.h"
+
+#include "library/capture_card_actions.h"
+#include "library/capture_text_index.h"
+#include "library/library.h"
+#include "model/timeline.h"
+
+
+CaptureGridModel::CaptureGridModel(Library& library, const CaptureTextIndex* index, QObject* parent)
+    : QAbstractListModel(parent), library_(library), index_(index)
+{
+    connect(&library, &Library::projectsChanged, this, &CaptureGridModel::refilter);
+    if (index)
+        connect(index, &CaptureTextIndex::entriesChanged, this, [this] {
+            if (!search_.isEmpty())
+                refilter();
+        });
+    refilter();
+}
+
+void CaptureGridModel::setPage(const QString& page)
+{
+    if (page == page_)
+        return;
+    const bool filterChanges = favoritesOnly() != (page == u"favorites");
+    page_ = page;
+    if (filterChanges)
+        refilter();
+}
+
+void CaptureGridModel::setSearch(const QString& search)
+{
+    if (search == search_)
+        return;
+    search_ = search;
+    refilter();
+}
+
+void CaptureGridModel::refilter()
+{
+    const bool favorites = favoritesOnly();
+    QList<CaptureProject> shown;
+    shown.reserve(library_.projects().size());
+    for (const CaptureProject& project : library_.projects()) {
+        if (favorites && !project.favorite)
+            continue;
+        if (!search_.isEmpty()) {
+            const bool found = index_ ? index_->matches(project, library_, search_)
+                                      : project.name.contains(search_, Qt::CaseInsensitive);
+            if (!found)
+                continue;
+        }
+        shown.append(project);
+    }
+    beginResetModel();
+    visible_ = std::move(shown);
+    endResetModel();
+}
+
+int CaptureGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(visible_.size());
+}
+
+int CaptureGridModel::rowOf(const QUuid& id) const
+{
+    for (int row = 0; row < visible_.size(); ++row) {
+        if (visible_.at(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
+QVariant CaptureGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= visible_.size())
+        return {};
+    const CaptureProject& project = visible_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return project.name;
+    case KindRole:
+        return project.isVideo() ? QStringLiteral("Recording") : QStringLiteral("Screenshot");
+    case VideoRole:
+        return project.isVideo();
+    case DurationRole:
+        return project.isVideo() ? Timeline::label(project.duration) : QString();
+    case FavoriteRole:
+        return project.favorite;
+    case IdRole:
+        return project.id;
+    case Qt::ToolTipRole:
+        return CaptureCardActions::openRefusal(project).value_or(QString());
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,360 @@
+#include "library/capture_text_index.h"
+
+#include "editor/branding_renderer.h"
+#include "editor/markup_renderer.h"
+#include "library/library.h"
+#include "model/json_codec.h"
+#include "platform/awaitables.h"
+#include "recognition/text_recognition.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Screenshots whose text is current cost only a signature; after this long without a pause
+// the run lets the window breathe before the next batch.
+constexpr qint64 sliceMs = 8;
+
+const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwner;
+
+QString keyOf(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// What recognition reads besides the pixels. Sorted keys (QJsonObject keeps them so), no
+// white space; empty when a value has no JSON form.
+QByteArray drawnState(const CaptureProject& project)
+{
+    try {
+        JsonWriter w;
+        w.put("annotations", project.annotations);
+        w.putOptional("crop", project.crop);
+        w.putOptional("branding", project.branding);
+        return Json::write(w.object(), Json::Compact);
+    } catch (const KelvError&) {
+        return {};
+    }
+}
+
+// "path|2026-01-31 09:05:00 +0000|1234", or "path||" when the file cannot be read. One
+// stat call and no local-time lookup, since a search and a prune sign many captures.
+QByteArray fileState(const QString& path)
+{
+    QByteArray state = path.toUtf8() + '|';
+    struct stat info;
+    struct tm utc;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !gmtime_r(&info.st_mtim.tv_sec, &utc))
+        return state + '|';
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d +0000|%lld", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(info.st_size));
+    return state + text;
+}
+
+// The screenshot as exported: its image with the markups, the crop and the watermark drawn.
+// Runs on a worker thread; throws KelvError when the drawing fails.
+std::optional<QImage> flattened(const QString& file, const CaptureProject& project)
+{
+    const std::optional<QImage> image = Library::readThumbnail(file);
+    if (!image)
+        return std::nullopt;
+    QImage result = BrandingRenderer::apply(MarkupRenderer::render(*image, project.annotations, project.crop),
+                                            project.branding);
+    if (result.isNull())
+        return std::nullopt;
+    return result;
+}
+
+const CaptureProject* findProject(const QList<CaptureProject>& projects, const QUuid& id)
+{
+    for (const CaptureProject& project : projects) {
+        if (project.id == id)
+            return &project;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QJsonObject CaptureTextIndex::Entry::toJson() const
+{
+    JsonWriter w;
+    w.put("signature", signature);
+    w.put("text", text);
+    return w.object();
+}
+
+CaptureTextIndex::Entry CaptureTextIndex::Entry::fromJson(const JsonReader& reader)
+{
+    Entry entry;
+    entry.signature = reader.required<QString>("signature");
+    entry.text = reader.required<QString>("text");
+    return entry;
+}
+
+QString CaptureTextIndex::defaultStorage()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Kelvoran/Search/text-index.json");
+}
+
+CaptureTextIndex::CaptureTextIndex(TextRecognizer& recognizer, const std::optional<QString>& storage, QObject* parent)
+    : QObject(parent), storage_(storage.value_or(defaultStorage())), recognizer_(recognizer)
+{
+    QFile file(storage_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    try {
+        setEntries(Json::decode<Entries>(file.readAll()));
+    } catch (const KelvError&) {
+        // A damaged index is only a cache: start empty and write a sound one next time.
+    }
+}
+
+CaptureTextIndex::~CaptureTextIndex()
+{
+    *alive_ = false;
+    if (task_)
+        task_->cancel();
+}
+
+QString CaptureTextIndex::signature(const CaptureProject& project, const Library& library)
+{
+    const QString file = library.fileURL(project.image.value_or(QStringLiteral("thumbnail.png")), project);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(drawnState(project));
+    hash.addData(fileState(file));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool CaptureTextIndex::matches(const CaptureProject& project, const Library& library, const QString& query) const
+{
+    if (query.isEmpty())
+        return false;
+    if (project.name.contains(query, Qt::CaseInsensitive))
+        return true;
+    if (project.isVideo()) {
+        if (!project.edits.captions)
+            return false;
+        for (const VideoCaption& caption : *project.edits.captions) {
+            if (caption.text.contains(query, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+    const auto text = searchable_.constFind(project.id);
+    if (text == searchable_.constEnd())
+        return false;
+    if (query != lastQuery_) {
+        lastQuery_ = query;
+        lastNeedle_ = FoldedText(query);
+    }
+    // The text test is the cheap one; only a hit pays for the signature.
+    if (!text->contains(lastNeedle_))
+        return false;
+    const auto entry = entries_.constFind(keyOf(project.id));
+    return entry != entries_.constEnd() && entry->signature == signature(project, library);
+}
+
+void CaptureTextIndex::update(Library& library)
+{
+    if (busy_)
+        return;
+    setBusy(true);
+    Task<> started = run(QPointer<Library>(&library));
+    if (!started.isDone())
+        task_ = std::move(started);
+}
+
+Task<> CaptureTextIndex::run(QPointer<Library> library)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const QList<CaptureProject> projects = library->projects();
+    int indexed = 0;
+    int unreadable = 0;
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        for (const CaptureProject& project : projects) {
+            if (project.isVideo())
+                continue;
+            if (slice.elapsed() >= sliceMs) {
+                co_await sleepFor(std::chrono::milliseconds(0));
+                slice.restart();
+            }
+            if (!library)
+                break;
+            setStatus(QStringLiteral("Indexing screenshot %1…").arg(indexed + unreadable + 1));
+            const QString signed_ = signature(project, *library);
+            const QString key = keyOf(project.id);
+            if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->signature == signed_) {
+                ++indexed;
+                continue;
+            }
+            const std::optional<QString> file = library->thumbnailFile(project);
+            if (!file) {
+                ++unreadable;
+                continue;
+            }
+            // One decoded picture at a time, and only until the reader has it.
+            QString text;
+            try {
+                // By reference: both live in this frame until the work is done, and GCC 12
+                // destroys the captured copies of a lambda made inside a co_await expression
+                // once too often.
+                const QString& path = *file;
+                std::optional<QImage> image = co_await onWorker([&path, &project] { return flattened(path, project); });
+                if (!image) {
+                    ++unreadable;
+                    continue;
+                }
+                text = co_await TextRecognition::recognizeText(recognizer_, std::move(*image));
+            } catch (const TaskCancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                ++unreadable;
+                continue;
+            }
+            if (!library)
+                break;
+            // Gone or changed while it was read: the text would describe something else.
+            const CaptureProject* current = findProject(library->projects(), project.id);
+            if (!current || signature(*current, *library) != signed_)
+                continue;
+            store(key, Entry{signed_, text});
+            ++indexed;
+        }
+    } catch (const TaskCancelled&) {
+        // Cancelled: the finish below saves what the run has so far.
+    }
+    if (!*alive)
+        co_return;
+    finish(library.data(), indexed, unreadable);
+}
+
+void CaptureTextIndex::finish(const Library* library, int indexed, int unreadable)
+{
+    if (library) {
+        Entries kept;
+        for (const CaptureProject& project : library->projects()) {
+            const QString key = keyOf(project.id);
+            if (const auto it = entries_.constFind(key); it != entries_.constEnd())
+                kept.insert(key, *it);
+        }
+        if (kept.size() != entries_.size())
+            setEntries(std::move(kept));
+    }
+    if (save(true))
+        setStatus(QStringLiteral("%1 screenshots indexed locally. %2 could not be read.").arg(indexed).arg(unreadable));
+    else
+        setStatus(QStringLiteral("Search works for this session, but the index could not be saved."));
+    task_.reset();
+    setBusy(false);
+}
+
+void CaptureTextIndex::prune(const std::optional<QList<CaptureProject>>& keeping, const Library& library)
+{
+    const QList<CaptureProject>& projects = keeping ? *keeping : library.projects();
+    // Only captures with an entry can keep one, so only they are signed. With a repeated
+    // id the last capture of the list decides.
+    QHash<QString, const CaptureProject*> byKey;
+    for (const CaptureProject& project : projects)
+        byKey.insert(keyOf(project.id), &project);
+    Entries kept;
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
+        const CaptureProject* project = byKey.value(it.key());
+        if (project && it->signature == signature(*project, library))
+            kept.insert(it.key(), *it);
+    }
+    if (kept.size() == entries_.size())
+        return;
+    setEntries(std::move(kept));
+    if (!save(false))
+        setStatus(QStringLiteral("The outdated text index could not be updated on disk. Clear the index and try again."));
+}
+
+void CaptureTextIndex::cancel()
+{
+    if (task_)
+        task_->cancel();
+}
+
+void CaptureTextIndex::clear()
+{
+    if (busy_)
+        return;
+    setEntries({});
+    QFile file(storage_);
+    if (file.exists() && !file.remove()) {
+        setStatus(QStringLiteral("The index could not be removed from disk."));
+        return;
+    }
+    setStatus(QStringLiteral("Local text index cleared."));
+}
+
+bool CaptureTextIndex::save(bool createFolder) const
+{
+    const QString folder = QFileInfo(storage_).absolutePath();
+    if (createFolder) {
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerFolder))
+            return false;
+    }
+    QByteArray bytes;
+    try {
+        bytes = Json::encode(entries_, Json::Compact);
+    } catch (const KelvError&) {
+        return false;
+    }
+    QSaveFile file(storage_);
+    return file.open(QIODevice::WriteOnly) && file.setPermissions(ownerFile) && file.write(bytes) == bytes.size()
+        && file.commit();
+}
+
+void CaptureTextIndex::setEntries(Entries entries)
+{
+    entries_ = std::move(entries);
+    searchable_.clear();
+    for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
+        // A key that is no id names no capture and is never searched.
+        if (const QUuid id = QUuid::fromString(it.key()); !id.isNull())
+            searchable_.insert(id, FoldedText(it->text));
+    }
+    emit entriesChanged();
+}
+
+void CaptureTextIndex::store(const QString& key, Entry entry)
+{
+    searchable_.insert(QUuid::fromString(key), FoldedText(entry.text));
+    entries_.insert(key, std::move(entry));
+    emit entriesChanged();
+}
+
+void CaptureTextIndex::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+void CaptureTextIndex::setStatus(const QString& status)
+{
+    if (status_ == status)
+        return;
+    status_ = status;
+    emit statusChanged();
+}

@@ -1,0 +1,108 @@
+#include "library/thumbnail_cache.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QImage readScaled(const QString& file, QSize box)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// A picture read for a slightly different box still serves: cards change size by a few
+// pixels as the window or its scroll bar comes and goes.
+bool closeEnough(QSize read, QSize wanted)
+{
+    auto near = [](int a, int b) { return qAbs(a - b) * 10 <= qMax(a, b); };
+    return near(read.width(), wanted.width()) && near(read.height(), wanted.height());
+}
+
+} // namespace
+
+ThumbnailCache::ThumbnailCache(QObject* parent) : ThumbnailCache(Options{}, parent) {}
+
+ThumbnailCache::ThumbnailCache(Options options, QObject* parent) : QObject(parent), options_(options)
+{
+    images_.setMaxCost(qMax<qint64>(1, options_.memoryBytes / 1024));
+    pool_.setMaxThreadCount(options_.workers);
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    queue_.clear();
+    pool_.waitForDone();
+}
+
+void ThumbnailCache::waitForWorkers()
+{
+    pool_.waitForDone();
+}
+
+ThumbnailCache::State ThumbnailCache::picture(const QUuid& id, const std::optional<QString>& file, QSize box, QImage* image)
+{
+    if (!file)
+        return State::missing;
+    const QDateTime modified = QFileInfo(*file).lastModified();
+    if (const auto missing = missingSince_.constFind(id); missing != missingSince_.cend() && *missing == modified)
+        return State::missing;
+    if (const Picture* picture = images_.object(id); picture && closeEnough(picture->box, box) && picture->modified == modified) {
+        *image = picture->image;
+        return State::ready;
+    }
+    if (reading_.contains(id))
+        return State::loading;
+    auto waiting = std::find_if(queue_.begin(), queue_.end(), [&id](const Request& r) { return r.id == id; });
+    if (waiting != queue_.end())
+        queue_.erase(waiting);
+    queue_.prepend(Request{id, *file, box, modified});
+    while (queue_.size() > options_.waiting)
+        queue_.removeLast();
+    startNext();
+    return State::loading;
+}
+
+void ThumbnailCache::startNext()
+{
+    while (!queue_.isEmpty() && reading_.size() < options_.workers) {
+        const Request request = queue_.takeFirst();
+        reading_.insert(request.id);
+        QPointer<ThumbnailCache> self(this);
+        pool_.start([self, request] {
+            QImage image = readScaled(request.file, request.box);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, request, image = std::move(image)] {
+                    if (self)
+                        self->finished(request, image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void ThumbnailCache::finished(const Request& request, const QImage& image)
+{
+    reading_.remove(request.id);
+    if (image.isNull()) {
+        missingSince_.insert(request.id, request.modified);
+    } else {
+        missingSince_.remove(request.id);
+        const qint64 cost = qMax<qint64>(1, image.sizeInBytes() / 1024);
+        images_.insert(request.id, new Picture{image, request.box, request.modified}, cost);
+    }
+    startNext();
+    emit loaded(request.id);
+}

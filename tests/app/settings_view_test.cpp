@@ -1,0 +1,336 @@
+// The Settings sheet: closing, its tabs and what they store.
+#include "app/settings_view.h"
+
+#include "app/general_settings_view.h"
+#include "app/help_view.h"
+#include "app/hotkeys.h"
+#include "app/key_table.h"
+#include "app/login_item.h"
+#include "app/permission_checklist_view.h"
+#include "app/settings_keys.h"
+#include "app/settings_sheet_binding.h"
+#include "app/shortcut_recorder.h"
+#include "app/shortcuts_settings_view.h"
+#include "app/stream_deck_settings_view.h"
+#include "app_model_fixture.h"
+#include "support/fake_global_hotkeys.h"
+
+#include "capture/capture_permission.h"
+#include "model/kelv_error.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+template <typename Sheet>
+QList<Sheet*> shownSheets(QWidget& window)
+{
+    QList<Sheet*> shown;
+    for (Sheet* sheet : window.findChildren<Sheet*>())
+        if (sheet->isVisible())
+            shown << sheet;
+    return shown;
+}
+
+class SettingsSheet : public AppModelFixture {
+protected:
+    std::unique_ptr<SettingsView> open(SettingsView::Services services = {})
+    {
+        return std::make_unique<SettingsView>(*model, services);
+    }
+    static QPushButton* button(QWidget& in, const QString& name)
+    {
+        for (QPushButton* b : in.findChildren<QPushButton*>())
+            if (b->objectName() == name || b->text() == name)
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsSheet, OnlyAClosingAfterThePermissionsTabMarksTheChecklistReviewed)
+{
+    const QString key = SettingsKeys::permissionChecklistReviewedV2;
+    model->setShowSettings(true);
+    auto view = open();
+    ASSERT_EQ(view->shownContent(), view->tab(0)) << "the model starts on General";
+    button(*view, "done")->click();
+    EXPECT_FALSE(model->showSettings());
+    EXPECT_FALSE(defaults.contains(key)) << "only General was seen";
+
+    // Seen Permissions, then closed with Done or Escape.
+    for (bool escape : {false, true}) {
+        defaults.remove(key);
+        model->setSettingsSection(0);
+        model->setShowSettings(true);
+        view = open();
+        view->findChild<QTabBar*>()->setCurrentIndex(0); // "Permissions"
+        EXPECT_EQ(model->settingsSection(), 4);
+        EXPECT_EQ(view->shownContent(), view->tab(4));
+        model->setSettingsSection(1);
+        escape ? view->reject() : button(*view, "done")->click();
+        EXPECT_TRUE(defaults.boolean(key)) << (escape ? "Escape" : "Done");
+        EXPECT_FALSE(model->showSettings());
+    }
+
+    // Closed from elsewhere, the flag stays as it was.
+    defaults.remove(key);
+    model->setSettingsSection(4);
+    view = open();
+    view->dismiss();
+    EXPECT_FALSE(defaults.contains(key));
+}
+
+TEST_F(SettingsSheet, CheckingInterruptedRecordingsSwapsTheSheetForRecovery)
+{
+    model->setShowSettings(true);
+    model->setSettingsSection(4);
+    auto view = open();
+    model->setSettingsSection(0);
+    button(*view->tab(0), "recovery")->click();
+    EXPECT_TRUE(defaults.boolean(SettingsKeys::permissionChecklistReviewedV2)) << "the checklist had been seen";
+    EXPECT_FALSE(model->showSettings());
+    EXPECT_TRUE(model->showRecovery());
+}
+
+TEST_F(SettingsSheet, ASectionOutsideTheTableShowsNothing)
+{
+    model->setSettingsSection(3);
+    auto view = open();
+    EXPECT_EQ(view->shownContent(), nullptr);
+    model->setSettingsSection(2);
+    EXPECT_EQ(view->shownContent(), view->tab(2));
+}
+
+TEST_F(SettingsSheet, TheBindingOpensOneSheetAndClearsTheFlagWhenItCloses)
+{
+    QWidget window;
+    window.show();
+    bindSettingsSheets(*model, window, {});
+    auto sheets = [&] { return shownSheets<SettingsView>(window); };
+    model->openSettings();
+    ASSERT_EQ(sheets().size(), 1);
+    model->setShowSettings(true);
+    EXPECT_EQ(sheets().size(), 1);
+    button(*sheets()[0], "done")->click();
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_FALSE(model->showSettings());
+    model->openSettings();
+    ASSERT_EQ(sheets().size(), 1);
+    model->setShowSettings(false);
+    EXPECT_TRUE(sheets().isEmpty());
+}
+
+TEST_F(SettingsSheet, TheHelpSheetFollowsItsFlagToo)
+{
+    QWidget window;
+    window.show();
+    bindHelpSheet(*model, window);
+    auto sheets = [&] { return shownSheets<HelpView>(window); };
+    model->openHelp();
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_EQ(sheets()[0]->selection(), "getting-started");
+    sheets()[0]->select("shortcuts");
+    button(*sheets()[0], "Done")->click();
+    EXPECT_TRUE(sheets().isEmpty());
+    EXPECT_FALSE(model->showHelp());
+    model->openHelp();
+    ASSERT_EQ(sheets().size(), 1);
+    EXPECT_EQ(sheets()[0]->selection(), "getting-started") << "each sheet starts afresh";
+    model->setShowHelp(false);
+    EXPECT_TRUE(sheets().isEmpty());
+}
+
+TEST_F(SettingsSheet, AFailedLoginRegistrationTurnsTheToggleBackAndSaysWhy)
+{
+    QFile blocker(temp.filePath("autostart")); // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LoginItem item(temp.filePath("autostart/kelvoran.desktop"), "/usr/bin/kelvoran");
+    SettingsView::Services services;
+    services.loginItem = &item;
+    auto view = open(services);
+    auto* login = view->tab(0)->findChild<QCheckBox*>("login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isChecked());
+    login->click();
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_TRUE(model->error().startsWith("Kelvoran could not add its login entry")) << model->error().toStdString();
+
+    // Once the folder can be made, the toggle holds and the entry is there.
+    QFile::remove(temp.filePath("autostart"));
+    model->setError({});
+    login->click();
+    EXPECT_TRUE(login->isChecked());
+    EXPECT_TRUE(item.enabled());
+    EXPECT_TRUE(model->error().isNull());
+}
+
+TEST_F(SettingsSheet, TheGeneralTabBindsItsSettingsAndFollowsTheModel)
+{
+    auto view = open();
+    QWidget* general = view->tab(0);
+    auto* include = general->findChild<QCheckBox*>("includeKelvoran");
+    auto* location = general->findChild<QPushButton*>("location");
+    include->click();
+    EXPECT_TRUE(defaults.boolean(SettingsKeys::includeKelvoranInCaptures));
+
+    model->setCountdown(3);
+    EXPECT_FALSE(include->isEnabled());
+    EXPECT_TRUE(location->isEnabled()) << "a countdown does not hold the folder";
+    model->setCountdown(0);
+    model->setExporting(true);
+    EXPECT_TRUE(include->isEnabled());
+    EXPECT_FALSE(location->isEnabled());
+    model->setExporting(false);
+    EXPECT_EQ(location->text(), "Change capture location…");
+
+    makeModel(std::nullopt);
+    view = open();
+    general = view->tab(0);
+    EXPECT_EQ(general->findChild<QLabel*>("path")->text(), "Choose a capture folder before your first saved capture.");
+    EXPECT_EQ(general->findChild<QPushButton*>("location")->text(), "Choose capture location…");
+    EXPECT_FALSE(general->findChild<QPushButton*>("reveal")->isEnabled());
+}
+
+TEST_F(SettingsSheet, AShortcutAnotherActionHoldsIsRefusedAndChangesNothing)
+{
+    FakeGlobalHotkeys grabber;
+    Hotkeys hotkeys(model.get(), grabber, defaults);
+    hotkeys.registerHotkeys();
+    ShortcutsSettingsView tab(*model, &hotkeys);
+    const QMap<int, FakeGlobalHotkeys::Combination> grabbed = grabber.grabbed;
+    const Shortcut startRecording = tab.settings().keys().at(1);
+    ASSERT_EQ(startRecording, Hotkeys::defaultShortcut(1)); // Ctrl+Alt+2
+
+    Shortcut relabelled = startRecording;
+    relabelled.label = "another label";
+    for (const Shortcut& taken : {startRecording, relabelled}) {
+        model->setError({});
+        tab.recorder(0)->onChange(taken);
+        EXPECT_EQ(model->error(), "That shortcut is already assigned to another Kelvoran action.");
+        EXPECT_EQ(tab.settings().keys().at(0), Hotkeys::defaultShortcut(0));
+        EXPECT_EQ(tab.recorder(0)->shortcut, Hotkeys::defaultShortcut(0));
+        EXPECT_FALSE(defaults.contains(Hotkeys::settingsKey(0)));
+        EXPECT_EQ(grabber.grabbed, grabbed);
+    }
+
+    // The same keys again for the same action are stored again.
+    model->setError({});
+    tab.recorder(1)->onChange(startRecording);
+    EXPECT_TRUE(model->error().isNull());
+    EXPECT_TRUE(defaults.contains(Hotkeys::settingsKey(1)));
+}
+
+TEST_F(SettingsSheet, ANewShortcutIsStoredAndRegisteredAndRestoreRemovesEveryEntry)
+{
+    FakeGlobalHotkeys grabber;
+    Hotkeys hotkeys(model.get(), grabber, defaults);
+    hotkeys.registerHotkeys();
+    ShortcutsSettingsView tab(*model, &hotkeys);
+
+    // Listening unregisters the hot keys; the end of it registers them again.
+    tab.recorder(0)->onListeningChange(true);
+    EXPECT_TRUE(grabber.grabbed.isEmpty());
+    const auto f9 = Shortcut::fromKeyPress(101, Qt::NoModifier, {});
+    ASSERT_TRUE(f9);
+    tab.recorder(0)->onChange(*f9);
+    tab.recorder(0)->onListeningChange(false);
+    EXPECT_EQ(Hotkeys::shortcut(0, defaults), *f9);
+    EXPECT_EQ(grabber.grabbed.value(0).keysym, *KeyTable::keysym(f9->key));
+    EXPECT_EQ(tab.recorder(0)->shortcut, *f9);
+
+    button(tab, "restore")->click();
+    for (int action = 0; action < Hotkeys::actionCount; ++action)
+        EXPECT_FALSE(defaults.contains("shortcut." + QString::number(action)));
+    for (int action = 0; action < Hotkeys::actionCount; ++action)
+        EXPECT_EQ(tab.recorder(action)->shortcut, Hotkeys::defaultShortcut(action));
+    EXPECT_EQ(grabber.grabbed.value(0).keysym, *KeyTable::keysym(Hotkeys::defaultShortcut(0).key));
+}
+
+TEST_F(SettingsSheet, CopyPutsExactlyTheAddressOnTheClipboard)
+{
+    StreamDeckSettingsView tab;
+    QGuiApplication::clipboard()->setText("earlier");
+    button(tab, "kelvoran://layout?mode=pip")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kelvoran://layout?mode=pip");
+    EXPECT_EQ(tab.findChildren<QPushButton*>().size(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSheet, ThePermissionsTabReportsTheRealProbes)
+{
+    std::function<void()> probe = [] {};
+    PermissionChecklistView tab(&media, [&probe] { probe(); });
+    EXPECT_EQ(tab.screenState(), "Allowed");
+    QList<QLabel*> unavailable;
+    for (QLabel* label : tab.findChildren<QLabel*>())
+        if (label->text().startsWith("The screen capture service"))
+            unavailable << label;
+    ASSERT_EQ(unavailable.size(), 1);
+
+    const struct {
+        std::function<void()> probe;
+        QString state;
+        bool explained;
+    } cases[] = {
+        {[] { throw CapturePermission(CapturePermission::screenRecording); }, "Access not confirmed", false},
+        {[] { throw CapturePermission(CapturePermission::camera); }, "Could not verify access", true},
+        {[] { throw KelvError("The display server went away."); }, "Could not verify access", true},
+    };
+    for (const auto& c : cases) {
+        probe = c.probe;
+        tab.refresh();
+        EXPECT_EQ(tab.screenState(), c.state);
+        EXPECT_EQ(!unavailable[0]->isHidden(), c.explained) << c.state.toStdString();
+    }
+
+    // A camera never asked is asked for; a refused one shows the step that allows it.
+    media.status[MediaType::video] = AuthorizationStatus::notDetermined;
+    tab.refresh();
+    auto* camera = tab.findChild<QLabel*>("camera");
+    EXPECT_EQ(camera->text(), "Not requested");
+    QPushButton* allow = button(tab, "Allow…");
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    EXPECT_EQ(media.requests, QList<MediaType>({MediaType::video}));
+    media.status[MediaType::video] = AuthorizationStatus::denied;
+    tab.refresh();
+    EXPECT_EQ(camera->text(), "Not allowed");
+    EXPECT_EQ(button(tab, "Allow…"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsSheet, AFreshSystemReadsTheRegisteredDefaults)
+{
+    int registered = 0;
+    for (const SettingsKeys::Entry& entry : SettingsKeys::table()) {
+        if (entry.source != SettingsKeys::DefaultSource::registered)
+            continue;
+        ++registered;
+        EXPECT_FALSE(defaults.contains(entry.key)) << "nothing was stored";
+        switch (entry.type) {
+        case QMetaType::Bool:
+            EXPECT_EQ(defaults.boolean(entry.key), entry.defaultValue.toBool()) << entry.key.toStdString();
+            break;
+        case QMetaType::Int:
+            EXPECT_EQ(defaults.integer(entry.key), entry.defaultValue.toInt()) << entry.key.toStdString();
+            break;
+        default:
+            EXPECT_EQ(defaults.string(entry.key), entry.defaultValue.toString()) << entry.key.toStdString();
+        }
+    }
+    EXPECT_EQ(registered, 10);
+}
+
+} // namespace

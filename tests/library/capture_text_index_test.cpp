@@ -1,0 +1,417 @@
+#include "library/capture_text_index.h"
+
+#include "library_fixture.h"
+#include "support/held_text_recognizer.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+using namespace LibraryFixture;
+
+namespace {
+
+constexpr auto permissionBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+QString result(int indexed, int unreadable)
+{
+    return QStringLiteral("%1 screenshots indexed locally. %2 could not be read.").arg(indexed).arg(unreadable);
+}
+
+Markup arrow()
+{
+    Markup mark;
+    mark.tool = MarkupTool::arrow;
+    mark.points = {QPointF(0.1, 0.1), QPointF(0.8, 0.8)};
+    return mark;
+}
+
+class TextIndexTest : public LibraryTest {
+protected:
+    HeldTextRecognizer reader;
+    QString storage = tmp.filePath("data/Kelvoran/Search/text-index.json");
+    std::unique_ptr<Library> library = openChosen();
+    QStringList statuses;
+    int days = 0;
+
+    std::unique_ptr<CaptureTextIndex> makeIndex()
+    {
+        auto index = std::make_unique<CaptureTextIndex>(reader, storage);
+        QObject::connect(index.get(), &CaptureTextIndex::statusChanged, index.get(),
+                         [this, i = index.get()] { statuses.append(i->status()); });
+        return index;
+    }
+
+    // A screenshot saved into the library, newest first like every new one.
+    CaptureProject addShot(const QString& name, QRgb color = qRgb(10, 120, 200))
+    {
+        return library->addScreenshot(pngBytes(40, 20, color), library->newScreenshotURL(name),
+                                      makeProject(name, "image", day(++days)));
+    }
+
+    void addRecording(const QString& name, const std::optional<QList<VideoCaption>>& captions = std::nullopt)
+    {
+        CaptureProject recording = makeProject(name, "video", day(20));
+        recording.edits.captions = captions;
+        writeProject(recordings() + "/" + name + ".kelvoranrecording", recording);
+        library->reload();
+    }
+
+    static bool finish(CaptureTextIndex& index, int limitMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (index.busy() && clock.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return !index.busy();
+    }
+
+    // An index after a finished run that read the screenshots, newest first, as `texts`.
+    std::unique_ptr<CaptureTextIndex> indexedAs(const QStringList& texts)
+    {
+        auto index = makeIndex();
+        index->update(*library);
+        for (const QString& text : texts) {
+            EXPECT_TRUE(reader.waitFor());
+            if (reader.waiting() > 0)
+                reader.answer(text);
+        }
+        EXPECT_TRUE(finish(*index));
+        return index;
+    }
+
+    CaptureTextIndex::Entries onDisk() const
+    {
+        return Json::decode<CaptureTextIndex::Entries>(readFile(storage));
+    }
+
+    const CaptureProject& current(const QUuid& id) const
+    {
+        for (const CaptureProject& project : library->projects()) {
+            if (project.id == id)
+                return project;
+        }
+        throw std::logic_error("no such capture");
+    }
+};
+
+TEST_F(TextIndexTest, ARunWithNoScreenshotsSavesAnEmptyOwnerOnlyIndex)
+{
+    for (const bool withRecording : {false, true}) {
+        SCOPED_TRACE(withRecording);
+        if (withRecording)
+            addRecording("Only a recording");
+        auto index = makeIndex();
+        index->update(*library);
+        ASSERT_TRUE(finish(*index));
+        EXPECT_EQ(index->status(), result(0, 0));
+        EXPECT_FALSE(index->task());
+        EXPECT_EQ(readFile(storage), "{}");
+        EXPECT_EQ(QFileInfo(storage).permissions() & permissionBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(QFileInfo(QFileInfo(storage).path()).permissions() & permissionBits,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(reader.images.size(), 0);
+    }
+}
+
+TEST_F(TextIndexTest, ARunReadsEachScreenshotOnceAndTheNextRunReadsNothing)
+{
+    const CaptureProject older = addShot("Older", qRgb(200, 0, 0));
+    const CaptureProject newer = addShot("Newer", qRgb(0, 200, 0));
+    auto index = makeIndex();
+    index->update(*library);
+    index->update(*library); // ignored while busy
+    ASSERT_TRUE(reader.waitFor());
+    EXPECT_TRUE(index->busy());
+    EXPECT_EQ(reader.images.first().pixel(5, 5), qRgb(0, 200, 0)); // newest first
+    reader.answer("Invoice total");
+    ASSERT_TRUE(reader.waitFor());
+    reader.answer("");
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(reader.images.size(), 2);
+    const QStringList progress = {"Indexing screenshot 1…", "Indexing screenshot 2…", result(2, 0)};
+    EXPECT_EQ(statuses, progress);
+
+    const CaptureTextIndex::Entries expected = {
+        {idString(newer.id), {CaptureTextIndex::signature(newer, *library), "Invoice total"}},
+        {idString(older.id), {CaptureTextIndex::signature(older, *library), ""}},
+    };
+    EXPECT_EQ(index->entries(), expected);
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(makeIndex()->entries(), expected);
+
+    statuses.clear();
+    index->update(*library);
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(reader.images.size(), 2);
+    EXPECT_EQ(statuses, progress);
+}
+
+TEST_F(TextIndexTest, UnreadableScreenshotsAreCountedAndTheRunGoesOn)
+{
+    const CaptureProject readable = addShot("Readable");
+    const CaptureProject failing = addShot("Failing");
+    const CaptureProject missing = addShot("Missing");
+    const QString before = CaptureTextIndex::signature(missing, *library);
+    ASSERT_TRUE(QFile::remove(*missing.savedImagePath));
+    // A missing file still signs, from its path alone.
+    const QString after = CaptureTextIndex::signature(missing, *library);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(after).hasMatch()) << after.toStdString();
+    EXPECT_NE(after, before);
+
+    auto index = makeIndex();
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor());
+    reader.fail();
+    ASSERT_TRUE(reader.waitFor());
+    reader.answer("Readable words");
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(index->status(), result(1, 2));
+    EXPECT_EQ(index->entries().keys(), QStringList{idString(readable.id)});
+    EXPECT_FALSE(index->entries().contains(idString(failing.id)));
+}
+
+TEST_F(TextIndexTest, CancellingDuringARecognitionDropsThatTextAndSavesTheRest)
+{
+    const CaptureProject third = addShot("Third");
+    const CaptureProject second = addShot("Second");
+    const CaptureProject first = addShot("First");
+    auto index = makeIndex();
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor());
+    reader.answer("first words");
+    ASSERT_TRUE(reader.waitFor());
+    index->cancel();
+    EXPECT_TRUE(index->busy());
+    reader.answer("second words");
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(reader.images.size(), 2);
+    EXPECT_EQ(index->status(), result(1, 0));
+    EXPECT_EQ(index->entries().keys(), QStringList{idString(first.id)});
+    EXPECT_EQ(onDisk(), index->entries());
+    EXPECT_FALSE(index->task());
+}
+
+TEST_F(TextIndexTest, AScreenshotChangedOrRemovedDuringItsRecognitionIsDropped)
+{
+    enum class Change { edited, removed };
+    for (const Change change : {Change::edited, Change::removed}) {
+        SCOPED_TRACE(int(change));
+        QDir(screenshots()).removeRecursively();
+        library->reload();
+        const CaptureProject kept = addShot("Kept");
+        const CaptureProject shot = addShot("Changing");
+        // An older entry for the changing one, which its removal must take along.
+        auto index = indexedAs({"old text", "kept text"});
+
+        CaptureProject edited = current(shot.id);
+        edited.annotations.append(arrow());
+        library->update(edited);
+        index->update(*library);
+        ASSERT_TRUE(reader.waitFor());
+        if (change == Change::edited) {
+            edited.crop = QRectF(0, 0, 0.5, 0.5);
+            library->update(edited);
+        } else {
+            QFile::remove(*shot.savedImagePath);
+            library->reload();
+        }
+        reader.answer("new text");
+        ASSERT_TRUE(finish(*index));
+        EXPECT_EQ(index->status(), result(1, 0)); // the dropped one is in neither count
+        if (change == Change::edited)
+            EXPECT_EQ(index->entries().value(idString(shot.id)).text, "old text");
+        else
+            EXPECT_EQ(index->entries().keys(), QStringList{idString(kept.id)});
+        EXPECT_EQ(onDisk(), index->entries());
+    }
+}
+
+TEST_F(TextIndexTest, ClearWaitsForNoRunAndRemovesTheFile)
+{
+    addShot("Shot");
+    auto index = makeIndex();
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor());
+    const QStringList before = statuses;
+    index->clear();
+    EXPECT_EQ(statuses, before);
+    reader.answer("text");
+    ASSERT_TRUE(finish(*index));
+    ASSERT_EQ(index->entries().size(), 1);
+
+    index->clear();
+    EXPECT_TRUE(index->entries().isEmpty());
+    EXPECT_FALSE(QFile::exists(storage));
+    EXPECT_EQ(index->status(), "Local text index cleared.");
+    index->clear(); // no file: still cleared
+    EXPECT_EQ(index->status(), "Local text index cleared.");
+
+    // A file that cannot be removed (here a folder in its place) keeps its place.
+    writeFile(storage + "/inside", "x");
+    index->clear();
+    EXPECT_EQ(index->status(), "The index could not be removed from disk.");
+    EXPECT_TRUE(QFileInfo(storage).isDir());
+}
+
+TEST_F(TextIndexTest, RenamingOrFavouritingKeepsTheTextAndDrawingChangesDropIt)
+{
+    const CaptureProject shot = addShot("Quarterly");
+    auto index = indexedAs({"Revenue Forecast"});
+    const QString key = idString(shot.id);
+
+    CaptureProject renamed = current(shot.id);
+    renamed.name = "Renamed";
+    renamed.favorite = true;
+    library->update(renamed);
+    index->prune(std::nullopt, *library);
+    EXPECT_TRUE(index->entries().contains(key));
+    EXPECT_TRUE(index->matches(current(shot.id), *library, "forecast"));
+
+    // A prune that removes nothing leaves the file alone.
+    writeFile(storage, "left alone");
+    index->prune(std::nullopt, *library);
+    EXPECT_EQ(readFile(storage), "left alone");
+
+    const std::vector<std::function<void(CaptureProject&)>> drawn = {
+        [](CaptureProject& p) { p.annotations.append(arrow()); },
+        [](CaptureProject& p) { p.crop = QRectF(0.1, 0.1, 0.5, 0.5); },
+        [](CaptureProject& p) { p.branding = CaptureBranding(); },
+    };
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        CaptureProject changed = current(shot.id);
+        drawn[i](changed);
+        EXPECT_NE(CaptureTextIndex::signature(changed, *library), CaptureTextIndex::signature(current(shot.id), *library));
+        EXPECT_FALSE(index->matches(changed, *library, "forecast"));
+    }
+
+    CaptureProject marked = current(shot.id);
+    marked.annotations.append(arrow());
+    library->update(marked);
+    index->prune(std::nullopt, *library);
+    EXPECT_TRUE(index->entries().isEmpty());
+    EXPECT_EQ(readFile(storage), "{}");
+}
+
+TEST_F(TextIndexTest, ReplacingTheImageFileStopsTheMatchAtOnce)
+{
+    const CaptureProject shot = addShot("Shot");
+    auto index = indexedAs({"Deployment Pipeline"});
+    ASSERT_TRUE(index->matches(shot, *library, "pipeline"));
+
+    writeFile(*shot.savedImagePath, pngBytes(41, 20));
+    EXPECT_FALSE(index->matches(shot, *library, "pipeline"));
+    index->prune(QList<CaptureProject>{shot}, *library);
+    EXPECT_TRUE(index->entries().isEmpty());
+}
+
+TEST_F(TextIndexTest, PruneDropsCapturesMissingFromTheGivenList)
+{
+    const CaptureProject a = addShot("A");
+    const CaptureProject b = addShot("B");
+    auto index = indexedAs({"b words", "a words"});
+    statuses.clear();
+
+    index->prune(QList<CaptureProject>{b, b}, *library);
+    EXPECT_EQ(index->entries().keys(), QStringList{idString(b.id)});
+    EXPECT_EQ(onDisk(), index->entries());
+    EXPECT_TRUE(statuses.isEmpty());
+
+    // Without its folder the file cannot be written; the memory is pruned all the same.
+    QDir(QFileInfo(storage).path()).removeRecursively();
+    index->prune(QList<CaptureProject>{}, *library);
+    EXPECT_TRUE(index->entries().isEmpty());
+    EXPECT_EQ(index->status(), "The outdated text index could not be updated on disk. Clear the index and try again.");
+}
+
+TEST_F(TextIndexTest, MatchingByNameTextAndCaptionsIgnoresCase)
+{
+    const CaptureProject unindexed = addShot("Budget Review");
+    const CaptureProject shot = addShot("Plain");
+    addRecording("Standup Call", QList<VideoCaption>{VideoCaption(0, 1, "Welcome everyone"),
+                                                     VideoCaption(1, 2, "Sprint Demo today")});
+    addRecording("Silent");
+    auto index = indexedAs({"Straße Überweisung ACCOUNT number", ""});
+
+    auto find = [&](const QString& name) -> const CaptureProject& {
+        for (const CaptureProject& p : library->projects()) {
+            if (p.name == name)
+                return p;
+        }
+        throw std::logic_error("missing");
+    };
+    const CaptureProject& plain = find(shot.name);
+    const CaptureProject& budget = find(unindexed.name);
+    struct Case {
+        const CaptureProject* project;
+        QString query;
+        bool found;
+    };
+    const QList<Case> cases = {
+        {&budget, "budget", true},   // by name; its text is empty
+        {&budget, "number", false},
+        {&plain, "account", true},   // by text, lower case
+        {&plain, "ACCOUNT NUM", true},
+        {&plain, "überweisung", true},
+        {&plain, "invoice", false},
+        {&plain, "", false},
+        {&find("Standup Call"), "standup", true},
+        {&find("Standup Call"), "sprint demo", true},
+        {&find("Standup Call"), "account", false},
+        {&find("Silent"), "demo", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.project->name.toStdString() + " / " + c.query.toStdString());
+        EXPECT_EQ(index->matches(*c.project, *library, c.query), c.found);
+    }
+}
+
+TEST_F(TextIndexTest, ABrokenIndexFileReadsAsEmptyAndIsReplacedByTheNextRun)
+{
+    const CaptureProject shot = addShot("Shot");
+    const QList<QByteArray> broken = {
+        "not json at all",
+        "[]",
+        R"({"ABC": {"signature": "00"}})",             // lacks "text"
+        R"({"ABC": {"signature": "00", "text": 5}})",
+        QByteArray("{\"ABC\": {\"signature\": \"0", 20),
+    };
+    for (const QByteArray& bytes : broken) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeFile(storage, bytes);
+        EXPECT_TRUE(makeIndex()->entries().isEmpty());
+        EXPECT_EQ(readFile(storage), bytes);
+        indexedAs({"fresh"});
+        EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
+        QFile::remove(storage);
+    }
+}
+
+TEST_F(TextIndexTest, AnUnsavableIndexStillServesThisSession)
+{
+    const CaptureProject shot = addShot("Shot");
+    writeFile(tmp.filePath("blocked"), "a file where the folder would go");
+    storage = tmp.filePath("blocked/Search/text-index.json");
+    auto index = indexedAs({"kept in memory"});
+    EXPECT_EQ(index->status(), "Search works for this session, but the index could not be saved.");
+    EXPECT_TRUE(index->matches(shot, *library, "memory"));
+}
+
+TEST_F(TextIndexTest, AnIndexGoneDuringARecognitionIsLeftAlone)
+{
+    addShot("Shot");
+    auto index = makeIndex();
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor());
+    index.reset();
+    reader.answer("late");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(storage));
+}
+
+} // namespace

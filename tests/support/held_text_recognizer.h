@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/kelv_error.h"
+#include "platform/text_recognizer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <exception>
+
+// A reader that keeps every picture until the test answers it, so a test can act while a
+// reading is under way. Answers go out in the order the pictures came.
+class HeldTextRecognizer : public TextRecognizer {
+public:
+    QList<QImage> images; // every picture given, in order
+
+    void recognize(QImage image, Done done) override
+    {
+        images.append(std::move(image));
+        waiting_.append(std::move(done));
+    }
+
+    int waiting() const { return int(waiting_.size()); }
+
+    // Runs the event loop until `count` readings wait; false when they never came.
+    bool waitFor(int count = 1, int limitMs = 5000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (waiting() < count && clock.elapsed() < limitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return waiting() >= count;
+    }
+
+    void answer(const QString& text)
+    {
+        QList<RecognizedLine> lines;
+        if (!text.isEmpty())
+            lines.append(RecognizedLine{QRect(0, 0, 10, 10), text, 1});
+        waiting_.takeFirst()(lines, nullptr);
+    }
+
+    void fail()
+    {
+        waiting_.takeFirst()({}, std::make_exception_ptr(KelvError(QStringLiteral("The picture could not be read."))));
+    }
+
+private:
+    QList<Done> waiting_;
+};

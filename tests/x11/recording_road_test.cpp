@@ -1,0 +1,119 @@
+// The road of a recording in the real program: kelvoran://record and kelvoran://stop from a
+// second process, the display and a sound server of the test's own recorded into a package
+// the library lists.
+#include "library/library.h"
+#include "platform/memory_defaults.h"
+#include "support/pulse_test_daemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/kelvoran_sandbox.h"
+#include "x11/private_display.h"
+
+namespace {
+
+const QVariantMap recordingSettings{{"captureTarget", "display"},
+                                    {"countdown", "0"},
+                                    {"microphoneEnabled", "true"},
+                                    {"systemAudio", "true"},
+                                    {"cameraEnabled", "false"}};
+
+QStringList packages(const Sandbox& sandbox)
+{
+    return QDir(sandbox.captures() + "/Recordings").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The finished package: its tracks, project, thumbnail and no checkpoint, and the library's
+// record of it.
+void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
+{
+    ASSERT_EQ(packages(sandbox).size(), 1);
+    const QDir package(sandbox.captures() + "/Recordings/" + packages(sandbox).first());
+    EXPECT_EQ(package.entryList(QDir::Files, QDir::Name),
+              (QStringList{"microphone.m4a", "project.json", "screen.mov", "system.m4a", "thumbnail.png"}));
+    QFile file(package.filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(project.value("kind").toString(), "video");
+    EXPECT_GE(project.value("duration").toDouble(), minimumSeconds);
+    EXPECT_EQ(project.value("screen").toObject().value("name").toString(), "screen.mov");
+    EXPECT_EQ(project.value("microphone").toObject().value("name").toString(), "microphone.m4a");
+    EXPECT_EQ(project.value("systemAudio").toObject().value("name").toString(), "system.m4a");
+    const QImage thumbnail(package.filePath("thumbnail.png"));
+    EXPECT_EQ(thumbnail.size(), QSize(533, 400)); // the 640 × 480 display, fitted into 600 × 400
+
+    MemoryDefaults defaults;
+    Library library(sandbox.captures(), defaults, sandbox.root.filePath("legacy"));
+    ASSERT_EQ(library.projects().size(), 1);
+    EXPECT_EQ(library.projects().first().id, QUuid(project.value("id").toString()));
+    EXPECT_TRUE(library.interrupted().isEmpty());
+}
+
+// A running Kelvoran on a private display, with a sound server of its own, set to record the
+// display with the microphone and computer audio and no countdown.
+class RecordingRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+        // Made after the sound server, so the program reaches it.
+        sandbox = std::make_unique<Sandbox>(server.name(), recordingSettings);
+        ASSERT_TRUE(sandbox->start());
+        EXPECT_EQ(sandbox->request("kelvoran://record"), 0);
+    }
+    // Waits until the package holds every file a running recorder writes.
+    bool recorderRuns(const QStringList& files)
+    {
+        return waitUntil(
+            [&] {
+                if (packages(*sandbox).size() != 1)
+                    return false;
+                const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+                return std::all_of(files.begin(), files.end(), [&](const QString& f) { return package.exists(f); });
+            },
+            20000);
+    }
+
+    PrivateDisplay server{QSize(640, 480)};
+    PulseTestDaemon pulse;
+    std::unique_ptr<Sandbox> sandbox;
+};
+
+TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
+{
+    // The checkpoint is there from the start.
+    ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
+    waitUntil([] { return false; }, 3000);
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    const QString thumbnail = sandbox->captures() + "/Recordings/" + packages(*sandbox).first() + "/thumbnail.png";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(thumbnail); }, 20000)) << "the recording was not saved";
+    waitUntil([] { return false; }, 300);
+    expectSavedPackage(*sandbox, 2.0);
+    EXPECT_EQ(sandbox->app.state(), QProcess::Running);
+}
+
+TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
+{
+    // Once every track is being written the recorder runs; the sound server starts late.
+    ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
+    waitUntil([] { return false; }, 500);
+    ::kill(static_cast<pid_t>(sandbox->app.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return sandbox->app.state() == QProcess::NotRunning; }, 25000));
+    EXPECT_EQ(sandbox->app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox->app.exitCode(), 0);
+    expectSavedPackage(*sandbox, 0.5);
+}
+
+} // namespace

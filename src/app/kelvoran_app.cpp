@@ -20,6 +20,7 @@
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
+#include "capture/permission_checklist.h"
 #include "capture/pinned_screenshot.h"
 #include "capture/recorder.h"
 #include "library/capture_folder_dialogs.h"
@@ -37,6 +38,7 @@
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
+#include "platform/x11/linux_access_probes.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
 #include "platform/x11/x11_pointer_clicks.h"
@@ -249,11 +251,12 @@ int runKelvoran(int argc, char** argv)
     SettingsView::Services settingsServices;
     settingsServices.hotkeys = &hotkeys;
     settingsServices.loginItem = &loginItem;
-    settingsServices.media = &media;
+    LinuxAccessProbes accessProbes;
+    PermissionChecklist checklist(accessProbes);
+    settingsServices.checklist = &checklist;
     QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
     updater.setModel(&model);
     settingsServices.updater = &updater;
-    settingsServices.screenProbe = [&capture] { capture.shareableContent(); };
     settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
     bindSettingsSheets(model, window, settingsServices);
     bindHelpSheet(model, window);

@@ -2,7 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/general_settings_view.h"
-#include "app/permission_checklist_view.h"
+#include "capture/permission_checklist_view.h"
 #include "app/settings_keys.h"
 #include "app/shortcuts_settings_view.h"
 #include "app/stream_deck_settings_view.h"
@@ -63,7 +63,8 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
     tabs_.insert(0, new GeneralSettingsView(model, services, [this] { finish(); }));
     tabs_.insert(1, new ShortcutsSettingsView(model, services.hotkeys));
     tabs_.insert(2, new StreamDeckSettingsView);
-    tabs_.insert(4, new PermissionChecklistView(services.media, services.screenProbe));
+    tabs_.insert(4, services.checklist ? static_cast<QWidget*>(new PermissionChecklistView(*services.checklist))
+                                       : new QWidget);
     for (QWidget* tab : std::as_const(tabs_))
         stack_->addWidget(tab);
 

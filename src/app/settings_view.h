@@ -9,7 +9,7 @@
 class AppModel;
 class Hotkeys;
 class LoginItem;
-class MediaAccess;
+class PermissionChecklist;
 class QStackedWidget;
 class QTabBar;
 class QuelnoUpdater;
@@ -24,9 +24,8 @@ public:
         Hotkeys* hotkeys = nullptr;
         LoginItem* loginItem = nullptr;
         QuelnoUpdater* updater = nullptr;
-        MediaAccess* media = nullptr;
-        // Lists the shareable screen content; throws when the screen cannot be captured.
-        std::function<void()> screenProbe;
+        // The Permissions section's checklist; without one the section stays empty.
+        PermissionChecklist* checklist = nullptr;
         // Why the local AI text tools cannot be used now, if they cannot.
         std::function<std::optional<QString>()> intelligenceNote;
     };

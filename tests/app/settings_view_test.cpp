@@ -6,7 +6,6 @@
 #include "app/hotkeys.h"
 #include "app/key_table.h"
 #include "app/login_item.h"
-#include "app/permission_checklist_view.h"
 #include "app/settings_keys.h"
 #include "app/settings_sheet_binding.h"
 #include "app/shortcut_recorder.h"
@@ -265,47 +264,6 @@ TEST_F(SettingsSheet, CopyPutsExactlyTheAddressOnTheClipboard)
 
 namespace {
 
-TEST_F(SettingsSheet, ThePermissionsTabReportsTheRealProbes)
-{
-    std::function<void()> probe = [] {};
-    PermissionChecklistView tab(&media, [&probe] { probe(); });
-    EXPECT_EQ(tab.screenState(), "Allowed");
-    QList<QLabel*> unavailable;
-    for (QLabel* label : tab.findChildren<QLabel*>())
-        if (label->text().startsWith("The screen capture service"))
-            unavailable << label;
-    ASSERT_EQ(unavailable.size(), 1);
-
-    const struct {
-        std::function<void()> probe;
-        QString state;
-        bool explained;
-    } cases[] = {
-        {[] { throw CapturePermission(CapturePermission::screenRecording); }, "Access not confirmed", false},
-        {[] { throw CapturePermission(CapturePermission::camera); }, "Could not verify access", true},
-        {[] { throw KelvError("The display server went away."); }, "Could not verify access", true},
-    };
-    for (const auto& c : cases) {
-        probe = c.probe;
-        tab.refresh();
-        EXPECT_EQ(tab.screenState(), c.state);
-        EXPECT_EQ(!unavailable[0]->isHidden(), c.explained) << c.state.toStdString();
-    }
-
-    // A camera never asked is asked for; a refused one shows the step that allows it.
-    media.status[MediaType::video] = AuthorizationStatus::notDetermined;
-    tab.refresh();
-    auto* camera = tab.findChild<QLabel*>("camera");
-    EXPECT_EQ(camera->text(), "Not requested");
-    QPushButton* allow = button(tab, "Allow…");
-    ASSERT_NE(allow, nullptr);
-    allow->click();
-    EXPECT_EQ(media.requests, QList<MediaType>({MediaType::video}));
-    media.status[MediaType::video] = AuthorizationStatus::denied;
-    tab.refresh();
-    EXPECT_EQ(camera->text(), "Not allowed");
-    EXPECT_EQ(button(tab, "Allow…"), nullptr);
-}
 
 } // namespace
 

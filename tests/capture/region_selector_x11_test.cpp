@@ -7,6 +7,7 @@
 #include "capture/region_selector_overlay.h"
 #include "capture/region_selector_view.h"
 #include "platform/settings_defaults.h"
+#include "support/child_display.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,67 +29,20 @@ namespace {
 
 constexpr char childVariable[] = "KELVORAN_REGION_SELECTOR_CHILD";
 
-struct PrivateDisplay {
-    QString screen = "1440x900x24";
-    // xrandr --setmonitor arguments, one list per monitor; none keeps the one screen.
-    QList<QStringList> monitors = {};
-    QStringList environment = {};
-};
-
 // One 1440 x 900 screen split into two monitors side by side.
-PrivateDisplay twoScreens()
+ChildDisplay twoScreens()
 {
     return {"1440x900x24", {{"left", "720/190x900/254+0+0", "screen"}, {"right", "720/190x900/254+720+0", "none"}}};
 }
 
 bool inChild()
 {
-    return qEnvironmentVariableIsSet(childVariable);
+    return inChildProcess(childVariable);
 }
 
-// Runs the current test again in a child process on a fresh Xvfb and checks that it passed.
-void runInChild(const PrivateDisplay &setup)
+void runInChild(const ChildDisplay &setup)
 {
-    QProcess xvfb;
-    xvfb.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", setup.screen});
-    ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb did not start";
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.contains('\n') && waited.elapsed() < 10000) {
-        xvfb.waitForReadyRead(200);
-        number += xvfb.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
-    const QString display = ":" + QString::fromLatin1(number.trimmed());
-
-    for (const QStringList &monitor : setup.monitors)
-        ASSERT_EQ(QProcess::execute("xrandr", QStringList{"--display", display, "--setmonitor"} + monitor), 0);
-
-    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QTemporaryDir config; // settings of the child's own, never the user's
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("DISPLAY", display);
-    env.insert(childVariable, "1");
-    env.remove("QT_QPA_PLATFORM");
-    for (const QString &entry : setup.environment)
-        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    const bool finished = child.waitForFinished(120000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromUtf8(child.readAll());
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
-
-    ASSERT_TRUE(finished) << "the child did not finish\n" << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    runInChildDisplay(childVariable, setup);
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
@@ -108,20 +62,6 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
 void settle(int ms = 300)
 {
     waitUntil([] { return false; }, ms);
-}
-
-void xdotool(const QStringList &args)
-{
-    ASSERT_EQ(QProcess::execute("xdotool", args), 0) << args.join(' ').toStdString();
-}
-
-// A press at `from`, a move half way and on to `to`, and a release.
-void dragWithMouse(QPoint from, QPoint to)
-{
-    const QPoint half = (from + to) / 2;
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1", "mousemove",
-             QString::number(half.x()), QString::number(half.y()), "mousemove", QString::number(to.x()),
-             QString::number(to.y()), "mouseup", "1"});
 }
 
 QScreen *screenNamed(const QString &name)

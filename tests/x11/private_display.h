@@ -5,6 +5,9 @@
 // them, no drawing code involved).
 
 #include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 #include <QRect>
 #include <QString>
 
@@ -38,6 +41,18 @@ public:
 
     bool ok() const { return !name_.isEmpty(); }
     QString name() const { return name_; }
+
+    // Runs xdotool on this display and checks that it succeeded.
+    void xdotool(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", name_);
+        process.setProcessEnvironment(environment);
+        process.start("xdotool", arguments);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
 
 private:
     QProcess server_;

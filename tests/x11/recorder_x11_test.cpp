@@ -152,13 +152,7 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
     Recorder recorder(services());
     runTask(recorder.start(source, dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
     auto xdotool = [&](const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", server.name());
-        process.setProcessEnvironment(environment);
-        process.start("xdotool", arguments);
-        ASSERT_TRUE(process.waitForFinished(5000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        server.xdotool(arguments);
         spin(80);
     };
     struct Press {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "capture/recording_overlay_panels.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class FramingControlsPanel;
+class RecordingBoundaryPanel;
+class RecordingOverlay;
+class QWidget;
+class WindowVisibility;
+
+// The overlay's two windows: floating tool windows above the others and on every workspace.
+class RecordingOverlayWindows final : public RecordingOverlayPanels {
+public:
+    // `controls` is the content of the controls panel; `windows` may be null.
+    RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls, WindowVisibility* windows);
+    ~RecordingOverlayWindows() override;
+
+    void showBoundary(const QRectF& frame, bool acceptsMouse) override;
+    void hideBoundary() override;
+    QRectF controlsFrame() const override;
+    QSizeF controlsFittingSize() const override;
+    void setControlsFrame(const QRectF& frame) override;
+    void raiseControls() override;
+    void setControlsHidden(bool hidden) override;
+    void close() override;
+
+    RecordingBoundaryPanel* boundary() const { return boundary_; }
+    FramingControlsPanel* controls() const { return controls_; }
+
+private:
+    void keepEverywhere(QWidget* window);
+
+    WindowVisibility* windows_;
+    QPointer<RecordingBoundaryPanel> boundary_;
+    QPointer<FramingControlsPanel> controls_;
+    bool controlsHidden_ = false;
+};

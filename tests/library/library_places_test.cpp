@@ -47,7 +47,8 @@ TEST_F(LibraryTest, AScreenshotPlacedAndWrittenOnAnotherThreadIsRecordedOnce)
     EXPECT_EQ(messageOf([&] { Library::newScreenshotURL(tmp.filePath("plain"), QString("No")); }),
               "Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings.");
     EXPECT_TRUE(messageOf([&] { Library::writeScreenshot("x", tmp.filePath("plain/No.png")); })
-                    .startsWith("The screenshot could not be saved to"));
+                    .contains("No.png"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("plain/No.png")));
 }
 
 TEST_F(LibraryTest, TwoScreenshotsInOneSecondGetNumberedNames)

@@ -188,10 +188,11 @@ int runKelvoran(int argc, char** argv)
     CaptureService capture(*screen, *screen, media, defaults);
     PinnedScreenshot::shared().setWindowVisibility(screen.get());
     const auto forgetScreen = qScopeGuard([] { PinnedScreenshot::shared().setWindowVisibility(nullptr); });
-    Library library(std::nullopt, defaults);
+    // Read once the window is on its way: a large library takes a while.
+    Library library(std::nullopt, defaults, std::nullopt, nullptr, Library::Loading::inBackground);
     // The scan's scratch memory (a large library's records, parsed and decoded on worker
     // threads) stays with the allocator unless handed back.
-    malloc_trim(0);
+    QObject::connect(&library, &Library::loaded, [] { malloc_trim(0); });
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     // Every list the library publishes drops the entries of captures gone or changed.
@@ -265,6 +266,7 @@ int runKelvoran(int argc, char** argv)
     bindSettingsSheets(model, window, settingsServices);
     bindHelpSheet(model, window);
     window.show();
+    library.loadInBackground();
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();

@@ -26,6 +26,12 @@ struct ScreenshotFlow::Scrolling {
 
 namespace {
 
+// A screenshot's file once its bytes are on disk.
+struct Written {
+    QString file;
+    QSize size;
+};
+
 // The destination a trigger without one uses.
 QString destinationSetting(const Defaults& defaults)
 {
@@ -193,9 +199,18 @@ Task<void> ScreenshotFlow::saveToLibrary(const QImage& image)
     const CaptureProject project(name, QStringLiteral("image"), image.width(), image.height());
     // Encoding and checking a whole screen takes long enough to freeze the window.
     // Only trivial values in the awaited expression: GCC 12 may destroy its temporaries twice.
-    const ScreenshotPng png = co_await onWorker([&picture] { return ScreenshotPng::encode(picture); });
+    // So do probing the folder and writing the file on a slow disk.
     Library& library = model_.library();
-    const CaptureProject stored = library.addScreenshot(png, library.newScreenshotURL(name), project);
+    if (!library.locationChosen())
+        throw KelvError(QStringLiteral("Choose your capture folder before saving."));
+    const QString root = library.root();
+    const Written written = co_await onWorker([&picture, &root, &name] {
+        const ScreenshotPng png = ScreenshotPng::encode(picture);
+        Written result{Library::newScreenshotURL(root, name), png.size};
+        Library::writeScreenshot(png.bytes, result.file);
+        return result;
+    });
+    const CaptureProject stored = library.addWrittenScreenshot(written.file, written.size, project);
     model_.setSelection(stored.id);
 }
 

@@ -21,23 +21,7 @@ QString Library::defaultLegacyRoot()
         + QStringLiteral("/Kelvoran/Library");
 }
 
-Library::Library(const std::optional<QString>& root, Defaults& defaults, const std::optional<QString>& legacyRoot,
-                 QObject* parent)
-    : QObject(parent)
-    , defaults_(defaults)
-    , legacyRoot_(QDir::cleanPath(legacyRoot.value_or(defaultLegacyRoot())))
-{
-    root_ = root ? QDir::cleanPath(QFileInfo(*root).absoluteFilePath()) : legacyRoot_;
-    try {
-        start(root);
-    } catch (const KelvError& error) {
-        problem_ = error.message();
-    }
-}
-
-Library::~Library() = default;
-
-void Library::start(const std::optional<QString>& givenRoot)
+void Library::start(const std::optional<QString>& givenRoot, Loading loading)
 {
     if (givenRoot) {
         locationChosen_ = true;
@@ -54,7 +38,8 @@ void Library::start(const std::optional<QString>& givenRoot)
         locationChosen_ = true;
     }
     removeLeftovers(root_);
-    reload();
+    if (loading == Loading::now)
+        reload();
 }
 
 void Library::checkWritable(const QString& folder)

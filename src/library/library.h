@@ -10,12 +10,14 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CaptureFolderAsker;
 class Defaults;
 class QDateTime;
 class QImage;
+class QSize;
 struct ScreenshotPng;
 
 // The store of all captures: the capture folder, its screenshots and recording packages,
@@ -36,9 +38,13 @@ public:
     // ~/.local/share/Kelvoran/Library: where captures go before a folder is chosen.
     static QString defaultLegacyRoot();
 
-    // Never fails: a problem with the remembered folder ends up in `problem`.
+    enum class Loading { now, inBackground };
+
+    // Never fails: a problem with the remembered folder ends up in `problem`. Loaded in the
+    // background, the lists stay empty until loadInBackground's read arrives.
     Library(const std::optional<QString>& root, Defaults& defaults,
-            const std::optional<QString>& legacyRoot = std::nullopt, QObject* parent = nullptr);
+            const std::optional<QString>& legacyRoot = std::nullopt, QObject* parent = nullptr,
+            Loading loading = Loading::now);
     ~Library() override;
 
     const QList<CaptureProject>& projects() const { return projects_; }
@@ -63,6 +69,8 @@ public:
     QString folder(const CaptureProject& project) const;
     QString fileURL(const QString& name, const CaptureProject& project) const;
     QString newScreenshotURL(const std::optional<QString>& name = std::nullopt) const;
+    // The same for a chosen folder `root`, on any thread: it probes the disk.
+    static QString newScreenshotURL(const QString& root, const std::optional<QString>& name);
     static QString uniquePackageURL(const CaptureProject& project, const QString& folder);
     void prepareFolder(const CaptureProject& project);
     static void verifyCopy(const QString& source, const QString& copy);
@@ -75,6 +83,12 @@ public:
 
     // The scan.
     void reload();
+    // Reads the folder and the records on a worker; the lists change when it is done, on this
+    // thread. Anything that needs the lists before then waits for the read (see settle).
+    void loadInBackground();
+    bool loading() const { return pending_ != nullptr; }
+    // Takes the background read's result now, waiting for it if need be.
+    void settle();
     QString relocate(const CaptureProject& project, const QString& from);
     void persistScreenshotRecords();
 
@@ -83,6 +97,9 @@ public:
     // the file's name and the PNG's size. Bytes given as they are are checked to decode first.
     CaptureProject addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project);
     CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, CaptureProject project);
+    // The two halves of the first: writing the bytes (on any thread), then recording the file.
+    static void writeScreenshot(const QByteArray& bytes, const QString& file);
+    CaptureProject addWrittenScreenshot(const QString& file, QSize size, CaptureProject project);
     void save(const CaptureProject& project);
     void update(const CaptureProject& project);
     QUuid importRecording(const QString& package);
@@ -106,24 +123,32 @@ signals:
     void interruptedChanged();
     void rootChanged();
     void locationChosenChanged();
+    // The background read has been taken into the lists.
+    void loaded();
 
 private:
     struct ScanResult;
+    struct StoredRead;
+    struct PendingLoad;
 
-    void start(const std::optional<QString>& givenRoot);
+    void start(const std::optional<QString>& givenRoot, Loading loading);
     void setProjects(QList<CaptureProject> projects);
     void setInterrupted(QList<CaptureProject> interrupted);
     void setRoot(const QString& root);
     void setLocationChosen(bool chosen);
-    void scanFolders(const QStringList& entries, ScanResult& scan);
-    void readRecords(ScanResult& scan);
-    void addLooseImages(ScanResult& scan);
+    static StoredRead readStored(const QString& root, const QString& recordsText);
+    void apply(StoredRead stored);
+    void scanFolders(const StoredRead& stored, ScanResult& scan);
+    void takeRecords(StoredRead& stored, ScanResult& scan);
+    static void addLooseImages(const QString& root, ScanResult& scan);
     // The list with `project` in its place, or in front when it is new.
     QList<CaptureProject> withFront(const CaptureProject& project) const;
     // Puts a screenshot record into the list once it is stored, after `write` (the file the
     // record points at) has succeeded. A record that cannot be encoded throws before
     // anything is written, and changes nothing.
     void keepScreenshot(const CaptureProject& project, const std::function<void()>& write = {});
+    // `project` as the record of the screenshot at `file`, of `size` pixels.
+    static CaptureProject screenshotRecord(const QString& file, QSize size, CaptureProject project);
     // The compact JSON of the list's screenshot records; throws when one cannot be encoded.
     QByteArray screenshotRecords(const QList<CaptureProject>& projects);
     // Stores them so that they survive a kill; throws when the settings cannot be written.
@@ -144,4 +169,6 @@ private:
     // Compact JSON of each screenshot record by id, until its project changes.
     QHash<QUuid, QByteArray> encodedRecords_;
     CaptureFolderAsker* asker_ = nullptr;
+    // The read begun by loadInBackground, until its result is taken.
+    std::unique_ptr<PendingLoad> pending_;
 };

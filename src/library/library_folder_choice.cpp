@@ -131,6 +131,7 @@ bool Library::chooseCaptureFolder()
 
 void Library::choose(const QString& selected)
 {
+    settle();
     const QString chosen = QDir::cleanPath(QFileInfo(selected).absoluteFilePath());
     const QString target = QFileInfo(chosen).fileName() == QLatin1String("Kelvoran")
         ? chosen
@@ -182,6 +183,7 @@ void Library::removeLeftovers(const QString& root)
 
 void Library::moveLibrary(const QString& target)
 {
+    settle();
     const QString from = resolvedPath(root_);
     const QString to = resolvedPath(target);
     removeLeftovers(root_);

@@ -63,8 +63,13 @@ QString Library::newScreenshotURL(const std::optional<QString>& name) const
 {
     if (!locationChosen_)
         throw KelvError(QStringLiteral("Choose your capture folder before saving."));
-    checkWritable(root_);
-    const QString screenshots = QDir(root_).filePath(screenshotsFolder);
+    return newScreenshotURL(root_, name);
+}
+
+QString Library::newScreenshotURL(const QString& root, const std::optional<QString>& name)
+{
+    checkWritable(root);
+    const QString screenshots = QDir(root).filePath(screenshotsFolder);
     if (!QDir().mkpath(screenshots))
         throw KelvError(QStringLiteral("The folder “%1” could not be created.").arg(screenshots));
     const QString base = CaptureNames::screenshotBaseName(name, QDateTime::currentDateTime());
@@ -88,6 +93,7 @@ QString Library::uniquePackageURL(const CaptureProject& project, const QString& 
 
 void Library::prepareFolder(const CaptureProject& project)
 {
+    settle();
     if (!locationChosen_)
         throw KelvError(QStringLiteral("Choose your capture folder in Settings before saving."));
     checkWritable(root_);

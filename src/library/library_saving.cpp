@@ -47,6 +47,7 @@ QList<CaptureProject> Library::withFront(const CaptureProject& project) const
 
 void Library::keepScreenshot(const CaptureProject& project, const std::function<void()>& write)
 {
+    settle();
     QList<CaptureProject> projects = withFront(project);
     encodedRecords_.remove(project.id);
     try {
@@ -69,22 +70,42 @@ CaptureProject Library::addScreenshot(const QByteArray& bytes, const QString& fi
 
 CaptureProject Library::addScreenshot(const ScreenshotPng& png, const QString& file, CaptureProject project)
 {
+    project = screenshotRecord(file, png.size, std::move(project));
+    keepScreenshot(project, [&] { writeScreenshot(png.bytes, file); });
+    return project;
+}
+
+void Library::writeScreenshot(const QByteArray& bytes, const QString& file)
+{
+    AtomicFile::write(file, bytes);
+}
+
+CaptureProject Library::addWrittenScreenshot(const QString& file, QSize size, CaptureProject project)
+{
+    // The file is already in place: should the record fail, the next scan still finds it.
+    project = screenshotRecord(file, size, std::move(project));
+    keepScreenshot(project);
+    return project;
+}
+
+CaptureProject Library::screenshotRecord(const QString& file, QSize size, CaptureProject project)
+{
     const QFileInfo info(file);
     project.savedImagePath = info.absoluteFilePath();
     project.savedImageBookmark = Bookmark::create(info.absoluteFilePath());
     project.image = info.fileName();
     project.name = info.completeBaseName();
-    project.width = png.size.width();
-    project.height = png.size.height();
+    project.width = size.width();
+    project.height = size.height();
     project.annotations.clear();
     project.crop.reset();
     project.branding.reset();
-    keepScreenshot(project, [&] { AtomicFile::write(file, png.bytes); });
     return project;
 }
 
 void Library::save(const CaptureProject& project)
 {
+    settle();
     if (project.savedImagePath) {
         keepScreenshot(project);
         return;
@@ -106,6 +127,7 @@ void Library::update(const CaptureProject& project)
 
 QUuid Library::importRecording(const QString& package)
 {
+    settle();
     // The package may be reached through a link; what lies inside it may not.
     const QString source = QFileInfo(package).canonicalFilePath();
     if (source.isEmpty())
@@ -147,6 +169,7 @@ void Library::removeTemporary(const QString& path)
 
 void Library::moveToTrash(const CaptureProject& project)
 {
+    settle();
     const QString item = project.savedImagePath ? *project.savedImagePath : folder(project);
     // The freedesktop Trash lives in the user's data folder; without that folder Qt cannot
     // set up the Trash and would put the item somewhere else instead.
@@ -174,6 +197,7 @@ void Library::moveToTrash(const CaptureProject& project)
 
 void Library::forgetInterrupted(const QUuid& id)
 {
+    settle();
     QList<CaptureProject> interrupted = interrupted_;
     if (interrupted.removeIf([&](const CaptureProject& p) { return p.id == id; }) > 0)
         setInterrupted(std::move(interrupted));

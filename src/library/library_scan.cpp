@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QFutureWatcher>
 #include <QSet>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -189,6 +191,48 @@ FolderRead readFolder(const QString& path)
     }
 }
 
+// One stored screenshot record, decoded, with whether its file is still there.
+struct RecordRead {
+    std::optional<CaptureProject> record;
+    QByteArray encoded; // the record as stored, while it still holds
+    QString file; // the image file, absolute and clean
+    bool moved = false;
+    bool present = false;
+};
+
+RecordRead readRecord(const QJsonValue& value)
+{
+    RecordRead read;
+    try {
+        read.record = Json::fromValue<CaptureProject>(value);
+    } catch (const KelvError&) {
+        return read;
+    }
+    CaptureProject& record = *read.record;
+    // Only screenshot records may name an image file anywhere on disk.
+    if (record.kind != QLatin1String("image"))
+        return read;
+    if (record.savedImageBookmark) {
+        try {
+            const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
+            if (!resolved.stale && record.savedImagePath != resolved.path) {
+                record.savedImagePath = resolved.path;
+                read.moved = true;
+            }
+        } catch (const KelvError&) {
+            // The stored path still stands.
+        }
+    }
+    if (record.savedImagePath) {
+        const QFileInfo info(*record.savedImagePath);
+        read.present = info.exists();
+        read.file = QDir::cleanPath(info.absoluteFilePath());
+    }
+    if (read.present && !read.moved)
+        read.encoded = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    return read;
+}
+
 void sortNewestFirst(QList<CaptureProject>& projects)
 {
     std::stable_sort(projects.begin(), projects.end(),
@@ -197,20 +241,124 @@ void sortNewestFirst(QList<CaptureProject>& projects)
 
 } // namespace
 
+// Everything a scan reads from disk, made without touching the library, so it can be made
+// on a worker thread; what the library makes of it is decided on its own thread.
+struct Library::StoredRead {
+    QStringList entries;
+    QList<FolderRead> folders;
+    int undecodable = 0;
+    QList<QJsonValue> values;
+    QList<RecordRead> records;
+    ScanResult loose;
+    std::optional<QString> failure; // why the folder could not be read
+};
+
+Library::StoredRead Library::readStored(const QString& root, const QString& recordsText)
+{
+    StoredRead stored;
+    Listing listing;
+    const QDir dir(root);
+    list(root, listing, false);
+    list(dir.filePath(QStringLiteral("Screenshots")), listing, true);
+    list(dir.filePath(QStringLiteral("Recordings")), listing, false);
+    stored.undecodable = listing.undecodable;
+    stored.entries = listing.folders;
+    // Reading and decoding touch no library state, so they run on several threads.
+    stored.folders = QtConcurrent::blockingMapped(stored.entries, readFolder);
+
+    const QJsonDocument records = QJsonDocument::fromJson(recordsText.toUtf8());
+    if (records.isArray()) {
+        const QJsonArray array = records.array();
+        stored.values = QList<QJsonValue>(array.begin(), array.end());
+        // Decoding and looking for the files run in parallel: a large library has thousands.
+        stored.records = QtConcurrent::blockingMapped(stored.values, readRecord);
+    }
+    for (const RecordRead& read : std::as_const(stored.records)) {
+        if (read.record && read.present)
+            stored.loose.addCleanSavedFile(read.file);
+    }
+    addLooseImages(root, stored.loose);
+    return stored;
+}
+
+Library::Library(const std::optional<QString>& root, Defaults& defaults, const std::optional<QString>& legacyRoot,
+                 QObject* parent, Loading loading)
+    : QObject(parent)
+    , defaults_(defaults)
+    , legacyRoot_(QDir::cleanPath(legacyRoot.value_or(defaultLegacyRoot())))
+{
+    root_ = root ? QDir::cleanPath(QFileInfo(*root).absoluteFilePath()) : legacyRoot_;
+    try {
+        start(root, loading);
+    } catch (const KelvError& error) {
+        problem_ = error.message();
+    }
+}
+
+struct Library::PendingLoad {
+    QFuture<StoredRead> future;
+    QFutureWatcher<StoredRead>* watcher; // a child of the library; may be emitting when this goes
+
+    ~PendingLoad()
+    {
+        watcher->disconnect();
+        watcher->deleteLater();
+    }
+};
+
+Library::~Library() = default;
+
+void Library::loadInBackground()
+{
+    // The records' text is read here, where the defaults live; parsing it is the slow part.
+    QFuture<StoredRead> future = QtConcurrent::run([root = root_, text = defaults_.string(recordsKey(root_))] {
+        try {
+            return readStored(root, text);
+        } catch (const KelvError& error) {
+            StoredRead failed;
+            failed.failure = error.message();
+            return failed;
+        }
+    });
+    auto* watcher = new QFutureWatcher<StoredRead>(this);
+    pending_.reset(new PendingLoad{future, watcher});
+    connect(watcher, &QFutureWatcherBase::finished, this, &Library::settle);
+    watcher->setFuture(future);
+}
+
+void Library::settle()
+{
+    if (!pending_)
+        return;
+    const std::unique_ptr<PendingLoad> pending = std::move(pending_);
+    locations_.clear();
+    try {
+        apply(pending->future.takeResult()); // waits while the read runs
+    } catch (const KelvError& error) {
+        setProblem(error.message());
+    }
+    emit loaded();
+}
+
 void Library::reload()
 {
+    pending_.reset(); // a read begun earlier is out of date
     locations_.clear();
-    Listing listing;
-    const QDir root(root_);
-    list(root_, listing, false);
-    list(root.filePath(QStringLiteral("Screenshots")), listing, true);
-    list(root.filePath(QStringLiteral("Recordings")), listing, false);
+    apply(readStored(root_, defaults_.string(recordsKey(root_))));
+}
 
-    ScanResult scan;
-    scan.failures = listing.undecodable;
-    scanFolders(listing.folders, scan);
-    readRecords(scan);
-    addLooseImages(scan);
+void Library::apply(StoredRead stored)
+{
+    if (stored.failure)
+        throw KelvError(*stored.failure);
+    locations_.clear();
+    ScanResult scan = std::move(stored.loose);
+    scan.failures += stored.undecodable;
+    QList<CaptureProject> loose = std::move(scan.found);
+    scan.found.clear();
+    scanFolders(stored, scan);
+    takeRecords(stored, scan);
+    scan.found.append(loose);
 
     sortNewestFirst(scan.found);
     setProjects(std::move(scan.found));
@@ -224,11 +372,10 @@ void Library::reload()
                    + QStringLiteral(" project(s) could not be opened. Their original files are still in the library."));
 }
 
-void Library::scanFolders(const QStringList& entries, ScanResult& scan)
+void Library::scanFolders(const StoredRead& stored, ScanResult& scan)
 {
-    // Reading and decoding touch no library state, so they run on several threads; what
-    // the scan makes of them is decided here, in listing order.
-    const QList<FolderRead> reads = QtConcurrent::blockingMapped(entries, readFolder);
+    const QStringList& entries = stored.entries;
+    const QList<FolderRead>& reads = stored.folders;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const FolderRead& read = reads[i];
         const QString& path = entries[i];
@@ -262,56 +409,14 @@ void Library::scanFolders(const QStringList& entries, ScanResult& scan)
     }
 }
 
-void Library::readRecords(ScanResult& scan)
+void Library::takeRecords(StoredRead& stored, ScanResult& scan)
 {
+    const QList<QJsonValue>& values = stored.values;
+    QList<RecordRead>& reads = stored.records;
     unreadableRecords_ = QJsonArray();
     encodedRecords_.clear();
-    const QJsonValue stored = defaults_.json(recordsKey(root_));
-    if (!stored.isArray())
-        return;
-    const QJsonArray array = stored.toArray();
-    const QList<QJsonValue> values(array.begin(), array.end());
-    struct Read {
-        std::optional<CaptureProject> record;
-        QByteArray encoded; // the record as stored, while it still holds
-        QString file; // the image file, absolute and clean
-        bool moved = false;
-        bool present = false;
-    };
-    // Decoding and looking for the files run in parallel: a large library has thousands.
-    QList<Read> reads = QtConcurrent::blockingMapped(values, [](const QJsonValue& value) -> Read {
-        Read read;
-        try {
-            read.record = Json::fromValue<CaptureProject>(value);
-        } catch (const KelvError&) {
-            return read;
-        }
-        CaptureProject& record = *read.record;
-        // Only screenshot records may name an image file anywhere on disk.
-        if (record.kind != QLatin1String("image"))
-            return read;
-        if (record.savedImageBookmark) {
-            try {
-                const Bookmark::Resolved resolved = Bookmark::resolve(*record.savedImageBookmark);
-                if (!resolved.stale && record.savedImagePath != resolved.path) {
-                    record.savedImagePath = resolved.path;
-                    read.moved = true;
-                }
-            } catch (const KelvError&) {
-                // The stored path still stands.
-            }
-        }
-        if (record.savedImagePath) {
-            const QFileInfo info(*record.savedImagePath);
-            read.present = info.exists();
-            read.file = QDir::cleanPath(info.absoluteFilePath());
-        }
-        if (read.present && !read.moved)
-            read.encoded = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-        return read;
-    });
     for (qsizetype i = 0; i < values.size(); ++i) {
-        Read& read = reads[i];
+        RecordRead& read = reads[i];
         if (!read.record) {
             // Kept as it is, so one record this version cannot read does not take the
             // others with it when the records are written back.
@@ -325,14 +430,13 @@ void Library::readRecords(ScanResult& scan)
         scan.recordsChanged = scan.recordsChanged || read.moved;
         if (!read.encoded.isEmpty())
             encodedRecords_.insert(read.record->id, read.encoded);
-        scan.addCleanSavedFile(read.file);
         scan.found.append(std::move(*read.record));
     }
 }
 
-void Library::addLooseImages(ScanResult& scan)
+void Library::addLooseImages(const QString& root, ScanResult& scan)
 {
-    const QDir screenshots(QDir(root_).filePath(QStringLiteral("Screenshots")));
+    const QDir screenshots(QDir(root).filePath(QStringLiteral("Screenshots")));
     const QFileInfo folderInfo(screenshots.path());
     if (!folderInfo.isDir() || !folderInfo.isReadable())
         return;
@@ -381,6 +485,7 @@ QString Library::relocate(const CaptureProject& project, const QString& from)
 
 void Library::persistScreenshotRecords()
 {
+    settle();
     storeScreenshotRecords(screenshotRecords(projects_));
 }
 

@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include <future>
+
 namespace {
 
 using namespace LibraryFixture;
@@ -22,6 +24,31 @@ TEST_F(LibraryTest, NewScreenshotFilesNeverClash)
     // A dangling link still holds its name.
     ASSERT_TRUE(QFile::link(tmp.filePath("nowhere"), screenshots() + "/Link.png"));
     EXPECT_EQ(library->newScreenshotURL(QString("Link")), screenshots() + "/Link (2).png");
+}
+
+// The capture flow places and writes the file on a worker, then records it.
+TEST_F(LibraryTest, AScreenshotPlacedAndWrittenOnAnotherThreadIsRecordedOnce)
+{
+    auto library = openChosen();
+    const QString root = library->root();
+    const QString file = std::async(std::launch::async, [&root] {
+                             const QString placed = Library::newScreenshotURL(root, QString("Away"));
+                             Library::writeScreenshot(pngBytes(3, 2), placed);
+                             return placed;
+                         }).get();
+    EXPECT_EQ(file, screenshots() + "/Away.png");
+    const CaptureProject added = library->addWrittenScreenshot(file, QSize(3, 2), makeProject("x", "image", day(1)));
+    EXPECT_EQ(added.name, "Away");
+    EXPECT_EQ(added.width, 3);
+    EXPECT_EQ(storedRecords(chosenRoot).size(), 1);
+    EXPECT_EQ(library->newScreenshotURL(QString("Away")), screenshots() + "/Away (2).png");
+
+    writeFile(tmp.filePath("plain"), "x");
+    EXPECT_EQ(messageOf([&] { Library::newScreenshotURL(tmp.filePath("plain"), QString("No")); }),
+              "Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings.");
+    EXPECT_TRUE(messageOf([&] { Library::writeScreenshot("x", tmp.filePath("plain/No.png")); })
+                    .contains("No.png"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("plain/No.png")));
 }
 
 TEST_F(LibraryTest, TwoScreenshotsInOneSecondGetNumberedNames)

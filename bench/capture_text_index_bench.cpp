@@ -28,13 +28,13 @@
 
 namespace {
 
-const QStringList words = QStringLiteral(
-    "alpha bridge candle desert engine forest garden harbor island jacket kettle ladder meadow "
-    "needle orange pencil quarry ribbon saddle tunnel umbrella valley window yellow zipper anchor "
-    "basket cactus dragon eleven falcon glider hammer igloo jungle kernel lemon magnet nickel "
-    "oyster parrot rocket silver tomato velvet walnut summer winter spring autumn morning evening "
-    "account balance invoice payment shipping customer release deploy review branch status")
-                                 .split(u' ', Qt::SkipEmptyParts);
+const QStringList words =
+    QStringLiteral("alpha bridge candle desert engine forest garden harbor island jacket kettle ladder meadow "
+                   "needle orange pencil quarry ribbon saddle tunnel umbrella valley window yellow zipper anchor "
+                   "basket cactus dragon eleven falcon glider hammer igloo jungle kernel lemon magnet nickel "
+                   "oyster parrot rocket silver tomato velvet walnut summer winter spring autumn morning evening "
+                   "account balance invoice payment shipping customer release deploy review branch status")
+        .split(u' ', Qt::SkipEmptyParts);
 
 QString pick(QRandomGenerator& random)
 {
@@ -164,9 +164,9 @@ struct ShotLibrary {
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "png");
-            const CaptureProject added = library->addScreenshot(
-                png, library->newScreenshotURL(QStringLiteral("Window %1").arg(i)),
-                CaptureProject(QStringLiteral("x"), QStringLiteral("image"), 1280, 800));
+            const CaptureProject added =
+                library->addScreenshot(png, library->newScreenshotURL(QStringLiteral("Window %1").arg(i)),
+                                       CaptureProject(QStringLiteral("x"), QStringLiteral("image"), 1280, 800));
             files.append(*added.savedImagePath);
         }
     }
@@ -213,8 +213,10 @@ void indexRun(benchmark::State& state, double upscale)
         for (const CaptureTextIndex::Entry& entry : index.entries())
             text += entry.text + u'\n';
     }
-    state.counters["shots_per_s"] = benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_shot"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(shotCount * state.iterations());
+    state.counters["shots_per_s"] =
+        benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_shot"] =
+        (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(shotCount * state.iterations());
     state.counters["words"] = wordAccuracy(shots.drawn, text);
 }
 
@@ -230,8 +232,8 @@ void commandRun(benchmark::State& state, int parallel)
             std::vector<std::unique_ptr<QProcess>> running;
             for (int i = first; i < std::min(first + parallel, int(shots.files.size())); ++i) {
                 running.push_back(std::make_unique<QProcess>());
-                running.back()->start(QStringLiteral("tesseract"),
-                                      {shots.files[i], QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+                running.back()->start(QStringLiteral("tesseract"), {shots.files[i], QStringLiteral("stdout"),
+                                                                    QStringLiteral("-l"), QStringLiteral("eng")});
             }
             for (const auto& process : running) {
                 if (!process->waitForFinished(60000) || process->exitCode() != 0) {
@@ -242,8 +244,10 @@ void commandRun(benchmark::State& state, int parallel)
             }
         }
     }
-    state.counters["shots_per_s"] = benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_shot"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(shotCount * state.iterations());
+    state.counters["shots_per_s"] =
+        benchmark::Counter(double(shotCount) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_shot"] =
+        (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(shotCount * state.iterations());
     state.counters["words"] = wordAccuracy(shots.drawn, text);
 }
 
@@ -255,13 +259,21 @@ void registerAll()
     benchmark::RegisterBenchmark("search/10000x2KB/prune_all_current", prune)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("search/10000x2KB/load_file", load)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("index/6_windows/ours_2x", indexRun, 2.0)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     benchmark::RegisterBenchmark("index/6_windows/ours_1x", indexRun, 1.0)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     benchmark::RegisterBenchmark("index/6_windows/tesseract_command", commandRun, 1)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     benchmark::RegisterBenchmark("index/6_windows/tesseract_command_4_at_once", commandRun, 4)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 }
 
 } // namespace

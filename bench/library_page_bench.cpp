@@ -70,8 +70,8 @@ struct Page {
     LibraryPageView view;
 
     explicit Page(Fixture& f)
-        : model(*f.library, f.index.get())
-        , view(model, thumbnails, *f.library, f.index.get(), f.files, [](const QString&) {})
+        : model(*f.library, f.index.get()),
+          view(model, thumbnails, *f.library, f.index.get(), f.files, [](const QString&) {})
     {
         view.resize(990, 740);
     }
@@ -147,7 +147,8 @@ void BM_ScrollToTheEnd(benchmark::State& state)
         page.drawSettled();
         peak = std::max(peak, residentMegabytes());
         state.counters["steps"] = bar->maximum() / page.view.grid().viewport()->height();
-        state.counters["last_shown_row"] = page.view.grid().indexAt(QPoint(20, page.view.grid().viewport()->height() - 40)).row();
+        state.counters["last_shown_row"] =
+            page.view.grid().indexAt(QPoint(20, page.view.grid().viewport()->height() - 40)).row();
     }
     state.counters["peak_rss_mb"] = peak;
 }

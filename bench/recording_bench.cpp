@@ -174,8 +174,7 @@ void record(benchmark::State& state, bool devices)
     X11ScreenCapture capture;
     X11ScreenStreams streams;
     X11PointerClicks clicks;
-    FfmpegDeviceCapture deviceCapture(
-        {{MediaType::video, camera, {"lavfi", "testsrc=size=1280x720:rate=30,realtime"}}});
+    FfmpegDeviceCapture deviceCapture({{MediaType::video, camera, {"lavfi", "testsrc=size=1280x720:rate=30,realtime"}}});
     FfmpegTrackFiles files;
     NoMediaAccess media;
     MemoryDefaults defaults;
@@ -208,7 +207,10 @@ void record(benchmark::State& state, bool devices)
     }
 }
 
-void BM_RecorderScreen1080p(benchmark::State& state) { record(state, false); }
+void BM_RecorderScreen1080p(benchmark::State& state)
+{
+    record(state, false);
+}
 BENCHMARK(BM_RecorderScreen1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_FfmpegX11grab1080p(benchmark::State& state)
@@ -217,13 +219,40 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir dir;
         const QString out = dir.filePath("screen.mov");
-        const QStringList args{"-v", "error", "-y", "-f", "x11grab", "-framerate", "30", "-video_size",
-                               QString("%1x%2").arg(width).arg(height), "-draw_mouse", "1", "-i",
-                               screen().name + "+0,0", "-t", QString::number(seconds()), "-c:v", "libx264",
-                               "-preset", "veryfast", "-threads", "2", "-bf", "0", "-g", "60", "-b:v",
-                               QString::number(TrackWriter::videoBitRate(width, height)), "-pix_fmt", "yuv420p",
-                               "-movflags", "frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
-                               "2000000", out};
+        const QStringList args{"-v",
+                               "error",
+                               "-y",
+                               "-f",
+                               "x11grab",
+                               "-framerate",
+                               "30",
+                               "-video_size",
+                               QString("%1x%2").arg(width).arg(height),
+                               "-draw_mouse",
+                               "1",
+                               "-i",
+                               screen().name + "+0,0",
+                               "-t",
+                               QString::number(seconds()),
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "veryfast",
+                               "-threads",
+                               "2",
+                               "-bf",
+                               "0",
+                               "-g",
+                               "60",
+                               "-b:v",
+                               QString::number(TrackWriter::videoBitRate(width, height)),
+                               "-pix_fmt",
+                               "yuv420p",
+                               "-movflags",
+                               "frag_keyframe+empty_moov+default_base_moof",
+                               "-frag_duration",
+                               "2000000",
+                               out};
         std::vector<QByteArray> bytes{"ffmpeg"};
         for (const QString& a : args)
             bytes.push_back(a.toLocal8Bit());
@@ -251,7 +280,10 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegX11grab1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_RecorderWithDevices1080p(benchmark::State& state) { record(state, true); }
+void BM_RecorderWithDevices1080p(benchmark::State& state)
+{
+    record(state, true);
+}
 BENCHMARK(BM_RecorderWithDevices1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

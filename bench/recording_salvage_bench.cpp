@@ -61,9 +61,9 @@ struct Input {
         ok = run(QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t", "600", "-c:v", "libx264",
                              "-preset", "ultrafast", "-b:v", "1M", "-g", "60", "-pix_fmt", "yuv420p"}
                  + fragmented + QStringList{"-f", "mov", screen})
-            && run({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=600", "-c:a", "aac", "-b:a",
-                    "128k", "-movflags", "empty_moov+default_base_moof", "-frag_duration", "1000000", "-f", "ipod",
-                    microphone});
+             && run({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=600", "-c:a", "aac", "-b:a",
+                     "128k", "-movflags", "empty_moov+default_base_moof", "-frag_duration", "1000000", "-f", "ipod",
+                     microphone});
         cutInsideLastFragment(screen);
         cutInsideLastFragment(microphone);
         std::fprintf(stderr, "input made in %.1f s: screen %.1f MB, microphone %.1f MB\n", clock.elapsed() / 1000.0,

@@ -31,14 +31,14 @@ QImage page(int frames)
                 const int from = random.bounded(5);
                 const int to = 6 + random.bounded(6);
                 for (int y = from; y <= to; ++y)
-                    reinterpret_cast<QRgb *>(image.scanLine(top + y))[x + dx] = qRgb(30, 30, 30);
+                    reinterpret_cast<QRgb*>(image.scanLine(top + y))[x + dx] = qRgb(30, 30, 30);
             }
         }
     }
     return image;
 }
 
-QList<QImage> frames(const QImage &page, int count)
+QList<QImage> frames(const QImage& page, int count)
 {
     QList<QImage> list;
     for (int i = 0; i < count; ++i)
@@ -48,7 +48,7 @@ QList<QImage> frames(const QImage &page, int count)
 
 // The whole capture: 50 frames stitched one by one, then flattened once. The counters give
 // the mean time of one stitch over the first and the last ten frames, and the flattening.
-void BM_StitchFiftyFrames(benchmark::State &state)
+void BM_StitchFiftyFrames(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const int count = 50;
@@ -73,8 +73,8 @@ void BM_StitchFiftyFrames(benchmark::State &state)
         benchmark::DoNotOptimize(result.constBits());
     }
     const double runs = double(state.iterations());
-    state.counters["msPerFrame"] = benchmark::Counter(
-        double(count - 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["msPerFrame"] = benchmark::Counter(double(count - 1), benchmark::Counter::kIsIterationInvariantRate
+                                                                             | benchmark::Counter::kInvert);
     state.counters["stitchMsFirst10"] = firstTen / runs;
     state.counters["stitchMsLast10"] = lastTen / runs;
     state.counters["flattenMs"] = flatten / runs;
@@ -82,7 +82,7 @@ void BM_StitchFiftyFrames(benchmark::State &state)
 BENCHMARK(BM_StitchFiftyFrames)->Unit(benchmark::kMillisecond);
 
 // One stitch onto a page that already holds `range(0)` frames: the time should stay flat.
-void BM_StitchOneFrameOntoPage(benchmark::State &state)
+void BM_StitchOneFrameOntoPage(benchmark::State& state)
 {
     const int held = int(state.range(0));
     const QList<QImage> list = frames(page(2), 2);
@@ -97,7 +97,7 @@ void BM_StitchOneFrameOntoPage(benchmark::State &state)
 BENCHMARK(BM_StitchOneFrameOntoPage)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // Flattening the 50-frame page on its own, the one step that touches every row.
-void BM_FlattenFiftyFramePage(benchmark::State &state)
+void BM_FlattenFiftyFramePage(benchmark::State& state)
 {
     const int count = 50;
     const QList<QImage> list = frames(page(count), count);
@@ -112,7 +112,7 @@ void BM_FlattenFiftyFramePage(benchmark::State &state)
 BENCHMARK(BM_FlattenFiftyFramePage)->Unit(benchmark::kMillisecond);
 
 // The floor for flattening: a new image of the page's size, written once.
-void BM_FillPageSizedImage(benchmark::State &state)
+void BM_FillPageSizedImage(benchmark::State& state)
 {
     for (auto _ : state) {
         QImage image(frameWidth, frameHeight + scrollStep * 49, QImage::Format_ARGB32_Premultiplied);

@@ -32,17 +32,17 @@
 
 namespace {
 
-const QStringList vocabulary = QStringLiteral(
-    "Account Settings Profile Display Network Storage Privacy Security Updates Keyboard Mouse Sound "
-    "Battery Printers Sharing Desktop Documents Downloads Pictures Music Videos Trash Recent Favourites "
-    "Project Release Build Deploy Review Branch Commit Status Pending Approved Rejected Draft Archive "
-    "Invoice Customer Order Shipping Payment Balance Amount Total Quantity Price Discount Region Country "
-    "Monday Tuesday Wednesday Thursday Friday January February March April Meeting Calendar Contacts "
-    "Message Inbox Outbox Reply Forward Delete Search Filter Export Import Upload Window Panel Toolbar "
-    "Library Gallery Editor Preview Capture Recording Timeline Marker Caption Layout Camera Microphone "
-    "Server Client Database Schema Table Column Index Query Report Metrics Dashboard Alerts Incident "
-    "Priority Owner Assignee Milestone Sprint Backlog Feature Bugfix Hotfix Version Stable Nightly")
-                                      .split(u' ', Qt::SkipEmptyParts);
+const QStringList vocabulary =
+    QStringLiteral("Account Settings Profile Display Network Storage Privacy Security Updates Keyboard Mouse Sound "
+                   "Battery Printers Sharing Desktop Documents Downloads Pictures Music Videos Trash Recent Favourites "
+                   "Project Release Build Deploy Review Branch Commit Status Pending Approved Rejected Draft Archive "
+                   "Invoice Customer Order Shipping Payment Balance Amount Total Quantity Price Discount Region Country "
+                   "Monday Tuesday Wednesday Thursday Friday January February March April Meeting Calendar Contacts "
+                   "Message Inbox Outbox Reply Forward Delete Search Filter Export Import Upload Window Panel Toolbar "
+                   "Library Gallery Editor Preview Capture Recording Timeline Marker Caption Layout Camera Microphone "
+                   "Server Client Database Schema Table Column Index Query Report Metrics Dashboard Alerts Incident "
+                   "Priority Owner Assignee Milestone Sprint Backlog Feature Bugfix Hotfix Version Stable Nightly")
+        .split(u' ', Qt::SkipEmptyParts);
 
 struct Screenshot {
     QImage image;
@@ -206,7 +206,8 @@ void command(benchmark::State& state, int which, bool openmp)
             environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
             process.setProcessEnvironment(environment);
         }
-        process.start(QStringLiteral("tesseract"), {png, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+        process.start(QStringLiteral("tesseract"),
+                      {png, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
             state.SkipWithError("the tesseract command did not run");
             return;
@@ -281,15 +282,26 @@ void registerAll()
     for (int which : {0, 1}) {
         const std::string name = nameOf(which);
         benchmark::RegisterBenchmark(("recognize/" + name + "/ours_2x").c_str(), ours, which, 2.0)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
         benchmark::RegisterBenchmark(("recognize/" + name + "/ours_1x").c_str(), ours, which, 1.0)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
         benchmark::RegisterBenchmark(("recognize/" + name + "/tesseract_command").c_str(), command, which, false)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
         benchmark::RegisterBenchmark(("recognize/" + name + "/tesseract_command_openmp").c_str(), command, which, true)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
     }
-    benchmark::RegisterBenchmark("recognize/tall_page/ours_2x", tallPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("recognize/tall_page/ours_2x", tallPage)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     for (int which : {0, 1})
         benchmark::RegisterBenchmark((std::string("simplify/") + nameOf(which)).c_str(), simplify, which)
             ->Unit(benchmark::kMillisecond);

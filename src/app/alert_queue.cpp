@@ -31,7 +31,8 @@ void AlertQueue::dismiss()
     if (queue_.isEmpty())
         return;
     const Source source = queue_.takeFirst().source;
-    const bool more = std::any_of(queue_.cbegin(), queue_.cend(), [source](const Alert& a) { return a.source == source; });
+    const bool more =
+        std::any_of(queue_.cbegin(), queue_.cend(), [source](const Alert& a) { return a.source == source; });
     if (!more) {
         if (source == Source::model)
             model_.setError({});

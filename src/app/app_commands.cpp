@@ -13,8 +13,7 @@
 namespace {
 
 template <typename Call>
-QAction* addItem(QMenu& menu, const QString& title, AppControls* model, Call call,
-                 const QKeySequence& keys = {})
+QAction* addItem(QMenu& menu, const QString& title, AppControls* model, Call call, const QKeySequence& keys = {})
 {
     QPointer<AppControls> guarded(model);
     QAction* action = menu.addAction(title, &menu, [guarded, call] {
@@ -32,13 +31,16 @@ namespace AppCommands {
 void install(QMenuBar& menuBar, AppControls* model, AppLifecycle& lifecycle, QuelnoUpdater* updater)
 {
     QMenu* file = menuBar.addMenu(QStringLiteral("&File"));
-    addItem(*file, QStringLiteral("New screenshot"), model,
-            [](AppControls& m) { m.takeScreenshot(std::nullopt, false, false); },
-            QKeySequence(Qt::CTRL | Qt::Key_N));
-    addItem(*file, QStringLiteral("New recording"), model, [](AppControls& m) { m.startRecording(); },
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    addItem(
+        *file, QStringLiteral("New screenshot"), model,
+        [](AppControls& m) { m.takeScreenshot(std::nullopt, false, false); }, QKeySequence(Qt::CTRL | Qt::Key_N));
+    addItem(
+        *file, QStringLiteral("New recording"), model, [](AppControls& m) { m.startRecording(); },
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     file->addSeparator();
-    addItem(*file, QStringLiteral("Settings…"), model, [](AppControls& m) { m.openSettings(); }, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addItem(
+        *file, QStringLiteral("Settings…"), model, [](AppControls& m) { m.openSettings(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Quit Kelvoran"), file, [&lifecycle] { lifecycle.requestQuit(); });
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

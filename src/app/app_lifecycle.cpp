@@ -84,18 +84,18 @@ void AppLifecycle::stopThenQuit()
     QObject::connect(watcher, &QTimer::timeout, watcher,
                      [model = model_, quit = quit_, watcher, started = QDeadlineTimer(stopTimeoutMs),
                       pageAsked = false]() mutable {
-        if (model && !started.hasExpired()) {
-            if (model->recording() || model->busy())
-                return;
-            if (model->scrollCount() > 0 && !pageAsked) {
-                pageAsked = true;
-                model->saveScrollingScreenshotBeforeQuit();
-                return;
-            }
-        }
-        watcher->deleteLater();
-        quit();
-    });
+                         if (model && !started.hasExpired()) {
+                             if (model->recording() || model->busy())
+                                 return;
+                             if (model->scrollCount() > 0 && !pageAsked) {
+                                 pageAsked = true;
+                                 model->saveScrollingScreenshotBeforeQuit();
+                                 return;
+                             }
+                         }
+                         watcher->deleteLater();
+                         quit();
+                     });
     watcher->start(50);
     if (model_->recording())
         model_->stopRecording();

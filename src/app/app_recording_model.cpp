@@ -10,14 +10,35 @@ AppRecordingModel::AppRecordingModel(AppModel& model, std::function<bool()> fram
         connect(&model_, signal, this, &RecordingModel::stateChanged);
 }
 
-bool AppRecordingModel::recording() const { return model_.recording(); }
-bool AppRecordingModel::paused() const { return model_.paused(); }
-bool AppRecordingModel::busy() const { return model_.busy(); }
-int AppRecordingModel::countdown() const { return model_.countdown(); }
-double AppRecordingModel::elapsed() const { return model_.elapsed(); }
+bool AppRecordingModel::recording() const
+{
+    return model_.recording();
+}
+bool AppRecordingModel::paused() const
+{
+    return model_.paused();
+}
+bool AppRecordingModel::busy() const
+{
+    return model_.busy();
+}
+int AppRecordingModel::countdown() const
+{
+    return model_.countdown();
+}
+double AppRecordingModel::elapsed() const
+{
+    return model_.elapsed();
+}
 
-void AppRecordingModel::togglePause() { model_.togglePause(); }
-void AppRecordingModel::stopRecording() { model_.stopRecording(); }
+void AppRecordingModel::togglePause()
+{
+    model_.togglePause();
+}
+void AppRecordingModel::stopRecording()
+{
+    model_.stopRecording();
+}
 
 void AppRecordingModel::cancelRecordingSetup()
 {
@@ -26,5 +47,11 @@ void AppRecordingModel::cancelRecordingSetup()
     model_.cancelRecordingSetup();
 }
 
-void AppRecordingModel::switchLayout(CameraLayout layout) { model_.switchLayout(layout); }
-void AppRecordingModel::startVideoGuide() { model_.startVideoGuide(); }
+void AppRecordingModel::switchLayout(CameraLayout layout)
+{
+    model_.switchLayout(layout);
+}
+void AppRecordingModel::startVideoGuide()
+{
+    model_.startVideoGuide();
+}

@@ -15,8 +15,10 @@ DetailRoute detailRoute(bool editingClipboardPreview, bool hasClipboardPreview, 
     if (!selection.isNull()) {
         for (const CaptureProject& project : projects) {
             if (project.id == selection)
-                return DetailRoute{project.isVideo() ? DetailRoute::Kind::videoEditor : DetailRoute::Kind::screenshotEditor,
-                                   project, {}};
+                return DetailRoute{project.isVideo() ? DetailRoute::Kind::videoEditor
+                                                     : DetailRoute::Kind::screenshotEditor,
+                                   project,
+                                   {}};
         }
     }
     return DetailRoute{DetailRoute::Kind::page, std::nullopt, pageWidget(page)};

@@ -37,18 +37,22 @@ QCheckBox* boundToggle(const QString& title, Defaults& defaults, const QString& 
 
 GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Services& services,
                                          std::function<void()> checkedRecordings, QWidget* parent)
-    : QScrollArea(parent), model_(model), loginItem_(services.loginItem), checkedRecordings_(std::move(checkedRecordings))
+    : QScrollArea(parent), model_(model), loginItem_(services.loginItem),
+      checkedRecordings_(std::move(checkedRecordings))
 {
     QVBoxLayout* page = &SettingsForm::page(*this);
     Defaults& defaults = model.defaults();
     using SheetText::Style;
 
     QVBoxLayout* capture = SettingsForm::section(QStringLiteral("Capture"), *page);
-    capture->addWidget(boundToggle(QStringLiteral("Show pointer in recordings"), defaults, SettingsKeys::showCursor, true));
-    include_ = boundToggle(QStringLiteral("Include Kelvoran in captures"), defaults, SettingsKeys::includeKelvoranInCaptures, false);
+    capture->addWidget(
+        boundToggle(QStringLiteral("Show pointer in recordings"), defaults, SettingsKeys::showCursor, true));
+    include_ = boundToggle(QStringLiteral("Include Kelvoran in captures"), defaults,
+                           SettingsKeys::includeKelvoranInCaptures, false);
     include_->setObjectName(QStringLiteral("includeKelvoran"));
     // The window list depends on it: read it again after every change.
-    connect(include_, &QCheckBox::toggled, this, [this] { QMetaObject::invokeMethod(&model_, &AppModel::refreshWindows, Qt::QueuedConnection); });
+    connect(include_, &QCheckBox::toggled, this,
+            [this] { QMetaObject::invokeMethod(&model_, &AppModel::refreshWindows, Qt::QueuedConnection); });
     capture->addWidget(include_);
     capture->addWidget(SheetText::label(
         QStringLiteral("Keep the main window and editor visible in screenshots and recordings, including recordings made "
@@ -69,10 +73,11 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     capture->addLayout(countdownRow);
 
     QVBoxLayout* ai = SettingsForm::section(QStringLiteral("Local AI"), *page);
-    ai->addWidget(boundToggle(QStringLiteral("Use Local AI text tools"), defaults, SettingsKeys::useAppleIntelligence, false));
+    ai->addWidget(
+        boundToggle(QStringLiteral("Use Local AI text tools"), defaults, SettingsKeys::useAppleIntelligence, false));
     ai->addWidget(SheetText::label(QStringLiteral("Optional cleanup and summaries after text recognition. Runs on this "
-                                                       "computer only when you click a text tool. Original text is preserved."),
-                                        Style::caption, false));
+                                                  "computer only when you click a text tool. Original text is preserved."),
+                                   Style::caption, false));
     if (services.intelligenceNote)
         if (const std::optional<QString> note = services.intelligenceNote())
             ai->addWidget(SheetText::label(*note, Style::caption, true));
@@ -87,13 +92,15 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
 
     QVBoxLayout* storage = SettingsForm::section(QStringLiteral("Storage && privacy"), *page);
     storage->addWidget(
-        SheetText::label(QStringLiteral("Captures stay on this computer. Nothing is uploaded automatically."), Style::body, true));
+        SheetText::label(QStringLiteral("Captures stay on this computer. Nothing is uploaded automatically."),
+                         Style::body, true));
     path_ = SheetText::label({}, Style::caption, false);
     path_->setObjectName(QStringLiteral("path"));
     storage->addWidget(path_);
-    storage->addWidget(SheetText::label(QStringLiteral("Screenshots and Recordings are saved in separate folders. Changing "
-                                                            "location copies your existing library and preserves the originals."),
-                                             Style::caption, true));
+    storage->addWidget(
+        SheetText::label(QStringLiteral("Screenshots and Recordings are saved in separate folders. Changing "
+                                        "location copies your existing library and preserves the originals."),
+                         Style::caption, true));
     location_ = new QPushButton;
     location_->setObjectName(QStringLiteral("location"));
     connect(location_, &QPushButton::clicked, this, [this] {
@@ -114,13 +121,15 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
         storage->addWidget(button, 0, Qt::AlignLeft);
     // Linux has no privacy panes to open: each button shows the step that grants the access.
     for (const CapturePermission& permission : CapturePermission::allCases()) {
-        auto* button = new QPushButton(QStringLiteral("How to allow ") + QString(permission.title()).replace(u'&', QStringLiteral("&&")));
-        connect(button, &QPushButton::clicked, this, [this, permission] { model_.setError(permission.errorDescription()); });
+        auto* button = new QPushButton(QStringLiteral("How to allow ")
+                                       + QString(permission.title()).replace(u'&', QStringLiteral("&&")));
+        connect(button, &QPushButton::clicked, this,
+                [this, permission] { model_.setError(permission.errorDescription()); });
         storage->addWidget(button, 0, Qt::AlignLeft);
     }
     const QString version = QCoreApplication::applicationVersion();
-    storage->addWidget(
-        SheetText::label(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("0.1") : version), Style::caption, true));
+    storage->addWidget(SheetText::label(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("0.1") : version),
+                                        Style::caption, true));
 
     if (services.updater)
         SettingsForm::section({}, *page)->addWidget(new UpdateControlsView(*services.updater));

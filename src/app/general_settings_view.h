@@ -14,8 +14,8 @@ class GeneralSettingsView final : public QScrollArea {
     Q_OBJECT
 public:
     // `checkedRecordings` closes the sheet after "Check interrupted recordings" scanned.
-    GeneralSettingsView(AppModel& model, const SettingsView::Services& services, std::function<void()> checkedRecordings,
-                        QWidget* parent = nullptr);
+    GeneralSettingsView(AppModel& model, const SettingsView::Services& services,
+                        std::function<void()> checkedRecordings, QWidget* parent = nullptr);
 
 private:
     void refreshStates();

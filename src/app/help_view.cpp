@@ -31,7 +31,8 @@ QPixmap book(int size, bool filled, const QColor& colour, qreal ratio)
     p.drawRoundedRect(cover, size * 0.08, size * 0.08);
     // The spine.
     p.setPen(QPen(filled ? QColor(Qt::white) : colour, qMax(1.0, size / 14.0)));
-    p.drawLine(QPointF(cover.left() + size * 0.14, cover.top() + 1), QPointF(cover.left() + size * 0.14, cover.bottom() - 1));
+    p.drawLine(QPointF(cover.left() + size * 0.14, cover.top() + 1),
+               QPointF(cover.left() + size * 0.14, cover.bottom() - 1));
     return pixmap;
 }
 
@@ -91,7 +92,8 @@ HelpView::HelpView(QList<HelpArticle> articles, QWidget* parent) : QDialog(paren
     listRow->addWidget(list_);
     sidebarLayout->addLayout(listRow, 1);
     connect(search_, &QLineEdit::textChanged, this, [this] { showList(); });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
+    connect(list_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
 
     // The article, or the notice that none can be shown.
     pane_ = new QStackedWidget;
@@ -111,8 +113,10 @@ HelpView::HelpView(QList<HelpArticle> articles, QWidget* parent) : QDialog(paren
     QLabel* title = SheetText::label(QStringLiteral("Guides unavailable"), Style::title2, false);
     title->setAlignment(Qt::AlignHCenter);
     notice->addWidget(title);
-    QLabel* description = SheetText::label(
-        QStringLiteral("The app's help resources could not be loaded. Reinstall the complete app package."), Style::body, true);
+    QLabel* description =
+        SheetText::label(QStringLiteral(
+                             "The app's help resources could not be loaded. Reinstall the complete app package."),
+                         Style::body, true);
     description->setAlignment(Qt::AlignHCenter);
     notice->addWidget(description);
     notice->addStretch();
@@ -181,8 +185,8 @@ void HelpView::showArticle()
 {
     using SheetText::Style;
     // Found among all articles: a search that hides the chosen one leaves it shown.
-    const auto found = std::find_if(articles_.cbegin(), articles_.cend(),
-                                    [this](const HelpArticle& a) { return a.id == selection_; });
+    const auto found =
+        std::find_if(articles_.cbegin(), articles_.cend(), [this](const HelpArticle& a) { return a.id == selection_; });
     blocks_.clear();
     delete article_->layout();
     qDeleteAll(article_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

@@ -23,9 +23,8 @@ Hotkeys::Hotkeys(AppControls* model, GlobalHotkeys& grabber, Defaults& defaults,
 const QStringList& Hotkeys::actions()
 {
     static const QStringList titles{
-        QStringLiteral("Screenshot"),     QStringLiteral("Start recording"),
-        QStringLiteral("Stop recording"), QStringLiteral("Pause / resume"),
-        QStringLiteral("Add scroll frame"),
+        QStringLiteral("Screenshot"),     QStringLiteral("Start recording"),  QStringLiteral("Stop recording"),
+        QStringLiteral("Pause / resume"), QStringLiteral("Add scroll frame"),
     };
     return titles;
 }
@@ -33,8 +32,7 @@ const QStringList& Hotkeys::actions()
 Shortcut Hotkeys::defaultShortcut(int action)
 {
     Q_ASSERT(action >= 0 && action < actionCount);
-    return Shortcut{defaultKeyCodes[action], defaultModifiers,
-                    QString::fromUtf8("⌃⌥") + QString::number(action + 1)};
+    return Shortcut{defaultKeyCodes[action], defaultModifiers, QString::fromUtf8("⌃⌥") + QString::number(action + 1)};
 }
 
 QString Hotkeys::settingsKey(int action)
@@ -52,7 +50,7 @@ Shortcut Hotkeys::shortcut(int action, const Defaults& defaults)
 QString Hotkeys::failureMessage(const QStringList& refusedTitles)
 {
     return QStringLiteral("Some shortcuts are already in use: ") + refusedTitles.join(QStringLiteral(", "))
-        + QStringLiteral(". Choose different keys in Settings.");
+           + QStringLiteral(". Choose different keys in Settings.");
 }
 
 void Hotkeys::unregisterAll()
@@ -70,8 +68,9 @@ void Hotkeys::registerHotkeys()
     failures_.clear();
     if (!handlerInstalled_) {
         // Queued: the action runs in a later turn of the main loop, after the key event.
-        connect(&grabber_, &GlobalHotkeys::pressed, this,
-                [this](int id) { perform(static_cast<quint32>(id)); }, Qt::QueuedConnection);
+        connect(
+            &grabber_, &GlobalHotkeys::pressed, this, [this](int id) { perform(static_cast<quint32>(id)); },
+            Qt::QueuedConnection);
         handlerInstalled_ = true;
     }
     for (int action = 0; action < actionCount; ++action) {

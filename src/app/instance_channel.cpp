@@ -263,8 +263,8 @@ void InstanceChannel::readRequest(QLocalSocket* socket)
     emit requestReceived(request);
 }
 
-InstanceChannel::Forwarded InstanceChannel::forward(const QString& socketPath, const QString& request,
-                                                     int timeoutMs, int busyMs)
+InstanceChannel::Forwarded InstanceChannel::forward(const QString& socketPath, const QString& request, int timeoutMs,
+                                                    int busyMs)
 {
     if (socketPath.isEmpty())
         return Forwarded::noInstance;

@@ -243,12 +243,15 @@ int runKelvoran(int argc, char** argv)
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    ContentState& content = bindMainWindow(
-        model, window, EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
-    window.setPage(QStringLiteral("capture"), placeholderPage(QStringLiteral("New capture"),
-        QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
-    window.setPage(QStringLiteral("guides"), placeholderPage(QStringLiteral("Step guides"),
-        QStringLiteral("Step guides are not available in this version yet.")));
+    ContentState& content =
+        bindMainWindow(model, window,
+                       EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
+    window.setPage(QStringLiteral("capture"),
+                   placeholderPage(QStringLiteral("New capture"),
+                                   QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
+    window.setPage(QStringLiteral("guides"),
+                   placeholderPage(QStringLiteral("Step guides"),
+                                   QStringLiteral("Step guides are not available in this version yet.")));
     bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;
@@ -262,7 +265,9 @@ int runKelvoran(int argc, char** argv)
     updater.setModel(&model);
     AppCommands::install(*window.menuBar(), &model, lifecycle, &updater);
     settingsServices.updater = &updater;
-    settingsServices.intelligenceNote = [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); };
+    settingsServices.intelligenceNote = [&languageModel] {
+        return IntelligenceTools::availabilityMessage(languageModel);
+    };
     bindSettingsSheets(model, window, settingsServices);
     bindHelpSheet(model, window);
     window.show();

@@ -26,7 +26,8 @@ void bindLibraryPage(AppModel& model, MainWindow& window, ContentState& state, C
     QObject::connect(&state, &ContentState::pageChanged, page, follow);
     QObject::connect(&state, &ContentState::searchChanged, page, follow);
     QObject::connect(page, &LibraryPageView::searchEdited, &state, &ContentState::setSearch);
-    QObject::connect(page, &LibraryPageView::openRequested, &model, [&model](const QUuid& id) { model.setSelection(id); });
+    QObject::connect(page, &LibraryPageView::openRequested, &model,
+                     [&model](const QUuid& id) { model.setSelection(id); });
     QObject::connect(&model, &AppModel::selectionChanged, page, [&model, page] {
         if (!model.selection().isNull())
             page->setCurrentCapture(model.selection());

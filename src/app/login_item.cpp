@@ -82,15 +82,16 @@ bool LoginItem::enabled() const
         return false;
     // Desktops switch an entry off with either key rather than deleting it.
     return entryValue(text, QStringLiteral("Hidden")) != u"true"
-        && entryValue(text, QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
+           && entryValue(text, QStringLiteral("X-GNOME-Autostart-enabled")) != u"false";
 }
 
 void LoginItem::setEnabled(bool enabled)
 {
     if (!enabled) {
         if (QFileInfo::exists(path_) && !QFile::remove(path_))
-            throw KelvError(QStringLiteral("Kelvoran could not remove its login entry at %1. Check that the folder is writable.")
-                                .arg(QDir::toNativeSeparators(path_)));
+            throw KelvError(
+                QStringLiteral("Kelvoran could not remove its login entry at %1. Check that the folder is writable.")
+                    .arg(QDir::toNativeSeparators(path_)));
         return;
     }
     const QString folder = QFileInfo(path_).absolutePath();

@@ -11,7 +11,6 @@
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
 
-
 namespace {
 
 void bindSidebar(AppModel& model, ContentState& state, SidebarView& sidebar)
@@ -67,11 +66,13 @@ ContentState& bindMainWindow(AppModel& model, MainWindow& window, const EditorSe
     window.showNotice(model.notice());
 
     // Queued: the next alert opens after the last one has finished closing.
-    QObject::connect(alerts, &AlertQueue::currentChanged, &window, [alerts, &window] { window.showError(alerts->current()); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        alerts, &AlertQueue::currentChanged, &window, [alerts, &window] { window.showError(alerts->current()); },
+        Qt::QueuedConnection);
     QObject::connect(&window, &MainWindow::errorDismissed, alerts, &AlertQueue::dismiss);
     if (!alerts->current().isNull())
-        QMetaObject::invokeMethod(&window, [alerts, &window] { window.showError(alerts->current()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [alerts, &window] { window.showError(alerts->current()); }, Qt::QueuedConnection);
 
     bindEditorPage(model, window, editorServices);
     return *state;

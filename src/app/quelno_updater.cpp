@@ -96,8 +96,8 @@ void QuelnoUpdater::configure(const QUrl& origin)
     network_->setStrictTransportSecurityEnabled(true);
     started_ = true;
     automaticChecks_ = defaults_.contains(SettingsKeys::automaticUpdateChecks)
-        ? defaults_.boolean(SettingsKeys::automaticUpdateChecks)
-        : true;
+                           ? defaults_.boolean(SettingsKeys::automaticUpdateChecks)
+                           : true;
     emit automaticChecksChanged();
     setCanCheck(true);
     scheduleAutomaticCheck();
@@ -148,8 +148,8 @@ void QuelnoUpdater::settingsDismissed()
 bool QuelnoUpdater::idle() const
 {
     return model_
-        && UpdatePolicy::canProceed(model_->recording(), model_->busy(), model_->exporting(), model_->countdown(),
-                                    model_->scrollCount());
+           && UpdatePolicy::canProceed(model_->recording(), model_->busy(), model_->exporting(), model_->countdown(),
+                                       model_->scrollCount());
 }
 
 void QuelnoUpdater::checkNow(bool userInitiated)

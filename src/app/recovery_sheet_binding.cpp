@@ -18,8 +18,8 @@ void bindRecoverySheet(AppModel& model, QWidget& parent, TrackSalvager& salvager
         }
         if (*sheet)
             return;
-        auto* view = new RecoveryView(model.library(), salvager, fileManager,
-                                      [&model](const QUuid& id) { model.setSelection(id); }, &parent);
+        auto* view = new RecoveryView(
+            model.library(), salvager, fileManager, [&model](const QUuid& id) { model.setSelection(id); }, &parent);
         view->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(view, &QDialog::finished, &model, [&model, sheet] {
             *sheet = nullptr; // it goes later; the next request gets a new one

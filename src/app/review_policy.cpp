@@ -1,15 +1,10 @@
 #include "app/review_policy.h"
 
-ReviewPolicy::ReviewPolicy(int successes_, int lastRequestCount_,
-                           std::optional<QDateTime> lastRequestDate_,
-                           std::optional<QString> lastRequestVersion_,
-                           std::optional<QDateTime> lastErrorDate_,
+ReviewPolicy::ReviewPolicy(int successes_, int lastRequestCount_, std::optional<QDateTime> lastRequestDate_,
+                           std::optional<QString> lastRequestVersion_, std::optional<QDateTime> lastErrorDate_,
                            QSet<QString> requestedVersions_)
-    : successes(successes_),
-      lastRequestCount(lastRequestCount_),
-      lastRequestDate(std::move(lastRequestDate_)),
-      lastRequestVersion(std::move(lastRequestVersion_)),
-      lastErrorDate(std::move(lastErrorDate_)),
+    : successes(successes_), lastRequestCount(lastRequestCount_), lastRequestDate(std::move(lastRequestDate_)),
+      lastRequestVersion(std::move(lastRequestVersion_)), lastErrorDate(std::move(lastErrorDate_)),
       requestedVersions(std::move(requestedVersions_))
 {
     if (lastRequestVersion)
@@ -31,8 +26,7 @@ void ReviewPolicy::recordError(const QDateTime& at)
     lastErrorDate = at;
 }
 
-bool ReviewPolicy::shouldRequest(const QDateTime& now, const QString& version, bool ready,
-                                 bool allowed) const
+bool ReviewPolicy::shouldRequest(const QDateTime& now, const QString& version, bool ready, bool allowed) const
 {
     if (!ready || !allowed)
         return false;
@@ -47,7 +41,7 @@ bool ReviewPolicy::shouldRequest(const QDateTime& now, const QString& version, b
     if (!lastRequestDate)
         return true;
     return successes - lastRequestCount >= successesBetweenRequests
-        && lastRequestDate->msecsTo(now) >= secondsBetweenRequests * 1000;
+           && lastRequestDate->msecsTo(now) >= secondsBetweenRequests * 1000;
 }
 
 void ReviewPolicy::markRequested(const QDateTime& date, const QString& version)

@@ -17,14 +17,12 @@ struct ReviewPolicy {
     std::optional<QString> lastRequestVersion;
     std::optional<QDateTime> lastErrorDate;
     QSet<QString> requestedVersions;
-    bool sessionHadError = false;   // this run only
-    QSet<QUuid> completedActions;   // this run only
+    bool sessionHadError = false; // this run only
+    QSet<QUuid> completedActions; // this run only
 
-    ReviewPolicy(int successes = 0, int lastRequestCount = 0,
-                 std::optional<QDateTime> lastRequestDate = std::nullopt,
+    ReviewPolicy(int successes = 0, int lastRequestCount = 0, std::optional<QDateTime> lastRequestDate = std::nullopt,
                  std::optional<QString> lastRequestVersion = std::nullopt,
-                 std::optional<QDateTime> lastErrorDate = std::nullopt,
-                 QSet<QString> requestedVersions = {});
+                 std::optional<QDateTime> lastErrorDate = std::nullopt, QSet<QString> requestedVersions = {});
 
     // True when the action was not counted before; the same action counts once.
     bool recordSuccess(const QUuid& action);

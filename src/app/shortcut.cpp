@@ -24,16 +24,42 @@ constexpr std::array<ModifierRow, 4> modifierTable{{
 }};
 
 constexpr std::array<std::pair<quint32, const char16_t*>, 20> functionKeys{{
-    {122, u"F1"}, {120, u"F2"}, {99, u"F3"}, {118, u"F4"}, {96, u"F5"}, {97, u"F6"},
-    {98, u"F7"}, {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
-    {105, u"Print Screen / F13"}, {107, u"F14"}, {113, u"F15"}, {106, u"F16"},
-    {64, u"F17"}, {79, u"F18"}, {80, u"F19"}, {90, u"F20"},
+    {122, u"F1"},
+    {120, u"F2"},
+    {99, u"F3"},
+    {118, u"F4"},
+    {96, u"F5"},
+    {97, u"F6"},
+    {98, u"F7"},
+    {100, u"F8"},
+    {101, u"F9"},
+    {109, u"F10"},
+    {103, u"F11"},
+    {111, u"F12"},
+    {105, u"Print Screen / F13"},
+    {107, u"F14"},
+    {113, u"F15"},
+    {106, u"F16"},
+    {64, u"F17"},
+    {79, u"F18"},
+    {80, u"F19"},
+    {90, u"F20"},
 }};
 
 constexpr std::array<std::pair<quint32, const char16_t*>, 13> specialKeys{{
-    {36, u"Return"}, {48, u"Tab"}, {49, u"Space"}, {51, u"Delete"}, {117, u"Forward Delete"},
-    {123, u"←"}, {124, u"→"}, {125, u"↓"}, {126, u"↑"}, {115, u"Home"}, {119, u"End"},
-    {116, u"Page Up"}, {121, u"Page Down"},
+    {36, u"Return"},
+    {48, u"Tab"},
+    {49, u"Space"},
+    {51, u"Delete"},
+    {117, u"Forward Delete"},
+    {123, u"←"},
+    {124, u"→"},
+    {125, u"↓"},
+    {126, u"↑"},
+    {115, u"Home"},
+    {119, u"End"},
+    {116, u"Page Up"},
+    {121, u"Page Down"},
 }};
 
 template <typename Table>
@@ -71,8 +97,7 @@ std::optional<Shortcut> Shortcut::fromKeyPress(quint32 keyCode, Qt::KeyboardModi
                                                const QString& characters)
 {
     const auto functionName = functionKeyName(keyCode);
-    const bool hasTrigger =
-        modifierFlags & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool hasTrigger = modifierFlags & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!hasTrigger && !functionName)
         return std::nullopt;
 

@@ -12,7 +12,7 @@ struct Shortcut {
     // Modifier bits of the stored mask.
     static constexpr quint32 commandKey = 0x100; // Super
     static constexpr quint32 shiftKey = 0x200;
-    static constexpr quint32 optionKey = 0x800;  // Alt
+    static constexpr quint32 optionKey = 0x800; // Alt
     static constexpr quint32 controlKey = 0x1000;
 
     quint32 key = 0;

@@ -148,8 +148,7 @@ void ShortcutView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = listening_ ? palette().color(QPalette::Highlight)
-                             : palette().color(QPalette::PlaceholderText);
+    QColor fill = listening_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText);
     fill.setAlphaF(listening_ ? 0.15f : 0.2f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);

@@ -11,13 +11,15 @@
 #include <QVBoxLayout>
 
 ShortcutsSettingsView::ShortcutsSettingsView(AppModel& model, Hotkeys* hotkeys, QWidget* parent)
-    : QWidget(parent), settings_(model.defaults(), hotkeys, [&model](const QString& message) { model.setError(message); })
+    : QWidget(parent),
+      settings_(model.defaults(), hotkeys, [&model](const QString& message) { model.setError(message); })
 {
     using SheetText::Style;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
     layout->setSpacing(20);
-    layout->addWidget(SheetText::label(QStringLiteral("Click a shortcut, then press your preferred keys."), Style::body, true));
+    layout->addWidget(
+        SheetText::label(QStringLiteral("Click a shortcut, then press your preferred keys."), Style::body, true));
     for (int action = 0; action < Hotkeys::actionCount; ++action) {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(Hotkeys::actions().at(action)));

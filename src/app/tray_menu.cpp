@@ -35,8 +35,8 @@ void addTextLine(QMenu& menu, const QString& text)
 
 QString recordingLine(const TrayState& state)
 {
-    return (state.paused ? QStringLiteral("Paused") : QStringLiteral("Recording"))
-        + QStringLiteral(" · ") + Timeline::label(state.elapsed);
+    return (state.paused ? QStringLiteral("Paused") : QStringLiteral("Recording")) + QStringLiteral(" · ")
+           + Timeline::label(state.elapsed);
 }
 
 void fillRecording(QMenu& menu, const TrayState& state, AppControls* model)
@@ -104,8 +104,7 @@ QPixmap symbol(const TrayState& state)
 
 TrayState TrayState::of(const AppControls& model)
 {
-    return TrayState{model.countdown(), model.recording(), model.paused(), model.elapsed(),
-                     model.scrollCount()};
+    return TrayState{model.countdown(), model.recording(), model.paused(), model.elapsed(), model.scrollCount()};
 }
 
 namespace TrayMenu {

@@ -40,7 +40,8 @@ UpdateControlsView::UpdateControlsView(QuelnoUpdater& updater, QWidget* parent) 
                        "captures stay on this computer."),
         Style::caption, true));
 
-    for (auto changed : {&QuelnoUpdater::statusChanged, &QuelnoUpdater::canCheckChanged, &QuelnoUpdater::automaticChecksChanged})
+    for (auto changed :
+         {&QuelnoUpdater::statusChanged, &QuelnoUpdater::canCheckChanged, &QuelnoUpdater::automaticChecksChanged})
         connect(&updater_, changed, this, &UpdateControlsView::refresh);
     refresh();
 }
@@ -50,7 +51,8 @@ void UpdateControlsView::refresh()
     status_->setText(updater_.status());
     const QUrl page = updater_.releasePage();
     link_->setVisible(page.isValid());
-    link_->setText(QStringLiteral("<a href=\"%1\">Open the release page</a>").arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped()));
+    link_->setText(
+        QStringLiteral("<a href=\"%1\">Open the release page</a>").arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped()));
     automatic_->setChecked(updater_.automaticChecks());
     check_->setEnabled(updater_.canCheck());
 }

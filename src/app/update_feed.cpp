@@ -30,8 +30,8 @@ std::optional<UpdateItem> readItem(QXmlStreamReader& xml)
             xml.skipCurrentElement();
     }
     // Only a page over https is offered to open.
-    const bool pageUsable = item.releasePage.isValid() && item.releasePage.scheme() == u"https"
-        && !item.releasePage.host().isEmpty();
+    const bool pageUsable =
+        item.releasePage.isValid() && item.releasePage.scheme() == u"https" && !item.releasePage.host().isEmpty();
     if (item.version.isEmpty() || QVersionNumber::fromString(item.version).isNull() || !pageUsable)
         return std::nullopt;
     if (item.displayVersion.isEmpty())
@@ -83,7 +83,8 @@ std::optional<UpdateItem> newerThan(const QList<UpdateItem>& items, const QStrin
 
 int compareVersions(const QString& a, const QString& b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a).normalized(), QVersionNumber::fromString(b).normalized());
+    return QVersionNumber::compare(QVersionNumber::fromString(a).normalized(),
+                                   QVersionNumber::fromString(b).normalized());
 }
 
 } // namespace UpdateFeed

@@ -14,11 +14,11 @@ AppWindow describe(const QWindow& window)
 
     AppWindow w;
     w.windowID = window.handle() ? std::uint32_t(window.winId()) : 0;
-    w.panel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
-        || type == Qt::Drawer;
+    w.panel =
+        type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Drawer;
     w.level = flags.testFlag(Qt::WindowStaysOnTopHint) || bypass || type == Qt::Popup || type == Qt::ToolTip ? 3 : 0;
     w.titled = !flags.testFlag(Qt::FramelessWindowHint) && !bypass && type != Qt::Popup && type != Qt::ToolTip
-        && type != Qt::SplashScreen && type != Qt::Desktop;
+               && type != Qt::SplashScreen && type != Qt::Desktop;
     w.sheet = type == Qt::Sheet || (window.transientParent() && window.modality() == Qt::WindowModal);
     w.visible = window.isVisible();
     w.shareable = window.property(shareableProperty).toBool();

@@ -9,10 +9,10 @@ class QWindow;
 // What the capture rules need to know of one of this process's windows.
 struct AppWindow {
     std::uint32_t windowID = 0;
-    bool panel = false;     // floating controls, badges, selection overlays, popups
-    int level = 0;          // 0 is the normal level; above it floats
-    bool titled = true;     // has a title bar
-    bool sheet = false;     // a window-modal dialog attached to another window
+    bool panel = false; // floating controls, badges, selection overlays, popups
+    int level = 0;      // 0 is the normal level; above it floats
+    bool titled = true; // has a title bar
+    bool sheet = false; // a window-modal dialog attached to another window
     bool visible = false;
     bool shareable = false; // the demonstration mode let it into captures
 

@@ -13,5 +13,5 @@ struct CaptureRegion {
     // The same rectangle in device pixels of that display.
     QRectF pixelRect() const;
 
-    friend bool operator==(const CaptureRegion &, const CaptureRegion &) = default;
+    friend bool operator==(const CaptureRegion&, const CaptureRegion&) = default;
 };

@@ -57,7 +57,8 @@ QList<CaptureDevice> CaptureService::devices(MediaType type) const
 
 void CaptureService::requestAccess(MediaType type) const
 {
-    const CapturePermission refused = type == MediaType::video ? CapturePermission::camera : CapturePermission::microphone;
+    const CapturePermission refused =
+        type == MediaType::video ? CapturePermission::camera : CapturePermission::microphone;
     switch (media_.authorizationStatus(type)) {
     case AuthorizationStatus::authorized:
         return;
@@ -118,13 +119,12 @@ CaptureSource CaptureService::makeSource(const ShareableContent& content, const 
         }
     }
     const QSizeF extent = screen ? screen->size : QSizeF(display->width(), display->height());
-    const CaptureRegion chosen = region ? *region
-                                        : CaptureRegion{display->displayID, QRectF(QPointF(0, 0), extent),
-                                                        screen ? screen->scale : 1.0};
+    const CaptureRegion chosen =
+        region ? *region : CaptureRegion{display->displayID, QRectF(QPointF(0, 0), extent), screen ? screen->scale : 1.0};
     const QRectF& r = chosen.rect;
     // A point of slack on the far edges only: selections end on the last pixel's edge.
-    const bool fits = r.left() >= 0 && r.top() >= 0 && r.right() <= extent.width() + 1
-        && r.bottom() <= extent.height() + 1;
+    const bool fits =
+        r.left() >= 0 && r.top() >= 0 && r.right() <= extent.width() + 1 && r.bottom() <= extent.height() + 1;
     if (!fits)
         throw KelvError(displayChanged);
 
@@ -134,8 +134,8 @@ CaptureSource CaptureService::makeSource(const ShareableContent& content, const 
     filter->excludedApplications = CaptureVisibility::excludedApplications(content, own);
     filter->exceptedWindows = CaptureVisibility::exceptedWindows(content, own);
     filter->pointPixelScale = screen ? screen->scale : 1.0;
-    filter->contentRect = QRectF(0, 0, display->width() / filter->pointPixelScale,
-                                 display->height() / filter->pointPixelScale);
+    filter->contentRect =
+        QRectF(0, 0, display->width() / filter->pointPixelScale, display->height() / filter->pointPixelScale);
 
     CaptureSource source;
     source.filter = std::move(filter);
@@ -177,8 +177,8 @@ StreamConfiguration CaptureService::configuration(const CaptureSource& source, b
 QImage CaptureService::crop(const QImage& image, const QRectF& rect, QSizeF displaySize)
 {
     const bool valid = displaySize.width() > 0 && displaySize.height() > 0 && rect.width() > 0 && rect.height() > 0
-        && std::isfinite(rect.left()) && std::isfinite(rect.top()) && std::isfinite(rect.right())
-        && std::isfinite(rect.bottom());
+                       && std::isfinite(rect.left()) && std::isfinite(rect.top()) && std::isfinite(rect.right())
+                       && std::isfinite(rect.bottom());
     if (!valid)
         throw KelvError(regionInvalid);
     const double sx = image.width() / displaySize.width();
@@ -216,9 +216,8 @@ Task<QImage> CaptureService::screenshot(CaptureSource source) const
         const StreamConfiguration config = configuration(false, source.size);
         const std::uint32_t id = *source.windowID;
         try {
-            QImage image = co_await onWorker([&screen, id, cursor = config.showsCursor] {
-                return screen.grabWindow(id, cursor);
-            });
+            QImage image =
+                co_await onWorker([&screen, id, cursor = config.showsCursor] { return screen.grabWindow(id, cursor); });
             co_return image;
         } catch (const ScreenCapture::Gone&) {
             throw KelvError(windowGone);
@@ -236,9 +235,8 @@ Task<QImage> CaptureService::screenshot(CaptureSource source) const
             co_await sleepFor(CaptureWaits::unmappedForGrab);
         const std::uint32_t id = filter.display.displayID;
         const QRect whole(QPoint(0, 0), filter.display.frame.size());
-        image = co_await onWorker([&screen, id, whole, cursor = config.showsCursor] {
-            return screen.grabDisplay(id, whole, cursor);
-        });
+        image = co_await onWorker(
+            [&screen, id, whole, cursor = config.showsCursor] { return screen.grabDisplay(id, whole, cursor); });
     } catch (...) {
         failure = std::current_exception();
     }

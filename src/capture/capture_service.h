@@ -53,7 +53,6 @@ public:
     CaptureVisibility::OwnProcess ownProcess() const;
 
 private:
-
     ScreenCapture& screen_;
     WindowVisibility& windows_;
     MediaAccess& media_;

@@ -20,7 +20,7 @@ struct CaptureSource {
     QSizeF size; // pixels
     std::optional<std::uint32_t> windowID;
     std::optional<QRectF> windowFrame;
-    std::optional<QRectF> windowCrop; // fractions of the window frame
+    std::optional<QRectF> windowCrop;                 // fractions of the window frame
     CaptureFormat outputFormat = CaptureFormat::free; // the recording setup chooses it
 
     bool isWindow() const { return region.displayID == 0; }

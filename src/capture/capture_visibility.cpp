@@ -46,9 +46,8 @@ bool isAllowed(const ShareableWindow& window, const OwnProcess& own)
     if (!window.owningApplication || window.owningApplication->processID != own.processID)
         return false; // another copy of Kelvoran
     const bool including = includesOwnWindows(own);
-    return std::any_of(own.windows.begin(), own.windows.end(), [&](const AppWindow& w) {
-        return w.windowID == window.windowID && isCapturable(w, including);
-    });
+    return std::any_of(own.windows.begin(), own.windows.end(),
+                       [&](const AppWindow& w) { return w.windowID == window.windowID && isCapturable(w, including); });
 }
 
 QList<ShareableWindow> exceptedWindows(const ShareableContent& content, const OwnProcess& own)

@@ -12,6 +12,6 @@ struct ContentFilter {
     ShareableDisplay display; // a display filter's display
     QList<RunningApplication> excludedApplications;
     QList<ShareableWindow> exceptedWindows;
-    QRectF contentRect;          // the window's or the display's extent, in points
+    QRectF contentRect; // the window's or the display's extent, in points
     double pointPixelScale = 1.0;
 };

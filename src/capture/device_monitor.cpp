@@ -56,7 +56,7 @@ CaptureDevice DeviceMonitor::find(MediaType type, const QString& id) const
 void DeviceMonitor::configure(const std::optional<QString>& cameraID, const std::optional<QString>& microphoneID)
 {
     const std::pair<MediaType, std::optional<QString>> wanted[] = {{MediaType::video, cameraID},
-                                                                  {MediaType::audio, microphoneID}};
+                                                                   {MediaType::audio, microphoneID}};
     for (const auto& [type, id] : wanted) {
         if (!id)
             continue;

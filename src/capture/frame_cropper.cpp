@@ -15,8 +15,8 @@ constexpr size_t poolLimit = 12;
 } // namespace
 
 FrameCropper::FrameCropper(QRectF crop, QSizeF size)
-    : crop_(crop), size_(size), pixels_(int(std::trunc(std::clamp(size.width(), 0.0, 1e5))),
-                                        int(std::trunc(std::clamp(size.height(), 0.0, 1e5))))
+    : crop_(crop), size_(size),
+      pixels_(int(std::trunc(std::clamp(size.width(), 0.0, 1e5))), int(std::trunc(std::clamp(size.height(), 0.0, 1e5))))
 {
     const QImage first = pixels_.isEmpty() ? QImage() : QImage(pixels_, QImage::Format_ARGB32_Premultiplied);
     if (first.isNull())

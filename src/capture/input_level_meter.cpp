@@ -14,14 +14,20 @@ QString InputLevelMeter::valueText() const
     return silent() ? QStringLiteral("Silent") : QStringLiteral("%1 dB").arg(decibels());
 }
 
-QString InputLevelMeter::accessibilityLabel() const { return title + QStringLiteral(" input level"); }
+QString InputLevelMeter::accessibilityLabel() const
+{
+    return title + QStringLiteral(" input level");
+}
 
 QString InputLevelMeter::accessibilityValue() const
 {
     return silent() ? QStringLiteral("Silent") : QStringLiteral("%1 decibels").arg(decibels());
 }
 
-bool InputLevelMeter::isLit(int segment) const { return level > double(segment) / segmentCount; }
+bool InputLevelMeter::isLit(int segment) const
+{
+    return level > double(segment) / segmentCount;
+}
 
 InputLevelMeter::Tone InputLevelMeter::tone(int segment)
 {

@@ -36,7 +36,10 @@ QAccessibleInterface* meterAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
 
 } // namespace
 
@@ -74,11 +77,20 @@ QFont InputLevelMeterView::captionFont() const
     return caption;
 }
 
-qreal InputLevelMeterView::rowHeight() const { return QFontMetricsF(captionFont()).height(); }
+qreal InputLevelMeterView::rowHeight() const
+{
+    return QFontMetricsF(captionFont()).height();
+}
 
-QSize InputLevelMeterView::sizeHint() const { return {220, qCeil(rowHeight() + rowSpacing + barHeight)}; }
+QSize InputLevelMeterView::sizeHint() const
+{
+    return {220, qCeil(rowHeight() + rowSpacing + barHeight)};
+}
 
-QSize InputLevelMeterView::minimumSizeHint() const { return {96, sizeHint().height()}; }
+QSize InputLevelMeterView::minimumSizeHint() const
+{
+    return {96, sizeHint().height()};
+}
 
 QRectF InputLevelMeterView::segmentRect(int index) const
 {

@@ -101,8 +101,7 @@ bool QuelnoDemoMode::eventFilter(QObject* watched, QEvent* event)
 void QuelnoDemoMode::screensChanged()
 {
     for (QScreen* screen : QGuiApplication::screens()) {
-        connect(screen, &QScreen::availableGeometryChanged, this, &QuelnoDemoMode::screensChanged,
-                Qt::UniqueConnection);
+        connect(screen, &QScreen::availableGeometryChanged, this, &QuelnoDemoMode::screensChanged, Qt::UniqueConnection);
     }
     rebuildBadges();
 }

@@ -97,7 +97,8 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
     co_await onQueue(queue_, [this] { beginAccepting(); });
     std::exception_ptr refused;
     try {
-        stream_->start([this](MediaSample frame) { queue_.post([this, frame = std::move(frame)] { screenFrame(frame); }); },
+        stream_->start([this](
+                           MediaSample frame) { queue_.post([this, frame = std::move(frame)] { screenFrame(frame); }); },
                        [this](const QString& reason) { streamStopped(reason); });
     } catch (...) {
         refused = std::current_exception();
@@ -109,8 +110,8 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
         });
         std::rethrow_exception(refused);
     }
-    clickMonitor_ = std::make_unique<RecordingClickMonitor>(services_.clicks, services_.screen,
-                                                            services_.ownWindowCapturable);
+    clickMonitor_ =
+        std::make_unique<RecordingClickMonitor>(services_.clicks, services_.screen, services_.ownWindowCapturable);
     const bool watching = clickMonitor_->start(source, [this](int button, double x, double y, double time) {
         queue_.post([this, button, x, y, time] { click(button, x, y, time); });
     });
@@ -309,7 +310,8 @@ Task<Recorder::Result> Recorder::stop()
         result.warnings.append(*warning);
     result.warnings.append(dropped);
     if (!(co_await recordedClicks()))
-        result.warnings.append(QStringLiteral("Mouse click data could not be recorded. The video and audio are still available."));
+        result.warnings.append(
+            QStringLiteral("Mouse click data could not be recorded. The video and audio are still available."));
     QStringList missing;
     for (const auto& [key, writer] : writers_) {
         if (!result.files.contains(key))
@@ -317,8 +319,8 @@ Task<Recorder::Result> Recorder::stop()
     }
     std::sort(missing.begin(), missing.end());
     if (!missing.isEmpty())
-        result.warnings.append(QStringLiteral("No usable samples were received from: ") + missing.join(QStringLiteral(", "))
-                               + QLatin1Char('.'));
+        result.warnings.append(QStringLiteral("No usable samples were received from: ")
+                               + missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
     if (!result.files.contains(screenKey))
         throw KelvError(
             QStringLiteral("No screen frames were captured. Please check screen recording permission and try again."));

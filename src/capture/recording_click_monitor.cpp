@@ -9,7 +9,10 @@ RecordingClickMonitor::RecordingClickMonitor(PointerClicks& clicks, ScreenCaptur
 {
 }
 
-RecordingClickMonitor::~RecordingClickMonitor() { stop(); }
+RecordingClickMonitor::~RecordingClickMonitor()
+{
+    stop();
+}
 
 bool RecordingClickMonitor::start(const CaptureSource& area, Handler handler)
 {

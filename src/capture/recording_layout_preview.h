@@ -13,8 +13,8 @@
 struct RecordingLayoutPreview {
     std::optional<QImage> image; // the latest camera picture; absent while the camera starts
     CameraLayout layout = CameraLayout::screen;
-    int corner = 3;               // corner of the small picture, as CaptureGeometry numbers them
-    double fraction = 0.28;       // width of the small picture as a fraction of the canvas
+    int corner = 3;         // corner of the small picture, as CaptureGeometry numbers them
+    double fraction = 0.28; // width of the small picture as a fraction of the canvas
 
     struct Area {
         enum Kind { screen, camera };

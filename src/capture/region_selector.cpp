@@ -31,11 +31,11 @@ private:
     std::shared_ptr<Pending> pending_;
 };
 
-RegionSelector::Services RegionSelector::servicesFor(const CaptureService &capture, const ShareableContent &content)
+RegionSelector::Services RegionSelector::servicesFor(const CaptureService& capture, const ShareableContent& content)
 {
     Services services;
-    services.displayNumber = [displays = content.displays](QScreen *screen) -> std::optional<std::uint32_t> {
-        for (const ShareableDisplay &display : displays) {
+    services.displayNumber = [displays = content.displays](QScreen* screen) -> std::optional<std::uint32_t> {
+        for (const ShareableDisplay& display : displays) {
             if (display.name == screen->name())
                 return display.displayID;
         }
@@ -43,23 +43,20 @@ RegionSelector::Services RegionSelector::servicesFor(const CaptureService &captu
     };
     services.mainDisplayID = [main = content.mainDisplayID] { return main; };
     // The screen as it is, drawn under the overlay where nothing composites see-through windows.
-    services.still = [&capture, number = services.displayNumber](QScreen *screen) {
+    services.still = [&capture, number = services.displayNumber](QScreen* screen) {
         const std::optional<std::uint32_t> display = number(screen);
         if (!display)
             return QImage();
         try {
             return capture.still(*display, screen->geometry().size() * screen->devicePixelRatio());
-        } catch (const std::exception &) {
+        } catch (const std::exception&) {
             return QImage();
         }
     };
     return services;
 }
 
-RegionSelector::RegionSelector(Services services, QObject *parent)
-    : QObject(parent), services_(std::move(services))
-{
-}
+RegionSelector::RegionSelector(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
 
 RegionSelector::~RegionSelector()
 {
@@ -83,7 +80,7 @@ Task<std::optional<CaptureRegion>> RegionSelector::select(std::optional<double> 
     co_return co_await Completion(pending);
 }
 
-CaptureRegion RegionSelector::regionFor(const QRectF &selection, std::optional<std::uint32_t> displayNumber,
+CaptureRegion RegionSelector::regionFor(const QRectF& selection, std::optional<std::uint32_t> displayNumber,
                                         std::uint32_t mainDisplayID, double scale)
 {
     // Overlays and displays share a top-left origin, so the rectangle carries over as it is.
@@ -94,12 +91,12 @@ void RegionSelector::open(std::optional<double> ratio)
 {
     const std::uint32_t mainDisplay = services_.mainDisplayID ? services_.mainDisplayID() : 0;
     // Every still is taken before the first overlay covers a screen.
-    QList<QPair<QScreen *, QImage>> screens;
-    for (QScreen *screen : QGuiApplication::screens())
+    QList<QPair<QScreen*, QImage>> screens;
+    for (QScreen* screen : QGuiApplication::screens())
         screens.append({screen, services_.still ? services_.still(screen) : QImage()});
 
-    for (const auto &[screen, still] : screens) {
-        auto *overlay = new CaptureOverlay(screen, ratio, still);
+    for (const auto& [screen, still] : screens) {
+        auto* overlay = new CaptureOverlay(screen, ratio, still);
         const std::optional<std::uint32_t> number =
             services_.displayNumber ? services_.displayNumber(screen) : std::nullopt;
         const double scale = screen->devicePixelRatio();
@@ -126,7 +123,7 @@ void RegionSelector::finish(std::optional<CaptureRegion> result)
         return;
     // The report comes from inside one overlay's event handler: hide now, delete later. A
     // hidden overlay takes no more input, and any late report finds no selection running.
-    for (CaptureOverlay *overlay : std::as_const(windows_)) {
+    for (CaptureOverlay* overlay : std::as_const(windows_)) {
         overlay->view()->releaseKeyboard();
         overlay->hide();
         overlay->deleteLater();

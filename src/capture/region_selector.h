@@ -26,17 +26,17 @@ public:
     struct Services {
         // A still of the screen, taken before the overlays open and drawn under them where
         // nothing composites see-through windows. A null image leaves the overlay see-through.
-        std::function<QImage(QScreen *)> still;
+        std::function<QImage(QScreen*)> still;
         // The display identifier of a screen, when it has one.
-        std::function<std::optional<std::uint32_t>(QScreen *)> displayNumber;
+        std::function<std::optional<std::uint32_t>(QScreen*)> displayNumber;
         // The identifier of the main display, for screens without one.
         std::function<std::uint32_t()> mainDisplayID;
     };
 
     // Stills and display numbers from the capture service, for the displays of `content`.
-    static Services servicesFor(const CaptureService &capture, const ShareableContent &content);
+    static Services servicesFor(const CaptureService& capture, const ShareableContent& content);
 
-    explicit RegionSelector(Services services, QObject *parent = nullptr);
+    explicit RegionSelector(Services services, QObject* parent = nullptr);
     ~RegionSelector() override;
 
     // The region the user drags, keeping width / height at `ratio` when one is given, or
@@ -47,10 +47,10 @@ public:
 
     bool isSelecting() const { return bool(continuation_); }
     // The overlays of the running selection, one per screen.
-    const QList<CaptureOverlay *> &windows() const { return windows_; }
+    const QList<CaptureOverlay*>& windows() const { return windows_; }
 
     // The region for a rectangle selected on a screen, in that screen's points.
-    static CaptureRegion regionFor(const QRectF &selection, std::optional<std::uint32_t> displayNumber,
+    static CaptureRegion regionFor(const QRectF& selection, std::optional<std::uint32_t> displayNumber,
                                    std::uint32_t mainDisplayID, double scale);
 
 private:
@@ -61,6 +61,6 @@ private:
     void finish(std::optional<CaptureRegion> result);
 
     Services services_;
-    QList<CaptureOverlay *> windows_;
+    QList<CaptureOverlay*> windows_;
     std::shared_ptr<Pending> continuation_;
 };

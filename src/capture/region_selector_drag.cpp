@@ -15,7 +15,7 @@ void RegionSelectorDrag::press(QPointF point)
     selection_ = QRectF();
 }
 
-void RegionSelectorDrag::drag(QPointF pointer, const QRectF &bounds)
+void RegionSelectorDrag::drag(QPointF pointer, const QRectF& bounds)
 {
     if (!anchor_)
         return;

@@ -19,7 +19,7 @@ public:
     // A press starts a new drag and drops what was selected before.
     void press(QPointF point);
     // Follows the pointer, stopping at the edges of `bounds`; nothing happens before a press.
-    void drag(QPointF pointer, const QRectF &bounds);
+    void drag(QPointF pointer, const QRectF& bounds);
     // What a release reports: the selection when it is more than 8 points each way, else
     // nothing, and the small selection stays drawn until the next press.
     std::optional<QRectF> release() const;

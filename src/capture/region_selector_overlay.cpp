@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWindow>
 
-CaptureOverlay::CaptureOverlay(QScreen *screen, std::optional<double> ratio, QImage backdrop)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+CaptureOverlay::CaptureOverlay(QScreen* screen, std::optional<double> ratio, QImage backdrop)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                           | Qt::NoDropShadowWindowHint)
 {
     setWindowTitle(QStringLiteral("Kelvoran region selection"));
     const bool seeThrough = backdrop.isNull();
@@ -22,12 +22,12 @@ CaptureOverlay::CaptureOverlay(QScreen *screen, std::optional<double> ratio, QIm
     view_->setGeometry(rect());
 }
 
-void CaptureOverlay::resizeEvent(QResizeEvent *)
+void CaptureOverlay::resizeEvent(QResizeEvent*)
 {
     view_->setGeometry(rect());
 }
 
-void CaptureOverlay::showEvent(QShowEvent *)
+void CaptureOverlay::showEvent(QShowEvent*)
 {
     activateWindow();
     view_->setFocus(Qt::OtherFocusReason);
@@ -41,7 +41,7 @@ void CaptureOverlay::grabKeyboardWhenMapped(int attemptsLeft)
     if (!isVisible())
         return;
     view_->grabKeyboard();
-    QWindow *window = windowHandle();
+    QWindow* window = windowHandle();
     if (window && window->setKeyboardGrabEnabled(true)) {
         hasKeyboard_ = true;
         return;

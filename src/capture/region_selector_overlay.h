@@ -14,19 +14,19 @@ class RegionView;
 class CaptureOverlay : public QWidget {
     Q_OBJECT
 public:
-    CaptureOverlay(QScreen *screen, std::optional<double> ratio, QImage backdrop);
+    CaptureOverlay(QScreen* screen, std::optional<double> ratio, QImage backdrop);
 
-    RegionView *view() const { return view_; }
+    RegionView* view() const { return view_; }
     // Whether the X server gave this window the keyboard.
     bool hasKeyboard() const { return hasKeyboard_; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void grabKeyboardWhenMapped(int attemptsLeft);
 
-    RegionView *view_ = nullptr;
+    RegionView* view_ = nullptr;
     bool hasKeyboard_ = false;
 };

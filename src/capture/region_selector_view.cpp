@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-RegionView::RegionView(std::optional<double> ratio, QImage backdrop, QWidget *parent)
+RegionView::RegionView(std::optional<double> ratio, QImage backdrop, QWidget* parent)
     : QWidget(parent), drag_(ratio), backdrop_(std::move(backdrop))
 {
     setCursor(Qt::CrossCursor);
@@ -17,7 +17,7 @@ RegionView::RegionView(std::optional<double> ratio, QImage backdrop, QWidget *pa
         setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void RegionView::paintEvent(QPaintEvent *)
+void RegionView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
@@ -52,7 +52,7 @@ void RegionView::paintEvent(QPaintEvent *)
     paintHint(painter);
 }
 
-void RegionView::paintHint(QPainter &painter)
+void RegionView::paintHint(QPainter& painter)
 {
     QFont font = this->font();
     font.setPixelSize(int(RegionSelectorHint::fontSize));
@@ -71,7 +71,7 @@ void RegionView::paintHint(QPainter &painter)
     painter.drawText(RegionSelectorHint::textBox(pill, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-void RegionView::mousePressEvent(QMouseEvent *event)
+void RegionView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -79,7 +79,7 @@ void RegionView::mousePressEvent(QMouseEvent *event)
     update();
 }
 
-void RegionView::mouseMoveEvent(QMouseEvent *event)
+void RegionView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
@@ -87,7 +87,7 @@ void RegionView::mouseMoveEvent(QMouseEvent *event)
     update();
 }
 
-void RegionView::mouseReleaseEvent(QMouseEvent *event)
+void RegionView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -95,7 +95,7 @@ void RegionView::mouseReleaseEvent(QMouseEvent *event)
         report(selection);
 }
 
-void RegionView::keyPressEvent(QKeyEvent *event)
+void RegionView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
         report(std::nullopt);

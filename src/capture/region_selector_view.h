@@ -16,22 +16,22 @@ class RegionView : public QWidget {
 public:
     // `backdrop` is a still of the screen to draw under the dimming; without one the view
     // is see-through and dims whatever lies below it.
-    RegionView(std::optional<double> ratio, QImage backdrop, QWidget *parent = nullptr);
+    RegionView(std::optional<double> ratio, QImage backdrop, QWidget* parent = nullptr);
 
     std::function<void(std::optional<QRectF>)> done;
 
-    const RegionSelectorDrag &drag() const { return drag_; }
+    const RegionSelectorDrag& drag() const { return drag_; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void report(std::optional<QRectF> selection);
-    void paintHint(class QPainter &painter);
+    void paintHint(class QPainter& painter);
 
     RegionSelectorDrag drag_;
     QImage backdrop_;

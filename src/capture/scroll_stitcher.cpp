@@ -12,16 +12,15 @@ namespace ScrollStitcher {
 
 namespace {
 
-const char *const changedSizeMessage =
-    "The capture area changed size. Finish this screenshot and start another.";
-const char *const sameFrameMessage =
+const char* const changedSizeMessage = "The capture area changed size. Finish this screenshot and start another.";
+const char* const sameFrameMessage =
     "This looks like the same frame. Scroll down, leaving some overlap, then add it again.";
-const char *const alignmentMessage =
+const char* const alignmentMessage =
     "Could not align these frames reliably. Scroll back slightly so more of the previous frame is "
     "visible. Sticky headers or animation can prevent stitching.";
-const char *const heightLimitMessage =
+const char* const heightLimitMessage =
     "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
-const char *const cropMessage = "The next frame could not be cropped.";
+const char* const cropMessage = "The next frame could not be cropped.";
 
 // A score at or above this means the frames do not line up.
 constexpr double worstAcceptedScore = 15.0;
@@ -41,14 +40,15 @@ QList<int> sampledColumns(int width)
 // The bottom `rows` rows of `frame`. When they are most of the frame they are shared with
 // it rather than copied, which saves writing them into fresh memory; a thin strip is
 // copied, so a page of many small steps does not hold on to whole frames.
-QImage bottomRows(const QImage &frame, int rows)
+QImage bottomRows(const QImage& frame, int rows)
 {
     const int top = frame.height() - rows;
     if (2 * rows < frame.height())
         return frame.copy(0, top, frame.width(), rows);
-    auto *pixels = new QImage(frame); // keeps the shared rows alive as long as the strip
-    QImage strip(pixels->constScanLine(top), pixels->width(), rows, pixels->bytesPerLine(), pixels->format(),
-                 [](void *kept) { delete static_cast<QImage *>(kept); }, pixels);
+    auto* pixels = new QImage(frame); // keeps the shared rows alive as long as the strip
+    QImage strip(
+        pixels->constScanLine(top), pixels->width(), rows, pixels->bytesPerLine(), pixels->format(),
+        [](void* kept) { delete static_cast<QImage*>(kept); }, pixels);
     if (strip.isNull())
         delete pixels;
     return strip;
@@ -56,7 +56,7 @@ QImage bottomRows(const QImage &frame, int rows)
 
 } // namespace
 
-GreyFrame greyFrame(const QImage &frame)
+GreyFrame greyFrame(const QImage& frame)
 {
     GreyFrame grey;
     grey.width = frame.width();
@@ -74,16 +74,16 @@ GreyFrame greyFrame(const QImage &frame)
                               : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (pixels.isNull())
         return grey;
-    auto *out = reinterpret_cast<uchar *>(grey.grey.data());
+    auto* out = reinterpret_cast<uchar*>(grey.grey.data());
     for (int y = 0; y < grey.height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         for (int c : grey.columns)
             *out++ = uchar(qGray(line[c]));
     }
     return grey;
 }
 
-double score(const GreyFrame &previous, const GreyFrame &next, int overlap)
+double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
 {
     if (overlap <= 0)
         return 0;
@@ -91,16 +91,16 @@ double score(const GreyFrame &previous, const GreyFrame &next, int overlap)
     const int k = std::min(overlap, height);
     const qsizetype columns = std::min(previous.columns.size(), next.columns.size());
     const int rowStep = k < 50 ? 1 : k / 50;
-    const auto *a = reinterpret_cast<const uchar *>(previous.grey.constData());
-    const auto *b = reinterpret_cast<const uchar *>(next.grey.constData());
+    const auto* a = reinterpret_cast<const uchar*>(previous.grey.constData());
+    const auto* b = reinterpret_cast<const uchar*>(next.grey.constData());
     const qsizetype aStride = previous.columns.size();
     const qsizetype bStride = next.columns.size();
 
     long long sum = 0;
     long long samples = 0;
     for (int r = 0; r < k; r += rowStep) {
-        const uchar *below = a + qsizetype(previous.height - k + r) * aStride;
-        const uchar *above = b + qsizetype(r) * bStride;
+        const uchar* below = a + qsizetype(previous.height - k + r) * aStride;
+        const uchar* above = b + qsizetype(r) * bStride;
         for (qsizetype c = 0; c < columns; ++c)
             sum += std::abs(int(below[c]) - int(above[c]));
         samples += columns;
@@ -117,7 +117,7 @@ SearchPlan searchPlan(int height)
     return plan;
 }
 
-Overlap findOverlap(const GreyFrame &previous, const GreyFrame &next)
+Overlap findOverlap(const GreyFrame& previous, const GreyFrame& next)
 {
     const int h = next.height;
     const SearchPlan plan = searchPlan(h);
@@ -139,7 +139,7 @@ Overlap findOverlap(const GreyFrame &previous, const GreyFrame &next)
     return best;
 }
 
-StitchedImage stitch(const StitchedImage &current, const QImage &previous, const QImage &next)
+StitchedImage stitch(const StitchedImage& current, const QImage& previous, const QImage& next)
 {
     if (previous.size() != next.size())
         throw KelvError(changedSizeMessage);

@@ -13,17 +13,17 @@ namespace ScrollStitcher {
 
 // Grey levels of a frame at the columns the score looks at, every row, row 0 at the top.
 struct GreyFrame {
-    int width = 0;  // of the frame
+    int width = 0; // of the frame
     int height = 0;
     QList<int> columns; // the sampled columns, left to right
     QByteArray grey;    // height rows of columns.size() bytes
 };
-GreyFrame greyFrame(const QImage &frame);
+GreyFrame greyFrame(const QImage& frame);
 
 // Mean absolute grey difference between the bottom `overlap` rows of `previous` and the top
 // `overlap` rows of `next`, on a grid of at most 99 rows and the columns of greyFrame.
 // The outer tenth of the width on each side is never looked at.
-double score(const GreyFrame &previous, const GreyFrame &next, int overlap);
+double score(const GreyFrame& previous, const GreyFrame& next, int overlap);
 
 // How the overlap search walks a frame `height` rows high.
 struct SearchPlan {
@@ -38,12 +38,12 @@ struct Overlap {
     int rows = 0;
     double score = 0;
 };
-Overlap findOverlap(const GreyFrame &previous, const GreyFrame &next);
+Overlap findOverlap(const GreyFrame& previous, const GreyFrame& next);
 
 inline constexpr int maximumHeight = 40000;
 
 // `current` with the rows of `next` that lie below `previous`. Throws KelvError when the
 // frames cannot be stitched; `current` stays as it was.
-StitchedImage stitch(const StitchedImage &current, const QImage &previous, const QImage &next);
+StitchedImage stitch(const StitchedImage& current, const QImage& previous, const QImage& next);
 
 } // namespace ScrollStitcher

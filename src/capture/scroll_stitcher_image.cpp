@@ -11,7 +11,7 @@ namespace {
 
 // Strips count in pixels only: a frame grabbed on a high-density screen still adds its
 // pixel rows one for one.
-QImage asPixels(const QImage &image)
+QImage asPixels(const QImage& image)
 {
     QImage pixels = image;
     pixels.setDevicePixelRatio(1.0);
@@ -20,26 +20,26 @@ QImage asPixels(const QImage &image)
 
 } // namespace
 
-StitchedImage::StitchedImage(const QImage &firstFrame)
+StitchedImage::StitchedImage(const QImage& firstFrame)
     : last_(std::make_shared<const Strip>(Strip{asPixels(firstFrame), nullptr, firstFrame.height(), 0}))
 {
 }
 
-StitchedImage StitchedImage::appended(const QImage &rows) const
+StitchedImage StitchedImage::appended(const QImage& rows) const
 {
     if (!last_)
         return StitchedImage(rows);
-    return StitchedImage(std::make_shared<const Strip>(
-        Strip{asPixels(rows), last_, last_->bottom + rows.height(), last_->index + 1}));
+    return StitchedImage(
+        std::make_shared<const Strip>(Strip{asPixels(rows), last_, last_->bottom + rows.height(), last_->index + 1}));
 }
 
 QImage StitchedImage::image() const
 {
     if (!last_)
         return {};
-    QList<const Strip *> strips;
+    QList<const Strip*> strips;
     strips.reserve(stripCount());
-    for (const Strip *s = last_.get(); s; s = s->above.get())
+    for (const Strip* s = last_.get(); s; s = s->above.get())
         strips.prepend(s);
 
     const QImage::Format format = strips.first()->strip.format() == QImage::Format_RGB32
@@ -49,10 +49,10 @@ QImage StitchedImage::image() const
     if (page.isNull())
         return {};
     // Rows are copied over whole; only a strip narrower than the page leaves pixels unset.
-    if (std::any_of(strips.cbegin(), strips.cend(), [&](const Strip *s) { return s->strip.width() < page.width(); }))
+    if (std::any_of(strips.cbegin(), strips.cend(), [&](const Strip* s) { return s->strip.width() < page.width(); }))
         page.fill(Qt::transparent);
     int y = 0;
-    for (const Strip *s : strips) {
+    for (const Strip* s : strips) {
         const QImage strip = s->strip.convertToFormat(format);
         const qsizetype bytes = qsizetype(std::min(strip.width(), page.width())) * 4;
         for (int row = 0; row < strip.height(); ++row)

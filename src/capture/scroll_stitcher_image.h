@@ -14,10 +14,10 @@ class StitchedImage {
 public:
     StitchedImage() = default;
     // Starts from the first frame; its size in pixels is the image's size.
-    explicit StitchedImage(const QImage &firstFrame);
+    explicit StitchedImage(const QImage& firstFrame);
 
     // This image with `rows` (as wide as the first frame) added below it.
-    StitchedImage appended(const QImage &rows) const;
+    StitchedImage appended(const QImage& rows) const;
 
     bool isNull() const { return !last_; }
     int width() const { return last_ ? last_->strip.width() : 0; }

@@ -23,7 +23,10 @@ KelvError writerError(const TrackFile& file, const char* fallback)
 
 } // namespace
 
-TrackWriter::TrackWriter(QString url, bool video, TrackFiles& files) : url_(std::move(url)), video_(video), files_(files) {}
+TrackWriter::TrackWriter(QString url, bool video, TrackFiles& files)
+    : url_(std::move(url)), video_(video), files_(files)
+{
+}
 
 TrackWriter::~TrackWriter() = default;
 

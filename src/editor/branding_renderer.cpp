@@ -104,8 +104,8 @@ QImage apply(const QImage& image, const std::optional<CaptureBranding>& branding
         return image;
     QImage result = image.copy();
     if (result.isNull())
-        throw KelvError(QStringLiteral(
-            "There is not enough memory to add the watermark. Close other programs and try again."));
+        throw KelvError(
+            QStringLiteral("There is not enough memory to add the watermark. Close other programs and try again."));
     QPainter painter(&result);
     draw(painter, branding, QRectF(QPointF(0, 0), result.deviceIndependentSize()));
     return result;
@@ -130,8 +130,8 @@ QByteArray importLogo(const QString& path)
     const QSize natural = reader.size();
     if (natural.isValid() && std::max(natural.width(), natural.height()) > longestLogoSide) {
         const double scale = double(longestLogoSide) / std::max(natural.width(), natural.height());
-        reader.setScaledSize(QSize(std::max(1, qRound(natural.width() * scale)),
-                                   std::max(1, qRound(natural.height() * scale))));
+        reader.setScaledSize(
+            QSize(std::max(1, qRound(natural.width() * scale)), std::max(1, qRound(natural.height() * scale))));
     }
     QImage logo = reader.read();
     if (logo.isNull())

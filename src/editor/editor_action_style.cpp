@@ -18,9 +18,15 @@ struct EditorActionStyle::Label {
 
 namespace {
 
-QColor grey(qreal white) { return QColor::fromRgbF(white, white, white); }
+QColor grey(qreal white)
+{
+    return QColor::fromRgbF(white, white, white);
+}
 
-bool isDark(const QStyleOption& option) { return option.palette.color(QPalette::Window).lightnessF() < 0.5; }
+bool isDark(const QStyleOption& option)
+{
+    return option.palette.color(QPalette::Window).lightnessF() < 0.5;
+}
 
 // An icon painted in one colour: symbols take the label's colour like text does.
 QPixmap tinted(const QIcon& icon, const QSize& size, qreal ratio, const QColor& color)
@@ -63,23 +69,19 @@ QPainterPath EditorActionStyle::chipPath(const QRectF& rect, qreal radius)
     path.moveTo(l + 1.52866 * r, t);
     path.lineTo(rt - 1.52866 * r, t);
     path.cubicTo(rt - 1.08849 * r, t, rt - 0.86840 * r, t, rt - 0.66993 * r, t + 0.06359 * r);
-    path.cubicTo(rt - 0.37357 * r, t + 0.18549 * r, rt - 0.18549 * r, t + 0.37357 * r, rt - 0.06359 * r,
-                 t + 0.66993 * r);
+    path.cubicTo(rt - 0.37357 * r, t + 0.18549 * r, rt - 0.18549 * r, t + 0.37357 * r, rt - 0.06359 * r, t + 0.66993 * r);
     path.cubicTo(rt, t + 0.86840 * r, rt, t + 1.08849 * r, rt, t + 1.52866 * r);
     path.lineTo(rt, b - 1.52866 * r);
     path.cubicTo(rt, b - 1.08849 * r, rt, b - 0.86840 * r, rt - 0.06359 * r, b - 0.66993 * r);
-    path.cubicTo(rt - 0.18549 * r, b - 0.37357 * r, rt - 0.37357 * r, b - 0.18549 * r, rt - 0.66993 * r,
-                 b - 0.06359 * r);
+    path.cubicTo(rt - 0.18549 * r, b - 0.37357 * r, rt - 0.37357 * r, b - 0.18549 * r, rt - 0.66993 * r, b - 0.06359 * r);
     path.cubicTo(rt - 0.86840 * r, b, rt - 1.08849 * r, b, rt - 1.52866 * r, b);
     path.lineTo(l + 1.52866 * r, b);
     path.cubicTo(l + 1.08849 * r, b, l + 0.86840 * r, b, l + 0.66993 * r, b - 0.06359 * r);
-    path.cubicTo(l + 0.37357 * r, b - 0.18549 * r, l + 0.18549 * r, b - 0.37357 * r, l + 0.06359 * r,
-                 b - 0.66993 * r);
+    path.cubicTo(l + 0.37357 * r, b - 0.18549 * r, l + 0.18549 * r, b - 0.37357 * r, l + 0.06359 * r, b - 0.66993 * r);
     path.cubicTo(l, b - 0.86840 * r, l, b - 1.08849 * r, l, b - 1.52866 * r);
     path.lineTo(l, t + 1.52866 * r);
     path.cubicTo(l, t + 1.08849 * r, l, t + 0.86840 * r, l + 0.06359 * r, t + 0.66993 * r);
-    path.cubicTo(l + 0.18549 * r, t + 0.37357 * r, l + 0.37357 * r, t + 0.18549 * r, l + 0.66993 * r,
-                 t + 0.06359 * r);
+    path.cubicTo(l + 0.18549 * r, t + 0.37357 * r, l + 0.37357 * r, t + 0.18549 * r, l + 0.66993 * r, t + 0.06359 * r);
     path.cubicTo(l + 0.86840 * r, t, l + 1.08849 * r, t, l + 1.52866 * r, t);
     path.closeSubpath();
     return path;
@@ -114,8 +116,7 @@ void EditorActionStyle::polish(QWidget* widget)
         tool->setAutoRaise(false);
 }
 
-void EditorActionStyle::drawLabel(QPainter* painter, const QRect& area, const Label& label,
-                                  const QColor& color) const
+void EditorActionStyle::drawLabel(QPainter* painter, const QRect& area, const Label& label, const QColor& color) const
 {
     const bool icon = label.showIcon && !label.icon.isNull();
     const bool text = label.showText && !label.text.isEmpty();
@@ -158,8 +159,7 @@ void EditorActionStyle::drawChip(QPainter* painter, const QStyleOption& option, 
         p.setPen(QPen(chip.border, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(chipPath(local.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
-        drawLabel(&p,
-                  local.toRect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+        drawLabel(&p, local.toRect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
                   label, chip.label);
     }
     painter->save();
@@ -182,8 +182,8 @@ void EditorActionStyle::drawControl(ControlElement element, const QStyleOption* 
     drawChip(painter, plain, Label{button->text, button->icon, button->iconSize, true, true});
 }
 
-void EditorActionStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                           QPainter* painter, const QWidget* widget) const
+void EditorActionStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                           const QWidget* widget) const
 {
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (control != CC_ToolButton || !tool) {

@@ -108,8 +108,7 @@ class Recursive {
 public:
     explicit Recursive(double sigma)
     {
-        const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.96330
-                                      : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
+        const double q = sigma >= 2.5 ? 0.98711 * sigma - 0.96330 : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * sigma);
         const double q2 = q * q, q3 = q2 * q;
         const double b0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
         a1_ = (2.44413 * q + 2.85619 * q2 + 1.26661 * q3) / b0;
@@ -182,13 +181,16 @@ struct Alpha {
     static void store(const float* in, uchar* line, int x) { line[x] = uchar(std::clamp(in[0] + 0.5f, 0.0f, 255.0f)); }
 };
 
-std::size_t roundUpToFour(std::size_t n) { return (n + 3) / 4 * 4; }
+std::size_t roundUpToFour(std::size_t n)
+{
+    return (n + 3) / 4 * 4;
+}
 
 // Rows are blurred sideways this many at a time, laid out position by position, so that one
 // pass of the filter serves all of them with vector arithmetic.
 constexpr int rowsPerBlock = 16;
 
-template<typename Format>
+template <typename Format>
 QImage blur(const QImage& image, const QRect& region, double sigma, QImage::Format outputFormat)
 {
     constexpr int c = Format::channels;

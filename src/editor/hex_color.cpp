@@ -29,8 +29,8 @@ std::optional<qint64> parseHex(QStringView text)
     }
     if (text.isEmpty())
         return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit =
+        negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 value = 0;
     for (QChar c : text) {
         const int digit = hexDigit(c);

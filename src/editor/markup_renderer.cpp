@@ -66,7 +66,10 @@ void paste(QImage& target, const QImage& piece, const QPoint& at)
         memcpy(target.scanLine(at.y() + y) + qsizetype(at.x()) * 4, piece.constScanLine(y), bytes);
 }
 
-bool isLens(const Markup& mark) { return mark.tool == MarkupTool::magnify; }
+bool isLens(const Markup& mark)
+{
+    return mark.tool == MarkupTool::magnify;
+}
 
 // A picture to draw on with `base`'s pixels that nobody else holds: painting a shared image
 // would copy it behind our back, and that copy could fail silently.
@@ -179,8 +182,7 @@ LensPicture lensPicture(const QImage& base, const QList<Markup>& marks)
 
 QImage blurred(const QImage& source, const QList<Markup>& marks)
 {
-    const bool any = std::any_of(marks.begin(), marks.end(),
-                                 [](const Markup& m) { return m.tool == MarkupTool::blur; });
+    const bool any = std::any_of(marks.begin(), marks.end(), [](const Markup& m) { return m.tool == MarkupTool::blur; });
     if (!any)
         return source;
     if (source.isNull())
@@ -229,8 +231,8 @@ QRectF bounds(const Markup& mark, const QRectF& r)
         minY = std::min(minY, p.y()), maxY = std::max(maxY, p.y());
     }
     const QPointF topLeft = mapPoint({minX, minY}, r), bottomRight = mapPoint({maxX, maxY}, r);
-    return QRectF(topLeft, QSizeF(std::max(12.0, bottomRight.x() - topLeft.x()),
-                                  std::max(12.0, bottomRight.y() - topLeft.y())));
+    return QRectF(topLeft,
+                  QSizeF(std::max(12.0, bottomRight.x() - topLeft.x()), std::max(12.0, bottomRight.y() - topLeft.y())));
 }
 
 QPainterPath markerPath(const QString& shape, const QRectF& q)

@@ -41,7 +41,10 @@ double strokeWidth(const Markup& mark, const QRectF& r)
     return std::max(2.0, r.width() * clampedOr(mark.width, 0, 0.25, Markup::defaultWidth));
 }
 
-double badgeDiameter(double stroke) { return std::max(9.0 * stroke, 28.0); }
+double badgeDiameter(double stroke)
+{
+    return std::max(9.0 * stroke, 28.0);
+}
 
 std::optional<QRectF> lensSample(const Markup& mark, const QRectF& r)
 {
@@ -94,9 +97,15 @@ bool castsShadow(MarkupTool tool)
     }
 }
 
-QPen roundPen(const Geometry& g) { return QPen(g.color, g.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen roundPen(const Geometry& g)
+{
+    return QPen(g.color, g.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
-double arrowHead(double stroke) { return std::max(12.0, 4.0 * stroke); }
+double arrowHead(double stroke)
+{
+    return std::max(12.0, 4.0 * stroke);
+}
 
 void drawArrow(QPainter& painter, const Geometry& g)
 {
@@ -112,7 +121,7 @@ void drawArrow(QPainter& painter, const Geometry& g)
 
 // Rectangles and ellipses: filled with the style's fill colour and outlined when asked,
 // outlined only when not filled.
-template<typename Shape>
+template <typename Shape>
 void drawShape(QPainter& painter, const Geometry& g, const MarkupStyle& style, Shape shape)
 {
     if (style.fill) {
@@ -269,7 +278,7 @@ QRectF paintedArea(const Markup& mark, const MarkupStyle& style, const Geometry&
 
 struct Shadow {
     QColor color;
-    double blur;   // in drawing-space units
+    double blur; // in drawing-space units
     QPointF offset;
 };
 
@@ -300,10 +309,9 @@ bool drawWithShadow(QPainter& painter, const Markup& mark, const MarkupStyle& st
     const QPaintDevice* device = painter.device();
     const QRect deviceRect(0, 0, device->width() * device->devicePixelRatio(),
                            device->height() * device->devicePixelRatio());
-    const QRect reachable = deviceRect.adjusted(-spread - int(std::abs(offset.x())) - 1,
-                                                -spread - int(std::abs(offset.y())) - 1,
-                                                spread + int(std::abs(offset.x())) + 1,
-                                                spread + int(std::abs(offset.y())) + 1);
+    const QRect reachable =
+        deviceRect.adjusted(-spread - int(std::abs(offset.x())) - 1, -spread - int(std::abs(offset.y())) - 1,
+                            spread + int(std::abs(offset.x())) + 1, spread + int(std::abs(offset.y())) + 1);
     const QRect area = toDevice.mapRect(paintedArea(mark, style, g, r)).toAlignedRect().intersected(reachable);
     if (area.isEmpty())
         return true;

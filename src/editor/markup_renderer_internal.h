@@ -20,10 +20,10 @@ namespace MarkupRenderer::detail {
 
 // The values every tool drawing starts from.
 struct Geometry {
-    QPointF start;  // first point in the drawing space
-    QPointF end;    // last point
-    QRectF box;     // spanned by start and end
-    double stroke;  // line width, at least 2
+    QPointF start; // first point in the drawing space
+    QPointF end;   // last point
+    QRectF box;    // spanned by start and end
+    double stroke; // line width, at least 2
     QColor color;
 };
 // What lenses enlarge: a picture covering the normalized part `part` of the image.

@@ -91,7 +91,10 @@ QPainterPath glyphOutlines(const QTextLayout& layout, const QPointF& origin)
     return path;
 }
 
-QFont badgeFont(double diameter) { return systemFont(diameter / 2, QFont::Bold); }
+QFont badgeFont(double diameter)
+{
+    return systemFont(diameter / 2, QFont::Bold);
+}
 
 } // namespace
 

@@ -5,7 +5,6 @@
 #include "library/library.h"
 #include "model/timeline.h"
 
-
 CaptureGridModel::CaptureGridModel(Library& library, const CaptureTextIndex* index, QObject* parent)
     : QAbstractListModel(parent), library_(library), index_(index)
 {

@@ -59,7 +59,7 @@ QString packageName(const QString& projectName, const QDateTime& projectDate)
 bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
 } // namespace CaptureNames

@@ -72,8 +72,8 @@ std::optional<QImage> flattened(const QString& file, const CaptureProject& proje
     const std::optional<QImage> image = Library::readThumbnail(file);
     if (!image)
         return std::nullopt;
-    QImage result = BrandingRenderer::apply(MarkupRenderer::render(*image, project.annotations, project.crop),
-                                            project.branding);
+    QImage result =
+        BrandingRenderer::apply(MarkupRenderer::render(*image, project.annotations, project.crop), project.branding);
     if (result.isNull())
         return std::nullopt;
     return result;
@@ -109,7 +109,7 @@ CaptureTextIndex::Entry CaptureTextIndex::Entry::fromJson(const JsonReader& read
 QString CaptureTextIndex::defaultStorage()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Kelvoran/Search/text-index.json");
+           + QStringLiteral("/Kelvoran/Search/text-index.json");
 }
 
 CaptureTextIndex::CaptureTextIndex(TextRecognizer& recognizer, const std::optional<QString>& storage, QObject* parent)
@@ -321,7 +321,7 @@ bool CaptureTextIndex::save(bool createFolder) const
     }
     QSaveFile file(storage_);
     return file.open(QIODevice::WriteOnly) && file.setPermissions(ownerFile) && file.write(bytes) == bytes.size()
-        && file.commit();
+           && file.commit();
 }
 
 void CaptureTextIndex::setEntries(Entries entries)

@@ -31,5 +31,5 @@ bool FoldedText::contains(const FoldedText& needle) const
     // UTF-8 never matches part of a character, so a byte match is a character match.
     const std::string_view haystack(bytes_.constData(), std::size_t(bytes_.size()));
     return haystack.find(std::string_view(needle.bytes_.constData(), std::size_t(needle.bytes_.size())))
-        != std::string_view::npos;
+           != std::string_view::npos;
 }

@@ -85,7 +85,8 @@ void verifyCopy(const QString& source, const QString& copy)
     const QStringList sourceFiles = regularFiles(source);
     const QStringList copyFiles = regularFiles(copy);
     if (sourceFiles != copyFiles)
-        throw KelvError(QStringLiteral("A project already exists with different files. The original library is unchanged."));
+        throw KelvError(
+            QStringLiteral("A project already exists with different files. The original library is unchanged."));
     const QDir sourceDir(QFileInfo(source).canonicalFilePath());
     const QDir copyDir(QFileInfo(copy).canonicalFilePath());
     for (const QString& relative : sourceFiles) {
@@ -115,8 +116,8 @@ void copyFolder(const QString& source, const QString& destination)
         } else if (entry.isFile()) {
             QFile file(entry.filePath());
             if (!file.copy(target))
-                throw KelvError(QStringLiteral("The file “%1” could not be copied (%2).")
-                                    .arg(entry.filePath(), file.errorString()));
+                throw KelvError(
+                    QStringLiteral("The file “%1” could not be copied (%2).").arg(entry.filePath(), file.errorString()));
         }
         // Sockets, pipes and devices are no part of a capture and reading them could block.
     }

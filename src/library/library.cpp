@@ -17,8 +17,7 @@ QString Library::recordsKey(const QString& root)
 
 QString Library::defaultLegacyRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Kelvoran/Library");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kelvoran/Library");
 }
 
 void Library::start(const std::optional<QString>& givenRoot, Loading loading)
@@ -45,7 +44,8 @@ void Library::start(const std::optional<QString>& givenRoot, Loading loading)
 void Library::checkWritable(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
-        throw KelvError(QStringLiteral("Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings."));
+        throw KelvError(
+            QStringLiteral("Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings."));
     const QString probe = QDir(folder).filePath(QStringLiteral(".kelvoran-write-check-")
                                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     try {
@@ -55,7 +55,8 @@ void Library::checkWritable(const QString& folder)
     }
     QFile written(probe);
     if (!written.remove())
-        throw KelvError(QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, written.errorString()));
+        throw KelvError(
+            QStringLiteral("The capture folder “%1” cannot be written to (%2).").arg(folder, written.errorString()));
 }
 
 void Library::saveBookmark(const QString& folder)

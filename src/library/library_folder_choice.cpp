@@ -134,8 +134,8 @@ void Library::choose(const QString& selected)
     settle();
     const QString chosen = QDir::cleanPath(QFileInfo(selected).absoluteFilePath());
     const QString target = QFileInfo(chosen).fileName() == QLatin1String("Kelvoran")
-        ? chosen
-        : QDir(chosen).filePath(QStringLiteral("Kelvoran"));
+                               ? chosen
+                               : QDir(chosen).filePath(QStringLiteral("Kelvoran"));
 
     const QString resolvedTarget = resolvedPath(target);
     const QString resolvedFallback = resolvedPath(legacyRoot_);
@@ -225,9 +225,9 @@ void Library::moveLibrary(const QString& target)
         }
         const QString source = folder(project);
         const bool video = project.isVideo();
-        const QString name = video ? QFileInfo(source).fileName()
-                                   : project.id.toString(QUuid::WithoutBraces).toUpper();
-        const QString destination = QDir(project.kind == QLatin1String("image") ? screenshots : recordings).filePath(name);
+        const QString name = video ? QFileInfo(source).fileName() : project.id.toString(QUuid::WithoutBraces).toUpper();
+        const QString destination =
+            QDir(project.kind == QLatin1String("image") ? screenshots : recordings).filePath(name);
         if (QDir::cleanPath(source) == QDir::cleanPath(destination))
             continue;
         makeFolder(QFileInfo(destination).absolutePath());

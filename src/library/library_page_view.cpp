@@ -87,13 +87,14 @@ public:
         const QRect box = area.adjusted(8, 8, -8, -8).toAlignedRect();
         const qreal ratio = painter->device()->devicePixelRatioF();
         QImage image;
-        const ThumbnailCache::State state =
-            thumbnails_.picture(project.id, library_.thumbnailFile(project), (QSizeF(box.size()) * ratio).toSize(), &image);
+        const ThumbnailCache::State state = thumbnails_.picture(project.id, library_.thumbnailFile(project),
+                                                                (QSizeF(box.size()) * ratio).toSize(), &image);
         if (state == ThumbnailCache::State::ready) {
-            const QSizeF shown = (QSizeF(image.size()) / ratio).scaled(QSizeF(box.size()), Qt::KeepAspectRatio)
+            const QSizeF shown = (QSizeF(image.size()) / ratio)
+                                     .scaled(QSizeF(box.size()), Qt::KeepAspectRatio)
                                      .boundedTo(QSizeF(image.size()) / ratio * 1.1);
-            const QRectF target(box.left() + (box.width() - shown.width()) / 2, box.top() + (box.height() - shown.height()) / 2,
-                                shown.width(), shown.height());
+            const QRectF target(box.left() + (box.width() - shown.width()) / 2,
+                                box.top() + (box.height() - shown.height()) / 2, shown.width(), shown.height());
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->drawImage(target, image);
         } else if (state == ThumbnailCache::State::missing) {
@@ -107,7 +108,8 @@ public:
             const QString length = index.data(CaptureGridModel::DurationRole).toString();
             const QFontMetricsF metrics(badgeFont);
             const QSizeF size(metrics.horizontalAdvance(length) + 10, metrics.height() + 10);
-            const QRectF badge(area.right() - 10 - size.width(), area.bottom() - 10 - size.height(), size.width(), size.height());
+            const QRectF badge(area.right() - 10 - size.width(), area.bottom() - 10 - size.height(), size.width(),
+                               size.height());
             QPainterPath pill;
             pill.addRoundedRect(badge, 5, 5);
             QColor tint = palette.color(QPalette::Base);
@@ -130,7 +132,8 @@ public:
         painter->setFont(caption);
         painter->setPen(palette.color(QPalette::PlaceholderText));
         painter->drawText(kind, Qt::AlignLeft | Qt::AlignVCenter,
-                          (project.isVideo() ? QStringLiteral("▶ ") : QStringLiteral("▣ ")) + index.data(CaptureGridModel::KindRole).toString());
+                          (project.isVideo() ? QStringLiteral("▶ ") : QStringLiteral("▣ "))
+                              + index.data(CaptureGridModel::KindRole).toString());
         if (project.favorite) {
             painter->setPen(QColor(0xf2, 0xb7, 0x05));
             painter->drawText(kind, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("★"));
@@ -159,7 +162,8 @@ private:
 LibraryPageView::LibraryPageView(CaptureGridModel& model, ThumbnailCache& thumbnails, Library& library,
                                  CaptureTextIndex* index, FileManager& fileManager,
                                  std::function<void(const QString&)> report, QWidget* parent)
-    : QWidget(parent), model_(model), library_(library), index_(index), fileManager_(fileManager), report_(std::move(report))
+    : QWidget(parent), model_(model), library_(library), index_(index), fileManager_(fileManager),
+      report_(std::move(report))
 {
     setObjectName(QStringLiteral("libraryPage"));
     auto* column = new QVBoxLayout(this);
@@ -310,9 +314,9 @@ void LibraryPageView::refreshIndexRow()
     clear_->setVisible(available && !busy);
     status_->setVisible(available);
     const QString status = available ? index_->status() : QString();
-    status_->setText(status.isEmpty()
-                         ? QStringLiteral("Text indexing is optional and stays on this computer. Reindex after editing screenshots.")
-                         : status);
+    status_->setText(status.isEmpty() ? QStringLiteral(
+                         "Text indexing is optional and stays on this computer. Reindex after editing screenshots.")
+                                      : status);
 }
 
 void LibraryPageView::refreshContent()

@@ -80,7 +80,7 @@ bool present(const QFileInfo& info)
 bool projectFolderName(const QString& name)
 {
     return name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension)
-        || (name.size() == 36 && !QUuid::fromString(name).isNull());
+           || (name.size() == 36 && !QUuid::fromString(name).isNull());
 }
 
 bool isImageName(QByteArrayView name)
@@ -102,7 +102,7 @@ bool undecodableCapture(const QByteArray& path, bool screenshots)
         return false;
     if (S_ISDIR(info.st_mode))
         return ::lstat((path + '/' + QFile::encodeName(ProjectFile::finished)).constData(), &info) == 0
-            || errno == EACCES;
+               || errno == EACCES;
     return screenshots && S_ISREG(info.st_mode) && isImageName(path);
 }
 
@@ -110,7 +110,7 @@ bool undecodableCapture(const QByteArray& path, bool screenshots)
 bool acceptedFolderName(const QString& name, const CaptureProject& project)
 {
     return name == idString(project.id)
-        || (project.isVideo() && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
+           || (project.isVideo() && name.endsWith(QLatin1Char('.') + CaptureNames::packageExtension));
 }
 
 struct Listing {
@@ -195,7 +195,7 @@ FolderRead readFolder(const QString& path)
 struct RecordRead {
     std::optional<CaptureProject> record;
     QByteArray encoded; // the record as stored, while it still holds
-    QString file; // the image file, absolute and clean
+    QString file;       // the image file, absolute and clean
     bool moved = false;
     bool present = false;
 };
@@ -283,9 +283,7 @@ Library::StoredRead Library::readStored(const QString& root, const QString& reco
 
 Library::Library(const std::optional<QString>& root, Defaults& defaults, const std::optional<QString>& legacyRoot,
                  QObject* parent, Loading loading)
-    : QObject(parent)
-    , defaults_(defaults)
-    , legacyRoot_(QDir::cleanPath(legacyRoot.value_or(defaultLegacyRoot())))
+    : QObject(parent), defaults_(defaults), legacyRoot_(QDir::cleanPath(legacyRoot.value_or(defaultLegacyRoot())))
 {
     root_ = root ? QDir::cleanPath(QFileInfo(*root).absoluteFilePath()) : legacyRoot_;
     try {
@@ -507,8 +505,8 @@ QByteArray Library::screenshotRecords(const QList<CaptureProject>& projects)
         if (counts.value(saved[i]->id) > 1 || !encodedRecords_.contains(saved[i]->id))
             missing.append(i);
     }
-    const QList<std::optional<QByteArray>> encoded = QtConcurrent::blockingMapped(
-        missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
+    const QList<std::optional<QByteArray>> encoded =
+        QtConcurrent::blockingMapped(missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
             try {
                 return Json::encode(*saved[i], Json::Compact);
             } catch (const KelvError&) {

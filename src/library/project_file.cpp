@@ -30,7 +30,8 @@ CaptureProject readAsStored(const QFileInfo& info)
     if (!file) {
         const QFileInfo now(path);
         if (now.isSymLink())
-            throw KelvError(QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
+            throw KelvError(
+                QStringLiteral("A project contains a symbolic link. Copy was stopped to preserve your files."));
         if (now.exists() && !now.isFile())
             throw KelvError(QStringLiteral("The project file “%1” is not a regular file.").arg(path));
         throw KelvError(QStringLiteral("The project file “%1” could not be read.").arg(path));

@@ -85,9 +85,8 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
         try {
             // By reference: the names live in this frame until the worker is done, and
             // GCC 12 mishandles awaitables holding values with destructors.
-            seconds = co_await onWorker([&salvager, &source, &target, container] {
-                return salvager.copyPlayable(source, target, container);
-            });
+            seconds = co_await onWorker(
+                [&salvager, &source, &target, container] { return salvager.copyPlayable(source, target, container); });
         } catch (const KelvError&) {
             continue;
         }

@@ -15,9 +15,9 @@ namespace RecordingRecovery {
 // A track must play longer than this to be kept.
 inline constexpr double shortestTrack = 0.05;
 
-inline const QString noScreenMessage = QStringLiteral(
-    "No playable screen fragments were found. The original files remain untouched. "
-    "Use Show files to inspect or back them up.");
+inline const QString noScreenMessage =
+    QStringLiteral("No playable screen fragments were found. The original files remain untouched. "
+                   "Use Show files to inspect or back them up.");
 
 // Copies the tracks one after another on a worker thread and resumes on the main thread,
 // where it saves the result and takes the recording off `Library::interrupted()`. Throws

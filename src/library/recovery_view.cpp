@@ -175,8 +175,7 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
 
     auto* show = new QPushButton(QStringLiteral("Show files"));
     show->setAutoDefault(false);
-    connect(show, &QPushButton::clicked, this,
-            [this, record] { fileManager_.showItem(library_.folder(record)); });
+    connect(show, &QPushButton::clicked, this, [this, record] { fileManager_.showItem(library_.folder(record)); });
     line->addWidget(show, 0, Qt::AlignVCenter);
 
     auto* trash = new QToolButton;

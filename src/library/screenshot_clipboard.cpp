@@ -20,17 +20,20 @@ const QString tiffType = QStringLiteral("image/tiff");
 
 KelvError prepareFailure()
 {
-    return KelvError(QStringLiteral("The screenshot could not be prepared for copying. Your previous clipboard is unchanged."));
+    return KelvError(
+        QStringLiteral("The screenshot could not be prepared for copying. Your previous clipboard is unchanged."));
 }
 
 KelvError encodeFailure()
 {
-    return KelvError(QStringLiteral("The screenshot could not be encoded for copying. Your previous clipboard is unchanged."));
+    return KelvError(
+        QStringLiteral("The screenshot could not be encoded for copying. Your previous clipboard is unchanged."));
 }
 
 KelvError changedFailure()
 {
-    return KelvError(QStringLiteral("The clipboard changed before copying finished. Your screenshot is still available; open Edit and try Copy again."));
+    return KelvError(QStringLiteral(
+        "The clipboard changed before copying finished. Your screenshot is still available; open Edit and try Copy again."));
 }
 
 QByteArray encoded(const QImage& bitmap, const char* format)

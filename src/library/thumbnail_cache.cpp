@@ -51,14 +51,16 @@ void ThumbnailCache::waitForWorkers()
     pool_.waitForDone();
 }
 
-ThumbnailCache::State ThumbnailCache::picture(const QUuid& id, const std::optional<QString>& file, QSize box, QImage* image)
+ThumbnailCache::State ThumbnailCache::picture(const QUuid& id, const std::optional<QString>& file, QSize box,
+                                              QImage* image)
 {
     if (!file)
         return State::missing;
     const QDateTime modified = QFileInfo(*file).lastModified();
     if (const auto missing = missingSince_.constFind(id); missing != missingSince_.cend() && *missing == modified)
         return State::missing;
-    if (const Picture* picture = images_.object(id); picture && closeEnough(picture->box, box) && picture->modified == modified) {
+    if (const Picture* picture = images_.object(id);
+        picture && closeEnough(picture->box, box) && picture->modified == modified) {
         *image = picture->image;
         return State::ready;
     }

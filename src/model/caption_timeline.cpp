@@ -9,7 +9,7 @@ namespace {
 bool counts(const VideoCaption& caption)
 {
     return std::isfinite(caption.start) && std::isfinite(caption.end) && caption.start >= 0
-        && caption.start < caption.end && !caption.text.trimmed().isEmpty();
+           && caption.start < caption.end && !caption.text.trimmed().isEmpty();
 }
 
 // The normalised order without copying the captions: starts sit beside the pointers, so

@@ -17,10 +17,10 @@ struct CaptureBranding {
     bool usesLogo = false; // true: the logo; false: the text
     QString text = QStringLiteral("Your brand");
     std::optional<QByteArray> logoPNG;
-    qint64 position = 8;   // 3 x 3 grid row by row from the top left: 0 top left ... 8 bottom right
-    double width = 0.2;    // widest extent, fraction of the image width
-    double opacity = 0.8;  // 0 invisible ... 1 opaque
-    double margin = 0.03;  // fraction of the image's shorter side
+    qint64 position = 8;                      // 3 x 3 grid row by row from the top left: 0 top left ... 8 bottom right
+    double width = 0.2;                       // widest extent, fraction of the image width
+    double opacity = 0.8;                     // 0 invisible ... 1 opaque
+    double margin = 0.03;                     // fraction of the image's shorter side
     QString color = QStringLiteral("FFFFFF"); // text colour, RRGGBB
 
     // Where a graphic of natural size `logoSize` is drawn in `image` (y growing downward);

@@ -17,7 +17,10 @@ constexpr double pipMarginFraction = 0.035;
 constexpr double minimumFramingScale = 0.1;
 constexpr double levelDragHeight = 0.001;
 
-bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool finite(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
 
 std::optional<double> usableAspect(std::optional<double> aspect)
 {
@@ -32,7 +35,10 @@ QPointF finiteOrZero(QPointF delta)
 }
 
 // The larger of v and lo, then the smaller of that and hi: when lo > hi, hi wins.
-double keepIn(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+double keepIn(double v, double lo, double hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
 
 // Keeps a rectangle of `size` with its origin at `origin` inside `bounds`.
 QPointF originInside(QPointF origin, QSizeF size, const QRectF& bounds)
@@ -41,8 +47,14 @@ QPointF originInside(QPointF origin, QSizeF size, const QRectF& bounds)
             keepIn(origin.y(), bounds.top(), bounds.bottom() - size.height())};
 }
 
-bool onRight(int corner) { return (corner & 1) != 0; }
-bool onFarSide(int corner) { return corner >= 2; }
+bool onRight(int corner)
+{
+    return (corner & 1) != 0;
+}
+bool onFarSide(int corner)
+{
+    return corner >= 2;
+}
 
 } // namespace
 
@@ -134,8 +146,8 @@ QRectF pipRect(int corner, QSizeF canvas, double size)
     const double room = h - 2 * margin;
     const double width = room >= 0 ? std::min(room / pipAspect, f * w) : std::min(0.0, f * w);
     const double height = pipAspect * width;
-    return {onRight(corner) ? w - width - margin : margin, onFarSide(corner) ? h - height - margin : margin,
-            width, height};
+    return {onRight(corner) ? w - width - margin : margin, onFarSide(corner) ? h - height - margin : margin, width,
+            height};
 }
 
 QRectF framingRect(const QRectF& bounds, std::optional<double> aspect, QPointF focus, double scale)

@@ -9,11 +9,7 @@ const QString videoKind = QStringLiteral("video");
 } // namespace
 
 CaptureProject::CaptureProject(QString name, QString kind, double width, double height)
-    : id(QUuid::createUuid()),
-      name(std::move(name)),
-      date(Timestamp::now()),
-      kind(std::move(kind)),
-      width(width),
+    : id(QUuid::createUuid()), name(std::move(name)), date(Timestamp::now()), kind(std::move(kind)), width(width),
       height(height)
 {
 }

@@ -26,10 +26,10 @@ struct CaptureProject {
     QUuid id;
     QString name;
     Timestamp date;
-    QString kind;   // "video" for a recording; any other value is a screenshot
+    QString kind; // "video" for a recording; any other value is a screenshot
     double width = 0;
     double height = 0;
-    double duration = 0; // seconds; 0 for screenshots
+    double duration = 0;          // seconds; 0 for screenshots
     std::optional<QString> image; // a file name, never a path
     std::optional<QString> savedImagePath;
     std::optional<QByteArray> savedImageBookmark;

@@ -5,8 +5,7 @@
 
 namespace ClickTimeline {
 
-std::optional<double> recordingTime(bool paused, double eventTime, double origin, double pausedTotal,
-                                    double lastResume)
+std::optional<double> recordingTime(bool paused, double eventTime, double origin, double pausedTotal, double lastResume)
 {
     if (paused || !std::isfinite(eventTime) || !std::isfinite(origin) || !std::isfinite(pausedTotal))
         return std::nullopt;

@@ -17,8 +17,7 @@ inline constexpr double effectDuration = 0.6;
 
 // The click's time on the recording's axis, from host-clock times in seconds; absent for a
 // click while paused, before the start or the last resume, or from nonsensical clocks.
-std::optional<double> recordingTime(bool paused, double eventTime, double origin, double pausedTotal,
-                                    double lastResume);
+std::optional<double> recordingTime(bool paused, double eventTime, double origin, double pausedTotal, double lastResume);
 
 // `point` as fractions of `captured` (same coordinate space, no flipping); absent outside it
 // (the maximum edges are outside).

@@ -14,7 +14,7 @@ constexpr double handleReach = 10;
 constexpr double edgeReach = 7;
 
 constexpr std::array<Drag, 8> handleOrder = {
-    Drag::topLeft, Drag::top, Drag::topRight, Drag::right,
+    Drag::topLeft,     Drag::top,    Drag::topRight,   Drag::right,
     Drag::bottomRight, Drag::bottom, Drag::bottomLeft, Drag::left,
 };
 
@@ -31,10 +31,22 @@ bool hasArea(const QRectF& r)
     return std::isfinite(r.width()) && std::isfinite(r.height()) && r.width() > 0 && r.height() > 0;
 }
 
-bool movesLeft(Drag d) { return d == Drag::topLeft || d == Drag::bottomLeft || d == Drag::left; }
-bool movesRight(Drag d) { return d == Drag::topRight || d == Drag::right || d == Drag::bottomRight; }
-bool movesTop(Drag d) { return d == Drag::topLeft || d == Drag::top || d == Drag::topRight; }
-bool movesBottom(Drag d) { return d == Drag::bottomRight || d == Drag::bottom || d == Drag::bottomLeft; }
+bool movesLeft(Drag d)
+{
+    return d == Drag::topLeft || d == Drag::bottomLeft || d == Drag::left;
+}
+bool movesRight(Drag d)
+{
+    return d == Drag::topRight || d == Drag::right || d == Drag::bottomRight;
+}
+bool movesTop(Drag d)
+{
+    return d == Drag::topLeft || d == Drag::top || d == Drag::topRight;
+}
+bool movesBottom(Drag d)
+{
+    return d == Drag::bottomRight || d == Drag::bottom || d == Drag::bottomLeft;
+}
 
 QRectF moved(const QRectF& r, QPointF d)
 {
@@ -64,7 +76,7 @@ QList<QPointF> handlePoints(const QRectF& rect)
     const QRectF r = rect.normalized();
     const QPointF c = r.center();
     return {
-        r.topLeft(), {c.x(), r.top()}, r.topRight(), {r.right(), c.y()},
+        r.topLeft(),     {c.x(), r.top()},    r.topRight(),   {r.right(), c.y()},
         r.bottomRight(), {c.x(), r.bottom()}, r.bottomLeft(), {r.left(), c.y()},
     };
 }

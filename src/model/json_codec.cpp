@@ -83,9 +83,8 @@ void failDecoding(const QString& path, const QString& problem)
 }
 
 Unwritable::Unwritable(QString path, QString problem)
-    : KelvError(QStringLiteral("The document cannot be saved because %1 %2.").arg(subject(path), problem))
-    , path_(std::move(path))
-    , problem_(std::move(problem))
+    : KelvError(QStringLiteral("The document cannot be saved because %1 %2.").arg(subject(path), problem)),
+      path_(std::move(path)), problem_(std::move(problem))
 {
 }
 

@@ -56,15 +56,25 @@
 class JsonReader;
 
 template <class T>
-concept JsonRecord = requires(const T& record, const JsonReader& reader) {
-    { record.toJson() } -> std::same_as<QJsonObject>;
-    { T::fromJson(reader) } -> std::same_as<T>;
+concept JsonRecord = requires(const T& record, const JsonReader& reader)
+{
+    {
+        record.toJson()
+        } -> std::same_as<QJsonObject>;
+    {
+        T::fromJson(reader)
+        } -> std::same_as<T>;
 };
 
 template <class T>
-concept JsonEnum = requires(const T& value, const QString& raw) {
-    { T::fromRawValue(raw) } -> std::same_as<std::optional<T>>;
-    { value.rawValue() } -> std::convertible_to<QString>;
+concept JsonEnum = requires(const T& value, const QString& raw)
+{
+    {
+        T::fromRawValue(raw)
+        } -> std::same_as<std::optional<T>>;
+    {
+        value.rawValue()
+        } -> std::convertible_to<QString>;
 };
 
 // How one C++ type maps to a JSON value. `path` names the value in error messages
@@ -161,11 +171,11 @@ private:
     QJsonObject object_;
 };
 
-#define KELVORAN_JSON_SCALAR(Type)                                                                 \
-    template <>                                                                                    \
-    struct JsonCodec<Type> {                                                                       \
-        static QJsonValue encode(const Type& value);                                               \
-        static Type decode(const QJsonValue& value, const QString& path);                          \
+#define KELVORAN_JSON_SCALAR(Type)                                                                                     \
+    template <>                                                                                                        \
+    struct JsonCodec<Type> {                                                                                           \
+        static QJsonValue encode(const Type& value);                                                                   \
+        static Type decode(const QJsonValue& value, const QString& path);                                              \
     };
 
 KELVORAN_JSON_SCALAR(bool)

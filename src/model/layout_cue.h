@@ -19,7 +19,9 @@ struct LayoutCue {
 
     LayoutCue() = default;
     LayoutCue(double time, CameraLayout layout, std::optional<qint64> corner = std::nullopt)
-        : id(QUuid::createUuid()), time(time), layout(layout), corner(corner) {}
+        : id(QUuid::createUuid()), time(time), layout(layout), corner(corner)
+    {
+    }
 
     QJsonObject toJson() const;
     static LayoutCue fromJson(const JsonReader& reader);

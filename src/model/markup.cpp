@@ -9,12 +9,8 @@ Markup::Markup(MarkupTool tool, QList<QPointF> points, QString color)
 }
 
 Markup::Markup(MarkupTool tool, QList<QPointF> points, QString text, QString color, double width)
-    : id(QUuid::createUuid())
-    , tool(tool)
-    , points(std::move(points))
-    , text(std::move(text))
-    , color(std::move(color))
-    , width(width)
+    : id(QUuid::createUuid()), tool(tool), points(std::move(points)), text(std::move(text)), color(std::move(color)),
+      width(width)
 {
 }
 
@@ -55,6 +51,7 @@ Markup Markup::fromJson(const JsonReader& r)
 bool Markup::operator==(const Markup& other) const
 {
     return id == other.id && tool == other.tool && ExactGeometry::equal(points, other.points) && text == other.text
-        && color == other.color && width == other.width && fontSize == other.fontSize && rotation == other.rotation
-        && blurRadius == other.blurRadius && style == other.style && ExactGeometry::equal(sourceRect, other.sourceRect);
+           && color == other.color && width == other.width && fontSize == other.fontSize && rotation == other.rotation
+           && blurRadius == other.blurRadius && style == other.style
+           && ExactGeometry::equal(sourceRect, other.sourceRect);
 }

@@ -14,6 +14,5 @@ QJsonObject RecordedClick::toJson() const
 
 RecordedClick RecordedClick::fromJson(const JsonReader& r)
 {
-    return {r.required<double>("time"), r.required<double>("x"), r.required<double>("y"),
-            r.required<qint64>("button")};
+    return {r.required<double>("time"), r.required<double>("x"), r.required<double>("y"), r.required<qint64>("button")};
 }

@@ -4,14 +4,8 @@
 
 RecordingPreset::RecordingPreset(QString name, QString format, bool camera, bool microphone, bool systemAudio,
                                  QString layout, bool clicks)
-    : id(QUuid::createUuid())
-    , name(std::move(name))
-    , format(std::move(format))
-    , camera(camera)
-    , microphone(microphone)
-    , systemAudio(systemAudio)
-    , layout(std::move(layout))
-    , clicks(clicks)
+    : id(QUuid::createUuid()), name(std::move(name)), format(std::move(format)), camera(camera), microphone(microphone),
+      systemAudio(systemAudio), layout(std::move(layout)), clicks(clicks)
 {
 }
 
@@ -21,8 +15,8 @@ QList<RecordingPreset> RecordingPreset::builtIn()
         {QStringLiteral("Portrait tutorial"), QStringLiteral("portrait"), true, true, false, QStringLiteral("pip"), true},
         {QStringLiteral("Screen and webcam"), QStringLiteral("landscape"), true, true, false, QStringLiteral("split"),
          true},
-        {QStringLiteral("Support walkthrough"), QStringLiteral("landscape"), false, true, true, QStringLiteral("screen"),
-         true},
+        {QStringLiteral("Support walkthrough"), QStringLiteral("landscape"), false, true, true,
+         QStringLiteral("screen"), true},
     };
 }
 

@@ -18,8 +18,8 @@ struct RecordingPreset {
     bool systemAudio = false;
     QString layout; // a CameraLayout raw value
     bool clicks = false;
-    qint64 corner = 3;     // camera corner 0 top-left ... 3 bottom-right
-    double cameraSize = 0; // fraction of the canvas width; 0 or less: the format's default
+    qint64 corner = 3;                             // camera corner 0 top-left ... 3 bottom-right
+    double cameraSize = 0;                         // fraction of the canvas width; 0 or less: the format's default
     QString clickStyle = QStringLiteral("ripple"); // a ClickStyle raw value
     QString clickColor = QStringLiteral("6545EE");
     double clickSize = 1.0;

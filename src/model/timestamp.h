@@ -21,10 +21,7 @@ public:
 
     // Exact: instants a fraction of a millisecond apart differ.
     friend constexpr bool operator==(Timestamp, Timestamp) = default;
-    friend constexpr std::partial_ordering operator<=>(Timestamp a, Timestamp b)
-    {
-        return a.seconds_ <=> b.seconds_;
-    }
+    friend constexpr std::partial_ordering operator<=>(Timestamp a, Timestamp b) { return a.seconds_ <=> b.seconds_; }
 
 private:
     double seconds_ = 0;

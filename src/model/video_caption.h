@@ -15,7 +15,9 @@ struct VideoCaption {
 
     VideoCaption() = default;
     VideoCaption(double start, double end, QString text)
-        : id(QUuid::createUuid()), start(start), end(end), text(std::move(text)) {}
+        : id(QUuid::createUuid()), start(start), end(end), text(std::move(text))
+    {
+    }
 
     QJsonObject toJson() const;
     static VideoCaption fromJson(const JsonReader& reader);

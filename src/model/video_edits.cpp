@@ -19,7 +19,8 @@ bool earlier(double a, double b)
 
 void sortByTime(QList<LayoutCue>& cues)
 {
-    std::stable_sort(cues.begin(), cues.end(), [](const LayoutCue& a, const LayoutCue& b) { return earlier(a.time, b.time); });
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const LayoutCue& a, const LayoutCue& b) { return earlier(a.time, b.time); });
 }
 
 // The cue in force at t: the last one at or before t in time order, if any.

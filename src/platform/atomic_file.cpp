@@ -20,8 +20,9 @@ KelvError failure(const QString& path, qint64 needed, const QString& reason)
     const QFileInfo info(path);
     const QStorageInfo storage(info.absolutePath());
     if (storage.isValid() && storage.bytesAvailable() < needed + 4096)
-        return KelvError(QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.")
-                             .arg(info.fileName()));
+        return KelvError(
+            QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.")
+                .arg(info.fileName()));
     return KelvError(QStringLiteral("“%1” could not be saved (%2).").arg(path, reason));
 }
 
@@ -45,8 +46,8 @@ void write(const QString& path, const QByteArray& bytes)
     if (!file.commit())
         throw failure(path, bytes.size(), file.errorString());
     // The new name reaches the disk with its folder.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -22,7 +22,8 @@ namespace async_detail {
 
 inline void resumeOnMainThread(std::coroutine_handle<> h)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 // Runs `work` through `post` (a pool or a queue), then resumes on the main thread.
@@ -73,7 +74,10 @@ private:
     std::chrono::milliseconds duration_;
 };
 
-inline Sleep sleepFor(std::chrono::milliseconds duration) { return Sleep(duration); }
+inline Sleep sleepFor(std::chrono::milliseconds duration)
+{
+    return Sleep(duration);
+}
 
 // GCC 12 destroys a lambda written inside the co_await expression once too often: a capture
 // that owns something (a copied QImage, QString or list) is then released twice. Capture by

@@ -42,7 +42,10 @@ public:
         finish();
     }
     template <typename E>
-    void fail(E error) const { fail(std::make_exception_ptr(std::move(error))); }
+    void fail(E error) const
+    {
+        fail(std::make_exception_ptr(std::move(error)));
+    }
 
     bool await_ready() const noexcept { return s_->done; }
     void await_suspend(std::coroutine_handle<> h) const { s_->waiter = h; }

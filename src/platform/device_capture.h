@@ -38,9 +38,9 @@ struct VideoSample {
 // One block of sound from a microphone.
 struct AudioSample {
     double presentationTime = 0;
-    std::optional<AudioStreamDescription> format; // absent when the stream is not described
-    std::optional<QByteArray> data;               // absent when the sample has no data buffer
-    std::optional<double> hostTime = std::nullopt;               // as for VideoSample
+    std::optional<AudioStreamDescription> format;  // absent when the stream is not described
+    std::optional<QByteArray> data;                // absent when the sample has no data buffer
+    std::optional<double> hostTime = std::nullopt; // as for VideoSample
 };
 
 using DeviceSample = std::variant<VideoSample, AudioSample>;

@@ -41,7 +41,8 @@ struct MediaSample {
     std::optional<AudioFormat> audioFormat;
     QByteArray pcm;
 
-    static MediaSample video(QImage image, double presentationTime, double duration = std::numeric_limits<double>::quiet_NaN());
+    static MediaSample video(QImage image, double presentationTime,
+                             double duration = std::numeric_limits<double>::quiet_NaN());
     static MediaSample audio(AudioFormat format, QByteArray pcm, double presentationTime);
 
     // Whole frames in `pcm`; 0 without a usable format.

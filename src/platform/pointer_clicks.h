@@ -8,9 +8,9 @@
 
 // One press of a mouse button anywhere on the screen. Wheel steps are not presses.
 struct PointerClick {
-    int button = 0;        // 0 left, 1 right, 2 middle, 3 and more the further buttons
-    QPointF position;      // global pixels, top-left origin
-    double time = 0;       // host time (host_clock.h) at which the press was seen
+    int button = 0;   // 0 left, 1 right, 2 middle, 3 and more the further buttons
+    QPointF position; // global pixels, top-left origin
+    double time = 0;  // host time (host_clock.h) at which the press was seen
     // The windows under the pointer, from the top-level window down to the deepest child.
     QList<std::uint32_t> windowsUnder;
     bool ownWindow = false; // the top-level window under the pointer is this process's

@@ -59,9 +59,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
 } // namespace
 
 SettingsDefaults::SettingsDefaults()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Kelvoran"), QStringLiteral("Kelvoran")))
-    , valuesFolder_(valuesFolderOf(settings_->fileName()))
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kelvoran"),
+                                            QStringLiteral("Kelvoran"))),
+      valuesFolder_(valuesFolderOf(settings_->fileName()))
 {
 }
 

@@ -19,7 +19,7 @@ public:
     // JSON values from this size on get a file of their own.
     static constexpr qsizetype ownFileBytes = 4096;
 
-    SettingsDefaults();                               // the user's settings
+    SettingsDefaults();                                // the user's settings
     explicit SettingsDefaults(const QString& iniPath); // a given file, for tests
     ~SettingsDefaults() override;
 

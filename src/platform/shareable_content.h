@@ -40,7 +40,7 @@ struct ShareableDisplay {
 };
 
 struct ShareableContent {
-    QList<ShareableWindow> windows;   // front-most first
+    QList<ShareableWindow> windows; // front-most first
     QList<ShareableDisplay> displays;
     QList<RunningApplication> applications;
     std::uint32_t mainDisplayID = 0;

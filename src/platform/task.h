@@ -50,7 +50,8 @@ struct State : StateBase {
 };
 
 template <>
-struct State<void> : StateBase {};
+struct State<void> : StateBase {
+};
 
 template <typename T>
 class PromiseBase;
@@ -63,7 +64,10 @@ struct Checked {
 
     bool await_ready() { return inner.await_ready(); }
     template <typename Promise>
-    auto await_suspend(std::coroutine_handle<Promise> h) { return inner.await_suspend(h); }
+    auto await_suspend(std::coroutine_handle<Promise> h)
+    {
+        return inner.await_suspend(h);
+    }
     decltype(auto) await_resume()
     {
         state->throwIfCancelled();
@@ -132,10 +136,7 @@ public:
             state_->cancel();
     }
     // Cancels the task when `context` is destroyed, so a late result never reaches it.
-    void cancelWith(QObject* context) const
-    {
-        QObject::connect(context, &QObject::destroyed, canceller());
-    }
+    void cancelWith(QObject* context) const { QObject::connect(context, &QObject::destroyed, canceller()); }
 
     // Awaiting a task: the awaiting coroutine resumes when it finishes.
     bool await_ready() const noexcept { return state_->done; }
@@ -174,7 +175,10 @@ public:
     struct promise_type : task_detail::PromiseBase<T> {
         Task get_return_object() { return Task(this->state); }
         template <typename U>
-        void return_value(U&& v) { this->state->value.emplace(std::forward<U>(v)); }
+        void return_value(U&& v)
+        {
+            this->state->value.emplace(std::forward<U>(v));
+        }
     };
 
     Task() = default;

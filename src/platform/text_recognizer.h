@@ -42,8 +42,7 @@ namespace async_detail {
 
 class ReadTextLines {
 public:
-    ReadTextLines(TextRecognizer& recognizer, QImage image)
-        : recognizer_(recognizer), image_(std::move(image)) {}
+    ReadTextLines(TextRecognizer& recognizer, QImage image) : recognizer_(recognizer), image_(std::move(image)) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h)

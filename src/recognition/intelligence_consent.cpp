@@ -4,7 +4,10 @@
 
 IntelligenceConsent::IntelligenceConsent(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
 
-bool IntelligenceConsent::enabled() const { return defaults_.boolean(key); }
+bool IntelligenceConsent::enabled() const
+{
+    return defaults_.boolean(key);
+}
 
 void IntelligenceConsent::setEnabled(bool enabled)
 {

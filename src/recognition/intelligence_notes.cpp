@@ -21,7 +21,10 @@ IntelligenceNotes::IntelligenceNotes(TextToolServices services, QString source, 
         services_.model.checkAvailability();
 }
 
-IntelligenceNotes::~IntelligenceNotes() { task_.cancel(); }
+IntelligenceNotes::~IntelligenceNotes()
+{
+    task_.cancel();
+}
 
 QList<IntelligenceNotes::Kind> IntelligenceNotes::kinds()
 {
@@ -39,7 +42,10 @@ void IntelligenceNotes::setSource(const QString& source)
     emit changed();
 }
 
-bool IntelligenceNotes::enabled() const { return services_.consent.enabled(); }
+bool IntelligenceNotes::enabled() const
+{
+    return services_.consent.enabled();
+}
 
 void IntelligenceNotes::setEnabled(bool enabled)
 {
@@ -106,9 +112,15 @@ Task<> IntelligenceNotes::runDraft(QString kind, QString source)
     emit changed();
 }
 
-void IntelligenceNotes::cancel() { task_.cancel(); }
+void IntelligenceNotes::cancel()
+{
+    task_.cancel();
+}
 
-void IntelligenceNotes::copyDraft() const { QGuiApplication::clipboard()->setText(result_); }
+void IntelligenceNotes::copyDraft() const
+{
+    QGuiApplication::clipboard()->setText(result_);
+}
 
 void IntelligenceNotes::useAsCaptureName() const
 {

@@ -29,10 +29,10 @@ IntelligenceNotesView::IntelligenceNotesView(TextToolServices services, const QS
         connect(optIn_, &QCheckBox::toggled, notes_, &IntelligenceNotes::setEnabled);
         column->addWidget(optIn_);
     }
-    column->addWidget(SheetText::label(
-        tr("Create a draft from recognized text or generated captions. Review before using it. Nothing changes "
-           "automatically."),
-        Style::caption, true, this));
+    column->addWidget(
+        SheetText::label(tr("Create a draft from recognized text or generated captions. Review before using it. Nothing changes "
+                            "automatically."),
+                         Style::caption, true, this));
     availability_ = SheetText::label(QString(), Style::caption, false, this);
     column->addWidget(availability_);
 
@@ -47,8 +47,8 @@ IntelligenceNotesView::IntelligenceNotesView(TextToolServices services, const QS
     kindRow->addStretch();
     column->addLayout(kindRow);
 
-    emptyHint_ = SheetText::label(tr("Recognize screenshot text or generate video captions first."), Style::caption,
-                                  false, this);
+    emptyHint_ =
+        SheetText::label(tr("Recognize screenshot text or generate video captions first."), Style::caption, false, this);
     column->addWidget(emptyHint_);
 
     generate_ = new QPushButton(tr("Generate draft"), this);
@@ -91,7 +91,10 @@ IntelligenceNotesView::IntelligenceNotesView(TextToolServices services, const QS
 
 IntelligenceNotesView::~IntelligenceNotesView() = default;
 
-void IntelligenceNotesView::setSource(const QString& source) { notes_->setSource(source); }
+void IntelligenceNotesView::setSource(const QString& source)
+{
+    notes_->setSource(source);
+}
 
 void IntelligenceNotesView::hideEvent(QHideEvent* event)
 {

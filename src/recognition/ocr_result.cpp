@@ -21,7 +21,10 @@ OCRResult::OCRResult(TextToolServices services, TextBinding text, std::function<
         services_.model.checkAvailability();
 }
 
-OCRResult::~OCRResult() { work_.cancel(); }
+OCRResult::~OCRResult()
+{
+    work_.cancel();
+}
 
 void OCRResult::setText(const QString& text)
 {
@@ -32,9 +35,15 @@ void OCRResult::setText(const QString& text)
     emit changed();
 }
 
-bool OCRResult::intelligence() const { return services_.consent.enabled(); }
+bool OCRResult::intelligence() const
+{
+    return services_.consent.enabled();
+}
 
-void OCRResult::setIntelligence(bool on) { services_.consent.setEnabled(on); }
+void OCRResult::setIntelligence(bool on)
+{
+    services_.consent.setEnabled(on);
+}
 
 void OCRResult::consentChanged(bool enabled)
 {
@@ -76,8 +85,8 @@ Task<> OCRResult::run(QString text, bool summarize)
     std::optional<QString> answer;
     std::optional<QString> failure;
     try {
-        answer = co_await IntelligenceTools::processRecognizedText(services_.consent.defaults(), services_.model,
-                                                                   text, summarize);
+        answer = co_await IntelligenceTools::processRecognizedText(services_.consent.defaults(), services_.model, text,
+                                                                   summarize);
     } catch (...) {
         failure = IntelligenceTools::failureSentence(std::current_exception());
     }
@@ -92,11 +101,20 @@ Task<> OCRResult::run(QString text, bool summarize)
     emit changed();
 }
 
-void OCRResult::cancelProcessing() { work_.cancel(); }
+void OCRResult::cancelProcessing()
+{
+    work_.cancel();
+}
 
-void OCRResult::copyText() const { QGuiApplication::clipboard()->setText(text()); }
+void OCRResult::copyText() const
+{
+    QGuiApplication::clipboard()->setText(text());
+}
 
-void OCRResult::copyGenerated() const { QGuiApplication::clipboard()->setText(generated_); }
+void OCRResult::copyGenerated() const
+{
+    QGuiApplication::clipboard()->setText(generated_);
+}
 
 void OCRResult::close()
 {
@@ -104,4 +122,7 @@ void OCRResult::close()
         close_();
 }
 
-void OCRResult::disappeared() { work_.cancel(); }
+void OCRResult::disappeared()
+{
+    work_.cancel();
+}

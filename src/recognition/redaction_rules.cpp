@@ -15,7 +15,7 @@ struct Rule {
 QRegularExpression rulePattern(const char16_t* pattern)
 {
     QRegularExpression expression(QString::fromUtf16(pattern), QRegularExpression::CaseInsensitiveOption
-                                                                  | QRegularExpression::UseUnicodePropertiesOption);
+                                                                   | QRegularExpression::UseUnicodePropertiesOption);
     expression.optimize();
     return expression;
 }
@@ -28,7 +28,8 @@ const std::array<Rule, 4>& rules()
          rulePattern(uR"((?<!\d)(?:\+\d{1,3}[ .-]?)?(?:\(\d{3}\)|\d{3})[ .-]?\d{3}[ .-]?\d{4}(?!\d))")},
         {QStringLiteral("Payment identifier"), rulePattern(uR"((?<!\d)(?:\d[ -]?){13,19}(?!\d))")},
         {QStringLiteral("Account identifier"),
-         rulePattern(uR"(\b(?:account|acct|iban|routing|iban number)\s*(?:number|no\.?|#|:)?\s*[:#]?\s*[A-Z]*[0-9][A-Z0-9 -]{4,})")},
+         rulePattern(
+             uR"(\b(?:account|acct|iban|routing|iban number)\s*(?:number|no\.?|#|:)?\s*[:#]?\s*[A-Z]*[0-9][A-Z0-9 -]{4,})")},
     }};
     return table;
 }

@@ -13,5 +13,7 @@ struct RedactionSuggestion {
 
     // A suggestion with a new id.
     RedactionSuggestion(QString category, QRectF rect)
-        : id(QUuid::createUuid()), category(std::move(category)), rect(rect) {}
+        : id(QUuid::createUuid()), category(std::move(category)), rect(rect)
+    {
+    }
 };

@@ -13,7 +13,10 @@ ScreenshotTranslation::ScreenshotTranslation(Translator& translator, QString sou
 {
 }
 
-ScreenshotTranslation::~ScreenshotTranslation() { task_.cancel(); }
+ScreenshotTranslation::~ScreenshotTranslation()
+{
+    task_.cancel();
+}
 
 void ScreenshotTranslation::setSource(const QString& source)
 {
@@ -73,8 +76,9 @@ Task<> ScreenshotTranslation::run(ScreenshotTranslationRequest request)
                 code = language.code;
         const auto pair = TranslationLanguages::pairFor(request.text, code, pairs_);
         if (!pair)
-            throw KelvError(QCoreApplication::translate("ScreenshotTranslation", "No installed language pair translates into %1.")
-                                .arg(TranslationLanguages::displayName(request.target)));
+            throw KelvError(
+                QCoreApplication::translate("ScreenshotTranslation", "No installed language pair translates into %1.")
+                    .arg(TranslationLanguages::displayName(request.target)));
         outcome = co_await translator_.translate(pair->name, request.text);
     } catch (...) {
         outcome = std::current_exception();
@@ -121,4 +125,7 @@ void ScreenshotTranslation::reset()
     emit changed();
 }
 
-void ScreenshotTranslation::copyResult() const { QGuiApplication::clipboard()->setText(result_); }
+void ScreenshotTranslation::copyResult() const
+{
+    QGuiApplication::clipboard()->setText(result_);
+}

@@ -36,10 +36,10 @@ ScreenshotTranslationView::ScreenshotTranslationView(Translator& translator, con
     row->addStretch();
     column->addLayout(row);
 
-    column->addWidget(SheetText::label(
-        tr("Uses Apertium translation. Install language pairs with your package manager. Original text stays "
-           "unchanged."),
-        Style::caption, true, this));
+    column->addWidget(
+        SheetText::label(tr("Uses Apertium translation. Install language pairs with your package manager. Original text stays "
+                            "unchanged."),
+                         Style::caption, true, this));
 
     progressRow_ = new QWidget(this);
     auto* progress = new QHBoxLayout(progressRow_);
@@ -61,8 +61,7 @@ ScreenshotTranslationView::ScreenshotTranslationView(Translator& translator, con
 
     result_ = new QPlainTextEdit(this);
     result_->setFixedHeight(150);
-    connect(result_, &QPlainTextEdit::textChanged, this,
-            [this] { translation_->setResult(result_->toPlainText()); });
+    connect(result_, &QPlainTextEdit::textChanged, this, [this] { translation_->setResult(result_->toPlainText()); });
     column->addWidget(result_);
     copy_ = new QPushButton(tr("Copy translation"), this);
     connect(copy_, &QPushButton::clicked, translation_, &ScreenshotTranslation::copyResult);
@@ -74,7 +73,10 @@ ScreenshotTranslationView::ScreenshotTranslationView(Translator& translator, con
 
 ScreenshotTranslationView::~ScreenshotTranslationView() = default;
 
-void ScreenshotTranslationView::setSource(const QString& source) { translation_->setSource(source); }
+void ScreenshotTranslationView::setSource(const QString& source)
+{
+    translation_->setSource(source);
+}
 
 void ScreenshotTranslationView::showEvent(QShowEvent* event)
 {

@@ -142,7 +142,8 @@ SimplifyDetection::SampledColors sampleSrgb(const QImage& pixels, const QRectF& 
 
 Markup block(const QUuid& id, const QRectF& rect, const QString& kind, const QString& color, const QString& fill)
 {
-    Markup markup(MarkupTool::simplify, {rect.normalized().topLeft(), rect.normalized().bottomRight()}, QStringLiteral(""), color, Markup::defaultWidth);
+    Markup markup(MarkupTool::simplify, {rect.normalized().topLeft(), rect.normalized().bottomRight()},
+                  QStringLiteral(""), color, Markup::defaultWidth);
     markup.id = id;
     MarkupStyle style;
     style.simplifyKind = kind;

@@ -211,8 +211,8 @@ QList<QRectF> outermost(const QList<QRectF>& panels)
 {
     QList<QRectF> kept;
     for (const QRectF& p : panels) {
-        const bool nested = std::any_of(panels.begin(), panels.end(),
-                                        [&](const QRectF& q) { return q != p && within(p, q); });
+        const bool nested =
+            std::any_of(panels.begin(), panels.end(), [&](const QRectF& q) { return q != p && within(p, q); });
         if (!nested)
             kept.append(p);
     }
@@ -240,7 +240,8 @@ void completeGrid(QList<QRectF>& panels, const Bitmap& b, const std::vector<uint
     const double medH = median(heights);
     QList<double> lefts, tops;
     for (const QRectF& p : panels) {
-        if (std::abs(p.width() - medW) < typicalTolerance * medW && std::abs(p.height() - medH) < typicalTolerance * medH) {
+        if (std::abs(p.width() - medW) < typicalTolerance * medW
+            && std::abs(p.height() - medH) < typicalTolerance * medH) {
             lefts.append(p.left());
             tops.append(p.top());
         }

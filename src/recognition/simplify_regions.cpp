@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace {
 
 // The objects, then the text lines that no object covers by more than half.
@@ -47,7 +46,8 @@ QList<SimplifyRegion> SimplifyDetection::objects(const QRectF& area, const QList
     QList<SimplifyRegion> result;
     for (const SimplifyRegion& e : inside) {
         const bool holdsSmaller = std::any_of(inside.begin(), inside.end(), [&](const SimplifyRegion& p) {
-            return p.id != e.id && UnitRects::within(p.rect, e.rect) && UnitRects::area(p.rect) < 0.95 * UnitRects::area(e.rect);
+            return p.id != e.id && UnitRects::within(p.rect, e.rect)
+                   && UnitRects::area(p.rect) < 0.95 * UnitRects::area(e.rect);
         });
         if (!holdsSmaller)
             result.append(e);

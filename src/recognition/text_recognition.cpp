@@ -12,7 +12,7 @@ constexpr double regionMargin = 0.003;
 constexpr float labelConfidence = 0.5f;
 constexpr double labelReachX = 60; // pixels of the picture
 constexpr double labelReachY = 24;
-constexpr int labelLength = 100;   // user-perceived characters
+constexpr int labelLength = 100; // user-perceived characters
 constexpr double labelClearance = 5;
 // Pixel gaps come from fractions; without this a gap of exactly 60 could read 60.0000001.
 constexpr double pixelSlack = 1e-6;

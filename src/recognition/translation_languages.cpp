@@ -12,7 +12,10 @@ namespace TranslationLanguages {
 namespace {
 
 // The base language of a code: "eng_US" → "eng".
-QString baseCode(const QString& code) { return code.section(QLatin1Char('_'), 0, 0); }
+QString baseCode(const QString& code)
+{
+    return code.section(QLatin1Char('_'), 0, 0);
+}
 
 // A few of the most frequent words of each language that Apertium pairs commonly cover.
 const QHash<QString, QSet<QString>>& commonWords()
@@ -97,8 +100,7 @@ QList<TranslationLanguage> targets(const QList<TranslationPair>& pairs)
     return languages;
 }
 
-std::optional<TranslationPair> pairFor(const QString& text, const QString& targetCode,
-                                       const QList<TranslationPair>& pairs)
+std::optional<TranslationPair> pairFor(const QString& text, const QString& targetCode, const QList<TranslationPair>& pairs)
 {
     QList<TranslationPair> candidates;
     for (const TranslationPair& pair : pairs)

@@ -76,7 +76,8 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
     pageColumn->setSpacing(6);
     for (const PageEntry& entry : pageEntries) {
         const QString key = QString::fromLatin1(entry.key);
-        auto* button = new QPushButton(QIcon::fromTheme(QString::fromLatin1(entry.icon)), QString::fromLatin1(entry.title), this);
+        auto* button =
+            new QPushButton(QIcon::fromTheme(QString::fromLatin1(entry.icon)), QString::fromLatin1(entry.title), this);
         button->setObjectName(key);
         button->setCheckable(true);
         button->setFlat(true);
@@ -136,7 +137,8 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
     auto* stored = plainLabel(QStringLiteral("Stored on this computer"), this);
     setSecondary(stored, 0.85);
     const QString version = QApplication::applicationVersion();
-    auto* versionLabel = plainLabel(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("Development") : version), this);
+    auto* versionLabel =
+        plainLabel(QStringLiteral("Version ") + (version.isEmpty() ? QStringLiteral("Development") : version), this);
     versionLabel->setObjectName(QStringLiteral("version"));
     setSecondary(versionLabel, 0.8);
     footer->addWidget(help_);

@@ -27,8 +27,8 @@ QAction* find(const QMenu& menu, const QString& title)
     return nullptr;
 }
 
-const QStringList tail{"-", "Open Kelvoran", QString::fromUtf8("Send feedback…"),
-                       QString::fromUtf8("Settings…"), "-", "Quit Kelvoran"};
+const QStringList tail{"-", "Open Kelvoran", QString::fromUtf8("Send feedback…"), QString::fromUtf8("Settings…"),
+                       "-", "Quit Kelvoran"};
 
 class ModelMenus : public AppModelFixture {
 protected:
@@ -46,7 +46,7 @@ TEST_F(ModelMenus, FollowTheModelThroughItsStates)
     const QImage tall = page(200, 500);
     showFrames({tall.copy(0, 0, 200, 300), tall.copy(0, 200, 200, 300)});
     const QStringList captureItems{"Capture screenshot", "Screenshot to clipboard", "Capture last region",
-                              "Start recording", "-"};
+                                   "Start recording", "-"};
     EXPECT_EQ(menuOfModel(), captureItems + QStringList{"Scrolling screenshot"} + tail);
 
     model->takeScreenshot(std::nullopt, false, true);
@@ -64,9 +64,11 @@ TEST_F(ModelMenus, FollowTheModelThroughItsStates)
     model->setCountdown(0);
     model->setRecording(true);
     model->setElapsed(75);
-    EXPECT_EQ(menuOfModel(), QStringList({QString::fromUtf8("Recording · 01:15"), "Pause", "Stop recording", "Layout"}) + tail);
+    EXPECT_EQ(menuOfModel(),
+              QStringList({QString::fromUtf8("Recording · 01:15"), "Pause", "Stop recording", "Layout"}) + tail);
     model->setPaused(true);
-    EXPECT_EQ(menuOfModel(), QStringList({QString::fromUtf8("Paused · 01:15"), "Resume", "Stop recording", "Layout"}) + tail);
+    EXPECT_EQ(menuOfModel(),
+              QStringList({QString::fromUtf8("Paused · 01:15"), "Resume", "Stop recording", "Layout"}) + tail);
 }
 
 TEST_F(ModelMenus, TheScrollFrameHotKeyStartsThenAddsFrames)

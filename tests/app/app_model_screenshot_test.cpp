@@ -276,7 +276,8 @@ TEST_F(ScreenshotFlow, ScrollingScreenshotStitchesFramesAndFinishesByTheSetting)
     model->takeScreenshot("clipboard", false, true);
     settle();
     EXPECT_EQ(model->scrollCount(), 1);
-    EXPECT_EQ(model->notice(), "Scroll the captured area, then choose Add scroll frame. Keep some overlap with the previous frame.");
+    EXPECT_EQ(model->notice(),
+              "Scroll the captured area, then choose Add scroll frame. Keep some overlap with the previous frame.");
     EXPECT_EQ(presented, 1);
     EXPECT_TRUE(model->clipboardPreview().isNull()) << "the first frame is not routed";
 

@@ -103,10 +103,11 @@ TEST_F(AppModelState, WindowListIsFilteredSortedAndKeepsAStillListedChoice)
 {
     ShareableWindow refused = window(6, "Refused");
     // Another copy of Kelvoran: never offered.
-    refused.owningApplication = RunningApplication{QCoreApplication::applicationPid() + 1,
-                                                   QCoreApplication::applicationName(), "Kelvoran"};
-    screen.content.windows = {window(1, "beta"), window(2, "Alpha"), window(3, "alpha"), window(4, "narrow", 80),
-                              window(5, ""), refused, window(7, "beta"), window(8, "wide", 81)};
+    refused.owningApplication =
+        RunningApplication{QCoreApplication::applicationPid() + 1, QCoreApplication::applicationName(), "Kelvoran"};
+    screen.content.windows = {window(1, "beta"),       window(2, "Alpha"),   window(3, "alpha"),
+                              window(4, "narrow", 80), window(5, ""),        refused,
+                              window(7, "beta"),       window(8, "wide", 81)};
 
     struct Case {
         const char* name;
@@ -175,7 +176,8 @@ TEST_F(AppModelState, HidesOnlyVisibleTitledWindowsThatMayNotBeCapturedAndRestor
         for (QWindow* w : {titled.get(), panel.get(), sheet.get(), pinned.get(), floating.get(), hidden.get()})
             EXPECT_EQ(w->isVisible(), w != hidden.get() && !c.hidden.contains(w)) << c.name << " " << w;
         const QList<QWindow*> recorded = own.hidden();
-        EXPECT_EQ(QSet<QWindow*>(recorded.begin(), recorded.end()), QSet<QWindow*>(c.hidden.begin(), c.hidden.end())) << c.name;
+        EXPECT_EQ(QSet<QWindow*>(recorded.begin(), recorded.end()), QSet<QWindow*>(c.hidden.begin(), c.hidden.end()))
+            << c.name;
 
         own.restore();
         for (QWindow* w : {titled.get(), panel.get(), sheet.get(), pinned.get(), floating.get()})

@@ -34,8 +34,8 @@ TEST_F(UrlActions, UnknownActionsAreReportedAndForeignTextIsIgnored)
         model->handleURL(QString::fromUtf8(text));
         EXPECT_EQ(model->error(), "Unknown Kelvoran action.") << text;
     }
-    for (const char* text : {"KELVORAN://capture", "https://example.com", "capture", "/tmp/picture.png",
-                             "file:///tmp/picture.png", ""}) {
+    for (const char* text :
+         {"KELVORAN://capture", "https://example.com", "capture", "/tmp/picture.png", "file:///tmp/picture.png", ""}) {
         model->setError({});
         model->handleURL(QString::fromUtf8(text));
         EXPECT_TRUE(model->error().isNull()) << text;
@@ -52,7 +52,8 @@ TEST_F(UrlActions, CaptureReadsItsDestinationAndRepeatExactly)
     EXPECT_EQ(model->notice(), "Screenshot copied to clipboard");
     EXPECT_EQ(regions.selections, 1);
 
-    for (const char* text : {"kelvoran://capture?repeat=TRUE&destination=editor", "kelvoran://capture?repeat=1&destination=editor"}) {
+    for (const char* text :
+         {"kelvoran://capture?repeat=TRUE&destination=editor", "kelvoran://capture?repeat=1&destination=editor"}) {
         model->handleURL(QString::fromUtf8(text));
         settle();
     }
@@ -104,7 +105,8 @@ TEST_F(UrlActions, LayoutNeedsARecordingAndAnExactMode)
     model->handleURL("kelvoran://layout?mode=split");
     EXPECT_TRUE(recording.calls.isEmpty()) << "no recording runs";
     model->setRecording(true);
-    for (const char* text : {"kelvoran://layout?mode=Split", "kelvoran://layout", "kelvoran://layout?mode", "kelvoran://layout?mode=corner"})
+    for (const char* text : {"kelvoran://layout?mode=Split", "kelvoran://layout", "kelvoran://layout?mode",
+                             "kelvoran://layout?mode=corner"})
         model->handleURL(QString::fromUtf8(text));
     EXPECT_TRUE(recording.calls.isEmpty());
     model->handleURL("kelvoran://layout?mode=split");

@@ -16,16 +16,17 @@ HelpArticle article(const QString& id, const QString& title, const QString& body
 
 TEST(HelpArticles, DecodingIsStrict)
 {
-    const QByteArray good = R"([{"id":"a","title":"A","body":"x","version":"1"},{"id":"b","title":"B","body":"","version":"2"}])";
+    const QByteArray good =
+        R"([{"id":"a","title":"A","body":"x","version":"1"},{"id":"b","title":"B","body":"","version":"2"}])";
     EXPECT_EQ(HelpArticles::decode(good).size(), 2);
     EXPECT_EQ(HelpArticles::decode("[]").size(), 0);
     const QByteArray broken[] = {
         R"([{"id":"a","title":"A","body":"x","version":"1"},{"id":"b","title":"B","body":"y"}])", // no version
-        R"([{"id":"a","title":"A","body":"x","version":1}])",                                      // not a string
+        R"([{"id":"a","title":"A","body":"x","version":1}])",                                     // not a string
         R"([{"id":"a","title":null,"body":"x","version":"1"}])",
-        R"([{"id":"a","title":"A","body":"x","version":"1"}, 3])",                                 // not an object
-        R"({"id":"a","title":"A","body":"x","version":"1"})",                                      // not an array
-        R"([{"id":"a","title":"A","body":"x","version":"1"})",                                     // cut short
+        R"([{"id":"a","title":"A","body":"x","version":"1"}, 3])", // not an object
+        R"({"id":"a","title":"A","body":"x","version":"1"})",      // not an array
+        R"([{"id":"a","title":"A","body":"x","version":"1"})",     // cut short
         "",
     };
     for (const QByteArray& text : broken)
@@ -60,7 +61,8 @@ TEST(HelpView, WithoutGettingStartedItOpensOnTheNoticeUntilAnArticleIsClicked)
 
 TEST(HelpView, SearchFiltersTheListButNotTheShownArticle)
 {
-    HelpView view({article("getting-started", "Start", "Welcome"), article("rec", "Recordings", "Press the record shortcut")});
+    HelpView view(
+        {article("getting-started", "Start", "Welcome"), article("rec", "Recordings", "Press the record shortcut")});
     view.setQuery("RECORD");
     EXPECT_EQ(view.listedTitles(), QStringList({"Recordings"})) << "case is ignored, the body counts";
     EXPECT_EQ(view.shownBlocks(), QList<HelpView::Block>({{"Welcome", false}}));

@@ -33,8 +33,8 @@ protected:
 
 TEST_F(HotkeysTest, WithNothingStoredTheDefaultsAreControlAltOneToFive)
 {
-    EXPECT_EQ(Hotkeys::actions(), (QStringList{"Screenshot", "Start recording", "Stop recording",
-                                               "Pause / resume", "Add scroll frame"}));
+    EXPECT_EQ(Hotkeys::actions(),
+              (QStringList{"Screenshot", "Start recording", "Stop recording", "Pause / resume", "Add scroll frame"}));
     const quint32 keyCodes[] = {18, 19, 20, 21, 23};
     for (int action = 0; action < 5; ++action) {
         const Shortcut s = Hotkeys::shortcut(action, defaults);

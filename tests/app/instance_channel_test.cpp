@@ -34,7 +34,8 @@ protected:
     // Forwards from another thread while this one serves the channel.
     InstanceChannel::Forwarded forwardAndServe(const QString& request)
     {
-        auto answer = std::async(std::launch::async, [this, request] { return InstanceChannel::forward(path, request, 3000); });
+        auto answer =
+            std::async(std::launch::async, [this, request] { return InstanceChannel::forward(path, request, 3000); });
         while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             spin(5);
         return answer.get();
@@ -63,8 +64,9 @@ TEST_F(InstanceChannelTest, AcceptedRequestsReachTheRunningInstance)
         EXPECT_EQ(received.takeFirst(), request);
     }
 
-    const QString refused[] = {"https://example.com", "KELVORAN://capture", packages.filePath("Missing.kelvoranrecording"),
-                               packages.path(), "relative.kelvoranrecording", "--help"};
+    const QString refused[] = {
+        "https://example.com", "KELVORAN://capture",         packages.filePath("Missing.kelvoranrecording"),
+        packages.path(),       "relative.kelvoranrecording", "--help"};
     for (const QString& request : refused)
         EXPECT_EQ(forwardAndServe(request), InstanceChannel::Forwarded::refused) << request.toStdString();
     spin(50);

@@ -41,8 +41,8 @@ TEST(KelvoranUrl, QueryValuesFirstItemWinsAndValuelessItemsAreAbsent)
         "kelvoran://capture?destination=clipboard&destination=library&repeat&Mode=pip&empty=&path=a%20b%26c&plus=a+b"));
     ASSERT_TRUE(url.has_value());
     EXPECT_EQ(url->queryValue("destination"), QStringLiteral("clipboard"));
-    EXPECT_EQ(url->queryValue("repeat"), std::nullopt);  // no "=": no value
-    EXPECT_EQ(url->queryValue("mode"), std::nullopt);    // names are case-sensitive
+    EXPECT_EQ(url->queryValue("repeat"), std::nullopt); // no "=": no value
+    EXPECT_EQ(url->queryValue("mode"), std::nullopt);   // names are case-sensitive
     EXPECT_EQ(url->queryValue("Mode"), QStringLiteral("pip"));
     EXPECT_EQ(url->queryValue("empty"), QString(""));
     EXPECT_EQ(url->queryValue("path"), QStringLiteral("a b&c"));
@@ -50,7 +50,8 @@ TEST(KelvoranUrl, QueryValuesFirstItemWinsAndValuelessItemsAreAbsent)
     EXPECT_EQ(url->queryValue("missing"), std::nullopt);
 
     // A "?" inside the fragment is not a query.
-    const std::optional<KelvoranUrl> fragment = KelvoranUrl::parse(QStringLiteral("kelvoran://capture#x?destination=library"));
+    const std::optional<KelvoranUrl> fragment =
+        KelvoranUrl::parse(QStringLiteral("kelvoran://capture#x?destination=library"));
     ASSERT_TRUE(fragment.has_value());
     EXPECT_TRUE(fragment->queryItems.isEmpty());
 }

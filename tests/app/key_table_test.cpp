@@ -12,15 +12,15 @@ TEST(KeyTable, MapsKeyCodesToSymbolsAndBack)
         quint32 keysym;
     };
     const Case cases[] = {
-        {0, 'a'}, {18, '1'}, {19, '2'}, {20, '3'}, {21, '4'}, {23, '5'}, {22, '6'},
-        {49, ' '}, {36, 0xff0d}, {51, 0xff08}, {117, 0xffff}, {122, 0xffbe}, {90, 0xffd1},
-        {105, 0xff61}, {123, 0xff51}, {126, 0xff52}, {83, 0xffb1}, {50, '`'},
+        {0, 'a'},     {18, '1'},     {19, '2'},     {20, '3'},     {21, '4'},     {23, '5'},
+        {22, '6'},    {49, ' '},     {36, 0xff0d},  {51, 0xff08},  {117, 0xffff}, {122, 0xffbe},
+        {90, 0xffd1}, {105, 0xff61}, {123, 0xff51}, {126, 0xff52}, {83, 0xffb1},  {50, '`'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeyTable::keysym(c.keyCode), c.keysym) << c.keyCode;
         EXPECT_EQ(KeyTable::keyCode(c.keysym), c.keyCode) << c.keyCode;
     }
-    EXPECT_FALSE(KeyTable::keysym(10)); // no such key on a PC keyboard
+    EXPECT_FALSE(KeyTable::keysym(10));     // no such key on a PC keyboard
     EXPECT_FALSE(KeyTable::keyCode(0x6c1)); // a Cyrillic letter
 }
 
@@ -95,8 +95,8 @@ TEST(KeyTable, QtKeysAndCharacters)
     EXPECT_EQ(KeyTable::characters(0xe9), QString::fromUtf8("é"));
     EXPECT_EQ(KeyTable::characters(0xffb7), "7");
     EXPECT_EQ(KeyTable::characters(0xff63), "");
-    EXPECT_TRUE(KeyTable::isModifierKey(0xffe3));  // Control_L
-    EXPECT_TRUE(KeyTable::isModifierKey(0xfe03));  // ISO_Level3_Shift
+    EXPECT_TRUE(KeyTable::isModifierKey(0xffe3)); // Control_L
+    EXPECT_TRUE(KeyTable::isModifierKey(0xfe03)); // ISO_Level3_Shift
     EXPECT_FALSE(KeyTable::isModifierKey('a'));
 }
 

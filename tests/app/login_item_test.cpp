@@ -52,7 +52,7 @@ TEST(LoginItem, ReadsTheDesktopsOwnSwitches)
         {LoginItem::entryText("/usr/bin/kelvoran"), true},
         {LoginItem::entryText("/usr/bin/kelvoran") + "Hidden=true\n", false},
         {"[Desktop Entry]\nType=Application\nExec=kelvoran\nX-GNOME-Autostart-enabled=false\n", false},
-        {"[Desktop Entry]\nType=Application\n", false},      // nothing to start
+        {"[Desktop Entry]\nType=Application\n", false},        // nothing to start
         {"[Other]\nType=Application\nExec=kelvoran\n", false}, // not the entry group
         {"", false},
     };

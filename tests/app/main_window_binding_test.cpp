@@ -134,8 +134,9 @@ TEST_F(MainWindowBinding, ATrashedCapturesEditorGivesWayToThePage)
 
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    const CaptureProject shot = library->addScreenshot(LibraryFixture::pngBytes(picture), library->newScreenshotURL("Shot"),
-                                                       CaptureProject("Shot", "image", 30, 20));
+    const CaptureProject shot =
+        library->addScreenshot(LibraryFixture::pngBytes(picture), library->newScreenshotURL("Shot"),
+                               CaptureProject("Shot", "image", 30, 20));
     model->setSelection(shot.id);
     ASSERT_NE(window.editorPage(), nullptr);
     EXPECT_EQ(window.shownContent(), window.editorPage());

@@ -59,7 +59,8 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
     for (const auto& shot : shots) {
         const QImage picture = screenshotPicture(shot.size, shot.top, QString::fromUtf8(shot.text));
         library->addScreenshot(ScreenshotPng::encode(picture), library->newScreenshotURL(QString::fromUtf8(shot.name)),
-                               CaptureProject(QString::fromUtf8(shot.name), "image", shot.size.width(), shot.size.height()));
+                               CaptureProject(QString::fromUtf8(shot.name), "image", shot.size.width(),
+                                              shot.size.height()));
     }
     // A recording package with its thumbnail, marked as a favourite.
     CaptureProject recording("Team demo", "video", 1920, 1080);
@@ -103,11 +104,13 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
             ASSERT_NE(thumbnails, nullptr);
             QImage shot = window.grab().toImage();
             for (int i = 0; i < 10 && thumbnails->busy(); ++i) {
-                ASSERT_TRUE(waitUntil([&] { return !thumbnails->busy(); }, 5000)) << "dark " << dark << " waiting " << thumbnails->waiting();
+                ASSERT_TRUE(waitUntil([&] { return !thumbnails->busy(); }, 5000))
+                    << "dark " << dark << " waiting " << thumbnails->waiting();
                 shot = window.grab().toImage();
             }
             // Three columns of cards at this width.
-            EXPECT_EQ(grid->visualRect(grid->model()->index(2, 0)).top(), grid->visualRect(grid->model()->index(0, 0)).top());
+            EXPECT_EQ(grid->visualRect(grid->model()->index(2, 0)).top(),
+                      grid->visualRect(grid->model()->index(0, 0)).top());
             // The first card's picture area shows the recording's thumbnail, not only its background.
             const QRect first = grid->visualRect(grid->model()->index(0, 0));
             bool purple = false;

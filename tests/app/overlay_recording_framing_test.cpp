@@ -68,8 +68,8 @@ TEST_F(OverlayFraming, CancelReachesTheFlowOnlyOnceTheFramingHasAnswered)
     EXPECT_FALSE(framing->overlay().isShown());
     EXPECT_TRUE(recording.calls.isEmpty());
 
-    framing = std::make_unique<OverlayRecordingFraming>(*model, screen, nullptr, screen.content, source,
-                                                        CaptureFormat::free);
+    framing =
+        std::make_unique<OverlayRecordingFraming>(*model, screen, nullptr, screen.content, source, CaptureFormat::free);
     framed = framing->prepare();
     framing->overlay().confirm();
     ASSERT_TRUE(runTask(framed).has_value());

@@ -37,7 +37,7 @@ QByteArray feed(const QByteArray& items)
 {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:kelvoran="https://kelvoran.app/xml/appcast"><channel><title>Kelvoran</title>)"
-        + items + "</channel></rss>";
+           + items + "</channel></rss>";
 }
 
 QByteArray item(const QByteArray& version, const QByteArray& display, const QByteArray& link)
@@ -60,7 +60,8 @@ TEST(UpdateFeed, ReadsTheUsableItemsOfAFeed)
         QByteArray xml;
         QList<UpdateItem> items;
     } cases[] = {
-        {"two releases", feed(item("1.3.0", "1.3", "https://kelvoran.app/releases/1.3") + item("1.4.0", "1.4", page)),
+        {"two releases",
+         feed(item("1.3.0", "1.3", "https://kelvoran.app/releases/1.3") + item("1.4.0", "1.4", page)),
          {{"1.3.0", "1.3", QUrl("https://kelvoran.app/releases/1.3")}, {"1.4.0", "1.4", QUrl(page)}}},
         {"no display version", feed(item("2.0", {}, page)), {{"2.0", "2.0", QUrl(page)}}},
         {"no channel items", feed(""), {}},
@@ -69,8 +70,7 @@ TEST(UpdateFeed, ReadsTheUsableItemsOfAFeed)
         {"a plain http page", feed(item("1.4", "1.4", "http://kelvoran.app/releases/1.4")), {}},
         {"a page of another scheme", feed(item("1.4", "1.4", "file:///etc/passwd")), {}},
         {"no page", feed(item("1.4", "1.4", QByteArray())), {}},
-        {"a version of another namespace",
-         feed("<item><link>" + page + "</link><version>9.0</version></item>"), {}},
+        {"a version of another namespace", feed("<item><link>" + page + "</link><version>9.0</version></item>"), {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UpdateFeed::parse(c.xml), c.items) << c.what;
@@ -83,8 +83,8 @@ TEST(UpdateFeed, RefusesWhatIsNoFeed)
         "not xml at all",
         "<html><body>Sign in</body></html>",
         R"(<rss version="2.0"></rss>)",
-        feed(item("1.4", "1.4", "https://kelvoran.app/r")).chopped(10), // cut short
-        R"(<rss><channel><item><link>https://a.b/</link></channel></rss>)",  // mismatched tags
+        feed(item("1.4", "1.4", "https://kelvoran.app/r")).chopped(10),     // cut short
+        R"(<rss><channel><item><link>https://a.b/</link></channel></rss>)", // mismatched tags
     };
     for (const QByteArray& xml : broken)
         EXPECT_THROW(UpdateFeed::parse(xml), KelvError) << xml.toStdString();

@@ -68,8 +68,7 @@ TEST(ReviewPolicy, AtMostOnceAVersionThenFifteenSuccessesAndThirtyDays)
     policy.recordSuccess(QUuid::createUuid());
     EXPECT_TRUE(policy.shouldRequest(monthLater, "2.1", true, true)) << "15 and exactly 30 days";
     EXPECT_FALSE(policy.shouldRequest(monthLater.addSecs(-1), "2.1", true, true));
-    EXPECT_FALSE(policy.shouldRequest(monthLater.addDays(400), "2.0", true, true))
-        << "a version already asked for";
+    EXPECT_FALSE(policy.shouldRequest(monthLater.addDays(400), "2.0", true, true)) << "a version already asked for";
 }
 
 TEST(ReviewPolicy, AStoredLastVersionCountsAsRequested)

@@ -264,7 +264,6 @@ TEST_F(SettingsSheet, CopyPutsExactlyTheAddressOnTheClipboard)
 
 namespace {
 
-
 } // namespace
 
 namespace {

@@ -37,26 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                      Shortcut{0, 4608, QString::fromUtf8("⌃⇧A")}},
         KeyPressCase{"command-option-space", 49, Qt::MetaModifier | Qt::AltModifier, " ",
                      Shortcut{49, 2304, QString::fromUtf8("⌥⌘Space")}},
-        KeyPressCase{"control-option-1 matches the default", 18,
-                     Qt::ControlModifier | Qt::AltModifier, "1",
+        KeyPressCase{"control-option-1 matches the default", 18, Qt::ControlModifier | Qt::AltModifier, "1",
                      Shortcut{18, 6144, QString::fromUtf8("⌃⌥1")}},
         KeyPressCase{"all four modifiers in label order", 3,
-                     Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier,
-                     "f", Shortcut{3, 0x1B00, QString::fromUtf8("⌃⌥⇧⌘F")}},
+                     Qt::MetaModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, "f",
+                     Shortcut{3, 0x1B00, QString::fromUtf8("⌃⌥⇧⌘F")}},
         KeyPressCase{"F5 alone", 96, Qt::NoModifier, "", Shortcut{96, 0, "F5"}},
-        KeyPressCase{"Print Screen alone", 105, Qt::NoModifier, "",
-                     Shortcut{105, 0, "Print Screen / F13"}},
-        KeyPressCase{"shift-F20 keeps the shift", 90, Qt::ShiftModifier, "",
-                     Shortcut{90, 512, QString::fromUtf8("⇧F20")}},
+        KeyPressCase{"Print Screen alone", 105, Qt::NoModifier, "", Shortcut{105, 0, "Print Screen / F13"}},
+        KeyPressCase{"shift-F20 keeps the shift", 90, Qt::ShiftModifier, "", Shortcut{90, 512, QString::fromUtf8("⇧F20")}},
         KeyPressCase{"Return alone is refused", 36, Qt::NoModifier, "\r", std::nullopt},
-        KeyPressCase{"command-Return", 36, Qt::MetaModifier, "\r",
-                     Shortcut{36, 256, QString::fromUtf8("⌘Return")}},
-        KeyPressCase{"arrow keys have names", 126, Qt::ControlModifier, "",
-                     Shortcut{126, 4096, QString::fromUtf8("⌃↑")}},
+        KeyPressCase{"command-Return", 36, Qt::MetaModifier, "\r", Shortcut{36, 256, QString::fromUtf8("⌘Return")}},
+        KeyPressCase{"arrow keys have names", 126, Qt::ControlModifier, "", Shortcut{126, 4096, QString::fromUtf8("⌃↑")}},
         KeyPressCase{"a key in neither table without characters", 114, Qt::ControlModifier, "",
                      Shortcut{114, 4096, QString::fromUtf8("⌃Key 114")}},
-        KeyPressCase{"the keypad and other modifiers add nothing", 83,
-                     Qt::AltModifier | Qt::KeypadModifier, "1",
+        KeyPressCase{"the keypad and other modifiers add nothing", 83, Qt::AltModifier | Qt::KeypadModifier, "1",
                      Shortcut{83, 2048, QString::fromUtf8("⌥1")}}));
 
 TEST(ShortcutJson, WritesThreeKeysAndReadsThemBack)
@@ -73,9 +67,9 @@ TEST(ShortcutJson, WritesThreeKeysAndReadsThemBack)
 TEST(ShortcutJson, RejectsValuesThatAreNotAShortcut)
 {
     const char* documents[] = {
-        R"({"modifiers": 6144, "label": "x"})",            // key missing
-        R"({"key": 18, "label": "x"})",                    // modifiers missing
-        R"({"key": 18, "modifiers": 6144})",               // label missing
+        R"({"modifiers": 6144, "label": "x"})", // key missing
+        R"({"key": 18, "label": "x"})",         // modifiers missing
+        R"({"key": 18, "modifiers": 6144})",    // label missing
         R"({"key": "18", "modifiers": 6144, "label": "x"})",
         R"({"key": -1, "modifiers": 6144, "label": "x"})",
         R"({"key": 1.5, "modifiers": 6144, "label": "x"})",
@@ -93,8 +87,8 @@ TEST(ShortcutJson, RejectsValuesThatAreNotAShortcut)
 
 TEST(ShortcutJson, KeepsTheLargestUnsignedValues)
 {
-    const auto shortcut = Shortcut::fromJson(QJsonDocument::fromJson(
-        R"({"key": 4294967295, "modifiers": 0, "label": ""})").object());
+    const auto shortcut =
+        Shortcut::fromJson(QJsonDocument::fromJson(R"({"key": 4294967295, "modifiers": 0, "label": ""})").object());
     ASSERT_TRUE(shortcut);
     EXPECT_EQ(shortcut->key, 4294967295u);
 }

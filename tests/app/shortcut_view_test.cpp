@@ -38,8 +38,8 @@ TEST(ShortcutRecorder, AClickListensAndAnAcceptedKeyReportsThenStops)
     Owner owner;
     auto recorder = makeRecorder(owner);
     EXPECT_EQ(recorder->displayText(), QString::fromUtf8("⌃⌥1"));
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(recorder.get(), &click);
     EXPECT_TRUE(recorder->listening());
     EXPECT_EQ(recorder->displayText(), QString::fromUtf8("Press shortcut…"));
@@ -105,15 +105,19 @@ TEST(ShortcutRecorder, NativeSymbolsDecideTheKey)
         Shortcut expected;
     };
     const Case cases[] = {
-        {"shifted digit is the digit's key", Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
-         '!', {18, 4608, QString::fromUtf8("⌃⇧!")}},
+        {"shifted digit is the digit's key",
+         Qt::Key_Exclam,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         '!',
+         {18, 4608, QString::fromUtf8("⌃⇧!")}},
         {"F5 alone", Qt::Key_F5, Qt::NoModifier, 0xffc2, {96, 0, "F5"}},
         {"Print alone", Qt::Key_Print, Qt::NoModifier, 0xff61, {105, 0, "Print Screen / F13"}},
-        {"super-Return", Qt::Key_Return, Qt::MetaModifier, 0xff0d,
-         {36, 256, QString::fromUtf8("⌘Return")}},
-        {"Insert has no characters", Qt::Key_Insert, Qt::ControlModifier, 0xff63,
-         {114, 4096, QString::fromUtf8("⌃Key 114")}},
-        {"keypad 7 with Num Lock off", Qt::Key_Home, Qt::AltModifier | Qt::KeypadModifier, 0xff95,
+        {"super-Return", Qt::Key_Return, Qt::MetaModifier, 0xff0d, {36, 256, QString::fromUtf8("⌘Return")}},
+        {"Insert has no characters", Qt::Key_Insert, Qt::ControlModifier, 0xff63, {114, 4096, QString::fromUtf8("⌃Key 114")}},
+        {"keypad 7 with Num Lock off",
+         Qt::Key_Home,
+         Qt::AltModifier | Qt::KeypadModifier,
+         0xff95,
          {89, 2048, QString::fromUtf8("⌥7")}},
     };
     for (const Case& c : cases) {
@@ -128,8 +132,8 @@ TEST(ShortcutRecorder, NativeSymbolsDecideTheKey)
 
 TEST(ShortcutRecorder, EscapeCancelsWithAnyModifiers)
 {
-    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier),
-                                       Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)}) {
         Owner owner;
         auto recorder = makeRecorder(owner);
         recorder->startListening();

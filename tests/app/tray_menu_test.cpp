@@ -27,8 +27,8 @@ QStringList lines(const QMenu& menu)
     return out;
 }
 
-const QStringList tail{"-", "Open Kelvoran", QString::fromUtf8("Send feedback…"),
-                       QString::fromUtf8("Settings…"), "-", "Quit Kelvoran"};
+const QStringList tail{"-", "Open Kelvoran", QString::fromUtf8("Send feedback…"), QString::fromUtf8("Settings…"),
+                       "-", "Quit Kelvoran"};
 const QStringList captureItems{"Capture screenshot", "Screenshot to clipboard", "Capture last region",
                                "Start recording", "-"};
 
@@ -41,17 +41,19 @@ TEST(TrayMenu, ContentsInEachState)
     };
     const Case cases[] = {
         {"idle", {}, captureItems + QStringList{"Scrolling screenshot"} + tail},
-        {"scrolling", {.scrollCount = 2},
+        {"scrolling",
+         {.scrollCount = 2},
          captureItems + QStringList{"Add scroll frame", "Finish scrolling screenshot"} + tail},
-        {"counting down", {.countdown = 3},
-         QStringList{QString::fromUtf8("(Recording starts in 3…)")} + captureItems
-             + QStringList{"Scrolling screenshot"} + tail},
-        {"recording", {.recording = true, .elapsed = 65.4},
-         QStringList{QString::fromUtf8("(Recording · 01:05)"), "Pause", "Stop recording", "Layout >"}
+        {"counting down",
+         {.countdown = 3},
+         QStringList{QString::fromUtf8("(Recording starts in 3…)")} + captureItems + QStringList{"Scrolling screenshot"}
              + tail},
-        {"paused", {.recording = true, .paused = true, .elapsed = 3600},
-         QStringList{QString::fromUtf8("(Paused · 60:00)"), "Resume", "Stop recording", "Layout >"}
-             + tail},
+        {"recording",
+         {.recording = true, .elapsed = 65.4},
+         QStringList{QString::fromUtf8("(Recording · 01:05)"), "Pause", "Stop recording", "Layout >"} + tail},
+        {"paused",
+         {.recording = true, .paused = true, .elapsed = 3600},
+         QStringList{QString::fromUtf8("(Paused · 60:00)"), "Resume", "Stop recording", "Layout >"} + tail},
     };
     for (const Case& c : cases) {
         QMenu menu;
@@ -95,8 +97,7 @@ TEST(TrayMenu, LabelCarriesStateAndTime)
     EXPECT_EQ(TrayMenu::toolTip({}), "Kelvoran");
     EXPECT_EQ(TrayMenu::toolTip({.countdown = 2}), "2");
     EXPECT_EQ(TrayMenu::toolTip({.recording = true, .elapsed = 7}), QString::fromUtf8("Recording · 00:07"));
-    EXPECT_EQ(TrayMenu::toolTip({.recording = true, .paused = true, .elapsed = 7}),
-              QString::fromUtf8("Paused · 00:07"));
+    EXPECT_EQ(TrayMenu::toolTip({.recording = true, .paused = true, .elapsed = 7}), QString::fromUtf8("Paused · 00:07"));
     // A recording with a countdown still set shows the recording.
     EXPECT_EQ(TrayMenu::toolTip({.countdown = 1, .recording = true}), QString::fromUtf8("Recording · 00:00"));
 

@@ -21,7 +21,10 @@ VideoSample frame(double time, int width = 640, int height = 360)
     return {time, image};
 }
 
-D pcm(int bits, quint32 flags) { return {D::linearPCM, 48000, 1, bits, flags}; }
+D pcm(int bits, quint32 flags)
+{
+    return {D::linearPCM, 48000, 1, bits, flags};
+}
 
 AudioSample audio(double time, const QByteArray& bytes, D format = pcm(32, D::isFloat | D::isPacked))
 {
@@ -177,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         PeakCase{"16-bit big-endian", int16s({16384, -5}, true), 16, D::isSignedInteger | D::isBigEndian, halfScale},
         PeakCase{"16-bit read little-endian", int16s({0x0040}), 16, D::isSignedInteger,
                  (20 * std::log10(64.0 / 32768) + 60) / 60},
-        PeakCase{"24-bit signed, three bytes a sample", int24s({0x400000, 0, -0x10}), 24, D::isSignedInteger,
-                 halfScale},
+        PeakCase{"24-bit signed, three bytes a sample", int24s({0x400000, 0, -0x10}), 24, D::isSignedInteger, halfScale},
         PeakCase{"24-bit negative full scale", int24s({-0x800000}), 24, D::isSignedInteger, 1},
         PeakCase{"unsigned integers are skipped", int16s({32767}), 16, 0, 0},
         PeakCase{"fewer bytes than one sample", QByteArray(1, '\x7f'), 16, D::isSignedInteger, 0},

@@ -45,12 +45,8 @@ TEST(StreamConfiguration, StillsRoundAndRecordingsLimitToEvenSizes)
         QSize expected;
     };
     const Row rows[] = {
-        {false, {2880, 1800}, {2880, 1800}},
-        {false, {0.4, 0.4}, {1, 1}},
-        {false, {100.5, 99.49}, {101, 99}},
-        {true, {7680, 4320}, {3840, 2160}},
-        {true, {3001, 1000}, {3000, 1000}},
-        {true, {1, 1}, {2, 2}},
+        {false, {2880, 1800}, {2880, 1800}}, {false, {0.4, 0.4}, {1, 1}},        {false, {100.5, 99.49}, {101, 99}},
+        {true, {7680, 4320}, {3840, 2160}},  {true, {3001, 1000}, {3000, 1000}}, {true, {1, 1}, {2, 2}},
         {true, {2561, 1441}, {2560, 1440}},
     };
     for (const Row& row : rows) {
@@ -103,10 +99,9 @@ TEST(CaptureCrop, ScalesToPixelsTakesTheEnclosingWholePixelsAndClips)
         QRect expected;
     };
     const Row rows[] = {
-        {{10.2, 10.2, 20, 20}, {20, 20, 41, 41}},
-        {{0, 0, 100, 50}, {0, 0, 200, 100}},
-        {{90, 40, 20, 20}, {180, 80, 20, 20}},  // clipped at the far edges
-        {{-5, -5, 10, 10}, {0, 0, 10, 10}},     // clipped at the near edges
+        {{10.2, 10.2, 20, 20}, {20, 20, 41, 41}},    {{0, 0, 100, 50}, {0, 0, 200, 100}},
+        {{90, 40, 20, 20}, {180, 80, 20, 20}}, // clipped at the far edges
+        {{-5, -5, 10, 10}, {0, 0, 10, 10}},    // clipped at the near edges
         {{99.9, 49.9, 0.05, 0.05}, {199, 99, 1, 1}},
     };
     for (const Row& row : rows) {

@@ -118,7 +118,9 @@ TEST_F(CaptureServiceTest, ADisplayWithoutAScreenUsesItsOwnSizeAtScaleOne)
     EXPECT_EQ(s.filter->pointPixelScale, 1.0);
     EXPECT_EQ(s.filter->contentRect, QRectF(0, 0, 800, 600));
     EXPECT_EQ(s.size, QSizeF(800, 600));
-    EXPECT_EQ(errorOf([&] { service().makeSource(fake.content, CaptureRegion{999, QRectF(0, 0, 5, 5), 1}, {}); }),
+    EXPECT_EQ(errorOf([&] {
+                  service().makeSource(fake.content, CaptureRegion{999, QRectF(0, 0, 5, 5), 1}, {});
+              }),
               "The selected display is no longer connected.");
 }
 
@@ -130,9 +132,9 @@ TEST_F(CaptureServiceTest, RegionMayPassTheFarEdgesByOnePointOnly)
         bool accepted;
     };
     const Row rows[] = {
-        {{0, 0, 720, 450}, true},       {{0, 0, 721, 451}, true},    {{700, 400, 21, 51}, true},
-        {{0, 0, 721.5, 450}, false},    {{0, 0, 720, 451.01}, false}, {{-0.5, 0, 100, 100}, false},
-        {{0, -1, 100, 100}, false},     {{800, 0, 10, 10}, false},
+        {{0, 0, 720, 450}, true},    {{0, 0, 721, 451}, true},     {{700, 400, 21, 51}, true},
+        {{0, 0, 721.5, 450}, false}, {{0, 0, 720, 451.01}, false}, {{-0.5, 0, 100, 100}, false},
+        {{0, -1, 100, 100}, false},  {{800, 0, 10, 10}, false},
     };
     for (const Row& row : rows) {
         const CaptureRegion region{mainDisplay, row.rect, 2.0};

@@ -9,7 +9,10 @@ namespace {
 
 using CaptureVisibility::OwnProcess;
 
-AppWindow mainWindow(std::uint32_t id) { return {id, false, 0, true, false, true, false}; }
+AppWindow mainWindow(std::uint32_t id)
+{
+    return {id, false, 0, true, false, true, false};
+}
 
 TEST(CaptureVisibility, OnlyIncludedTitledNormalNonPanelNonSheetWindowsAreCapturable)
 {
@@ -50,12 +53,9 @@ protected:
         own.bundleIdentifier = "Kelvoran";
         own.windows = {mainWindow(1), {2, true, 3, false, false, true, false}, {3, false, 0, true, true, true, false}};
         content.applications = {{7, "Browser", "Browser"}, self, secondCopy};
-        content.windows = {{1, {}, "Kelvoran", self},
-                           {2, {}, "", self},
-                           {3, {}, "Sheet", self},
-                           {4, {}, "Web", RunningApplication{7, "Browser", "Browser"}},
-                           {5, {}, "Kelvoran", secondCopy},
-                           {6, {}, "No owner", std::nullopt}};
+        content.windows = {{1, {}, "Kelvoran", self},       {2, {}, "", self},
+                           {3, {}, "Sheet", self},          {4, {}, "Web", RunningApplication{7, "Browser", "Browser"}},
+                           {5, {}, "Kelvoran", secondCopy}, {6, {}, "No owner", std::nullopt}};
     }
 
     QList<std::uint32_t> ids(const QList<ShareableWindow>& windows)

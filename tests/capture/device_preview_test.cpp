@@ -21,9 +21,10 @@ const CaptureDevice testPattern{QStringLiteral("lavfi:testsrc"), QStringLiteral(
 // The test picture, paced to real time as a camera would deliver it.
 FfmpegDeviceCapture withTestCamera()
 {
-    return FfmpegDeviceCapture({FfmpegDeviceSource{
-        MediaType::video, testPattern,
-        {QStringLiteral("lavfi"), QStringLiteral("testsrc=size=1280x720:rate=30,realtime")}}});
+    return FfmpegDeviceCapture(
+        {FfmpegDeviceSource{MediaType::video,
+                            testPattern,
+                            {QStringLiteral("lavfi"), QStringLiteral("testsrc=size=1280x720:rate=30,realtime")}}});
 }
 
 // Collects what a monitor reports, from its queue.
@@ -63,8 +64,7 @@ protected:
     void SetUp() override
     {
         if (!pulse.problem().isEmpty())
-            GTEST_SKIP() << "No PulseAudio daemon could be started for the microphone: "
-                         << qPrintable(pulse.problem());
+            GTEST_SKIP() << "No PulseAudio daemon could be started for the microphone: " << qPrintable(pulse.problem());
     }
     PulseTestDaemon pulse;
 };
@@ -198,9 +198,9 @@ TEST(GeneratedSound, ArrivesInEveryLayoutThatCanBeAskedFor)
                             D{D::linearPCM, 44100, 1, 16, D::isSignedInteger | D::isPacked},
                             D{D::linearPCM, 48000, 1, 32, D::isSignedInteger | D::isPacked},
                             D{D::linearPCM, 48000, 1, 64, D::isFloat | D::isPacked}}) {
-        auto input = FfmpegDeviceInput::openMicrophone(
-            {QStringLiteral("lavfi"), QStringLiteral("sine=frequency=440:sample_rate=48000")}, QStringLiteral("Tone"),
-            format);
+        auto input = FfmpegDeviceInput::openMicrophone({QStringLiteral("lavfi"),
+                                                        QStringLiteral("sine=frequency=440:sample_rate=48000")},
+                                                       QStringLiteral("Tone"), format);
         std::mutex mutex;
         QList<AudioSample> samples;
         input->start([&](DeviceSample sample) {
@@ -218,8 +218,7 @@ TEST(GeneratedSound, ArrivesInEveryLayoutThatCanBeAskedFor)
             EXPECT_EQ(sample.format, format);
             ASSERT_TRUE(sample.data);
             EXPECT_EQ(sample.data->size() % bytesPerFrame, 0);
-            EXPECT_NEAR(CaptureFeedback::peakLevel(*sample.data, format.bitsPerChannel, format.formatFlags), eighthScale,
-                        0.01)
+            EXPECT_NEAR(CaptureFeedback::peakLevel(*sample.data, format.bitsPerChannel, format.formatFlags), eighthScale, 0.01)
                 << format.bitsPerChannel << " bits, flags " << format.formatFlags;
         }
         EXPECT_LT(samples.first().presentationTime, samples.last().presentationTime);

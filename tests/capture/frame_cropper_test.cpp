@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 
-
 namespace {
 
 // An 800 × 600 window: red top half, blue bottom half, a green left quarter.
@@ -81,8 +80,7 @@ TEST(FrameCropper, CropsOutsideTheFrameAreRefused)
 {
     for (const QRectF& crop : {QRectF(0.5, 0, 0.6, 1), QRectF(0.2, 0.2, 0, 0.5), QRectF(0, -0.1, 1, 0.5)}) {
         FrameCropper cropper(crop, QSizeF(100, 100));
-        EXPECT_EQ(thrownMessage([&] { cropper.crop(sampleOf(window())); }),
-                  "The recording crop is outside the captured frame.")
+        EXPECT_EQ(thrownMessage([&] { cropper.crop(sampleOf(window())); }), "The recording crop is outside the captured frame.")
             << crop.x() << ", " << crop.y() << ", " << crop.width() << ", " << crop.height();
     }
 }

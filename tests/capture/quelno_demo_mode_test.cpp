@@ -12,7 +12,10 @@
 
 namespace {
 
-bool shareable(const QWindow& w) { return w.property(AppWindows::shareableProperty).toBool(); }
+bool shareable(const QWindow& w)
+{
+    return w.property(AppWindows::shareableProperty).toBool();
+}
 
 TEST(QuelnoDemoMode, OffItChangesNoWindowAndShowsNoBadge)
 {

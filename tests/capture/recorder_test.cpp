@@ -143,25 +143,47 @@ TEST_F(RecorderTest, MissingOrRefusedDevicesFailTheStartWithTheirSentence)
         QString message;
         QStringList opened; // devices opened before the failure
     };
-    const auto refused = [](DeviceCapture::Refused::Part part) {
-        return [part] { throw DeviceCapture::Refused(part); };
-    };
+    const auto refused = [](DeviceCapture::Refused::Part part) { return [part] { throw DeviceCapture::Refused(part); }; };
     const Case cases[] = {
         {"unknown camera", "nope", std::nullopt, {}, "The selected camera is not available. Choose another camera.", {}},
         {"no default camera", "", std::nullopt, {}, "The selected camera is not available. Choose another camera.", {}},
-        {"camera input", "cam-1", std::nullopt, refused(DeviceCapture::Refused::input),
-         "The selected camera could not be opened.", {"camera cam-1"}},
-        {"camera output", "cam-1", std::nullopt, refused(DeviceCapture::Refused::output),
-         "Camera recording is not supported by this device.", {"camera cam-1"}},
-        {"camera error", "cam-1", std::nullopt, [] { throw KelvError("“Camera” could not be opened: busy."); },
-         "“Camera” could not be opened: busy.", {"camera cam-1"}},
-        {"unknown microphone", std::nullopt, "nope", {},
-         "The selected microphone is no longer available. Choose another input.", {}},
+        {"camera input",
+         "cam-1",
+         std::nullopt,
+         refused(DeviceCapture::Refused::input),
+         "The selected camera could not be opened.",
+         {"camera cam-1"}},
+        {"camera output",
+         "cam-1",
+         std::nullopt,
+         refused(DeviceCapture::Refused::output),
+         "Camera recording is not supported by this device.",
+         {"camera cam-1"}},
+        {"camera error",
+         "cam-1",
+         std::nullopt,
+         [] { throw KelvError("“Camera” could not be opened: busy."); },
+         "“Camera” could not be opened: busy.",
+         {"camera cam-1"}},
+        {"unknown microphone",
+         std::nullopt,
+         "nope",
+         {},
+         "The selected microphone is no longer available. Choose another input.",
+         {}},
         {"no default microphone", std::nullopt, "", {}, "The selected microphone is unavailable. Choose another input.", {}},
-        {"microphone input", std::nullopt, "mic-1", refused(DeviceCapture::Refused::input),
-         "The selected microphone could not be opened.", {"microphone mic-1"}},
-        {"microphone output", std::nullopt, "mic-1", refused(DeviceCapture::Refused::output),
-         "Microphone recording is not supported by this device.", {"microphone mic-1"}},
+        {"microphone input",
+         std::nullopt,
+         "mic-1",
+         refused(DeviceCapture::Refused::input),
+         "The selected microphone could not be opened.",
+         {"microphone mic-1"}},
+        {"microphone output",
+         std::nullopt,
+         "mic-1",
+         refused(DeviceCapture::Refused::output),
+         "Microphone recording is not supported by this device.",
+         {"microphone mic-1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

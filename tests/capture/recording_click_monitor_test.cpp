@@ -62,8 +62,7 @@ TEST(RecordingClickMonitor, PlacesPressesInTheCapturedArea)
         {"window gone", windowSource(), at({300, 200}), std::nullopt, std::nullopt},
         {"window moved", windowSource(), at({50, 50}), QRectF(0, 0, 400, 200), QPointF(0.125, 0.25)},
         {"crop lower half, upper click", windowSource(QRectF(0, 0.5, 1, 0.5)), at({300, 150}), frame, std::nullopt},
-        {"crop lower half, bottom-left", windowSource(QRectF(0, 0.5, 1, 0.5)), at({100, 299.9}), frame,
-         QPointF(0, 0.999)},
+        {"crop lower half, bottom-left", windowSource(QRectF(0, 0.5, 1, 0.5)), at({100, 299.9}), frame, QPointF(0, 0.999)},
         {"own window", region, at({1200, 150}, {5}, true), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -92,7 +91,9 @@ TEST(RecordingClickMonitor, ReportsPressesWithTheirButtonAndTimeUntilStopped)
     RecordingClickMonitor monitor(clicks, screen);
     QList<std::tuple<int, double, double, double>> seen;
     ASSERT_TRUE(monitor.start(regionSource(QRect(0, 0, 800, 600), QRectF(0, 0, 800, 600)),
-                              [&](int button, double x, double y, double time) { seen.append({button, x, y, time}); }));
+                              [&](int button, double x, double y, double time) {
+                                  seen.append({button, x, y, time});
+                              }));
     clicks.press(PointerClick{2, {400, 150}, 7.5, {}, false});
     clicks.press(PointerClick{0, {900, 150}, 8.0, {}, false}); // outside
     monitor.stop();

@@ -71,21 +71,21 @@ QImage drawn(const RecordingLayoutPreview& preview, QSize size = {320, 180})
 TEST(RecordingLayoutPreview, MirrorsTheCameraPictureInEveryLayout)
 {
     for (CameraLayout layout : CameraLayout::allCases()) {
-        const RecordingLayoutPreview preview {cameraPicture(), layout, 3};
+        const RecordingLayoutPreview preview{cameraPicture(), layout, 3};
         const QList<Area> areas = preview.areas({320, 180});
-        const auto camera
-            = std::find_if(areas.begin(), areas.end(), [](const Area& a) { return a.kind == Area::camera; });
+        const auto camera =
+            std::find_if(areas.begin(), areas.end(), [](const Area& a) { return a.kind == Area::camera; });
         if (camera == areas.end())
             continue;
         // Pick points of the camera area that nothing covers.
         const QRectF picture = preview.pictureRect(camera->rect);
-        const QRectF visible
-            = layout == CameraLayout::screenPip ? QRectF(picture.left(), picture.top(), picture.width(), 10) : picture;
+        const QRectF visible =
+            layout == CameraLayout::screenPip ? QRectF(picture.left(), picture.top(), picture.width(), 10) : picture;
         const QImage image = drawn(preview);
-        const QColor left
-            = image.pixelColor(QPointF(visible.left() + visible.width() * 0.2, visible.center().y()).toPoint());
-        const QColor right
-            = image.pixelColor(QPointF(visible.left() + visible.width() * 0.8, visible.center().y()).toPoint());
+        const QColor left =
+            image.pixelColor(QPointF(visible.left() + visible.width() * 0.2, visible.center().y()).toPoint());
+        const QColor right =
+            image.pixelColor(QPointF(visible.left() + visible.width() * 0.8, visible.center().y()).toPoint());
         EXPECT_GT(left.blue(), 150) << qPrintable(layout.rawValue()) << ": blue shows on the left";
         EXPECT_GT(right.red(), 150) << qPrintable(layout.rawValue()) << ": red shows on the right";
     }
@@ -109,10 +109,10 @@ TEST_P(RecordingLayoutPreviewLook, MatchesThePictureCheckedByEye)
     preview.corner = 3;
     if (look.withPicture)
         preview.image = cameraPicture();
-    GoldenImage::expectMatches(drawn(preview), QStringLiteral("capture/layout_%1_%2")
-                                                   .arg(look.layout.rawValue(),
-                                                        look.withPicture ? QStringLiteral("camera")
-                                                                         : QStringLiteral("starting")));
+    GoldenImage::expectMatches(drawn(preview),
+                               QStringLiteral("capture/layout_%1_%2")
+                                   .arg(look.layout.rawValue(),
+                                        look.withPicture ? QStringLiteral("camera") : QStringLiteral("starting")));
 }
 
 std::vector<Look> allLooks()

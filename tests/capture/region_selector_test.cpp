@@ -25,7 +25,7 @@ const QRectF screen900(0, 0, 1440, 900);
 
 // Drags from `from` to `to` on a fresh rubber band over `bounds`.
 RegionSelectorDrag dragged(QPointF from, QPointF to, std::optional<double> ratio = std::nullopt,
-                           const QRectF &bounds = screen900)
+                           const QRectF& bounds = screen900)
 {
     RegionSelectorDrag drag(ratio);
     drag.press(from);
@@ -36,7 +36,7 @@ RegionSelectorDrag dragged(QPointF from, QPointF to, std::optional<double> ratio
 TEST(RegionSelectorDrag, SelectionFollowsThePointerWithinTheScreen)
 {
     struct Case {
-        const char *name;
+        const char* name;
         QPointF from, to;
         std::optional<double> ratio;
         QRectF expected;
@@ -52,7 +52,7 @@ TEST(RegionSelectorDrag, SelectionFollowsThePointerWithinTheScreen)
         // The edge stops the pointer first; the ratio then works on what is left.
         {"past the edge with a ratio", {1400, 100}, {1600, 400}, 2.0, {1400, 100, 40, 20}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const QRectF selection = dragged(c.from, c.to, c.ratio).selection();
         EXPECT_NEAR(selection.x(), c.expected.x(), 1e-9) << c.name;
         EXPECT_NEAR(selection.y(), c.expected.y(), 1e-9) << c.name;
@@ -67,9 +67,9 @@ TEST(RegionSelectorDrag, OnlySelectionsLargerThanEightPointsEachWayAreReported)
         QSizeF size;
         bool reported;
     };
-    const Case cases[] = {{{0, 0}, false},  {{8, 100}, false}, {{100, 8}, false},
+    const Case cases[] = {{{0, 0}, false},    {{8, 100}, false}, {{100, 8}, false},
                           {{8.5, 8.5}, true}, {{9, 9}, true},    {{400, 300}, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const RegionSelectorDrag drag = dragged({500, 500}, QPointF(500, 500) + QPointF(c.size.width(), c.size.height()));
         const auto reported = drag.release();
         EXPECT_EQ(reported.has_value(), c.reported) << c.size.width() << " x " << c.size.height();
@@ -120,14 +120,14 @@ TEST(RegionSelector, RegionCarriesTheScreensNumberOrTheMainDisplays)
 
 // --- The view, painted offscreen ---------------------------------------------------------
 
-void send(QWidget &widget, QEvent::Type type, QPointF at, Qt::MouseButtons held)
+void send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons held)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-void dragOn(QWidget &widget, QPointF from, QPointF to, bool release = true)
+void dragOn(QWidget& widget, QPointF from, QPointF to, bool release = true)
 {
     send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
     send(widget, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
@@ -136,7 +136,7 @@ void dragOn(QWidget &widget, QPointF from, QPointF to, bool release = true)
         send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-QImage painted(QWidget &widget)
+QImage painted(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -250,7 +250,7 @@ TEST(RegionSelector, StillThatCannotBeTakenFailsWithoutOpeningAnything)
 {
     RegionSelector::Services services;
     bool failing = true;
-    services.still = [&](QScreen *) -> QImage {
+    services.still = [&](QScreen*) -> QImage {
         if (failing)
             throw KelvError("The selected display is no longer connected.");
         return QImage();

@@ -40,12 +40,12 @@ bool inChild()
     return inChildProcess(childVariable);
 }
 
-void runInChild(const ChildDisplay &setup)
+void runInChild(const ChildDisplay& setup)
 {
     runInChildDisplay(childVariable, setup);
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -64,9 +64,9 @@ void settle(int ms = 300)
     waitUntil([] { return false; }, ms);
 }
 
-QScreen *screenNamed(const QString &name)
+QScreen* screenNamed(const QString& name)
 {
-    for (QScreen *screen : QGuiApplication::screens())
+    for (QScreen* screen : QGuiApplication::screens())
         if (screen->name() == name)
             return screen;
     return nullptr;
@@ -76,8 +76,8 @@ QScreen *screenNamed(const QString &name)
 RegionSelector::Services services(std::map<QString, std::uint32_t> numbers, std::uint32_t main = 1)
 {
     RegionSelector::Services s;
-    s.still = [](QScreen *screen) { return screen->grabWindow(0).toImage(); };
-    s.displayNumber = [numbers](QScreen *screen) -> std::optional<std::uint32_t> {
+    s.still = [](QScreen* screen) { return screen->grabWindow(0).toImage(); };
+    s.displayNumber = [numbers](QScreen* screen) -> std::optional<std::uint32_t> {
         const auto found = numbers.find(screen->name());
         if (found == numbers.end())
             return std::nullopt;
@@ -88,14 +88,14 @@ RegionSelector::Services services(std::map<QString, std::uint32_t> numbers, std:
 }
 
 // Starts a selection and waits until every overlay is on screen with the keyboard taken.
-Task<std::optional<CaptureRegion>> startSelection(RegionSelector &selector, std::optional<double> ratio = {})
+Task<std::optional<CaptureRegion>> startSelection(RegionSelector& selector, std::optional<double> ratio = {})
 {
     Task<std::optional<CaptureRegion>> task = selector.select(ratio);
     const bool shown = waitUntil([&] {
-        const auto &windows = selector.windows();
+        const auto& windows = selector.windows();
         if (windows.isEmpty())
             return false;
-        for (CaptureOverlay *overlay : windows)
+        for (CaptureOverlay* overlay : windows)
             if (!overlay->windowHandle() || !overlay->windowHandle()->isExposed() || !overlay->hasKeyboard())
                 return false;
         return true;
@@ -104,7 +104,7 @@ Task<std::optional<CaptureRegion>> startSelection(RegionSelector &selector, std:
     return task;
 }
 
-std::optional<CaptureRegion> awaitResult(const Task<std::optional<CaptureRegion>> &task)
+std::optional<CaptureRegion> awaitResult(const Task<std::optional<CaptureRegion>>& task)
 {
     EXPECT_TRUE(waitUntil([&] { return task.isDone(); })) << "the selection did not finish";
     return task.isDone() ? task.result() : std::nullopt;
@@ -124,7 +124,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour_); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
 
 private:
     QColor colour_;
@@ -173,7 +173,7 @@ TEST(RegionSelectorX11, HighDensityScreenReportsPointsAndItsScale)
 {
     if (!inChild())
         return runInChild({"2880x1800x24", {}, {"QT_SCALE_FACTOR=2"}});
-    QScreen *screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_EQ(screen->devicePixelRatio(), 2.0);
     ASSERT_EQ(screen->geometry().size(), QSize(1440, 900));
 
@@ -204,7 +204,7 @@ TEST(RegionSelectorX11, EscapeOnAnyScreenClosesEveryOverlay)
         EXPECT_TRUE(selector.windows().isEmpty());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         settle();
-        for (QWindow *window : QGuiApplication::topLevelWindows())
+        for (QWindow* window : QGuiApplication::topLevelWindows())
             EXPECT_FALSE(window->isVisible()) << window->title().toStdString();
     }
 }
@@ -241,10 +241,11 @@ TEST(RegionSelectorX11, RatioKeepsWidthToHeight)
         QRectF expected;
     };
     // From (400, 300): 320 x 90 and 160 x 200 both become 160 x 90 at 16:9.
-    const Case cases[] = {{{720, 390}, {400, 300, 160, 90}}, {{560, 500}, {400, 300, 160, 90}},
+    const Case cases[] = {{{720, 390}, {400, 300, 160, 90}},
+                          {{560, 500}, {400, 300, 160, 90}},
                           {{240, 100}, {240, 210, 160, 90}}};
     RegionSelector selector(services({{QGuiApplication::primaryScreen()->name(), 3}}));
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         auto task = startSelection(selector, 16.0 / 9);
         dragWithMouse({400, 300}, c.to);
         const auto region = awaitResult(task);
@@ -276,7 +277,7 @@ TEST(RegionSelectorX11, SelectorGoneEndsTheSelectionAsCancelled)
     selector.reset();
     EXPECT_EQ(awaitResult(task), std::nullopt);
     settle();
-    for (QWindow *window : QGuiApplication::topLevelWindows())
+    for (QWindow* window : QGuiApplication::topLevelWindows())
         EXPECT_FALSE(window->isVisible());
 }
 
@@ -288,7 +289,7 @@ TEST(RegionSelectorX11, DemonstrationModeLetsTheOverlaysIntoCaptures)
     RegionSelector selector(services({}));
     auto task = startSelection(selector);
     ASSERT_EQ(selector.windows().size(), 2);
-    for (CaptureOverlay *overlay : selector.windows())
+    for (CaptureOverlay* overlay : selector.windows())
         EXPECT_TRUE(overlay->windowHandle()->property(AppWindows::shareableProperty).toBool());
     xdotool({"key", "Escape"});
     EXPECT_EQ(awaitResult(task), std::nullopt);

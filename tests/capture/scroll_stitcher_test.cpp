@@ -21,9 +21,9 @@ const std::string cannotAlign =
     "Sticky headers or animation can prevent stitching.";
 const std::string heightLimit = "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
 
-void setGrey(QImage &image, int x, int y, int grey)
+void setGrey(QImage& image, int x, int y, int grey)
 {
-    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgb(grey, grey, grey);
+    reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgb(grey, grey, grey);
 }
 
 // White page with lines of dark glyphs made of strokes, like text.
@@ -74,12 +74,12 @@ QImage stripes(int width, int height, int period)
     return image;
 }
 
-QImage frameAt(const QImage &page, int top, int height)
+QImage frameAt(const QImage& page, int top, int height)
 {
     return page.copy(0, top, page.width(), height);
 }
 
-QImage paintRect(QImage image, const QRect &area, const std::function<int(int, int)> &grey)
+QImage paintRect(QImage image, const QRect& area, const std::function<int(int, int)>& grey)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -87,11 +87,11 @@ QImage paintRect(QImage image, const QRect &area, const std::function<int(int, i
     return image;
 }
 
-std::string failureOf(const StitchedImage &current, const QImage &previous, const QImage &next)
+std::string failureOf(const StitchedImage& current, const QImage& previous, const QImage& next)
 {
     try {
         stitch(current, previous, next);
-    } catch (const KelvError &error) {
+    } catch (const KelvError& error) {
         return error.what();
     }
     return "no error";
@@ -128,16 +128,12 @@ TEST(ScrollStitcher, SearchPlanFollowsTheFrameHeight)
         int height, step, smallest, limit;
     };
     const Case cases[] = {
-        {1000, 6, 125, 917}, // coarse overlaps 125, 131, ..., 911
-        {100, 1, 12, 92},    // overlaps 12 to 91
-        {40, 1, 8, 37},
-        {64, 1, 8, 59},
-        {65, 1, 8, 60}, // 65 / 8 is also 8
-        {149, 1, 18, 137},
-        {150, 1, 18, 138},
-        {2160, 14, 270, 1980},
+        {1000, 6, 125, 917},                                    // coarse overlaps 125, 131, ..., 911
+        {100, 1, 12, 92},                                       // overlaps 12 to 91
+        {40, 1, 8, 37},      {64, 1, 8, 59},    {65, 1, 8, 60}, // 65 / 8 is also 8
+        {149, 1, 18, 137},   {150, 1, 18, 138}, {2160, 14, 270, 1980},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const SearchPlan plan = searchPlan(c.height);
         EXPECT_EQ(plan.step, c.step) << c.height;
         EXPECT_EQ(plan.smallestOverlap, c.smallest) << c.height;
@@ -181,8 +177,9 @@ TEST(ScrollStitcher, HeightLimitAcceptsExactlyFortyThousandRows)
 TEST(ScrollStitcher, StickyHeaderStillAlignsWhileItCoversLittle)
 {
     const QImage page = textPage(400, 900, 5);
-    auto withHeader = [](const QImage &frame, int rows) {
-        return paintRect(frame, QRect(0, 0, frame.width(), rows), [](int x, int y) { return (x / 16 + y) % 2 ? 60 : 200; });
+    auto withHeader = [](const QImage& frame, int rows) {
+        return paintRect(frame, QRect(0, 0, frame.width(), rows),
+                         [](int x, int y) { return (x / 16 + y) % 2 ? 60 : 200; });
     };
     const QImage first = withHeader(frameAt(page, 0, 300), 12);
     const QImage next = withHeader(frameAt(page, 90, 300), 12);
@@ -205,12 +202,11 @@ TEST(ScrollStitcher, RefusesFramesItCannotStitch)
         return paintRect(frameAt(page, top, 200), QRect(60, 0, 180, 200), [&](int, int) { return random.bounded(256); });
     };
     // Only the outer tenth of each side changed: that part is never compared.
-    const QImage edgesChanged =
-        paintRect(paintRect(frame, QRect(0, 0, 30, 200), [](int, int) { return 0; }), QRect(270, 0, 30, 200),
-                  [](int, int) { return 0; });
+    const QImage edgesChanged = paintRect(paintRect(frame, QRect(0, 0, 30, 200), [](int, int) { return 0; }),
+                                          QRect(270, 0, 30, 200), [](int, int) { return 0; });
 
     struct Case {
-        const char *name;
+        const char* name;
         QImage previous, next;
         std::string message;
     };
@@ -227,7 +223,7 @@ TEST(ScrollStitcher, RefusesFramesItCannotStitch)
         {"scrolled past the frame", frame, frameAt(page, 250, 200), cannotAlign},
         {"animated content", animated(0, 1), animated(60, 2), cannotAlign},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(failureOf(StitchedImage(c.previous), c.previous, c.next), c.message) << c.name;
 }
 

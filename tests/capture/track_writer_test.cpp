@@ -65,8 +65,8 @@ TEST(TrackWriter, AudioKeepsTheRateAndAtMostTwoChannels)
         AudioFormat format;
         int channels;
     };
-    for (const Case& c : {Case{{48000, 1, AudioFormat::SampleType::float32}, 1},
-                          Case{{44100, 6, AudioFormat::SampleType::int16}, 2}}) {
+    for (const Case& c :
+         {Case{{48000, 1, AudioFormat::SampleType::float32}, 1}, Case{{44100, 6, AudioFormat::SampleType::int16}, 2}}) {
         FakeTrackFiles files;
         TrackWriter writer("/p/system.m4a", false, files);
         writer.append(audio(0.5, c.format));
@@ -90,8 +90,10 @@ TEST(TrackWriter, FailedCreationLeavesTheWriterAsItWas)
         QString message;
     };
     const QList<Case> cases{
-        {"input refused", [](FakeTrackFile& f) { f.acceptsInput = false; }, frame(1), "This capture format cannot be recorded."},
-        {"start failed silently", [](FakeTrackFile& f) { f.starts = false; }, frame(1), "Could not start the recording file."},
+        {"input refused", [](FakeTrackFile& f) { f.acceptsInput = false; }, frame(1),
+         "This capture format cannot be recorded."},
+        {"start failed silently", [](FakeTrackFile& f) { f.starts = false; }, frame(1),
+         "Could not start the recording file."},
         {"start failed with a reason",
          [](FakeTrackFile& f) {
              f.starts = false;
@@ -119,7 +121,8 @@ TEST(TrackWriter, UnusableAudioFormatIsRefusedAndKept)
     FakeTrackFiles files;
     TrackWriter writer("/p/microphone.m4a", false, files);
     const AudioFormat broken{0, 2, AudioFormat::SampleType::float32};
-    EXPECT_EQ(thrownMessage([&] { writer.append(audio(1, broken)); }), "The audio device returned an unsupported format.");
+    EXPECT_EQ(thrownMessage([&] { writer.append(audio(1, broken)); }),
+              "The audio device returned an unsupported format.");
     EXPECT_FALSE(writer.first());
     // The first format seen is the track's, so a usable one later counts as a change.
     EXPECT_EQ(thrownMessage([&] { writer.append(audio(2)); }),
@@ -146,7 +149,8 @@ TEST(TrackWriter, WriterFailuresBecomeErrors)
         QString message;
     };
     const QList<Case> cases{
-        {"failed before", [](FakeTrackFile& f) { f.current = TrackFile::Status::failed; }, "The recording could not be written."},
+        {"failed before", [](FakeTrackFile& f) { f.current = TrackFile::Status::failed; },
+         "The recording could not be written."},
         {"failed with a reason",
          [](FakeTrackFile& f) {
              f.current = TrackFile::Status::failed;
@@ -218,9 +222,9 @@ TEST(TrackWriter, EmptyTrackFinishesWithoutAFile)
 
 struct FinishCase {
     const char* name;
-    double last;      // presentation time of the last frame
-    double end;       // the recording's end
-    bool repeated;    // a copy of the last frame at end − 1/30
+    double last;   // presentation time of the last frame
+    double end;    // the recording's end
+    bool repeated; // a copy of the last frame at end − 1/30
     double sessionEnd;
 };
 
@@ -246,13 +250,12 @@ TEST_P(TrackWriterFinish, EndsTheSessionAndRepeatsAnOldLastFrame)
     EXPECT_TRUE(file.finishedWriting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, TrackWriterFinish,
-    testing::Values(FinishCase{"lastFrameTwoSecondsOld", 3.0, 5.0, true, 5.0},
-                    FinishCase{"lastFrameAtTheLimit", 3.0, 3.05, false, 3.05},
-                    FinishCase{"lastFrameJustPastTheLimit", 3.0, 3.0501, true, 3.0501},
-                    FinishCase{"endBeforeTheFirstFrame", 1.0, 0.5, false, 1.001}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, TrackWriterFinish,
+                         testing::Values(FinishCase{"lastFrameTwoSecondsOld", 3.0, 5.0, true, 5.0},
+                                         FinishCase{"lastFrameAtTheLimit", 3.0, 3.05, false, 3.05},
+                                         FinishCase{"lastFrameJustPastTheLimit", 3.0, 3.0501, true, 3.0501},
+                                         FinishCase{"endBeforeTheFirstFrame", 1.0, 0.5, false, 1.001}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackWriter, FinishFailuresBecomeErrors)
 {

@@ -208,8 +208,9 @@ TEST_F(BrandingRendererTest, LogoImportBoundsTheLongerSideTo1024)
         const char* format;
         QSize stored;
     };
-    for (const Case& c : {Case{QSize(4000, 3000), "jpeg", QSize(1024, 768)}, Case{QSize(300, 200), "png", QSize(300, 200)},
-                          Case{QSize(1500, 3000), "png", QSize(512, 1024)}, Case{QSize(1024, 10), "png", QSize(1024, 10)}}) {
+    for (const Case& c :
+         {Case{QSize(4000, 3000), "jpeg", QSize(1024, 768)}, Case{QSize(300, 200), "png", QSize(300, 200)},
+          Case{QSize(1500, 3000), "png", QSize(512, 1024)}, Case{QSize(1024, 10), "png", QSize(1024, 10)}}) {
         const QString path = dir.filePath(QStringLiteral("logo.%1").arg(c.format));
         ASSERT_TRUE(solid(c.size.width(), c.size.height(), QColor(30, 120, 200)).save(path, c.format));
         const QByteArray png = BrandingRenderer::importLogo(path);
@@ -227,13 +228,13 @@ QByteArray rotatedJpeg()
     QByteArray tiff("II*\0", 4);
     auto le16 = [&](quint16 v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
     auto le32 = [&](quint32 v) { le16(quint16(v & 0xFFFF)), le16(quint16(v >> 16)); };
-    le32(8);        // first directory right after the header
-    le16(1);        // one entry
-    le16(0x0112);   // orientation
-    le16(3);        // short
-    le32(1);        // one value
+    le32(8);      // first directory right after the header
+    le16(1);      // one entry
+    le16(0x0112); // orientation
+    le16(3);      // short
+    le32(1);      // one value
     le16(6), le16(0);
-    le32(0);        // no further directory
+    le32(0); // no further directory
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xFF\xE1", 2);
     const quint16 length = quint16(payload.size() + 2);

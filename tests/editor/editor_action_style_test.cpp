@@ -20,7 +20,10 @@ struct ChipCase {
     QRgb label; // with alpha
 };
 
-QRgb rgbF(double r, double g, double b, double a = 1) { return QColor::fromRgbF(r, g, b, a).rgba(); }
+QRgb rgbF(double r, double g, double b, double a = 1)
+{
+    return QColor::fromRgbF(r, g, b, a).rgba();
+}
 
 class ChipColours : public testing::TestWithParam<ChipCase> {};
 
@@ -119,9 +122,9 @@ TEST(EditorActionStyle, PressingChangesOnlyUnselectedChips)
         bool selected, dark;
         QRgb idle, pressed;
     };
-    for (const Case& c : {Case{false, false, rgbF(0.96, 0.96, 0.96), rgbF(0.88, 0.88, 0.88)},
-                          Case{false, true, rgbF(0.23, 0.23, 0.23), rgbF(0.32, 0.32, 0.32)},
-                          Case{true, true, violet, violet}}) {
+    for (const Case& c :
+         {Case{false, false, rgbF(0.96, 0.96, 0.96), rgbF(0.88, 0.88, 0.88)},
+          Case{false, true, rgbF(0.23, 0.23, 0.23), rgbF(0.32, 0.32, 0.32)}, Case{true, true, violet, violet}}) {
         QPushButton button("Pen");
         button.setPalette(scheme(c.dark));
         EditorActionStyle::attach(&button, c.selected);

@@ -84,15 +84,12 @@ TEST_P(GaussianBlurAccuracy, MatchesATrueGaussianOverTheEdgeExtendedPicture)
     EXPECT_LE(worst, c.tolerance) << "sigma " << c.sigma;
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, GaussianBlurAccuracy,
-                         testing::Values(BlurCase{0.4, QRect(5, 5, 30, 20), 1.0},
-                                         BlurCase{1.0, QRect(0, 0, 48, 36), 1.0},
-                                         BlurCase{2.4, QRect(10, 3, 20, 30), 1.0},
-                                         BlurCase{3.9, QRect(10, 3, 20, 30), 1.0},
-                                         BlurCase{4.0, QRect(10, 3, 20, 30), 3.0},
-                                         BlurCase{6.0, QRect(0, 20, 48, 16), 3.0},
-                                         BlurCase{20.0, QRect(3, 4, 40, 30), 3.0},
-                                         BlurCase{80.0, QRect(40, 30, 8, 6), 3.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Radii, GaussianBlurAccuracy,
+    testing::Values(BlurCase{0.4, QRect(5, 5, 30, 20), 1.0}, BlurCase{1.0, QRect(0, 0, 48, 36), 1.0},
+                    BlurCase{2.4, QRect(10, 3, 20, 30), 1.0}, BlurCase{3.9, QRect(10, 3, 20, 30), 1.0},
+                    BlurCase{4.0, QRect(10, 3, 20, 30), 3.0}, BlurCase{6.0, QRect(0, 20, 48, 16), 3.0},
+                    BlurCase{20.0, QRect(3, 4, 40, 30), 3.0}, BlurCase{80.0, QRect(40, 30, 8, 6), 3.0}));
 
 TEST(GaussianBlur, AnEvenPictureStaysEvenUpToItsEdges)
 {
@@ -118,7 +115,7 @@ TEST(GaussianBlur, KeepsColourWithinAlphaOnTransparentPictures)
             const QRgb p = result.pixel(x, y);
             ASSERT_LE(qRed(p), qAlpha(p));
         }
-    EXPECT_GT(qAlpha(result.pixel(8, 20)), 0);   // alpha spreads out
+    EXPECT_GT(qAlpha(result.pixel(8, 20)), 0);    // alpha spreads out
     EXPECT_LT(qAlpha(result.pixel(10, 20)), 200); // and fades at the former edge
 }
 

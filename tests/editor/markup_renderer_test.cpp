@@ -59,19 +59,18 @@ TEST_F(MarkupRendererTest, StrokeIsAFractionOfTheWidthButAtLeastTwo)
         double width;
         double stroke;
     };
-    for (const Case& c : {Case{2880, 0.006, 17.28}, Case{2880, 0.0005, 2}, Case{1000, 0.0005, 2},
-                          Case{1000, 0.01, 10}}) {
+    for (const Case& c : {Case{2880, 0.006, 17.28}, Case{2880, 0.0005, 2}, Case{1000, 0.0005, 2}, Case{1000, 0.01, 10}}) {
         // A badge's size is nine strokes (at least 28), so bounds show the stroke exactly.
         const QRectF r(0, 0, c.imageWidth, 100);
         const QRectF badge = MarkupRenderer::bounds(mark(MarkupTool::number, {{0.5, 0.5}}, "000000", c.width), r);
         EXPECT_DOUBLE_EQ(badge.width(), std::max(9 * c.stroke, 28.0)) << c.imageWidth << " " << c.width;
     }
     // And on the picture: a vertical rectangle side 10 pixels wide, centred on its edge.
-    const QImage drawn = MarkupRenderer::render(white(1000, 200), {mark(MarkupTool::rectangle, {{0.2, 0.2}, {0.6, 0.8}},
-                                                                        "000000", 0.01)});
+    const QImage drawn = MarkupRenderer::render(white(1000, 200),
+                                                {mark(MarkupTool::rectangle, {{0.2, 0.2}, {0.6, 0.8}}, "000000", 0.01)});
     EXPECT_NEAR(inkRun(drawn, 100, 150, 250), 10, 1);
-    const QImage thin = MarkupRenderer::render(white(1000, 200), {mark(MarkupTool::rectangle, {{0.2, 0.2}, {0.6, 0.8}},
-                                                                       "000000", 0.0005)});
+    const QImage thin = MarkupRenderer::render(white(1000, 200),
+                                               {mark(MarkupTool::rectangle, {{0.2, 0.2}, {0.6, 0.8}}, "000000", 0.0005)});
     EXPECT_NEAR(inkRun(thin, 100, 150, 250), 2, 1);
 }
 
@@ -117,8 +116,7 @@ TEST_F(MarkupRendererTest, BlurRadiusIsThreeByDefaultAndAtMostEighty)
         std::optional<double> radius;
         double applied; // 0: untouched
     };
-    for (const Case& c : {Case{std::nullopt, 3}, Case{10, 10}, Case{200, 80}, Case{nan, 80}, Case{0, 0},
-                          Case{-4, 0}}) {
+    for (const Case& c : {Case{std::nullopt, 3}, Case{10, 10}, Case{200, 80}, Case{nan, 80}, Case{0, 0}, Case{-4, 0}}) {
         const QImage result = MarkupRenderer::render(source, {blurMark({0.1, 0.2}, {0.6, 0.6}, c.radius)});
         const QImage expected =
             c.applied > 0 ? GaussianBlur::blurredRegion(source, region, c.applied) : source.copy(region);
@@ -139,8 +137,8 @@ TEST_F(MarkupRendererTest, BlurRegionsWithoutAreaOrOutsideThePictureAreSkipped)
 TEST_F(MarkupRendererTest, OverlappingBlursAreEachCutFromTheUnblurredPicture)
 {
     const QImage source = Scenes::backdrop(240, 160);
-    const QImage result = MarkupRenderer::render(
-        source, {blurMark({0.1, 0.2}, {0.5, 0.6}, 6), blurMark({0.3, 0.4}, {0.7, 0.8}, 2)});
+    const QImage result =
+        MarkupRenderer::render(source, {blurMark({0.1, 0.2}, {0.5, 0.6}, 6), blurMark({0.3, 0.4}, {0.7, 0.8}, 2)});
     const QRect first(24, 32, 96, 64), second(72, 64, 96, 64);
     const QImage later = GaussianBlur::blurredRegion(source, second, 2);
     EXPECT_TRUE(samePixels(result.copy(second), later)); // covers the earlier piece, not blurred twice
@@ -155,11 +153,11 @@ TEST_F(MarkupRendererTest, OnlyShapesTextsAndBadgesCastShadows)
         MarkupTool tool;
         bool casts;
     };
-    for (const Case& c : {Case{MarkupTool::text, true}, Case{MarkupTool::rectangle, true},
-                          Case{MarkupTool::ellipse, true}, Case{MarkupTool::arrow, true}, Case{MarkupTool::pen, true},
-                          Case{MarkupTool::number, true}, Case{MarkupTool::highlight, false},
-                          Case{MarkupTool::redact, false}, Case{MarkupTool::blur, false},
-                          Case{MarkupTool::magnify, false}, Case{MarkupTool::simplify, false}}) {
+    for (const Case& c :
+         {Case{MarkupTool::text, true}, Case{MarkupTool::rectangle, true}, Case{MarkupTool::ellipse, true},
+          Case{MarkupTool::arrow, true}, Case{MarkupTool::pen, true}, Case{MarkupTool::number, true},
+          Case{MarkupTool::highlight, false}, Case{MarkupTool::redact, false}, Case{MarkupTool::blur, false},
+          Case{MarkupTool::magnify, false}, Case{MarkupTool::simplify, false}}) {
         Markup plain = mark(c.tool, {{0.2, 0.3}, {0.5, 0.6}}, "1F6FEB", 0.01);
         plain.text = "7";
         plain.sourceRect = QRectF(0.7, 0.7, 0.1, 0.1);
@@ -169,7 +167,8 @@ TEST_F(MarkupRendererTest, OnlyShapesTextsAndBadgesCastShadows)
         style.shadowOffsetX = 0.02;
         style.shadowOffsetY = 0.02;
         shaded.style = style;
-        const bool differs = !samePixels(MarkupRenderer::render(source, {plain}), MarkupRenderer::render(source, {shaded}));
+        const bool differs =
+            !samePixels(MarkupRenderer::render(source, {plain}), MarkupRenderer::render(source, {shaded}));
         EXPECT_EQ(differs, c.casts) << qPrintable(c.tool.rawValue());
     }
 }
@@ -249,9 +248,9 @@ TEST_F(MarkupRendererTest, MarkerShapes)
         QPointF inside;
         QPointF outside;
     };
-    for (const Case& c : {Case{"circle", {50, 50}, {3, 3}}, Case{"square", {3, 50}, {0.5, 0.5}},
-                          Case{"diamond", {50, 5}, {20, 20}}, Case{"bubble", {15, 110}, {60, 110}},
-                          Case{"star", {50, 50}, {3, 3}}}) {
+    for (const Case& c :
+         {Case{"circle", {50, 50}, {3, 3}}, Case{"square", {3, 50}, {0.5, 0.5}}, Case{"diamond", {50, 5}, {20, 20}},
+          Case{"bubble", {15, 110}, {60, 110}}, Case{"star", {50, 50}, {3, 3}}}) {
         const QPainterPath path = MarkupRenderer::markerPath(c.shape, q);
         EXPECT_TRUE(path.contains(c.inside)) << c.shape;
         EXPECT_FALSE(path.contains(c.outside)) << c.shape;
@@ -289,8 +288,8 @@ TEST_F(MarkupRendererTest, TextFontSizeAndFamily)
         double width;
         int pixels;
     };
-    for (const Case& c : {Case{0.03, 0.006, 30}, Case{std::nullopt, 0.006, 24}, Case{std::nullopt, 0.001, 14},
-                          Case{0.001, 0.006, 8}}) {
+    for (const Case& c :
+         {Case{0.03, 0.006, 30}, Case{std::nullopt, 0.006, 24}, Case{std::nullopt, 0.001, 14}, Case{0.001, 0.006, 8}}) {
         Markup text = mark(MarkupTool::text, {{0, 0}}, "000000", c.width);
         text.fontSize = c.fontSize;
         EXPECT_EQ(MarkupRenderer::textFont(text, r).pixelSize(), c.pixels);
@@ -449,8 +448,8 @@ TEST(MarkupRendererSlider, BlurStrengthAndRadiusMapping)
     };
     for (const Case& c : {Case{50, 10}, Case{150, 80}, Case{100, 80}, Case{0, 0}, Case{-10, 0}, Case{nan, 80}})
         EXPECT_NEAR(MarkupRenderer::blurRadius(c.strength), c.radius, 1e-9) << c.strength;
-    for (const Case& c : {Case{33.4716, 3}, Case{100, 80}, Case{100, 200}, Case{0, 0}, Case{0, -3}, Case{100, nan},
-                          Case{50, 10}})
+    for (const Case& c :
+         {Case{33.4716, 3}, Case{100, 80}, Case{100, 200}, Case{0, 0}, Case{0, -3}, Case{100, nan}, Case{50, 10}})
         EXPECT_NEAR(MarkupRenderer::blurStrength(c.radius), c.strength, 1e-3) << c.radius;
 }
 
@@ -519,8 +518,8 @@ TEST_F(MarkupRendererTest, DrawingThroughAZoomedPainterMatchesTheLargerPicture)
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 480; ++x) {
             const QRgb a = large.pixel(x, y), b = zoomed.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             total += d;
             far += d > 48;
         }

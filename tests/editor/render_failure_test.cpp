@@ -50,8 +50,7 @@ void capMemory(long headroomBytes)
 }
 
 // Exit codes: 0 refused with the memory sentence; 1 returned a picture; 2 other sentence; 3 other error.
-[[noreturn]] void renderUnderPressure(const QList<Markup>& marks, std::optional<QRectF> crop,
-                                      long headroom = 24 << 20)
+[[noreturn]] void renderUnderPressure(const QList<Markup>& marks, std::optional<QRectF> crop, long headroom = 24 << 20)
 {
     QImage source(3000, 3000, QImage::Format_ARGB32_Premultiplied);
     source.fill(Qt::white);

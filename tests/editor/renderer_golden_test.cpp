@@ -60,16 +60,15 @@ QList<Markup> shapes()
                      });
                  }),
             mark(MarkupTool::ellipse, {{0.3, 0.9}, {0.05, 0.55}}),
-            with(mark(MarkupTool::ellipse, {{0.4, 0.55}, {0.9, 0.9}}, "8250DF"),
-                 [](Markup& m) {
-                     m.style = styled([](MarkupStyle& s) {
-                         s.fill = true;
-                         s.fillColor = "D8C6FF";
-                         s.shadow = true;
-                         s.shadowColor = "8250DF";
-                         s.shadowOpacity = 0.9;
-                     });
-                 })};
+            with(mark(MarkupTool::ellipse, {{0.4, 0.55}, {0.9, 0.9}}, "8250DF"), [](Markup& m) {
+                m.style = styled([](MarkupStyle& s) {
+                    s.fill = true;
+                    s.fillColor = "D8C6FF";
+                    s.shadow = true;
+                    s.shadowColor = "8250DF";
+                    s.shadowOpacity = 0.9;
+                });
+            })};
 }
 
 QList<Markup> pens()
@@ -143,8 +142,10 @@ QList<Markup> numbers()
         });
         return m;
     };
-    return {badge({0.15, 0.3}, "1", std::nullopt, false), badge({0.4, 0.3}, "2", QString("square"), false),
-            badge({0.65, 0.3}, "3", QString("diamond"), false), badge({0.88, 0.3}, "4", QString("bubble"), true),
+    return {badge({0.15, 0.3}, "1", std::nullopt, false),
+            badge({0.4, 0.3}, "2", QString("square"), false),
+            badge({0.65, 0.3}, "3", QString("diamond"), false),
+            badge({0.88, 0.3}, "4", QString("bubble"), true),
             badge({0.3, 0.72}, "12", QString("hexagon"), true),
             with(mark(MarkupTool::number, {{0.7, 0.72}}, "1F6FEB", 0.012), [](Markup& m) { m.text = "5"; })};
 }

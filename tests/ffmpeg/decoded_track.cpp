@@ -104,8 +104,8 @@ DecodedTrack decodeTrack(const QString& path, bool keepPictures)
                 track.pictures.push_back(std::move(picture));
             } else {
                 if (!swr) {
-                    swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate, &frame->ch_layout,
-                                        AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+                    swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_FLT, frame->sample_rate,
+                                        &frame->ch_layout, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
                     swr_init(swr);
                 }
                 if (track.samples.empty())

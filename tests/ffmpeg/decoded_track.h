@@ -17,8 +17,8 @@ struct DecodedTrack {
         QImage image;    // RGB32
     };
 
-    QString format;   // the demuxer's names, such as "mov,mp4,m4a,3gp,3g2,mj2"
-    QString codec;    // "h264", "aac"
+    QString format; // the demuxer's names, such as "mov,mp4,m4a,3gp,3g2,mj2"
+    QString codec;  // "h264", "aac"
     int profile = 0;
     int width = 0;
     int height = 0;
@@ -34,7 +34,7 @@ struct DecodedTrack {
     double firstSampleTime = 0;    // audio: where the first decoded sample is presented
     double start = 0;              // the stream's start and duration as the file states them
     double duration = 0;
-    bool readToEnd = false;        // no read or decode error before the end
+    bool readToEnd = false; // no read or decode error before the end
 
     double end() const { return start + duration; }
     // Where the tone in `samples` first rises above 0.1, seconds; -1 when it never does.

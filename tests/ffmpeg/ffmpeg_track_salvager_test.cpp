@@ -86,9 +86,26 @@ TEST_F(SalvagerTest, WriterKilledMidWayLeavesAPlayableCopy)
 {
     const QString source = path("screen.mov");
     QProcess writer;
-    writer.start("ffmpeg", QStringList{"-v", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
-                                       "testsrc=size=320x240:rate=30", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
-                                       "-g", "10", "-pix_fmt", "yuv420p", "-flush_packets", "1"}
+    writer.start("ffmpeg", QStringList{"-v",
+                                       "error",
+                                       "-nostdin",
+                                       "-re",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=size=320x240:rate=30",
+                                       "-c:v",
+                                       "libx264",
+                                       "-preset",
+                                       "ultrafast",
+                                       "-tune",
+                                       "zerolatency",
+                                       "-g",
+                                       "10",
+                                       "-pix_fmt",
+                                       "yuv420p",
+                                       "-flush_packets",
+                                       "1"}
                                + MediaFiles::fragmented + QStringList{"-f", "mov", source});
     ASSERT_TRUE(writer.waitForStarted());
     // Wait for a few fragments, then end the writer as a crash would: no trailer, no flush.

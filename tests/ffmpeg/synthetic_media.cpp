@@ -34,7 +34,8 @@ MediaSample tone(AudioFormat format, qint64 frames, qint64 offset, double time, 
     QByteArray pcm(int(frames * format.bytesPerFrame()), Qt::Uninitialized);
     for (qint64 i = 0; i < frames; ++i) {
         const qint64 n = offset + i;
-        const double value = n < toneStart ? 0.0 : 0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(n) / format.sampleRate);
+        const double value =
+            n < toneStart ? 0.0 : 0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(n) / format.sampleRate);
         for (int c = 0; c < format.channels; ++c) {
             const double v = c < 2 ? value : 0.0;
             char* at = pcm.data() + (i * format.channels + c) * (format.bytesPerFrame() / format.channels);

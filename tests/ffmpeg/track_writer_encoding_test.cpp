@@ -42,12 +42,15 @@ protected:
     FfmpegTrackFiles files{roomyQueue()};
 };
 
-QRgb centre(const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); }
+QRgb centre(const QImage& image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
 
 bool near(QRgb a, QRgb b, int tolerance = 12)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 TEST_F(TrackWriterEncoding, VideoIsH264WithoutReorderingAndLastsUntilTheEnd)
@@ -270,19 +273,19 @@ TEST_P(AudioTrack, IsAacAtTheSourceRateWithAtMostTwoChannels)
     // The file states its length exactly; decoders may add the padding of the last AAC block.
     EXPECT_NEAR(track.end(), 3.0, 1e-3);
     const double aacBlock = 1024.0 / format.sampleRate;
-    const double decodedEnd = track.firstSampleTime + double(track.samples.size() / size_t(track.channels)) / track.sampleRate;
+    const double decodedEnd =
+        track.firstSampleTime + double(track.samples.size() / size_t(track.channels)) / track.sampleRate;
     EXPECT_GE(decodedEnd, 3.0 - 1e-3);
     EXPECT_LE(decodedEnd, 3.0 + aacBlock);
     // The encoder's priming lies before the track's zero: the tone starts where it started.
     EXPECT_NEAR(track.onset(), 0.5, 0.003);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, AudioTrack,
-    testing::Values(AudioCase{"mono48k", {48000, 1, AudioFormat::SampleType::float32}, 1},
-                    AudioCase{"stereo44k", {44100, 2, AudioFormat::SampleType::int16}, 2},
-                    AudioCase{"sixChannels", {48000, 6, AudioFormat::SampleType::int32}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, AudioTrack,
+                         testing::Values(AudioCase{"mono48k", {48000, 1, AudioFormat::SampleType::float32}, 1},
+                                         AudioCase{"stereo44k", {44100, 2, AudioFormat::SampleType::int16}, 2},
+                                         AudioCase{"sixChannels", {48000, 6, AudioFormat::SampleType::int32}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackWriterEncoding, AudioFormatChangeStopsTheTrackWhereItWas)
 {

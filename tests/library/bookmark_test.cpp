@@ -27,8 +27,8 @@ TEST(Bookmark, RoundTripsAndReportsStaleness)
 
 TEST(Bookmark, MalformedDataIsAnError)
 {
-    for (const QByteArray& data : {QByteArray(), QByteArray("relative/path"), QByteArray("/bad\xff\xfe utf8"),
-                                   QByteArray("/a\0b", 4)})
+    for (const QByteArray& data :
+         {QByteArray(), QByteArray("relative/path"), QByteArray("/bad\xff\xfe utf8"), QByteArray("/a\0b", 4)})
         EXPECT_THROW(Bookmark::resolve(data), KelvError) << data.toStdString();
 }
 

@@ -43,7 +43,8 @@ QPushButton* buttonTitled(QWidget* dialog, const QString& text)
 TEST(CaptureFolderDialogs, PromptShowsItsTextsAndReportsTheButton)
 {
     CaptureFolderDialogs dialogs;
-    for (const auto& [button, expected] : {std::pair{QString("Choose folder…"), true}, std::pair{QString("Not now"), false}}) {
+    for (const auto& [button, expected] :
+         {std::pair{QString("Choose folder…"), true}, std::pair{QString("Not now"), false}}) {
         QString text;
         QString informative;
         whenModal([&, button = button](QWidget* modal) {

@@ -79,9 +79,11 @@ TEST(CaptureNames, PlainFileNames)
         QString name;
         bool plain;
     } cases[] = {
-        {"screen.mov", true},  {"..x", true},          {"a b", true},     {"", false},
-        {".", false},          {"..", false},          {"a/b", false},    {"/etc/passwd", false},
-        {"../x", false},       {QString("a") + QChar(u'\0') + "b", false},
+        {"screen.mov", true}, {"..x", true},
+        {"a b", true},        {"", false},
+        {".", false},         {"..", false},
+        {"a/b", false},       {"/etc/passwd", false},
+        {"../x", false},      {QString("a") + QChar(u'\0') + "b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CaptureNames::isPlainFileName(c.name), c.plain) << c.name.toStdString();

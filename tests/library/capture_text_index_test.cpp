@@ -11,8 +11,8 @@ using namespace LibraryFixture;
 namespace {
 
 constexpr auto permissionBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+                                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QString result(int indexed, int unreadable)
 {
@@ -83,10 +83,7 @@ protected:
         return index;
     }
 
-    CaptureTextIndex::Entries onDisk() const
-    {
-        return Json::decode<CaptureTextIndex::Entries>(readFile(storage));
-    }
+    CaptureTextIndex::Entries onDisk() const { return Json::decode<CaptureTextIndex::Entries>(readFile(storage)); }
 
     const CaptureProject& current(const QUuid& id) const
     {
@@ -285,7 +282,8 @@ TEST_F(TextIndexTest, RenamingOrFavouritingKeepsTheTextAndDrawingChangesDropIt)
         SCOPED_TRACE(i);
         CaptureProject changed = current(shot.id);
         drawn[i](changed);
-        EXPECT_NE(CaptureTextIndex::signature(changed, *library), CaptureTextIndex::signature(current(shot.id), *library));
+        EXPECT_NE(CaptureTextIndex::signature(changed, *library),
+                  CaptureTextIndex::signature(current(shot.id), *library));
         EXPECT_FALSE(index->matches(changed, *library, "forecast"));
     }
 
@@ -332,8 +330,8 @@ TEST_F(TextIndexTest, MatchingByNameTextAndCaptionsIgnoresCase)
 {
     const CaptureProject unindexed = addShot("Budget Review");
     const CaptureProject shot = addShot("Plain");
-    addRecording("Standup Call", QList<VideoCaption>{VideoCaption(0, 1, "Welcome everyone"),
-                                                     VideoCaption(1, 2, "Sprint Demo today")});
+    addRecording("Standup Call",
+                 QList<VideoCaption>{VideoCaption(0, 1, "Welcome everyone"), VideoCaption(1, 2, "Sprint Demo today")});
     addRecording("Silent");
     auto index = indexedAs({"Straße Überweisung ACCOUNT number", ""});
 
@@ -352,9 +350,9 @@ TEST_F(TextIndexTest, MatchingByNameTextAndCaptionsIgnoresCase)
         bool found;
     };
     const QList<Case> cases = {
-        {&budget, "budget", true},   // by name; its text is empty
+        {&budget, "budget", true}, // by name; its text is empty
         {&budget, "number", false},
-        {&plain, "account", true},   // by text, lower case
+        {&plain, "account", true}, // by text, lower case
         {&plain, "ACCOUNT NUM", true},
         {&plain, "überweisung", true},
         {&plain, "invoice", false},
@@ -376,7 +374,7 @@ TEST_F(TextIndexTest, ABrokenIndexFileReadsAsEmptyAndIsReplacedByTheNextRun)
     const QList<QByteArray> broken = {
         "not json at all",
         "[]",
-        R"({"ABC": {"signature": "00"}})",             // lacks "text"
+        R"({"ABC": {"signature": "00"}})", // lacks "text"
         R"({"ABC": {"signature": "00", "text": 5}})",
         QByteArray("{\"ABC\": {\"signature\": \"0", 20),
     };

@@ -35,7 +35,8 @@ QString copyMessage(const QImage& image)
 }
 
 const QString prepareFailure = "The screenshot could not be prepared for copying. Your previous clipboard is unchanged.";
-const QString changedFailure = "The clipboard changed before copying finished. Your screenshot is still available; open Edit and try Copy again.";
+const QString changedFailure =
+    "The clipboard changed before copying finished. Your screenshot is still available; open Edit and try Copy again.";
 
 TEST(ScreenshotClipboard, CopiesOneItemAsPngAndTiffWithSamePixels)
 {

@@ -81,12 +81,14 @@ TEST_F(FolderCopyTest, CopyVerifiesAndDetectsEveryDifference)
         {"extra file", [](const QString& c) { writeFile(c + "/extra", "x"); }, differentFiles},
         {"missing file", [](const QString& c) { QFile::remove(c + "/sub/deeper/c.txt"); }, differentFiles},
         {"one byte changed", [](const QString& c) { writeFile(c + "/sub/deeper/c.txt", "d"); }, differentBytes},
-        {"tail of a big file", [](const QString& c) {
+        {"tail of a big file",
+         [](const QString& c) {
              QFile f(c + "/screen.mov");
              f.open(QIODevice::ReadWrite);
              f.seek(f.size() - 1);
              f.write("w");
-         }, differentBytes},
+         },
+         differentBytes},
         {"link inside", [](const QString& c) { QFile::link("/etc/hostname", c + "/sub/link"); }, symlinkMessage},
     };
     for (const Case& c : cases) {

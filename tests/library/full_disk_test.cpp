@@ -6,7 +6,8 @@ namespace {
 
 using namespace LibraryFixture;
 
-const QString noSpace = QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.");
+const QString noSpace =
+    QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.");
 
 QStringList entries(const QString& folder)
 {

@@ -52,7 +52,6 @@ private:
     QByteArray previous_ = qgetenv("XDG_DATA_HOME");
 };
 
-
 inline QString messageOf(const std::function<void()>& action)
 {
     try {
@@ -155,10 +154,7 @@ protected:
         return out;
     }
 
-    QJsonArray storedRecords(const QString& root)
-    {
-        return defaults.json(Library::recordsKey(root)).toArray();
-    }
+    QJsonArray storedRecords(const QString& root) { return defaults.json(Library::recordsKey(root)).toArray(); }
 };
 
 } // namespace LibraryFixture

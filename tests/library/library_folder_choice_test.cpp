@@ -222,7 +222,8 @@ TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaun
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         writeFile(root + "/Screenshots/.copy-" + id, pngBytes(4, 4));
         writeFile(root + "/Recordings/.copy-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                      + "/screen.mov", QByteArray(300000, 's'));
+                      + "/screen.mov",
+                  QByteArray(300000, 's'));
         writeFile(root + "/Recordings/.import-" + id + "/project.json", "{}");
         writeFile(root + "/Recordings/.copy-notes/keep.txt", "mine");
         writeFile(root + "/Screenshots/.copy-" + id + "-old", "mine");
@@ -356,7 +357,8 @@ TEST_F(FolderChoiceTest, APipeInPlaceOfAScreenshotStopsTheMove)
     ASSERT_EQ(::mkfifo(QFile::encodeName(outside).constData(), 0644), 0);
     EXPECT_EQ(messageOf([&] { library->moveLibrary(newRoot); }),
               QString("“%1” is not a regular file and cannot be copied.").arg(outside));
-    EXPECT_TRUE(QDir(newRoot + "/Screenshots").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(newRoot + "/Screenshots").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

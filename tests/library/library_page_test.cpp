@@ -90,11 +90,11 @@ TEST_F(LibraryPage, SearchMatchesNamesIndexedTextAndCaptionsAsTyped)
         QStringList shown;
     } cases[] = {
         {"", {"Demo call", "Dashboard", "Invoice march"}},
-        {"INVOICE", {"Invoice march"}},           // case does not matter
-        {"revenue", {"Dashboard"}},               // indexed text
-        {"Quarterly", {"Demo call"}},             // a recording's captions, without indexing
+        {"INVOICE", {"Invoice march"}},                     // case does not matter
+        {"revenue", {"Dashboard"}},                         // indexed text
+        {"Quarterly", {"Demo call"}},                       // a recording's captions, without indexing
         {" ", {"Demo call", "Dashboard", "Invoice march"}}, // a space is text: names hold one
-        {"  ", {"Invoice march"}},                // two spaces only in the indexed text
+        {"  ", {"Invoice march"}},                          // two spaces only in the indexed text
         {"nothing like it", {}},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,7 @@ TEST_F(LibraryTest, AScreenshotPlacedAndWrittenOnAnotherThreadIsRecordedOnce)
     writeFile(tmp.filePath("plain"), "x");
     EXPECT_EQ(messageOf([&] { Library::newScreenshotURL(tmp.filePath("plain"), QString("No")); }),
               "Your capture folder is unavailable. Reconnect its disk or choose a folder in Settings.");
-    EXPECT_TRUE(messageOf([&] { Library::writeScreenshot("x", tmp.filePath("plain/No.png")); })
-                    .contains("No.png"));
+    EXPECT_TRUE(messageOf([&] { Library::writeScreenshot("x", tmp.filePath("plain/No.png")); }).contains("No.png"));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("plain/No.png")));
 }
 

@@ -30,8 +30,9 @@ protected:
 TEST_F(SavingTest, AddingAScreenshotRecordsItsFile)
 {
     auto library = openChosen();
-    EXPECT_EQ(messageOf([&] { library->addScreenshot("not an image", screenshots() + "/x.png",
-                                                     makeProject("x", "image", day(1))); }),
+    EXPECT_EQ(messageOf([&] {
+                  library->addScreenshot("not an image", screenshots() + "/x.png", makeProject("x", "image", day(1)));
+              }),
               "The screenshot could not be encoded.");
     EXPECT_FALSE(QFileInfo::exists(screenshots() + "/x.png"));
 
@@ -137,8 +138,7 @@ TEST_F(SavingTest, SavingOneRecordRewritesItAndKeepsTheOthersAsStored)
     for (const QJsonValue& record : after) {
         const QJsonObject object = record.toObject();
         names.append(object["name"].toString());
-        EXPECT_EQ(object["favorite"].toBool(), object["name"] == "Shot 1")
-            << object["name"].toString().toStdString();
+        EXPECT_EQ(object["favorite"].toBool(), object["name"] == "Shot 1") << object["name"].toString().toStdString();
     }
     names.sort();
     EXPECT_EQ(names, QStringList({"Shot 0", "Shot 1", "Shot 2", "Twin"}));
@@ -183,8 +183,8 @@ TEST_F(SavingTest, SavingFolderProjectsWritesProjectJson)
 TEST_F(SavingTest, ARefusedScreenshotRecordLeavesEverythingAsItWas)
 {
     auto library = openChosen();
-    const CaptureProject first =
-        library->addScreenshot(pngBytes(4, 4), library->newScreenshotURL(QString("First")), makeProject("First", "image", day(1)));
+    const CaptureProject first = library->addScreenshot(pngBytes(4, 4), library->newScreenshotURL(QString("First")),
+                                                        makeProject("First", "image", day(1)));
     const QJsonArray recordsBefore = storedRecords(chosenRoot);
     const QList<CaptureProject> listBefore = library->projects();
 
@@ -267,17 +267,23 @@ TEST_F(SavingTest, ImportRefusesBeforeCopyingAnything)
         std::function<void(CaptureProject&, const QString&)> craft;
         QString message;
     } cases[] = {
-        {"media ..", [](CaptureProject& p, const QString&) { p.camera = MediaFile{"..", 0}; },
+        {"media ..",
+         [](CaptureProject& p, const QString&) {
+             p.camera = MediaFile{"..", 0};
+         },
          "The recording contains an invalid media reference."},
-        {"media path", [](CaptureProject& p, const QString&) { p.systemAudio = MediaFile{"../../x.m4a", 0}; },
+        {"media path",
+         [](CaptureProject& p, const QString&) {
+             p.systemAudio = MediaFile{"../../x.m4a", 0};
+         },
          "The recording contains an invalid media reference."},
         {"image path", [](CaptureProject& p, const QString&) { p.image = "a/b.png"; },
          "The recording contains an invalid media reference."},
         {"not a recording", [](CaptureProject& p, const QString&) { p.kind = "image"; },
          "This is not a recording project."},
-        {"symbolic link", [](CaptureProject&, const QString& where) {
-             QFile::link("/etc/hostname", where + "/notes.txt");
-         }, "A project contains a symbolic link. Copy was stopped to preserve your files."},
+        {"symbolic link",
+         [](CaptureProject&, const QString& where) { QFile::link("/etc/hostname", where + "/notes.txt"); },
+         "A project contains a symbolic link. Copy was stopped to preserve your files."},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -292,7 +298,8 @@ TEST_F(SavingTest, ImportRefusesBeforeCopyingAnything)
         EXPECT_TRUE(library->projects().isEmpty()) << c.what;
     }
 
-    const QString package = makePackage(tmp.filePath("Downloads/Good.kelvoranrecording"), makeProject("Good", "video", day(1)));
+    const QString package =
+        makePackage(tmp.filePath("Downloads/Good.kelvoranrecording"), makeProject("Good", "video", day(1)));
     EXPECT_EQ(messageOf([&] { open(std::nullopt)->importRecording(package); }),
               "Choose your capture folder before opening a recording.");
 }

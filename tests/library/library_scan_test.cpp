@@ -189,8 +189,10 @@ TEST_F(LibraryTest, UnreadableProjectsAreCountedAndTheirFilesKept)
         ++expected;
         const QByteArray before = readFile(c.kept);
         auto library = openChosen();
-        EXPECT_EQ(library->problem(), QString::number(expected)
-                  + " project(s) could not be opened. Their original files are still in the library.") << c.what;
+        EXPECT_EQ(library->problem(),
+                  QString::number(expected)
+                      + " project(s) could not be opened. Their original files are still in the library.")
+            << c.what;
         EXPECT_EQ(names(library->projects()), QStringList{"Good"}) << c.what;
         EXPECT_TRUE(QFileInfo::exists(c.kept)) << c.what;
         EXPECT_EQ(readFile(c.kept), before) << c.what;
@@ -243,10 +245,22 @@ TEST_F(LibraryTest, CraftedPackagesCannotReachOutsideTheirFolder)
     } cases[] = {
         {"image ..", [](CaptureProject& p) { p.image = ".."; }},
         {"image path", [](CaptureProject& p) { p.image = "../../outside.png"; }},
-        {"screen path", [](CaptureProject& p) { p.screen = MediaFile{"/etc/passwd", 0}; }},
-        {"camera empty", [](CaptureProject& p) { p.camera = MediaFile{"", 0}; }},
-        {"microphone dot", [](CaptureProject& p) { p.microphone = MediaFile{".", 0}; }},
-        {"system audio NUL", [](CaptureProject& p) { p.systemAudio = MediaFile{QString("a") + QChar(u'\0') + "b", 0}; }},
+        {"screen path",
+         [](CaptureProject& p) {
+             p.screen = MediaFile{"/etc/passwd", 0};
+         }},
+        {"camera empty",
+         [](CaptureProject& p) {
+             p.camera = MediaFile{"", 0};
+         }},
+        {"microphone dot",
+         [](CaptureProject& p) {
+             p.microphone = MediaFile{".", 0};
+         }},
+        {"system audio NUL",
+         [](CaptureProject& p) {
+             p.systemAudio = MediaFile{QString("a") + QChar(u'\0') + "b", 0};
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -254,8 +268,9 @@ TEST_F(LibraryTest, CraftedPackagesCannotReachOutsideTheirFolder)
         c.craft(crafted);
         writeProject(recordings() + QString("/Crafted %1.kelvoranrecording").arg(n), crafted);
         library->reload();
-        EXPECT_EQ(library->problem(), QString::number(n)
-                  + " project(s) could not be opened. Their original files are still in the library.") << c.what;
+        EXPECT_EQ(library->problem(),
+                  QString::number(n) + " project(s) could not be opened. Their original files are still in the library.")
+            << c.what;
         EXPECT_EQ(library->projects().size(), 1) << c.what;
     }
     // Links are never followed, neither as folders nor as project files.
@@ -372,7 +387,8 @@ TEST_F(LibraryTest, ScreenshotRecords)
     future.insert("kind", "image");
     future.insert("edits", "written by a newer version");
 
-    QJsonArray records{Json::toValue(saved), Json::toValue(moved), Json::toValue(gone), Json::toValue(notAnImage), future};
+    QJsonArray records{Json::toValue(saved), Json::toValue(moved), Json::toValue(gone), Json::toValue(notAnImage),
+                       future};
     defaults.setJson(Library::recordsKey(chosenRoot), records);
     defaults.setJson(Library::recordsKey(tmp.filePath("other")), QJsonArray{Json::toValue(gone)});
 

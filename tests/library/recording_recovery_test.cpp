@@ -90,7 +90,8 @@ TEST_F(RecoveryTest, ScreenOffsetSetsTheTimeline)
         double end;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{"negative", -0.4, 0, 3.0}, Case{"later", 1.5, 1.5, 4.5}, Case{"not a number", nan, 0, 3.0}}) {
+    for (const Case& c :
+         {Case{"negative", -0.4, 0, 3.0}, Case{"later", 1.5, 1.5, 4.5}, Case{"not a number", nan, 0, 3.0}}) {
         SCOPED_TRACE(c.name);
         CaptureProject project = interruptedRecording(c.name);
         const QString folder = recordings() + "/" + c.name + ".kelvoranrecording";
@@ -128,7 +129,8 @@ TEST_F(RecoveryTest, NoCameraLeavesOneScreenCue)
     const QList<Case> cases{
         {"missing", [](const QString& folder) { QFile::remove(folder + "/camera.mov"); }},
         {"unreadable", [](const QString& folder) { writeFile(folder + "/camera.mov", "not a movie"); }},
-        {"too short", [](const QString& folder) {
+        {"too short",
+         [](const QString& folder) {
              QFile::remove(folder + "/camera.mov");
              putTrack(folder, "short5.mov", "camera.mov");
          }},

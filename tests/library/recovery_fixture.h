@@ -76,10 +76,10 @@ inline CaptureProject interruptedRecording(const QString& name)
 inline void writePackage(const QString& package, const CaptureProject& project)
 {
     writeProject(package, project, "recording-in-progress.json");
-    for (const auto& [field, file] : {std::pair{&CaptureProject::screen, "screen.mov"},
-                                      std::pair{&CaptureProject::camera, "camera.mov"},
-                                      std::pair{&CaptureProject::microphone, "microphone.m4a"},
-                                      std::pair{&CaptureProject::systemAudio, "system.m4a"}}) {
+    for (const auto& [field, file] :
+         {std::pair{&CaptureProject::screen, "screen.mov"}, std::pair{&CaptureProject::camera, "camera.mov"},
+          std::pair{&CaptureProject::microphone, "microphone.m4a"},
+          std::pair{&CaptureProject::systemAudio, "system.m4a"}}) {
         if (project.*field && CaptureNames::isPlainFileName((project.*field)->name))
             putTrack(package, file, (project.*field)->name);
     }
@@ -91,7 +91,7 @@ inline bool isRecoveredName(const QString& name, const QString& key, const QStri
     const QString prefix = "recovered-" + key + "-";
     const QString suffix = "." + extension;
     return name.startsWith(prefix) && name.endsWith(suffix)
-        && uuid.match(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())).hasMatch();
+           && uuid.match(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())).hasMatch();
 }
 
 inline QStringList recoveredFiles(const QString& package)

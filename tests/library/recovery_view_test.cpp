@@ -49,7 +49,8 @@ protected:
 
     std::unique_ptr<RecoveryView> makeView(Library& library)
     {
-        auto view = std::make_unique<RecoveryView>(library, gated, files, [this](const QUuid& id) { selected.append(id); });
+        auto view =
+            std::make_unique<RecoveryView>(library, gated, files, [this](const QUuid& id) { selected.append(id); });
         view->show();
         return view;
     }

@@ -26,14 +26,8 @@ QStringList texts(const QList<VideoCaption>& captions)
 TEST(CaptionNormalisation, KeepsOnlyCaptionsThatCountInStartOrder)
 {
     const QList<VideoCaption> captions{
-        {5, 7, "b"},
-        {1, 3, "a"},
-        {2, 2, "x"},
-        {-1, 4, "y"},
-        {8, 9, "  \n"},
-        {nan, 4, "n"},
-        {3, inf, "i"},
-        {6, 6.5, "\u2028\t\u00a0"},
+        {5, 7, "b"},    {1, 3, "a"},   {2, 2, "x"},   {-1, 4, "y"},
+        {8, 9, "  \n"}, {nan, 4, "n"}, {3, inf, "i"}, {6, 6.5, "\u2028\t\u00a0"},
     };
     const QList<VideoCaption> normal = CaptionTimeline::normalized(captions);
     EXPECT_EQ(normal, (QList<VideoCaption>{captions[1], captions[0]}));
@@ -42,20 +36,19 @@ TEST(CaptionNormalisation, KeepsOnlyCaptionsThatCountInStartOrder)
 TEST(CaptionNormalisation, EqualStartsKeepTheirOrderAndTextIsUntouched)
 {
     const QList<VideoCaption> captions{{2, 3, "second "}, {1, 4, " first"}, {2, 2.5, "third"}};
-    EXPECT_EQ(texts(CaptionTimeline::normalized(captions)),
-              (QStringList{" first", "second ", "third"}));
+    EXPECT_EQ(texts(CaptionTimeline::normalized(captions)), (QStringList{" first", "second ", "third"}));
 }
 
 TEST(CaptionLookup, EndIsExclusiveAndEarliestStartWins)
 {
-    const QList<VideoCaption> captions{{3, 5, "next"}, {-1, 10, "negative start"}, {1, 3, "first"},
-                                       {2, 6, "overlap"}, {1, 2.75, "same start"}, {7, 8, " "}};
+    const QList<VideoCaption> captions{{3, 5, "next"},    {-1, 10, "negative start"}, {1, 3, "first"},
+                                       {2, 6, "overlap"}, {1, 2.75, "same start"},    {7, 8, " "}};
     struct Case {
         double t;
         const char* expected; // nullptr: no caption
     };
     const Case cases[] = {
-        {0.99, nullptr}, {1, "first"}, {2.5, "first"}, {3, "overlap"}, {5.5, "overlap"},
+        {0.99, nullptr}, {1, "first"},   {2.5, "first"}, {3, "overlap"},  {5.5, "overlap"},
         {6, nullptr},    {7.5, nullptr}, {nan, nullptr}, {-inf, nullptr},
     };
     for (const Case& c : cases) {
@@ -74,7 +67,10 @@ struct Timed {
     friend bool operator==(const Timed&, const Timed&) = default;
 };
 
-void PrintTo(const Timed& t, std::ostream* os) { *os << t.start << "–" << t.end << " " << t.text.toStdString(); }
+void PrintTo(const Timed& t, std::ostream* os)
+{
+    *os << t.start << "–" << t.end << " " << t.text.toStdString();
+}
 
 QList<Timed> timed(const QList<VideoCaption>& captions)
 {
@@ -133,9 +129,12 @@ TEST(CaptionRemap, MatchesReferenceOnRandomInput)
     std::uniform_int_distribution<int> oddity(0, 24);
     const auto value = [&] {
         switch (oddity(rng)) {
-        case 0: return nan;
-        case 1: return inf;
-        default: return grid(rng) / 4.0;
+        case 0:
+            return nan;
+        case 1:
+            return inf;
+        default:
+            return grid(rng) / 4.0;
         }
     };
     for (int round = 0; round < 3000; ++round) {
@@ -205,20 +204,10 @@ TEST(SubRip, TimestampsRoundAndClamp)
         const char* expected;
     };
     const Case cases[] = {
-        {0, "00:00:00,000"},
-        {0.0005, "00:00:00,001"},
-        {0.0004, "00:00:00,000"},
-        {1.5, "00:00:01,500"},
-        {59.9996, "00:01:00,000"},
-        {3661.001, "01:01:01,001"},
-        {359999, "99:59:59,000"},
-        {359998.9999, "99:59:59,000"},
-        {400000, "99:59:59,000"},
-        {1e300, "99:59:59,000"},
-        {inf, "99:59:59,000"},
-        {-3, "00:00:00,000"},
-        {-inf, "00:00:00,000"},
-        {nan, "00:00:00,000"},
+        {0, "00:00:00,000"},       {0.0005, "00:00:00,001"},   {0.0004, "00:00:00,000"}, {1.5, "00:00:01,500"},
+        {59.9996, "00:01:00,000"}, {3661.001, "01:01:01,001"}, {359999, "99:59:59,000"}, {359998.9999, "99:59:59,000"},
+        {400000, "99:59:59,000"},  {1e300, "99:59:59,000"},    {inf, "99:59:59,000"},    {-3, "00:00:00,000"},
+        {-inf, "00:00:00,000"},    {nan, "00:00:00,000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -98,8 +98,8 @@ TEST(CaptureBranding, PlacedGraphicStaysInsideTheMarginForEveryCell)
 
 QJsonObject fullJson()
 {
-    return {{"enabled", true}, {"usesLogo", true}, {"text", "Kelvoran"}, {"logoPNG", "iVBORw0KGgo="},
-            {"position", 4}, {"width", 0.5}, {"opacity", 0.25}, {"margin", 0.1}, {"color", "123ABC"}};
+    return {{"enabled", true}, {"usesLogo", true}, {"text", "Kelvoran"}, {"logoPNG", "iVBORw0KGgo="}, {"position", 4},
+            {"width", 0.5},    {"opacity", 0.25},  {"margin", 0.1},      {"color", "123ABC"}};
 }
 
 TEST(CaptureBranding, DecodingNeedsEveryMemberButTheLogo)
@@ -128,7 +128,7 @@ TEST(CaptureBranding, DecodingNeedsEveryMemberButTheLogo)
         const char* key;
         QJsonValue value;
     };
-    const Case wrongTypes[] = {{"position", 4.5}, {"position", "4"}, {"enabled", 1},      {"width", "0.2"},
+    const Case wrongTypes[] = {{"position", 4.5}, {"position", "4"},  {"enabled", 1},    {"width", "0.2"},
                                {"color", 0},      {"logoPNG", "***"}, {"logoPNG", true}, {"text", QJsonArray{}}};
     for (const Case& c : wrongTypes) {
         QJsonObject object = fullJson();
@@ -154,7 +154,8 @@ TEST(CaptureBranding, EncodingWritesTheLogoOnlyWhenSetAndRoundTrips)
 TEST(CaptureBranding, NonFiniteNumbersCannotBeEncodedAndEqualNothing)
 {
     for (double bad : {nan, inf, -inf}) {
-        for (double CaptureBranding::*field : {&CaptureBranding::width, &CaptureBranding::opacity, &CaptureBranding::margin}) {
+        for (double CaptureBranding::*field :
+             {&CaptureBranding::width, &CaptureBranding::opacity, &CaptureBranding::margin}) {
             CaptureBranding b;
             b.*field = bad;
             EXPECT_THROW(Json::encode(b, Json::Compact), KelvError);

@@ -23,8 +23,7 @@ testing::AssertionResult inside(const QRectF& r, const QRectF& bounds, double ep
     if (r.left() >= bounds.left() - eps && r.top() >= bounds.top() - eps && r.right() <= bounds.right() + eps
         && r.bottom() <= bounds.bottom() + eps)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-        << qPrintable(describe(r)) << " leaves " << qPrintable(describe(bounds));
+    return testing::AssertionFailure() << qPrintable(describe(r)) << " leaves " << qPrintable(describe(bounds));
 }
 
 // A screen of 1440 x 900 points, and a second one to its right as X11 places them.
@@ -32,7 +31,10 @@ const QRectF laptop(0, 0, 1440, 900);
 const QRectF monitor(1440, 0, 1920, 1080);
 const QRectF canvas(0, 0, 800, 600);
 
-QRectF around(double x, double y) { return {x - 5, y - 5, 10, 10}; }
+QRectF around(double x, double y)
+{
+    return {x - 5, y - 5, 10, 10};
+}
 
 TEST(CaptureGeometryTest, CenteredRegion)
 {
@@ -123,7 +125,11 @@ TEST(CaptureGeometryTest, ResizedRect)
         {"zero aspect means none", frame, 3, {10, 10}, 0.0, {100, 100, 210, 160}},
         {"negative aspect means none", frame, 3, {10, 10}, -1.0, {100, 100, 210, 160}},
         {"NaN aspect means none", frame, 3, {10, 10}, nan, {100, 100, 210, 160}},
-        {"wide aspect, top-left", {100, 100, 320, 180}, 0, {-50, -10}, wide,
+        {"wide aspect, top-left",
+         {100, 100, 320, 180},
+         0,
+         {-50, -10},
+         wide,
          {57.74480712166172, 76.2314540059347, 362.2551928783383, 203.7685459940653}},
         {"square aspect held to the room", {700, 500, 50, 50}, 3, {200, 200}, 1.0, {700, 500, 100, 100}},
         {"square aspect held to the height room", {100, 500, 50, 50}, 3, {400, 400}, 1.0, {100, 500, 100, 100}},
@@ -182,11 +188,20 @@ TEST(CaptureGeometryTest, LayoutFrames)
         {"camera in the corner", CameraLayout::pip, 3, hd, {whole, corner3}},
         {"camera in the top-left corner", CameraLayout::pip, 0, hd, {whole, QRectF(37.8, 37.8, 672, 504)}},
         {"camera only", CameraLayout::camera, 3, hd, {std::nullopt, whole}},
-        {"split on a wide canvas is side by side", CameraLayout::split, 3, hd,
+        {"split on a wide canvas is side by side",
+         CameraLayout::split,
+         3,
+         hd,
          {QRectF(0, 0, 960, 1080), QRectF(960, 0, 960, 1080)}},
-        {"split on a square canvas is side by side", CameraLayout::split, 3, {1920, 1920},
+        {"split on a square canvas is side by side",
+         CameraLayout::split,
+         3,
+         {1920, 1920},
          {QRectF(0, 0, 960, 1920), QRectF(960, 0, 960, 1920)}},
-        {"split on a vertical canvas stacks screen above camera", CameraLayout::split, 3, {1080, 1920},
+        {"split on a vertical canvas stacks screen above camera",
+         CameraLayout::split,
+         3,
+         {1080, 1920},
          {QRectF(0, 0, 1080, 960), QRectF(0, 960, 1080, 960)}},
         {"screen in the corner", CameraLayout::screenPip, 3, hd, {corner3, whole}},
         {"NaN canvas counts as empty", CameraLayout::screen, 3, {nan, 1080}, {QRectF(), std::nullopt}},
@@ -530,7 +545,8 @@ TEST_F(CaptureGeometryRandom, FittedAndNormalizedRectsStayInside)
         const QSizeF aspect(uniform(1, 100), uniform(1, 100));
         const QRectF fitted = CaptureGeometry::fittedRect(aspect, b);
         ASSERT_TRUE(inside(fitted, b, 1e-6));
-        ASSERT_NEAR(fitted.width() / fitted.height(), aspect.width() / aspect.height(), 1e-9 * aspect.width() / aspect.height());
+        ASSERT_NEAR(fitted.width() / fitted.height(), aspect.width() / aspect.height(),
+                    1e-9 * aspect.width() / aspect.height());
         ASSERT_TRUE(std::abs(fitted.width() - b.width()) < 1e-6 || std::abs(fitted.height() - b.height()) < 1e-6);
 
         const QRectF n = CaptureGeometry::normalizedRect(r, b);
@@ -549,7 +565,7 @@ TEST_F(CaptureGeometryRandom, CenteredRegionAndDisplayRectStayOnTheirScreen)
         const double scale = uniform(0.5, 3);
         const auto region = CaptureGeometry::centeredRegion(pixels, scale, rectIn(bounds()), screen);
         const bool fits = pixels.width() >= 16 && pixels.height() >= 16 && pixels.width() / scale <= screen.width()
-            && pixels.height() / scale <= screen.height();
+                          && pixels.height() / scale <= screen.height();
         ASSERT_EQ(region.has_value(), fits);
         if (region) {
             ASSERT_TRUE(inside(*region, screen, 1e-6));

@@ -50,8 +50,8 @@ TEST(CaptureProjectNames, KindAndSize)
         const char* kind;
         bool video;
     };
-    for (const Case& c : {Case{"video", true}, Case{"Video", false}, Case{"image", false}, Case{"", false},
-                          Case{"video ", false}}) {
+    for (const Case& c :
+         {Case{"video", true}, Case{"Video", false}, Case{"image", false}, Case{"", false}, Case{"video ", false}}) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(CaptureProject("x", c.kind, 1, 1).isVideo(), c.video);
     }
@@ -64,8 +64,8 @@ TEST(CaptureProjectJson, NewScreenshotWritesOnlyWhatItHas)
     const CaptureProject project("Screenshot 2026-12-16 at 05.30.00", "image", 1280, 800);
     const QJsonObject json = Json::toValue(project).toObject();
 
-    EXPECT_EQ(json.keys(), (QStringList{"annotations", "date", "duration", "edits", "favorite", "height", "id",
-                                        "kind", "name", "version", "width"}));
+    EXPECT_EQ(json.keys(), (QStringList{"annotations", "date", "duration", "edits", "favorite", "height", "id", "kind",
+                                        "name", "version", "width"}));
     EXPECT_EQ(json["version"].toInteger(), 1);
     EXPECT_EQ(json["duration"].toDouble(), 0);
     EXPECT_EQ(json["annotations"].toArray(), QJsonArray());
@@ -169,12 +169,11 @@ QByteArray edited(const std::function<void(QJsonObject&)>& change)
 
 TEST(CaptureProjectJson, RequiredMembersAndBrokenPartsRejectTheFile)
 {
-    for (const char* key : {"version", "id", "name", "date", "kind", "width", "height", "duration", "annotations",
-                            "edits", "favorite"}) {
+    for (const char* key :
+         {"version", "id", "name", "date", "kind", "width", "height", "duration", "annotations", "edits", "favorite"}) {
         SCOPED_TRACE(key);
         EXPECT_THROW(Json::decode<CaptureProject>(edited([&](QJsonObject& o) { o.remove(key); })), KelvError);
-        EXPECT_THROW(Json::decode<CaptureProject>(edited([&](QJsonObject& o) { o[key] = QJsonValue::Null; })),
-                     KelvError);
+        EXPECT_THROW(Json::decode<CaptureProject>(edited([&](QJsonObject& o) { o[key] = QJsonValue::Null; })), KelvError);
     }
 
     struct Case {
@@ -182,10 +181,19 @@ TEST(CaptureProjectJson, RequiredMembersAndBrokenPartsRejectTheFile)
         std::function<void(QJsonObject&)> change;
     };
     const Case cases[] = {
-        {"bad annotation", [](QJsonObject& o) { o["annotations"] = QJsonArray{QJsonObject{{"tool", "arrow"}}}; }},
-        {"media file without offset", [](QJsonObject& o) { o["screen"] = QJsonObject{{"name", "screen.mov"}}; }},
+        {"bad annotation",
+         [](QJsonObject& o) {
+             o["annotations"] = QJsonArray{QJsonObject{{"tool", "arrow"}}};
+         }},
+        {"media file without offset",
+         [](QJsonObject& o) {
+             o["screen"] = QJsonObject{{"name", "screen.mov"}};
+         }},
         {"bookmark that is not Base64", [](QJsonObject& o) { o["guideBookmark"] = "not base64!"; }},
-        {"crop as a flat array", [](QJsonObject& o) { o["crop"] = QJsonArray{0, 0, 1, 1}; }},
+        {"crop as a flat array",
+         [](QJsonObject& o) {
+             o["crop"] = QJsonArray{0, 0, 1, 1};
+         }},
         {"fractional version", [](QJsonObject& o) { o["version"] = 1.5; }},
         {"width as text", [](QJsonObject& o) { o["width"] = "2560"; }},
         {"edits without camera size",
@@ -194,7 +202,10 @@ TEST(CaptureProjectJson, RequiredMembersAndBrokenPartsRejectTheFile)
              edits.remove("cameraSize");
              o["edits"] = edits;
          }},
-        {"a click without time", [](QJsonObject& o) { o["clicks"] = QJsonArray{QJsonObject{{"x", 0}, {"y", 0}}}; }},
+        {"a click without time",
+         [](QJsonObject& o) {
+             o["clicks"] = QJsonArray{QJsonObject{{"x", 0}, {"y", 0}}};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +231,9 @@ TEST(CaptureProjectJson, NumbersThatCannotBeWrittenFailTheEncoding)
         [](CaptureProject& p) { p.width = nan; },
         [](CaptureProject& p) { p.duration = std::numeric_limits<double>::infinity(); },
         [](CaptureProject& p) { p.crop = QRectF(0, 0, nan, 1); },
-        [](CaptureProject& p) { p.screen = MediaFile{"screen.mov", nan}; },
+        [](CaptureProject& p) {
+            p.screen = MediaFile{"screen.mov", nan};
+        },
         [](CaptureProject& p) { p.edits.captions = QList<VideoCaption>{VideoCaption(0, nan, "x")}; },
         [](CaptureProject& p) { p.annotations.append(Markup(MarkupTool::arrow, {QPointF(nan, 0)}, "FF0000")); },
     };

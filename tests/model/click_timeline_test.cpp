@@ -31,18 +31,9 @@ TEST(ClickTimeline, ActiveClicks)
         QList<double> visible;
     };
     const Case cases[] = {
-        {2.0, {1.5, 2.0}},
-        {1.6, {1.0, 1.5}},
-        {0.5, {}},
-        {2.6, {2.0}},
-        {1.0, {1.0}},         // created exactly now
-        {3.6, {3.0}},         // exactly 0.6 s old
-        {3.6000001, {}},
-        {100, {}},
-        {-5, {}},
-        {nan, {}},
-        {inf, {}},
-        {-inf, {}},
+        {2.0, {1.5, 2.0}}, {1.6, {1.0, 1.5}}, {0.5, {}}, {2.6, {2.0}}, {1.0, {1.0}}, // created exactly now
+        {3.6, {3.0}},                                                                // exactly 0.6 s old
+        {3.6000001, {}},   {100, {}},         {-5, {}},  {nan, {}},    {inf, {}},    {-inf, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(timesOf(ClickTimeline::activeClicks(clicks, c.t)), c.visible) << c.t;
@@ -142,7 +133,8 @@ TEST(ClickStyle, CasesAndTitles)
 TEST(ClickEffects, DefaultsAndRoundTrip)
 {
     const ClickEffects defaults;
-    EXPECT_EQ(defaults.toJson(), (QJsonObject{{"enabled", false}, {"style", "ripple"}, {"color", "6545EE"}, {"size", 1.0}}));
+    EXPECT_EQ(defaults.toJson(),
+              (QJsonObject{{"enabled", false}, {"style", "ripple"}, {"color", "6545EE"}, {"size", 1.0}}));
     const ClickEffects custom{true, ClickStyle::doubleRing, QStringLiteral("00FF00"), 1.75};
     const RecordedClick click{12.345, 0.25, 0.999, 2};
     for (Json::Format format : {Json::Pretty, Json::Compact}) {

@@ -113,7 +113,12 @@ TEST(CropGeometryTest, ApplyingADrag)
     const QRectF r(0.2, 0.2, 0.5, 0.5);
     const Case cases[] = {
         {"left by -2 stops at the image edge", Drag::left, {0.1, 0.2, 0.5, 0.5}, {0.1, 0.5}, {-1.9, 0.5}, {0, 0.2, 0.6, 0.5}},
-        {"left by +5 stops at the minimum width", Drag::left, {0.1, 0.2, 0.5, 0.5}, {0.1, 0.5}, {5.1, 0.5}, {0.589, 0.2, 0.011, 0.5}},
+        {"left by +5 stops at the minimum width",
+         Drag::left,
+         {0.1, 0.2, 0.5, 0.5},
+         {0.1, 0.5},
+         {5.1, 0.5},
+         {0.589, 0.2, 0.011, 0.5}},
         {"bottom-right past the image corner", Drag::bottomRight, r, {0.7, 0.7}, {1.5, 1.3}, {0.2, 0.2, 0.8, 0.8}},
         {"move stays inside the image", Drag::move, r, {0.3, 0.5}, {0.9, 0.1}, {0.5, 0, 0.5, 0.5}},
         {"move within the image", Drag::move, r, {0.4, 0.4}, {0.5, 0.3}, {0.3, 0.1, 0.5, 0.5}},
@@ -133,7 +138,12 @@ TEST(CropGeometryTest, ApplyingADrag)
         {"top past the bottom keeps the minimum", Drag::top, r, {0.45, 0.2}, {0.45, 1}, {0.2, 0.689, 0.5, 0.011}},
         {"right past the left keeps the minimum", Drag::right, r, {0.7, 0.45}, {0, 0.45}, {0.2, 0.2, 0.011, 0.5}},
         {"bottom past the top keeps the minimum", Drag::bottom, r, {0.45, 0.7}, {0.45, 0}, {0.2, 0.2, 0.5, 0.011}},
-        {"reversed crop is read in standard form", Drag::right, {0.7, 0.7, -0.5, -0.5}, {0.7, 0.45}, {0.8, 0.55}, {0.2, 0.2, 0.6, 0.5}},
+        {"reversed crop is read in standard form",
+         Drag::right,
+         {0.7, 0.7, -0.5, -0.5},
+         {0.7, 0.45},
+         {0.8, 0.55},
+         {0.2, 0.2, 0.6, 0.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,10 +25,7 @@ struct Framing {
         w.put("zoom", zoom);
         return w.object();
     }
-    static Framing fromJson(const JsonReader& r)
-    {
-        return {r.required<bool>("fill"), r.required<double>("zoom")};
-    }
+    static Framing fromJson(const JsonReader& r) { return {r.required<bool>("fill"), r.required<double>("zoom")}; }
     bool operator==(const Framing&) const = default;
 };
 
@@ -151,8 +148,7 @@ void expectReadError(const QByteArray& text, const QString& mentions = {})
         Json::decode<Sample>(text);
         ADD_FAILURE() << "decoded: " << text.left(200).constData();
     } catch (const KelvError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("The document cannot be read because")))
-            << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("The document cannot be read because"))) << error.what();
         EXPECT_TRUE(error.message().endsWith(QLatin1Char('.'))) << error.what();
         if (!mentions.isEmpty()) {
             EXPECT_TRUE(error.message().contains(mentions)) << error.what();
@@ -280,8 +276,8 @@ TEST(JsonCodec, TimestampsAreSecondsSince2001WithFraction)
 
 TEST(JsonCodec, TimestampsKeepTheStoredNumberExactly)
 {
-    const double stored[] = {1.2344,         -0.0004,  794293567.8912345, 0.1 + 0.2, 5e-324, -1e300, 1e300,
-                             1.7976931348623157e308, 0.0};
+    const double stored[] = {1.2344, -0.0004, 794293567.8912345,      0.1 + 0.2, 5e-324,
+                             -1e300, 1e300,   1.7976931348623157e308, 0.0};
     for (const double seconds : stored) {
         const QByteArray once = Json::encode(Json::decode<Sample>(withMember("date", seconds)), Json::Compact);
         const Sample decoded = Json::decode<Sample>(once);
@@ -352,7 +348,8 @@ TEST(JsonCodec, NonFiniteDateRefusesToEncode)
         Json::encode(s, Json::Compact);
         ADD_FAILURE();
     } catch (const KelvError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("The document cannot be saved because the value at \"date\" is not a finite number."));
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The document cannot be saved because the value at \"date\" is not a finite number."));
     }
 }
 
@@ -487,10 +484,18 @@ TEST(JsonCodec, RandomlyDamagedDocumentsNeverCrash)
         for (int e = 0; e < edits; ++e) {
             const int at = random.bounded(int(text.size()));
             switch (random.bounded(4)) {
-            case 0: text[at] = alphabet[random.bounded(int(alphabet.size()))]; break;
-            case 1: text.remove(at, 1 + random.bounded(8)); break;
-            case 2: text.insert(at, alphabet[random.bounded(int(alphabet.size()))]); break;
-            case 3: text.truncate(at); break;
+            case 0:
+                text[at] = alphabet[random.bounded(int(alphabet.size()))];
+                break;
+            case 1:
+                text.remove(at, 1 + random.bounded(8));
+                break;
+            case 2:
+                text.insert(at, alphabet[random.bounded(int(alphabet.size()))]);
+                break;
+            case 3:
+                text.truncate(at);
+                break;
             }
             if (text.isEmpty())
                 break;

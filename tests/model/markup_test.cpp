@@ -13,8 +13,9 @@ namespace {
 
 QJsonObject requiredStyleMembers()
 {
-    return {{"fontName", "System"}, {"bold", true}, {"fill", false}, {"fillColor", "FFFFFF"},
-            {"outline", true}, {"textOutline", false}, {"outlineColor", "20242D"}, {"shadow", false}};
+    return {{"fontName", "System"},     {"bold", true},    {"fill", false},
+            {"fillColor", "FFFFFF"},    {"outline", true}, {"textOutline", false},
+            {"outlineColor", "20242D"}, {"shadow", false}};
 }
 
 Markup populatedMarkup()
@@ -185,10 +186,17 @@ TEST(Markup, BrokenMarkupFailsTheWholeList)
         QJsonValue value;
     };
     const Case cases[] = {
-        {"tool", "Arrow"},     {"tool", "Highlight"}, {"tool", QJsonValue::Null}, {"id", QJsonValue::Undefined},
-        {"points", QJsonArray{QJsonArray{0.1}}},     {"text", QJsonValue::Undefined}, {"color", 0xFFFFFF},
-        {"width", QJsonValue::Undefined},            {"sourceRect", QJsonArray{0, 0, 1, 1}},
-        {"style", QJsonObject{{"fontName", "System"}}}, {"fontSize", "12"},
+        {"tool", "Arrow"},
+        {"tool", "Highlight"},
+        {"tool", QJsonValue::Null},
+        {"id", QJsonValue::Undefined},
+        {"points", QJsonArray{QJsonArray{0.1}}},
+        {"text", QJsonValue::Undefined},
+        {"color", 0xFFFFFF},
+        {"width", QJsonValue::Undefined},
+        {"sourceRect", QJsonArray{0, 0, 1, 1}},
+        {"style", QJsonObject{{"fontName", "System"}}},
+        {"fontSize", "12"},
     };
     for (const Case& c : cases) {
         QJsonObject bad = good;

@@ -28,9 +28,15 @@ int decodeDamaged(const QByteArray& valid, int rounds, quint32 seed)
         for (int e = 1 + random.bounded(3); e > 0 && !text.isEmpty(); --e) {
             const int at = random.bounded(int(text.size()));
             switch (random.bounded(3)) {
-            case 0: text[at] = alphabet[random.bounded(int(alphabet.size()))]; break;
-            case 1: text.remove(at, 1 + random.bounded(6)); break;
-            case 2: text.insert(at, alphabet[random.bounded(int(alphabet.size()))]); break;
+            case 0:
+                text[at] = alphabet[random.bounded(int(alphabet.size()))];
+                break;
+            case 1:
+                text.remove(at, 1 + random.bounded(6));
+                break;
+            case 2:
+                text.insert(at, alphabet[random.bounded(int(alphabet.size()))]);
+                break;
             }
         }
         try {

@@ -17,9 +17,8 @@ inline QString describe(const QRectF& r)
 inline testing::AssertionResult near(const QRectF& actual, const QRectF& expected, double eps = 1e-9)
 {
     if (std::abs(actual.x() - expected.x()) <= eps && std::abs(actual.y() - expected.y()) <= eps
-        && std::abs(actual.width() - expected.width()) <= eps
-        && std::abs(actual.height() - expected.height()) <= eps)
+        && std::abs(actual.width() - expected.width()) <= eps && std::abs(actual.height() - expected.height()) <= eps)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-        << "got " << qPrintable(describe(actual)) << ", want " << qPrintable(describe(expected));
+    return testing::AssertionFailure() << "got " << qPrintable(describe(actual)) << ", want "
+                                       << qPrintable(describe(expected));
 }

@@ -10,8 +10,14 @@
 #include <random>
 
 // Found by argument-dependent lookup, so they sit beside the types in the global namespace.
-static void PrintTo(const KeptSegment& s, std::ostream* os) { *os << "(" << s.start << ", " << s.end << ")"; }
-static void PrintTo(const TrimRange& r, std::ostream* os) { *os << "(" << r.lower << ", " << r.upper << ")"; }
+static void PrintTo(const KeptSegment& s, std::ostream* os)
+{
+    *os << "(" << s.start << ", " << s.end << ")";
+}
+static void PrintTo(const TrimRange& r, std::ostream* os)
+{
+    *os << "(" << r.lower << ", " << r.upper << ")";
+}
 
 namespace {
 
@@ -33,17 +39,9 @@ TEST(TimelineTrim, ClampsIntoTheRecording)
         TrimRange expected;
     };
     const Case cases[] = {
-        {2, 8, 10, {2, 8}},
-        {-3, 15, 10, {0, 10}},
-        {12, 4, 10, {10, 10}},
-        {5, 3, 10, {5, 5}},
-        {nan, 4, 10, {0, 4}},
-        {3, nan, 10, {3, 3}},
-        {3, 8, nan, {0, 0}},
-        {3, 8, -1, {0, 0}},
-        {-inf, inf, 10, {0, 10}},
-        {1, inf, inf, {1, inf}},
-        {1, 2e300, 1e300, {1, 1e300}},
+        {2, 8, 10, {2, 8}},       {-3, 15, 10, {0, 10}},   {12, 4, 10, {10, 10}},         {5, 3, 10, {5, 5}},
+        {nan, 4, 10, {0, 4}},     {3, nan, 10, {3, 3}},    {3, 8, nan, {0, 0}},           {3, 8, -1, {0, 0}},
+        {-inf, inf, 10, {0, 10}}, {1, inf, inf, {1, inf}}, {1, 2e300, 1e300, {1, 1e300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.duration);
@@ -103,8 +101,8 @@ QList<KeptSegment> referenceKept(const QList<RemovedRange>& removed, double star
     QList<KeptSegment> kept;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         const double p = points[i], q = points[i + 1];
-        const bool covered = std::any_of(valid.begin(), valid.end(),
-                                         [&](const RemovedRange& r) { return r.start <= p && q <= r.end; });
+        const bool covered =
+            std::any_of(valid.begin(), valid.end(), [&](const RemovedRange& r) { return r.start <= p && q <= r.end; });
         if (covered)
             continue;
         if (!kept.isEmpty() && kept.last().end == p)
@@ -124,10 +122,14 @@ TEST(TimelineKeptSegments, MatchesReferenceOnRandomCuts)
     std::uniform_int_distribution<int> oddity(0, 19);
     const auto value = [&] {
         switch (oddity(rng)) {
-        case 0: return nan;
-        case 1: return inf;
-        case 2: return -inf;
-        default: return grid(rng) / 4.0;
+        case 0:
+            return nan;
+        case 1:
+            return inf;
+        case 2:
+            return -inf;
+        default:
+            return grid(rng) / 4.0;
         }
     };
     for (int round = 0; round < 3000; ++round) {
@@ -186,18 +188,10 @@ TEST(TimelineLabels, FormatMinutesAndSeconds)
         const char* precise;
     };
     const Case cases[] = {
-        {0, "00:00", "00:00.00"},
-        {59.7, "00:59", "00:59.70"},
-        {61.99, "01:01", "01:01.99"},
-        {75.5, "01:15", "01:15.50"},
-        {600.25, "10:00", "10:00.25"},
-        {3725, "62:05", "62:05.00"},
-        {59.996, "00:59", "00:60.00"},
-        {-5, "00:00", "00:00.00"},
-        {-1, "00:00", "00:00.00"},
-        {-0.5, "00:00", "00:00.00"},
-        {nan, "00:00", "00:00.00"},
-        {inf, "00:00", "00:00.00"},
+        {0, "00:00", "00:00.00"},      {59.7, "00:59", "00:59.70"},   {61.99, "01:01", "01:01.99"},
+        {75.5, "01:15", "01:15.50"},   {600.25, "10:00", "10:00.25"}, {3725, "62:05", "62:05.00"},
+        {59.996, "00:59", "00:60.00"}, {-5, "00:00", "00:00.00"},     {-1, "00:00", "00:00.00"},
+        {-0.5, "00:00", "00:00.00"},   {nan, "00:00", "00:00.00"},    {inf, "00:00", "00:00.00"},
         {-inf, "00:00", "00:00.00"},
     };
     for (const Case& c : cases) {
@@ -225,15 +219,8 @@ TEST(TimelineRestart, OnlyBeforeTheStartOrAtTheEnd)
         bool expected;
     };
     const Case cases[] = {
-        {9.99999, 0, 10, true},
-        {9.9999, 0, 10, false},
-        {10, 0, 10, true},
-        {12, 0, 10, true},
-        {1.9, 2, 10, true},
-        {2, 2, 10, false},
-        {5, 2, 10, false},
-        {nan, 2, 10, false},
-        {5, nan, nan, false},
+        {9.99999, 0, 10, true}, {9.9999, 0, 10, false}, {10, 0, 10, true},   {12, 0, 10, true},    {1.9, 2, 10, true},
+        {2, 2, 10, false},      {5, 2, 10, false},      {nan, 2, 10, false}, {5, nan, nan, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " in " << c.start << "…" << c.end);

@@ -14,8 +14,7 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-const QString trimProblem =
-    "Move inside the yellow trim handles to split, or reset trim to edit the full recording.";
+const QString trimProblem = "Move inside the yellow trim handles to split, or reset trim to edit the full recording.";
 const QString deletedProblem = "This section is deleted. Restore deleted sections to edit it again.";
 const QString splitProblem = "Already split here. Move the playhead to another point to split again.";
 const QString positionProblem = "Choose a position on the timeline.";
@@ -130,8 +129,8 @@ TEST(VideoEditsLayout, CueInForceAtATime)
         qint64 corner;
     };
     const Case cases[] = {
-        {-1, CameraLayout::screen, 2}, {0, CameraLayout::screen, 2},   {4.99, CameraLayout::screen, 2},
-        {5, CameraLayout::pip, 1},     {7.9, CameraLayout::pip, 1},    {8, CameraLayout::camera, 2},
+        {-1, CameraLayout::screen, 2},    {0, CameraLayout::screen, 2},   {4.99, CameraLayout::screen, 2},
+        {5, CameraLayout::pip, 1},        {7.9, CameraLayout::pip, 1},    {8, CameraLayout::camera, 2},
         {1e300, CameraLayout::camera, 2}, {nan, CameraLayout::screen, 2}, {-inf, CameraLayout::screen, 2},
     };
     for (const Case& c : cases) {
@@ -173,8 +172,12 @@ TEST(VideoEditsLayout, SetLayoutReplacesNearbyCues)
     };
     const Case cases[] = {
         {"replaces the cue within 0.1 s", 5.05, {P{0, CameraLayout::screen}, P{5.05, CameraLayout::pip}}},
-        {"keeps a cue just over 0.1 s away", 5.11, {P{0, CameraLayout::screen}, P{5, CameraLayout::split}, P{5.11, CameraLayout::pip}}},
-        {"keeps a cue just over 0.1 s later", 4.89, {P{0, CameraLayout::screen}, P{4.89, CameraLayout::pip}, P{5, CameraLayout::split}}},
+        {"keeps a cue just over 0.1 s away",
+         5.11,
+         {P{0, CameraLayout::screen}, P{5, CameraLayout::split}, P{5.11, CameraLayout::pip}}},
+        {"keeps a cue just over 0.1 s later",
+         4.89,
+         {P{0, CameraLayout::screen}, P{4.89, CameraLayout::pip}, P{5, CameraLayout::split}}},
         {"before the start replaces the first cue", -0.05, {P{0, CameraLayout::pip}, P{5, CameraLayout::split}}},
         {"far before the start adds a second cue at 0",
          -5,
@@ -195,7 +198,8 @@ TEST(VideoEditsLayout, SetLayoutReplacesNearbyCues)
     VideoEdits twice = base;
     twice.setLayout(CameraLayout::camera, 0, 3);
     twice.setLayout(CameraLayout::pip, 1, 3.08);
-    EXPECT_EQ(timesAndLayouts(twice), (QList<P>{P{0, CameraLayout::screen}, P{3.08, CameraLayout::pip}, P{5, CameraLayout::split}}));
+    EXPECT_EQ(timesAndLayouts(twice),
+              (QList<P>{P{0, CameraLayout::screen}, P{3.08, CameraLayout::pip}, P{5, CameraLayout::split}}));
     EXPECT_EQ(twice.cameraCornerAt(4), 1);
 }
 
@@ -282,8 +286,7 @@ TEST(VideoEditsJson, MissingOrNullOptionalsAreAbsent)
     full.captionsEnabled = true;
     full.splitPoints = QList<double>{1};
     for (const char* key : {"cameraFraming", "screenFraming", "removedRanges", "splitPoints", "exportOptions",
-                            "zoomMarkers", "captionStyle", "captions", "captionsEnabled", "walkthrough",
-                            "clickEffects"}) {
+                            "zoomMarkers", "captionStyle", "captions", "captionsEnabled", "walkthrough", "clickEffects"}) {
         SCOPED_TRACE(key);
         for (const QByteArray& text : {withoutMember(full, key), withMember(full, key, QJsonValue::Null)}) {
             const VideoEdits back = Json::decode<VideoEdits>(text);
@@ -316,9 +319,8 @@ TEST(VideoEditsJson, BadMembersRejectTheWhole)
          withMember(edits, "cameraFraming", QJsonObject{{"pip", QJsonObject{{"fill", true}, {"x", 0}, {"y", 0}}}})},
         {"caption without text",
          withMember(edits, "captions",
-                    QJsonArray{QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                           {"start", 0},
-                                           {"end", 1}}})},
+                    QJsonArray{QJsonObject{
+                        {"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}, {"start", 0}, {"end", 1}}})},
         {"style without background",
          withMember(edits, "captionStyle", QJsonObject{{"scale", 1}, {"position", "top"}, {"color", "white"}})},
         {"removed range with a bad id",

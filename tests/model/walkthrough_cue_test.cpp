@@ -19,18 +19,12 @@ TEST(WalkthroughCue, Activity)
         bool active;
     };
     const Case cases[] = {
-        {2, 5, 0.5, 0.5, 2, true},
-        {2, 5, 0.5, 0.5, 4.999, true},
-        {2, 5, 0.5, 0.5, 5, false},
-        {2, 5, 0.5, 0.5, 1.999, false},
-        {2, 5, 0.5, 0.5, nan, false},
-        {2, 5, nan, 0.5, 3, false},
-        {2, 5, 0.5, inf, 3, false},
-        {2, inf, 0.5, 0.5, 3, false},
-        {-inf, 5, 0.5, 0.5, 3, false},
-        {5, 5, 0.5, 0.5, 5, false},
-        {5, 2, 0.5, 0.5, 3, false},
-        {0, 1, -0.5, 1.5, 0.5, true}, // off-frame but finite positions still show
+        {2, 5, 0.5, 0.5, 2, true},     {2, 5, 0.5, 0.5, 4.999, true},
+        {2, 5, 0.5, 0.5, 5, false},    {2, 5, 0.5, 0.5, 1.999, false},
+        {2, 5, 0.5, 0.5, nan, false},  {2, 5, nan, 0.5, 3, false},
+        {2, 5, 0.5, inf, 3, false},    {2, inf, 0.5, 0.5, 3, false},
+        {-inf, 5, 0.5, 0.5, 3, false}, {5, 5, 0.5, 0.5, 5, false},
+        {5, 2, 0.5, 0.5, 3, false},    {0, 1, -0.5, 1.5, 0.5, true}, // off-frame but finite positions still show
     };
     for (const Case& c : cases) {
         WalkthroughCue cue(c.start, c.end, QStringLiteral("Note"), false);

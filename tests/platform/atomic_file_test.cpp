@@ -31,7 +31,8 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-const QString noSpace = QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.");
+const QString noSpace =
+    QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.");
 
 TEST(AtomicFile, ReplacesTheFileWholeAndKeepsItsPermissions)
 {

@@ -51,8 +51,8 @@ public:
 
     static QByteArray chatAnswer(const QString& content)
     {
-        return R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":")" +
-               content.toUtf8() + R"("},"finish_reason":"stop"}]})";
+        return R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":")"
+               + content.toUtf8() + R"("},"finish_reason":"stop"}]})";
     }
     void serveModel(const QByteArray& chatBody)
     {
@@ -92,9 +92,9 @@ private:
         QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] {
             if (!awaiting_.remove(socket))
                 return;
-            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n" +
-                          reply.extraHeaders + "Content-Length: " + QByteArray::number(reply.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + reply.body);
+            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n"
+                          + reply.extraHeaders + "Content-Length: " + QByteArray::number(reply.body.size())
+                          + "\r\nConnection: close\r\n\r\n" + reply.body);
             socket->disconnectFromHost();
         });
     }

@@ -26,7 +26,10 @@ struct Backend {
     std::function<std::unique_ptr<Defaults>(const QString& dir)> make;
 };
 
-void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const Backend& b, std::ostream* os)
+{
+    *os << b.name;
+}
 
 const Backend backends[] = {
     {"memory", [](const QString&) { return std::make_unique<MemoryDefaults>(); }},

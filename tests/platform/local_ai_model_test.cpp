@@ -62,7 +62,8 @@ TEST_F(LocalAIModelTest, ServerFailuresBecomeSentences)
     };
     const QList<Case> cases = {
         {"malformed JSON", {200, "{\"choices\": [", {}, 0}, "Local AI sent an answer Kelvoran could not read."},
-        {"no content", {200, R"({"choices":[{"message":{"role":"assistant"}}]})", {}, 0},
+        {"no content",
+         {200, R"({"choices":[{"message":{"role":"assistant"}}]})", {}, 0},
          "Local AI sent an answer Kelvoran could not read."},
         {"server error", {500, "{}", {}, 0}, "Local AI could not answer (error 500)."},
     };
@@ -228,11 +229,16 @@ TEST(LocalAIEndpoint, ChecksTheStoredAddress)
         bool accepted;
     };
     const QList<Case> cases = {
-        {"http://127.0.0.1:8080/v1", true},       {"http://127.8.9.10:11434/v1/", true},
-        {"http://[::1]:8080/v1", true},           {"http://localhost:11434/v1", true}, // judged once resolved
-        {"http://192.168.1.5:8080/v1", false},    {"http://0.0.0.0:8080/v1", false},
-        {"http://[::ffff:10.0.0.1]:80/v1", false}, {"ftp://127.0.0.1/v1", false},
-        {"127.0.0.1:8080", false},                {"", false},
+        {"http://127.0.0.1:8080/v1", true},
+        {"http://127.8.9.10:11434/v1/", true},
+        {"http://[::1]:8080/v1", true},
+        {"http://localhost:11434/v1", true}, // judged once resolved
+        {"http://192.168.1.5:8080/v1", false},
+        {"http://0.0.0.0:8080/v1", false},
+        {"http://[::ffff:10.0.0.1]:80/v1", false},
+        {"ftp://127.0.0.1/v1", false},
+        {"127.0.0.1:8080", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString());

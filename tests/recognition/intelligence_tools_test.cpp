@@ -13,7 +13,8 @@ protected:
     QList<std::pair<const char*, std::function<Task<QString>(QString)>>> jobs()
     {
         return {
-            {"clean-up", [this](QString s) { return IntelligenceTools::processRecognizedText(defaults, model, s, false); }},
+            {"clean-up",
+             [this](QString s) { return IntelligenceTools::processRecognizedText(defaults, model, s, false); }},
             {"summary", [this](QString s) { return IntelligenceTools::processRecognizedText(defaults, model, s, true); }},
             {"draft", [this](QString s) { return IntelligenceTools::draft(defaults, model, "title", s); }},
             {"step", [this](QString s) { return IntelligenceTools::stepInstruction(defaults, model, s); }},
@@ -81,8 +82,8 @@ TEST_F(IntelligenceToolsTest, SixThousandUserPerceivedCharactersPassAndTheNextOn
     const QString flag = QStringLiteral("\U0001F1EA\U0001F1F8");
     EXPECT_EQ(characterCount(accented + flag + "\r\n"), 3);
 
-    for (const auto& [unit, name] : {std::pair{QStringLiteral("a"), "letters"}, std::pair{accented, "accents"},
-                                     std::pair{flag, "flags"}}) {
+    for (const auto& [unit, name] :
+         {std::pair{QStringLiteral("a"), "letters"}, std::pair{accented, "accents"}, std::pair{flag, "flags"}}) {
         SCOPED_TRACE(name);
         QString exact = unit.repeated(6000);
         Task<QString> accepted = IntelligenceTools::draft(defaults, model, "summary", exact);

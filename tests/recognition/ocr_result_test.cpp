@@ -23,8 +23,8 @@ protected:
     }
     std::unique_ptr<OCRResult> make()
     {
-        return std::make_unique<OCRResult>(services(), binding(), [this] { ++closes; },
-                                           [this](const QString& t) { titles.append(t); });
+        return std::make_unique<OCRResult>(
+            services(), binding(), [this] { ++closes; }, [this](const QString& t) { titles.append(t); });
     }
     QString editorText = "Recognized words";
     int closes = 0;
@@ -120,7 +120,8 @@ TEST_F(OCRResultTest, SheetWiresTextTranslationAndNotesTogether)
 {
     translator.installed = {{"eng-spa", "eng", "spa"}};
     consentTo(true);
-    OCRResultView view(services(), binding(), [this] { ++closes; }, [this](const QString& t) { titles.append(t); });
+    OCRResultView view(
+        services(), binding(), [this] { ++closes; }, [this](const QString& t) { titles.append(t); });
     view.show();
     EXPECT_EQ(view.size(), QSize(640, 680));
     EXPECT_TRUE(view.isModal() || view.windowModality() == Qt::WindowModal);

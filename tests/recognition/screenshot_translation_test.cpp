@@ -43,8 +43,10 @@ TEST(TranslationLanguages, NamesLanguagesByDisplayName)
 
 TEST(TranslationLanguages, PicksTheSourceByTheOnlyPairOrByCommonWords)
 {
-    const QList<TranslationPair> pairs = {
-        {"spa-eng", "spa", "eng"}, {"fra-eng", "fra", "eng"}, {"cat-eng", "cat", "eng"}, {"eng-spa", "eng", "spa"}};
+    const QList<TranslationPair> pairs = {{"spa-eng", "spa", "eng"},
+                                          {"fra-eng", "fra", "eng"},
+                                          {"cat-eng", "cat", "eng"},
+                                          {"eng-spa", "eng", "spa"}};
     EXPECT_EQ(TranslationLanguages::pairFor("anything", "spa", pairs)->name, "eng-spa");
     EXPECT_EQ(TranslationLanguages::pairFor("El gato de la casa es negro y los perros no.", "eng", pairs)->name,
               "spa-eng");
@@ -56,7 +58,9 @@ TEST(TranslationLanguages, PicksTheSourceByTheOnlyPairOrByCommonWords)
 
 TEST_F(ScreenshotTranslationTest, LoadsTargetsSortedAndSettlesTheTarget)
 {
-    translator.installed = {{"eng-spa", "eng", "spa"}, {"spa-eng_US", "spa", "eng_US"}, {"spa-eng", "spa", "eng"},
+    translator.installed = {{"eng-spa", "eng", "spa"},
+                            {"spa-eng_US", "spa", "eng_US"},
+                            {"spa-eng", "spa", "eng"},
                             {"eng-cat", "eng", "cat"}};
     ScreenshotTranslation t(translator, "Hello");
     EXPECT_TRUE(t.languages().isEmpty());

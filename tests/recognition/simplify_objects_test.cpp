@@ -62,15 +62,19 @@ TEST(SimplifyObjects, foregroundEverywhereIsNeitherPanelNorGraphicInALargeBitmap
 // grows two pixels on every side: 17 x 17 working pixels.
 TEST(SimplifyObjects, smallIconIsAGraphicInALargeBitmapAndAPanelInASmallOne)
 {
-    expectRects(SimplifyDetection::objectRects(withIcon(600, 400, {100, 100, 12, 12}), {}), {cells(97, 97, 17, 17, 600, 400)});
-    expectRects(SimplifyDetection::objectRects(withIcon(200, 150, {100, 100, 12, 12}), {}), {cells(97, 97, 17, 17, 200, 150)});
+    expectRects(SimplifyDetection::objectRects(withIcon(600, 400, {100, 100, 12, 12}), {}),
+                {cells(97, 97, 17, 17, 600, 400)});
+    expectRects(SimplifyDetection::objectRects(withIcon(200, 150, {100, 100, 12, 12}), {}),
+                {cells(97, 97, 17, 17, 200, 150)});
 }
 
 TEST(SimplifyObjects, largePictureIsAnalysedAtSixHundredPixelsOnItsLongerSide)
 {
     // 12 x 12 at (200, 100) once shrunk.
-    expectRects(SimplifyDetection::objectRects(withIcon(3000, 1500, {1000, 500, 60, 60}), {}), {cells(197, 97, 17, 17, 600, 300)});
-    expectRects(SimplifyDetection::objectRects(withIcon(600, 600, {300, 300, 12, 12}), {}), {cells(297, 297, 17, 17, 600, 600)});
+    expectRects(SimplifyDetection::objectRects(withIcon(3000, 1500, {1000, 500, 60, 60}), {}),
+                {cells(197, 97, 17, 17, 600, 300)});
+    expectRects(SimplifyDetection::objectRects(withIcon(600, 600, {300, 300, 12, 12}), {}),
+                {cells(297, 297, 17, 17, 600, 600)});
 }
 
 TEST(SimplifyObjects, veryWidePictureShrinksToOneRowAndFindsNothing)

@@ -132,9 +132,11 @@ TEST(SimplifyColors, sampledColoursOfAnArea)
     using Colors = SimplifyDetection::SampledColors;
     const QRectF whole(0, 0, 1, 1);
     EXPECT_EQ(SimplifyDetection::sampleColors(canvas(64, 48), whole), (Colors{"FFFFFF", "FFFFFF", "FFFFFF"}));
-    EXPECT_EQ(SimplifyDetection::sampleColors(canvas(64, 48, QColor(255, 0, 0)), whole), (Colors{"FF0000", "FF0000", "FF0000"}));
+    EXPECT_EQ(SimplifyDetection::sampleColors(canvas(64, 48, QColor(255, 0, 0)), whole),
+              (Colors{"FF0000", "FF0000", "FF0000"}));
     // (0.5, 0.52, 0.48) quantizes to (8, 8, 7), a grey.
-    EXPECT_EQ(SimplifyDetection::sampleColors(canvas(8, 8, QColor(128, 133, 122)), whole).dominant, QStringLiteral("888888"));
+    EXPECT_EQ(SimplifyDetection::sampleColors(canvas(8, 8, QColor(128, 133, 122)), whole).dominant,
+              QStringLiteral("888888"));
     EXPECT_EQ(SimplifyDetection::sampleColors(QImage(), whole), (Colors{"FFFFFF", "FFFFFF", "FFFFFF"}));
 
     // Three quarters white, one quarter black: no colourful key, so the accent is white with
@@ -172,9 +174,13 @@ TEST_P(SimplifyPalettes, blockColours)
                                         region({0.5, 0.5, 0.1, 0.1}, QStringLiteral("graphic")),
                                         region({0.0, 0.6, 0.3, 0.3}, QStringLiteral("panel"))};
     const QSet<QUuid> all{regions[0].id, regions[1].id, regions[2].id};
-    const QList<Markup> blocks = SimplifyDetection::markups(regions, all, true, QString::fromLatin1(c.palette), std::nullopt);
+    const QList<Markup> blocks =
+        SimplifyDetection::markups(regions, all, true, QString::fromLatin1(c.palette), std::nullopt);
     ASSERT_EQ(blocks.size(), 4);
-    const QString expected[4][2] = {{c.background, c.background}, {c.text, c.textFill}, {c.graphic, c.graphicFill}, {c.panel, c.panelFill}};
+    const QString expected[4][2] = {{c.background, c.background},
+                                    {c.text, c.textFill},
+                                    {c.graphic, c.graphicFill},
+                                    {c.panel, c.panelFill}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(blocks[i].color, expected[i][0]) << i;
         ASSERT_TRUE(blocks[i].style.has_value());
@@ -198,10 +204,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimplifyMarkups, blocksFollowTheRegionsAndTheSelection)
 {
     const QList<SimplifyRegion> regions{region({0.1, 0.2, 0.3, 0.1}, QStringLiteral("text")),
-                                        region({0.5, 0.5, 0.1, 0.1}), region({0.7, 0.1, 0.2, 0.2}, QStringLiteral("panel"))};
+                                        region({0.5, 0.5, 0.1, 0.1}),
+                                        region({0.7, 0.1, 0.2, 0.2}, QStringLiteral("panel"))};
     EXPECT_TRUE(SimplifyDetection::markups(regions, {}, false, QStringLiteral("Neutral"), std::nullopt).isEmpty());
 
-    const QList<Markup> backgroundOnly = SimplifyDetection::markups(regions, {}, true, QStringLiteral("Dark"), std::nullopt);
+    const QList<Markup> backgroundOnly =
+        SimplifyDetection::markups(regions, {}, true, QStringLiteral("Dark"), std::nullopt);
     ASSERT_EQ(backgroundOnly.size(), 1);
     EXPECT_TRUE(SimplifyDetection::isBackground(backgroundOnly[0]));
     EXPECT_EQ(backgroundOnly[0].points, (QList<QPointF>{{0, 0}, {1, 1}}));
@@ -235,8 +243,8 @@ TEST(SimplifyMarkups, matchScreenshotSamplesEachBlock)
     painter.end();
     const QList<SimplifyRegion> regions{region({0, 0, 0.5, 0.25}, QStringLiteral("text")), region({0, 0, 0.5, 0.25}),
                                         region({0, 0, 0.5, 0.25}, QStringLiteral("panel"))};
-    const QList<Markup> blocks = SimplifyDetection::markups(
-        regions, {regions[0].id, regions[1].id, regions[2].id}, true, QStringLiteral("Match screenshot"), shot);
+    const QList<Markup> blocks = SimplifyDetection::markups(regions, {regions[0].id, regions[1].id, regions[2].id},
+                                                            true, QStringLiteral("Match screenshot"), shot);
     ASSERT_EQ(blocks.size(), 4);
     EXPECT_EQ(blocks[0].color, QStringLiteral("EEEEEE")); // F0 quantizes to E, written EE
     EXPECT_EQ(blocks[1].color, QStringLiteral("333333")); // black with a fifth of white

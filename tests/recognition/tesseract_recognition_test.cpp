@@ -33,10 +33,7 @@ protected:
         reader = nullptr;
     }
 
-    static QList<RecognizedLine> read(const QImage& image)
-    {
-        return runTask(readLines(image), 60000);
-    }
+    static QList<RecognizedLine> read(const QImage& image) { return runTask(readLines(image), 60000); }
     static Task<QList<RecognizedLine>> readLines(QImage image)
     {
         co_return co_await readTextLines(*reader, std::move(image));
@@ -153,9 +150,10 @@ TEST_F(TesseractReading, doubleDensityPictureGivesBoxesInItsOwnPixels)
 // main thread goes on serving its events meanwhile.
 TEST_F(TesseractReading, tallPageReadsEveryLineOnceWhileTheMainThreadRuns)
 {
-    const QStringList words = QStringLiteral("Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliet Kilo Lima Mike "
-                                             "November Oscar Papa Quebec Romeo Sierra Tango Uniform Victor Whiskey Xray")
-                                  .split(u' ');
+    const QStringList words =
+        QStringLiteral("Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliet Kilo Lima Mike "
+                       "November Oscar Papa Quebec Romeo Sierra Tango Uniform Victor Whiskey Xray")
+            .split(u' ');
     RenderedText page({800, 40000}, Qt::white);
     for (int i = 0; i < words.size(); ++i) {
         // Spread the lines over every offset against the 264-row step of the bands.
@@ -265,7 +263,7 @@ TEST_F(TesseractReading, nearestLabelOfAFormField)
     const int usernameRight = form.lines[0].ink.right();
     EXPECT_EQ(labelAt({usernameRight + 50, 55}), QStringLiteral("Username"));
     EXPECT_EQ(labelAt({form.lines[1].ink.right() + 50, 135}), QStringLiteral("Password"));
-    EXPECT_EQ(labelAt({usernameRight + 90, 55}), QString());      // beyond 60 pixels
+    EXPECT_EQ(labelAt({usernameRight + 90, 55}), QString());              // beyond 60 pixels
     EXPECT_EQ(labelAt({form.lines[2].ink.right() + 10, 215}), QString()); // a private address
     EXPECT_EQ(labelAt({600, 100}), QString());
 }

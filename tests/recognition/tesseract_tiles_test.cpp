@@ -37,10 +37,10 @@ TEST(TesseractTiles, linesMapBackToThePictureAndBelongToOneBand)
 {
     const TileBand band{264, 624, 312, 576};
     const QList<RecognizedLine> read{
-        {{20, 100, 301, 41}, QStringLiteral("owned"), 0.9f},      // rows 314..335 of the picture
-        {{20, 0, 200, 40}, QStringLiteral("above"), 0.9f},        // centre at row 274
-        {{20, 620, 200, 60}, QStringLiteral("below"), 0.9f},      // centre at row 589
-        {{1990, 200, 200, 40}, QStringLiteral("cut"), 0.9f},      // runs past the right edge
+        {{20, 100, 301, 41}, QStringLiteral("owned"), 0.9f}, // rows 314..335 of the picture
+        {{20, 0, 200, 40}, QStringLiteral("above"), 0.9f},   // centre at row 274
+        {{20, 620, 200, 60}, QStringLiteral("below"), 0.9f}, // centre at row 589
+        {{1990, 200, 200, 40}, QStringLiteral("cut"), 0.9f}, // runs past the right edge
     };
     const QList<RecognizedLine> mapped = TesseractTiles::linesInPicture(read, band, 2.0, QSize(1000, 1000));
     ASSERT_EQ(mapped.size(), 2);

@@ -16,8 +16,7 @@ RecognizedLine line(QRect box, QString text, float confidence = 0.9f)
 TEST(TextRecognitionText, joinsLinesInTheReadersOrderAndSkipsLinesWithoutText)
 {
     const QList<RecognizedLine> lines{line({0, 300, 50, 10}, QStringLiteral("Bottom")),
-                                      line({0, 10, 50, 10}, QString()),
-                                      line({0, 10, 50, 10}, QStringLiteral(" Top ")),
+                                      line({0, 10, 50, 10}, QString()), line({0, 10, 50, 10}, QStringLiteral(" Top ")),
                                       line({0, 150, 50, 10}, QStringLiteral("Middle"))};
     EXPECT_EQ(TextRecognition::plainText(lines), QStringLiteral("Bottom\n Top \nMiddle"));
     EXPECT_EQ(TextRecognition::plainText({}), QString());
@@ -26,10 +25,10 @@ TEST(TextRecognitionText, joinsLinesInTheReadersOrderAndSkipsLinesWithoutText)
 TEST(TextRecognitionRegions, growsEachBoxAndCutsItAtThePicturesEdges)
 {
     const QSize size(1000, 500);
-    const QList<QRectF> regions = TextRecognition::regions(
-        {line({0, 100, 200, 50}, QStringLiteral("left edge")), line({500, 450, 500, 50}, QString()),
-         line({400, 200, 100, 25}, QStringLiteral("inside"))},
-        size);
+    const QList<QRectF> regions = TextRecognition::regions({line({0, 100, 200, 50}, QStringLiteral("left edge")),
+                                                            line({500, 450, 500, 50}, QString()),
+                                                            line({400, 200, 100, 25}, QStringLiteral("inside"))},
+                                                           size);
     ASSERT_EQ(regions.size(), 3); // a line without text still has a box
     EXPECT_DOUBLE_EQ(regions[0].x(), 0);
     EXPECT_DOUBLE_EQ(regions[0].width(), 0.2 + 0.003);
@@ -71,37 +70,66 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LabelCase{"noLines", {}, {10, 10}, QString()},
         LabelCase{"pointInsideBox", {line({100, 100, 80, 20}, QStringLiteral("Save"))}, {120, 110}, QStringLiteral("Save")},
-        LabelCase{"sixtyPixelsToTheRight", {line({160, 100, 80, 20}, QStringLiteral("Save"))}, {100, 110}, QStringLiteral("Save")},
+        LabelCase{"sixtyPixelsToTheRight",
+                  {line({160, 100, 80, 20}, QStringLiteral("Save"))},
+                  {100, 110},
+                  QStringLiteral("Save")},
         LabelCase{"sixtyOnePixelsToTheRight", {line({161, 100, 80, 20}, QStringLiteral("Save"))}, {100, 110}, QString()},
-        LabelCase{"sixtyPixelsToTheLeft", {line({20, 100, 80, 20}, QStringLiteral("Save"))}, {160, 110}, QStringLiteral("Save")},
-        LabelCase{"twentyFourPixelsAbove", {line({100, 100, 80, 20}, QStringLiteral("Name"))}, {120, 144}, QStringLiteral("Name")},
+        LabelCase{
+            "sixtyPixelsToTheLeft", {line({20, 100, 80, 20}, QStringLiteral("Save"))}, {160, 110}, QStringLiteral("Save")},
+        LabelCase{"twentyFourPixelsAbove",
+                  {line({100, 100, 80, 20}, QStringLiteral("Name"))},
+                  {120, 144},
+                  QStringLiteral("Name")},
         LabelCase{"twentyFivePixelsAbove", {line({100, 100, 80, 20}, QStringLiteral("Name"))}, {120, 145}, QString()},
-        LabelCase{"farSingleCandidateInsideLimits", {line({100, 100, 80, 20}, QStringLiteral("Far"))}, {40, 144}, QStringLiteral("Far")},
+        LabelCase{"farSingleCandidateInsideLimits",
+                  {line({100, 100, 80, 20}, QStringLiteral("Far"))},
+                  {40, 144},
+                  QStringLiteral("Far")},
         LabelCase{"scoresTenAndFourteenAreAmbiguous",
                   {line({110, 100, 50, 20}, QStringLiteral("Ten")), line({80, 117, 70, 20}, QStringLiteral("Fourteen"))},
-                  {100, 110}, QString()},
+                  {100, 110},
+                  QString()},
         LabelCase{"scoresTenAndFifteenPickTheFirst",
                   {line({101, 117, 70, 20}, QStringLiteral("Fifteen")), line({110, 100, 50, 20}, QStringLiteral("Ten"))},
-                  {100, 110}, QStringLiteral("Ten")},
+                  {100, 110},
+                  QStringLiteral("Ten")},
         LabelCase{"equalScoresAreAmbiguous",
                   {line({0, 100, 50, 20}, QStringLiteral("Left")), line({150, 100, 50, 20}, QStringLiteral("Right"))},
-                  {100, 110}, QString()},
+                  {100, 110},
+                  QString()},
         LabelCase{"verticalGapWeighsDouble",
                   {line({130, 100, 50, 20}, QStringLiteral("Beside")), line({100, 120, 50, 20}, QStringLiteral("Below"))},
-                  {110, 110}, QString()},
-        LabelCase{"emailLineIsNeverALabel", {line({100, 100, 200, 20}, QStringLiteral("jane@example.com"))}, {120, 110}, QString()},
-        LabelCase{"phoneLineIsNeverALabel", {line({100, 100, 200, 20}, QStringLiteral("Call 555-123-4567"))}, {120, 110}, QString()},
+                  {110, 110},
+                  QString()},
+        LabelCase{"emailLineIsNeverALabel",
+                  {line({100, 100, 200, 20}, QStringLiteral("jane@example.com"))},
+                  {120, 110},
+                  QString()},
+        LabelCase{"phoneLineIsNeverALabel",
+                  {line({100, 100, 200, 20}, QStringLiteral("Call 555-123-4567"))},
+                  {120, 110},
+                  QString()},
         LabelCase{"sensitiveLineLeavesTheOtherOne",
-                  {line({100, 100, 200, 20}, QStringLiteral("jane@example.com")), line({100, 140, 80, 20}, QStringLiteral("Email"))},
-                  {120, 125}, QStringLiteral("Email")},
+                  {line({100, 100, 200, 20}, QStringLiteral("jane@example.com")),
+                   line({100, 140, 80, 20}, QStringLiteral("Email"))},
+                  {120, 125},
+                  QStringLiteral("Email")},
         LabelCase{"hundredAndOneCharacters", {line({100, 100, 200, 20}, longLine)}, {120, 110}, QString()},
         LabelCase{"hundredPerceivedCharacters", {line({100, 100, 200, 20}, longestLine)}, {120, 110}, longestLine},
         LabelCase{"confidenceBelowHalf", {line({100, 100, 80, 20}, QStringLiteral("Blurry"), 0.49f)}, {120, 110}, QString()},
-        LabelCase{"confidenceOfHalf", {line({100, 100, 80, 20}, QStringLiteral("Fair"), 0.5f)}, {120, 110}, QStringLiteral("Fair")},
+        LabelCase{"confidenceOfHalf",
+                  {line({100, 100, 80, 20}, QStringLiteral("Fair"), 0.5f)},
+                  {120, 110},
+                  QStringLiteral("Fair")},
         LabelCase{"confidenceNotANumber",
                   {line({100, 100, 80, 20}, QStringLiteral("Odd"), std::numeric_limits<float>::quiet_NaN())},
-                  {120, 110}, QString()},
-        LabelCase{"textReturnedUntrimmed", {line({100, 100, 80, 20}, QStringLiteral(" Open… "))}, {120, 110}, QStringLiteral(" Open… ")}),
+                  {120, 110},
+                  QString()},
+        LabelCase{"textReturnedUntrimmed",
+                  {line({100, 100, 80, 20}, QStringLiteral(" Open… "))},
+                  {120, 110},
+                  QStringLiteral(" Open… ")}),
     [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
 
 // The limits are pixels of the picture itself, whatever its size: the same layout in a

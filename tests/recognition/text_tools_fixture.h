@@ -29,4 +29,3 @@ protected:
     FakeLanguageModel model;
     FakeTranslator translator;
 };
-

@@ -49,7 +49,7 @@ public:
     QStringList log;
     std::optional<AudioStreamDescription> askedFormat;
     QSize askedSize;
-    FakeDeviceInput* camera = nullptr;     // the last opened, owned by the monitor
+    FakeDeviceInput* camera = nullptr; // the last opened, owned by the monitor
     FakeDeviceInput* microphone = nullptr;
 
     QList<CaptureDevice> devices(MediaType type) override { return type == MediaType::video ? cameras : microphones; }

@@ -21,9 +21,9 @@ public:
     QHash<std::uint32_t, QRectF> frames;        // on-screen frames; absent means off screen
     QList<std::uint32_t> mapped;                // windows on screen, for hide and show
     QStringList log;
-    std::exception_ptr contentError;                 // thrown by every listing when set
-    std::deque<std::exception_ptr> displayFailures;  // one per display grab, null: succeed
-    std::deque<QImage> nextDisplayImages;            // replaces the display's image, one per grab
+    std::exception_ptr contentError;                // thrown by every listing when set
+    std::deque<std::exception_ptr> displayFailures; // one per display grab, null: succeed
+    std::deque<QImage> nextDisplayImages;           // replaces the display's image, one per grab
 
     ShareableContent shareableContent() override
     {
@@ -47,10 +47,7 @@ public:
     QList<CaptureDevice> cameras;
     QList<CaptureDevice> microphones;
 
-    QList<CaptureDevice> devices(MediaType type) override
-    {
-        return type == MediaType::video ? cameras : microphones;
-    }
+    QList<CaptureDevice> devices(MediaType type) override { return type == MediaType::video ? cameras : microphones; }
     AuthorizationStatus authorizationStatus(MediaType type) override
     {
         return status.value(type, AuthorizationStatus::authorized);

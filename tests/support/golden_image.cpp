@@ -70,11 +70,11 @@ void expectMatches(const QImage& actual, const QString& name, int tolerance)
     if (different > 0) {
         const QString dir = QDir::temp().filePath(QStringLiteral("kelvoran-golden-failures"));
         QDir().mkpath(dir);
-        const QString out = QDir(dir).filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
+        const QString out =
+            QDir(dir).filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) + QStringLiteral(".png"));
         rgba.save(out, "png");
         ADD_FAILURE() << qPrintable(name) << ": " << different << " pixels differ by more than " << tolerance
-                      << " (worst " << worst << " at " << where.x() << "," << where.y() << "); got "
-                      << qPrintable(out);
+                      << " (worst " << worst << " at " << where.x() << "," << where.y() << "); got " << qPrintable(out);
     }
 }
 

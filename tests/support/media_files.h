@@ -51,9 +51,14 @@ inline void ffmpeg(const QStringList& arguments)
 // fragmented files get one fragment per key frame.
 inline void makeVideo(const QString& path, int frames, int rate, int gop, bool fragment = true)
 {
-    QStringList args{"-f", "lavfi", "-i", QString("testsrc=size=160x120:rate=%1").arg(rate),
-                     "-frames:v", QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast",
-                     "-g", QString::number(gop), "-bf", "0", "-pix_fmt", "yuv420p"};
+    QStringList args{"-f",        "lavfi",
+                     "-i",        QString("testsrc=size=160x120:rate=%1").arg(rate),
+                     "-frames:v", QString::number(frames),
+                     "-c:v",      "libx264",
+                     "-preset",   "ultrafast",
+                     "-g",        QString::number(gop),
+                     "-bf",       "0",
+                     "-pix_fmt",  "yuv420p"};
     if (fragment)
         args += fragmented;
     ffmpeg(args + QStringList{"-f", "mov", path});
@@ -62,9 +67,9 @@ inline void makeVideo(const QString& path, int frames, int rate, int gop, bool f
 // AAC sine tone of `seconds`, written in fragments of about `fragmentSeconds`.
 inline void makeAudio(const QString& path, double seconds, double fragmentSeconds = 0.5)
 {
-    ffmpeg({"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-            "-c:a", "aac", "-b:a", "64k", "-movflags", "empty_moov+default_base_moof",
-            "-frag_duration", QString::number(qint64(fragmentSeconds * 1e6)), "-f", "ipod", path});
+    ffmpeg({"-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds), "-c:a",
+            "aac", "-b:a", "64k", "-movflags", "empty_moov+default_base_moof", "-frag_duration",
+            QString::number(qint64(fragmentSeconds * 1e6)), "-f", "ipod", path});
 }
 
 using Box = Mp4Boxes::Box;
@@ -89,8 +94,8 @@ inline QByteArray readAll(const QString& path)
 // Frames a decoder really gets out of the first stream of the given kind ("v" or "a").
 inline int decodedFrames(const QString& path, const QString& kind = "v")
 {
-    const Run done = run("ffprobe", {"-v", "error", "-count_frames", "-select_streams", kind + ":0",
-                                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    const Run done = run("ffprobe", {"-v", "error", "-count_frames", "-select_streams", kind + ":0", "-show_entries",
+                                     "stream=nb_read_frames", "-of", "csv=p=0", path});
     bool ok = false;
     const int frames = done.out.trimmed().toInt(&ok);
     return done.exitCode == 0 && ok ? frames : -1;

@@ -40,11 +40,9 @@ public:
         const QByteArray filler = QFile::encodeName(path_ + QStringLiteral("/filler"));
         const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const QByteArray block(4096, 'f');
-        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
+        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {}
         for (int small = 512; fd >= 0 && small > 0; small /= 2) {
-            while (::write(fd, block.constData(), size_t(small)) > 0) {
-            }
+            while (::write(fd, block.constData(), size_t(small)) > 0) {}
         }
         if (fd >= 0)
             ::close(fd);

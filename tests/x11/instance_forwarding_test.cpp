@@ -71,7 +71,9 @@ TEST(InstanceForwarding, SecondProcessForwardsAcceptedRequestsAndRefusesOthers)
     Sandbox sandbox;
     QProcess first;
     ASSERT_TRUE(sandbox.startInstance(first)) << "the first process makes its socket";
-    EXPECT_EQ(QFileInfo(sandbox.socket()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup), 0);
+    EXPECT_EQ(QFileInfo(sandbox.socket()).permissions()
+                  & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              0);
 
     struct Case {
         QStringList args;

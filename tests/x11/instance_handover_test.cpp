@@ -132,8 +132,8 @@ TEST_F(InstanceHandover, ARequestToABusyInstanceIsQueuedAndRunsOnce)
 TEST_F(InstanceHandover, ATooLongRequestIsRefusedAlikeForwardedAndAtLaunch)
 {
     const QString longRequest = "kelvoran://capture?destination=library&note=" + QString(100 * 1024, 'x');
-    const QString message = QString("Kelvoran cannot open \"%1…\": a request may be at most 8 KB long.")
-                                .arg(longRequest.left(60));
+    const QString message =
+        QString("Kelvoran cannot open \"%1…\": a request may be at most 8 KB long.").arg(longRequest.left(60));
 
     QString errors;
     EXPECT_EQ(sandbox.request(longRequest, {}, &errors), 2);

@@ -54,10 +54,9 @@ TEST(LinuxMediaAccess, MicrophonesAreTheSoundServersDefaultAndAlsaCaptureNodes)
     QFile(runtime.filePath("pulse/native")).open(QIODevice::WriteOnly);
     DeviceTree tree({"snd/pcmC0D0p", "snd/pcmC1D0c", "snd/pcmC1D2c", "snd/controlC0"});
     LinuxMediaAccess access(tree.path(), environment({"XDG_RUNTIME_DIR=" + runtime.path()}));
-    EXPECT_EQ(access.devices(MediaType::audio),
-              (QList<CaptureDevice>{{"default", "Default microphone"},
-                                    {"hw:1,0", "Card 1, device 0"},
-                                    {"hw:1,2", "Card 1, device 2"}}));
+    EXPECT_EQ(access.devices(MediaType::audio), (QList<CaptureDevice>{{"default", "Default microphone"},
+                                                                      {"hw:1,0", "Card 1, device 0"},
+                                                                      {"hw:1,2", "Card 1, device 2"}}));
     // Locked ALSA nodes do not matter while the sound server answers.
     tree.lock("snd/pcmC1D0c");
     tree.lock("snd/pcmC1D2c");

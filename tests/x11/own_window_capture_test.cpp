@@ -71,9 +71,7 @@ protected:
         panelRect = QRect(slotOrigin() + QPoint(200, 0), QSize(120, 80));
         panel = colouredWindow(Qt::Tool | Qt::FramelessWindowHint, panelRect, Qt::red);
         main = colouredWindow(Qt::Window, QRect(slotOrigin(), QSize(150, 100)), Qt::blue);
-        ASSERT_TRUE(waitUntil([&] {
-            return panel->windowHandle()->isExposed() && main->windowHandle()->isExposed();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return panel->windowHandle()->isExposed() && main->windowHandle()->isExposed(); }));
         panelID = std::uint32_t(panel->winId());
         mainID = std::uint32_t(main->winId());
         ASSERT_TRUE(waitUntil([&] { return allRed(capture->grabWindow(panelID, false)); }));

@@ -116,9 +116,8 @@ public:
     void announceClients(const std::vector<std::uint32_t>& bottomToTop)
     {
         std::vector<long> ids(bottomToTop.begin(), bottomToTop.end());
-        XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False),
-                        XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(ids.data()),
-                        int(ids.size()));
+        XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(ids.data()), int(ids.size()));
         XSync(dpy_, False);
     }
     void movePointer(QPoint to)

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int counterBits = 12;
 constexpr int bitWidth = 40;
-constexpr QSize counterSize(counterBits * bitWidth, 120);
+constexpr QSize counterSize(counterBits* bitWidth, 120);
 
 // A window that shows, as a row of black and white blocks, the hundredths of a second since
 // `start` on the host clock; painted from a connection and thread of its own.
@@ -29,9 +29,8 @@ public:
         dpy_ = XOpenDisplay(display.toLocal8Bit().constData());
         XSetWindowAttributes attributes{};
         attributes.background_pixel = 0;
-        window = XCreateWindow(dpy_, DefaultRootWindow(dpy_), at.x(), at.y(), counterSize.width(),
-                               counterSize.height(), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
-                               &attributes);
+        window = XCreateWindow(dpy_, DefaultRootWindow(dpy_), at.x(), at.y(), counterSize.width(), counterSize.height(),
+                               0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
         XMapWindow(dpy_, window);
         XSync(dpy_, False);
         painter_ = std::thread([this] { paint(); });
@@ -161,7 +160,7 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
     };
     // Centre left, top-left corner right, middle; outside, on the far edge and wheel steps
     // are left out.
-    const Press presses[] = {{{300, 200}, 1}, {{100, 50}, 3}, {{500, 350}, 1}, {{300, 200}, 4},
+    const Press presses[] = {{{300, 200}, 1}, {{100, 50}, 3},  {{500, 350}, 1}, {{300, 200}, 4},
                              {{50, 20}, 1},   {{200, 125}, 2}, {{300, 200}, 5}, {{499, 349}, 8}};
     for (const Press& press : presses)
         xdotool({"mousemove", QString::number(press.at.x()), QString::number(press.at.y()), "click",

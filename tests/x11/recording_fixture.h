@@ -20,7 +20,6 @@
 // Xlib's macros clash with Qt's headers: X11 comes last.
 #include "private_display.h"
 
-
 class RecordingFixture : public testing::Test {
 protected:
     // A generated picture read through libavdevice, standing in for a camera.
@@ -37,10 +36,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    RecorderServices services()
-    {
-        return RecorderServices{*service, *streams, *capture, devices, files, *clicks, {}};
-    }
+    RecorderServices services() { return RecorderServices{*service, *streams, *capture, devices, files, *clicks, {}}; }
 
     CaptureSource displaySource(std::optional<CaptureRegion> region = std::nullopt)
     {
@@ -58,7 +54,8 @@ protected:
     std::unique_ptr<X11ScreenCapture> capture;
     std::unique_ptr<X11ScreenStreams> streams;
     std::unique_ptr<X11PointerClicks> clicks;
-    FfmpegDeviceCapture devices{{{MediaType::video, testCamera,
+    FfmpegDeviceCapture devices{{{MediaType::video,
+                                  testCamera,
                                   {QStringLiteral("lavfi"), QStringLiteral("testsrc=size=320x240:rate=30,realtime")}}}};
     FfmpegTrackFiles files;
     FakeMediaAccess media;

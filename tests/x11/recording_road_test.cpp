@@ -147,7 +147,9 @@ TEST_F(RecordingRoad, CancelInTheFramingControlsLeavesNoPackage)
 {
     clickControlsFooter(*sandbox, false);
     ASSERT_TRUE(waitUntil(
-        [&] { return sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording "}).isEmpty(); },
+        [&] {
+            return sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording "}).isEmpty();
+        },
         10000))
         << "the framing stayed on screen";
     // Long enough for a recorder that had been started to write its checkpoint.
@@ -156,8 +158,8 @@ TEST_F(RecordingRoad, CancelInTheFramingControlsLeavesNoPackage)
     EXPECT_EQ(sandbox->app.state(), QProcess::Running);
     // A new recording can be set up after the cancel.
     EXPECT_EQ(sandbox->request("kelvoran://record"), 0);
-    EXPECT_FALSE(sandbox->xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"})
-                     .isEmpty());
+    EXPECT_FALSE(
+        sandbox->xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"}).isEmpty());
 }
 
 } // namespace

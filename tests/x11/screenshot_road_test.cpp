@@ -43,7 +43,6 @@
 
 namespace {
 
-
 TEST(ScreenshotRoad, CaptureUrlFromASecondProcessSavesTheScreenIntoTheLibrary)
 {
     PrivateDisplay server(QSize(1280, 800));
@@ -166,7 +165,8 @@ QImage tallPage(int width)
     QRandomGenerator random(11);
     QPainter painter(&page);
     for (int y = 0; y < page.height(); y += 20) {
-        painter.fillRect(0, y, page.width(), 20, QColor::fromRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
+        painter.fillRect(0, y, page.width(), 20,
+                         QColor::fromRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
         for (int x = 0; x < page.width(); x += 120)
             painter.fillRect(x + random.bounded(60), y + 4, 40, 12, QColor::fromRgb(random.generate()));
     }
@@ -222,7 +222,13 @@ TEST(ScreenshotRoad, ScrollingScreenshotOfAScrolledWindowIsTallerThanTheScreen)
         const qsizetype at = output.lastIndexOf("scrolled ");
         return at < 0 ? 0 : output.mid(at + 9).split('\n').first().toInt();
     };
-    ASSERT_TRUE(waitUntil([&] { scrolled(); return output.contains("ready"); }, 20000)) << "the page did not open";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            scrolled();
+            return output.contains("ready");
+        },
+        20000))
+        << "the page did not open";
 
     Sandbox sandbox(server.name(), {{"captureTarget", "display"}, {"destination", "library"}});
     ASSERT_TRUE(sandbox.start());

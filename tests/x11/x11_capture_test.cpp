@@ -296,7 +296,8 @@ TEST(X11Session, NeedsAnX11DisplayAndNoWayland)
         const auto problem = x11SessionProblem(env);
         EXPECT_EQ(!problem, row.usable) << row.what;
         if (problem) {
-            EXPECT_EQ(*problem, "Kelvoran needs an X11 session to capture the screen. Log in to an X11 session and try again.");
+            EXPECT_EQ(*problem,
+                      "Kelvoran needs an X11 session to capture the screen. Log in to an X11 session and try again.");
         }
     }
 }

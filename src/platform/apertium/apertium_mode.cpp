@@ -4,7 +4,10 @@
 
 namespace ApertiumMode {
 
-QString defaultFolder() { return QStringLiteral("/usr/share/apertium/modes"); }
+QString defaultFolder()
+{
+    return QStringLiteral("/usr/share/apertium/modes");
+}
 
 std::optional<QList<QStringList>> parse(const QString& commandLine, const QString& generatorOption)
 {

@@ -28,7 +28,10 @@ ApertiumPipeline::ApertiumPipeline(const QList<QStringList>& commands, QObject* 
         stage->start();
 }
 
-ApertiumPipeline::~ApertiumPipeline() { stop(); }
+ApertiumPipeline::~ApertiumPipeline()
+{
+    stop();
+}
 
 Completion<QString> ApertiumPipeline::request(const QString& text)
 {

@@ -66,8 +66,8 @@ Task<QString> ApertiumTranslator::translate(QString pair, QString text)
 {
     const QString modeFile = QDir(modesFolder_).filePath(pair + QStringLiteral(".mode"));
     if (!ApertiumMode::directions(pair) || !QFile::exists(modeFile))
-        throw KelvError(QCoreApplication::translate("ApertiumTranslator", "The language pair %1 is not installed.")
-                            .arg(pair));
+        throw KelvError(
+            QCoreApplication::translate("ApertiumTranslator", "The language pair %1 is not installed.").arg(pair));
 
     QPointer<ApertiumPipeline> pipeline = pipelines_.value(pair);
     if (!pipeline || !pipeline->running() || pipeline->busy()) {
@@ -85,8 +85,7 @@ Task<QString> ApertiumTranslator::translate(QString pair, QString text)
         const auto commands = ApertiumMode::parse(QString::fromUtf8(commandLine).trimmed(), QStringLiteral("-n"));
         if (!commands)
             throw KelvError(
-                QCoreApplication::translate("ApertiumTranslator", "The installed language pair %1 cannot be run.")
-                    .arg(pair));
+                QCoreApplication::translate("ApertiumTranslator", "The installed language pair %1 cannot be run.").arg(pair));
         pipeline = new ApertiumPipeline(*commands, this);
         pipelines_.insert(pair, pipeline);
     }

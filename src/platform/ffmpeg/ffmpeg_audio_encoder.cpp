@@ -28,8 +28,8 @@ AVSampleFormat packedFormat(AudioFormat::SampleType type)
 std::unique_ptr<FfmpegAudioEncoder> FfmpegAudioEncoder::open(const AudioTrackSettings& settings)
 {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!codec || !settings.source.isUsable() || settings.channels < 1 || settings.channels > 2 ||
-        settings.sampleRate != settings.source.sampleRate)
+    if (!codec || !settings.source.isUsable() || settings.channels < 1 || settings.channels > 2
+        || settings.sampleRate != settings.source.sampleRate)
         return nullptr;
     std::unique_ptr<FfmpegAudioEncoder> encoder(new FfmpegAudioEncoder);
     encoder->source_ = settings.source;
@@ -51,8 +51,9 @@ std::unique_ptr<FfmpegAudioEncoder> FfmpegAudioEncoder::open(const AudioTrackSet
 
     AVChannelLayout in{};
     av_channel_layout_default(&in, settings.source.channels);
-    const int made = swr_alloc_set_opts2(&encoder->resampler_, &c->ch_layout, AV_SAMPLE_FMT_FLTP, c->sample_rate, &in,
-                                         packedFormat(settings.source.sampleType), settings.source.sampleRate, 0, nullptr);
+    const int made =
+        swr_alloc_set_opts2(&encoder->resampler_, &c->ch_layout, AV_SAMPLE_FMT_FLTP, c->sample_rate, &in,
+                            packedFormat(settings.source.sampleType), settings.source.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (made < 0 || swr_init(encoder->resampler_) < 0)
         return nullptr;

@@ -13,7 +13,10 @@ extern "C" {
 
 namespace {
 
-const char* systemFormat(MediaType type) { return type == MediaType::video ? "v4l2" : "pulse"; }
+const char* systemFormat(MediaType type)
+{
+    return type == MediaType::video ? "v4l2" : "pulse";
+}
 
 struct Listing {
     QList<CaptureDevice> devices;

@@ -43,8 +43,8 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
                                          {D::isSignedInteger, 16, AV_SAMPLE_FMT_S16},
                                          {D::isSignedInteger, 32, AV_SAMPLE_FMT_S32},
                                          {0, 8, AV_SAMPLE_FMT_U8}};
-    const quint32 kind = (format.formatFlags & D::isFloat) ? quint32(D::isFloat)
-                                                           : format.formatFlags & D::isSignedInteger;
+    const quint32 kind =
+        (format.formatFlags & D::isFloat) ? quint32(D::isFloat) : format.formatFlags & D::isSignedInteger;
     for (const Layout& layout : layouts) {
         if (layout.kind == kind && layout.bits == format.bitsPerChannel)
             return layout.sampleFormat;
@@ -103,7 +103,10 @@ struct FfmpegDeviceInput::Codec {
 
 FfmpegDeviceInput::FfmpegDeviceInput() : codec_(std::make_unique<Codec>()) {}
 
-FfmpegDeviceInput::~FfmpegDeviceInput() { stop(); }
+FfmpegDeviceInput::~FfmpegDeviceInput()
+{
+    stop();
+}
 
 std::unique_ptr<FfmpegDeviceInput> FfmpegDeviceInput::openCamera(const FfmpegDeviceAddress& address,
                                                                  const QString& title, QSize size)
@@ -130,8 +133,8 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     registerFfmpegDevices();
     const AVInputFormat* inputFormat = av_find_input_format(address.format.toUtf8().constData());
     if (!inputFormat)
-        throw KelvError(QStringLiteral("“%1” could not be opened: this system cannot read %2 devices.")
-                            .arg(title, address.format));
+        throw KelvError(
+            QStringLiteral("“%1” could not be opened: this system cannot read %2 devices.").arg(title, address.format));
 
     c.format = avformat_alloc_context();
     c.format->interrupt_callback = {[](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
@@ -165,8 +168,7 @@ void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& 
     if (!decoder)
         throw DeviceCapture::Refused(DeviceCapture::Refused::input);
     c.decoder = avcodec_alloc_context3(decoder);
-    if (avcodec_parameters_to_context(c.decoder, stream->codecpar) < 0
-        || avcodec_open2(c.decoder, decoder, nullptr) < 0)
+    if (avcodec_parameters_to_context(c.decoder, stream->codecpar) < 0 || avcodec_open2(c.decoder, decoder, nullptr) < 0)
         throw DeviceCapture::Refused(DeviceCapture::Refused::input);
 
     if (sound) {
@@ -249,8 +251,8 @@ void FfmpegDeviceInput::deliver(const SampleHandler& handler)
             const int room = swr_get_out_samples(c.resampler, f.nb_samples);
             QByteArray bytes(qsizetype(std::max(room, 0)) * bytesPerFrame, Qt::Uninitialized);
             uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(bytes.data())};
-            const int made = swr_convert(c.resampler, planes, room, const_cast<const uint8_t**>(f.extended_data),
-                                         f.nb_samples);
+            const int made =
+                swr_convert(c.resampler, planes, room, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
             if (made > 0) {
                 bytes.truncate(qsizetype(made) * bytesPerFrame);
                 handler(AudioSample{time, out, std::move(bytes), host});

@@ -36,7 +36,10 @@ FfmpegTrackFile::~FfmpegTrackFile()
         closeFile(true);
 }
 
-QString FfmpegTrackFile::fileName() const { return QFileInfo(path_).fileName(); }
+QString FfmpegTrackFile::fileName() const
+{
+    return QFileInfo(path_).fileName();
+}
 
 bool FfmpegTrackFile::addInput(const TrackSettings& settings)
 {
@@ -48,8 +51,8 @@ bool FfmpegTrackFile::addInput(const TrackSettings& settings)
     video_ = std::holds_alternative<VideoTrackSettings>(settings);
     queueLimit_ = video_ ? std::max(1, limits_.videoQueueFrames)
                          : std::max<std::int64_t>(encoder_->codec()->frame_size,
-                                                  std::llround(limits_.audioQueueSeconds *
-                                                               std::get<AudioTrackSettings>(settings).sampleRate));
+                                                  std::llround(limits_.audioQueueSeconds
+                                                               * std::get<AudioTrackSettings>(settings).sampleRate));
     return true;
 }
 
@@ -71,7 +74,8 @@ bool FfmpegTrackFile::startWriting(double sessionStart)
     stream->time_base = encoder_->codec()->time_base;
     const int opened = avio_open(&format_->pb, path.constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        fail(QStringLiteral("The recording file “%1” could not be created (%2).").arg(fileName(), FfmpegErrors::describe(opened)));
+        fail(QStringLiteral("The recording file “%1” could not be created (%2).")
+                 .arg(fileName(), FfmpegErrors::describe(opened)));
         closeFile(false);
         return false;
     }
@@ -83,13 +87,15 @@ bool FfmpegTrackFile::startWriting(double sessionStart)
         // Audio writes its header with the first fragment instead of at once: only then is
         // the AAC encoder's priming known, for the edit list that keeps it before time zero.
         av_dict_set(&options, "movflags",
-                    video_ ? "frag_keyframe+empty_moov+default_base_moof" : "frag_keyframe+delay_moov+default_base_moof", 0);
+                    video_ ? "frag_keyframe+empty_moov+default_base_moof" : "frag_keyframe+delay_moov+default_base_moof",
+                    0);
         av_dict_set_int(&options, "frag_duration", std::llround(fragmentInterval_ * 1e6), 0);
     }
     const int header = avformat_write_header(format_, &options);
     av_dict_free(&options);
     if (header < 0) {
-        fail(QStringLiteral("The recording file “%1” could not be started (%2).").arg(fileName(), FfmpegErrors::describe(header)));
+        fail(QStringLiteral("The recording file “%1” could not be started (%2).")
+                 .arg(fileName(), FfmpegErrors::describe(header)));
         closeFile(false);
         return false;
     }
@@ -187,7 +193,8 @@ void FfmpegTrackFile::run()
         return av_write_frame(format_, packet);
     };
     const auto writeFailed = [&](int code) {
-        fail(QStringLiteral("The recording file “%1” could not be written (%2).").arg(fileName(), FfmpegErrors::describe(code)));
+        fail(QStringLiteral("The recording file “%1” could not be written (%2).")
+                 .arg(fileName(), FfmpegErrors::describe(code)));
     };
 
     for (;;) {

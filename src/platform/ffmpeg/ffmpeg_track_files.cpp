@@ -14,5 +14,6 @@ std::unique_ptr<TrackFile> FfmpegTrackFiles::create(const QString& path, TrackFi
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     return std::make_unique<FfmpegTrackFile>(path, type, FfmpegStreamEncoder::Choices{options_.preset, options_.threads},
-                                             FfmpegTrackFile::Limits{options_.videoQueueFrames, options_.audioQueueSeconds});
+                                             FfmpegTrackFile::Limits{options_.videoQueueFrames,
+                                                                     options_.audioQueueSeconds});
 }

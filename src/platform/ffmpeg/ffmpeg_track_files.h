@@ -9,9 +9,9 @@ class FfmpegTrackFiles final : public TrackFiles {
 public:
     struct Options {
         QString preset = QStringLiteral("veryfast"); // the x264 speed preset
-        int threads = 0;                              // x264 threads; 0 picks by frame size
-        int videoQueueFrames = 8;                     // frames waiting for the encoder
-        double audioQueueSeconds = 5;                 // audio waiting for the encoder
+        int threads = 0;                             // x264 threads; 0 picks by frame size
+        int videoQueueFrames = 8;                    // frames waiting for the encoder
+        double audioQueueSeconds = 5;                // audio waiting for the encoder
     };
 
     FfmpegTrackFiles() = default;

@@ -150,9 +150,9 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
 
     // Hidden until it is complete; the muxer wants to see the target's extension.
     const QFileInfo targetInfo(target);
-    TemporaryFile partial(targetInfo.absoluteDir().filePath(
-        QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.')
-        + targetInfo.suffix()));
+    TemporaryFile partial(
+        targetInfo.absoluteDir().filePath(QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                          + QLatin1Char('.') + targetInfo.suffix()));
     const QString targetName = fileName(target);
     auto writeFailure = [&](int code) {
         return KelvError(QStringLiteral("“%1” could not be written (%2).").arg(targetName, FfmpegErrors::describe(code)));
@@ -225,8 +225,8 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     // A read error can only come from the cut-off end of the file: what came before stays.
     while (av_read_frame(input.get(), packet.get()) >= 0) {
         const int from = packet->stream_index;
-        const bool complete = !(packet->flags & AV_PKT_FLAG_CORRUPT)
-            && (packet->pos < 0 || packet->pos + packet->size <= readableEnd);
+        const bool complete =
+            !(packet->flags & AV_PKT_FLAG_CORRUPT) && (packet->pos < 0 || packet->pos + packet->size <= readableEnd);
         if (from < 0 || from >= int(mapping.size()) || mapping[from] < 0 || !complete) {
             av_packet_unref(packet.get());
             continue;

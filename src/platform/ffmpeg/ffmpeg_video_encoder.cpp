@@ -13,11 +13,15 @@ extern "C" {
 
 namespace {
 
-int alignedTo(int value, int alignment) { return (value + alignment - 1) / alignment * alignment; }
+int alignedTo(int value, int alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 bool isBgra(QImage::Format format)
 {
-    return format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    return format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied
+           || format == QImage::Format_RGB32;
 }
 
 } // namespace
@@ -33,8 +37,8 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     // Packets are timed from the next one's time, which needs them in presentation order:
     // no reordered frames.
-    if (!codec || settings.allowFrameReordering || settings.width < 2 || settings.height < 2 || settings.width % 2 ||
-        settings.height % 2)
+    if (!codec || settings.allowFrameReordering || settings.width < 2 || settings.height < 2 || settings.width % 2
+        || settings.height % 2)
         return nullptr;
     std::unique_ptr<FfmpegVideoEncoder> encoder(new FfmpegVideoEncoder);
     AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -129,7 +133,8 @@ int FfmpegVideoEncoder::encode(const MediaSample& sample, double time, const Pac
     int bytesPerLine = int(image.bytesPerLine());
     // A frame one pixel larger (an odd size rounded down to the encoder's even one) loses its
     // last column or row; one of any other size is scaled to the track's.
-    const bool fits = image.width() - w >= 0 && image.width() - w <= 1 && image.height() - h >= 0 && image.height() - h <= 1;
+    const bool fits =
+        image.width() - w >= 0 && image.width() - w <= 1 && image.height() - h >= 0 && image.height() - h <= 1;
     if (!fits) {
         scaled_.resize(size_t(w) * h * 4);
         libyuv::ARGBScale(pixels, bytesPerLine, image.width(), image.height(), scaled_.data(), w * 4, w, h,

@@ -6,7 +6,10 @@
 
 namespace LocalAIEndpoint {
 
-QString notLoopbackMessage() { return *availabilityMessage(LanguageModelAvailability::notLoopback); }
+QString notLoopbackMessage()
+{
+    return *availabilityMessage(LanguageModelAvailability::notLoopback);
+}
 
 std::optional<QUrl> parse(const QString& address)
 {

@@ -18,9 +18,15 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("LocalAIModel", text); }
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LocalAIModel", text);
+}
 
-QString notAnsweringMessage() { return *availabilityMessage(LanguageModelAvailability::notAnswering); }
+QString notAnsweringMessage()
+{
+    return *availabilityMessage(LanguageModelAvailability::notAnswering);
+}
 
 // Waits for the host's addresses without blocking the main thread.
 Task<QList<QHostAddress>> lookUp(QString host)
@@ -180,7 +186,8 @@ Task<QString> LocalAIModel::respond(QString instructions, QString prompt)
         throw KelvError(notAnsweringMessage());
     }
     if (answer.status >= 300 && answer.status < 400)
-        throw KelvError(tr("Local AI answered with a redirect. Kelvoran only talks to the server at the address you set."));
+        throw KelvError(
+            tr("Local AI answered with a redirect. Kelvoran only talks to the server at the address you set."));
     if (answer.status != 200)
         throw KelvError(tr("Local AI could not answer (error %1).").arg(answer.status));
 

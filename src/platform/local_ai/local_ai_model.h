@@ -30,7 +30,7 @@ public:
     static bool isProtectedField(const QString& prompt);
 
     struct Answer {
-        int status = 0;   // HTTP status, 0 when no answer came
+        int status = 0; // HTTP status, 0 when no answer came
         bool failed = false;
         QByteArray body;
     };

@@ -28,7 +28,8 @@ TesseractEngine::TesseractEngine() : api_(std::make_unique<tesseract::TessBaseAP
     setMsgSeverity(L_SEVERITY_NONE);
     api_->SetVariable("debug_file", "/dev/null");
     if (api_->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0)
-        throw KelvError(QStringLiteral("Text recognition could not start: the English recognition data is not installed."));
+        throw KelvError(
+            QStringLiteral("Text recognition could not start: the English recognition data is not installed."));
     api_->SetPageSegMode(tesseract::PSM_AUTO);
     // Screenshots put text on light panels over a white page; one threshold for the whole
     // picture turns such panels black, text and all. Sauvola's local threshold keeps it.
@@ -68,8 +69,7 @@ QList<RecognizedLine> TesseractEngine::read(const QImage& grey)
                 const QString word = takeText(it->GetUTF8Text(tesseract::RIL_WORD)).trimmed();
                 if (!word.isEmpty())
                     words.append(word);
-            } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)
-                     && it->Next(tesseract::RIL_WORD));
+            } while (!it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it->Next(tesseract::RIL_WORD));
             line.text = words.join(u' ');
             lines.append(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));

@@ -94,8 +94,7 @@ struct TesseractRecognizer::Workers {
 
 TesseractRecognizer::TesseractRecognizer() : TesseractRecognizer(Options()) {}
 
-TesseractRecognizer::TesseractRecognizer(Options options)
-    : options_(options), workers_(std::make_unique<Workers>())
+TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), workers_(std::make_unique<Workers>())
 {
     const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
     workers_->pool.setMaxThreadCount(workers);

@@ -11,12 +11,12 @@
 class TesseractRecognizer : public TextRecognizer {
 public:
     struct Options {
-        int workers = 0;        // 0: up to four, fewer on a small machine
+        int workers = 0; // 0: up to four, fewer on a small machine
         // Small interface text reads better larger: at twice the size the engines find more
         // of its words, and the bands read in parallel keep the time down.
         double upscale = 2.0;
-        int bandRows = 360;     // rows of the picture per band
-        int overlap = 96;       // rows shared by neighbouring bands; lines up to half as tall are safe
+        int bandRows = 360; // rows of the picture per band
+        int overlap = 96;   // rows shared by neighbouring bands; lines up to half as tall are safe
     };
 
     TesseractRecognizer();

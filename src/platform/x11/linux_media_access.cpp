@@ -75,7 +75,8 @@ QList<CaptureDevice> LinuxMediaAccess::devices(MediaType type)
         const qsizetype d = name.indexOf(QLatin1Char('D'));
         const QString card = name.mid(4, d - 4);
         const QString device = name.mid(d + 1, name.size() - d - 2);
-        result.append({QStringLiteral("hw:%1,%2").arg(card, device), QStringLiteral("Card %1, device %2").arg(card, device)});
+        result.append(
+            {QStringLiteral("hw:%1,%2").arg(card, device), QStringLiteral("Card %1, device %2").arg(card, device)});
     }
     return result;
 }

@@ -38,8 +38,8 @@ QList<ShareableDisplay> listDisplays(Display* dpy, int screen, bool hasRandr, st
         result.append({std::uint32_t(root), QStringLiteral("screen"),
                        QRect(0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen))});
     }
-    const bool primaryActive = std::any_of(result.begin(), result.end(),
-                                           [&](const ShareableDisplay& d) { return d.displayID == primary; });
+    const bool primaryActive =
+        std::any_of(result.begin(), result.end(), [&](const ShareableDisplay& d) { return d.displayID == primary; });
     if (mainID)
         *mainID = primaryActive ? primary : result.front().displayID;
     return result;

@@ -21,7 +21,6 @@ struct X11GlobalHotkeys::Connection {
     }
 };
 
-
 X11GlobalHotkeys::X11GlobalHotkeys(const QByteArray& displayName, QObject* parent)
     : GlobalHotkeys(parent), connection_(std::make_unique<Connection>())
 {

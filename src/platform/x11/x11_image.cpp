@@ -35,7 +35,8 @@ void copyRow(const quint32* src, quint32* dst, int width, quint32 alpha)
 bool isBgra(const XImage* image)
 {
     return image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00
-        && image->blue_mask == 0xff && image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+           && image->blue_mask == 0xff
+           && image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
 }
 
 int shiftOf(unsigned long mask)

@@ -68,10 +68,10 @@ struct X11PointerClicks::Impl {
         unsigned char* data = nullptr;
         X11Errors::Trap trap(dpy);
         bool own = false;
-        if (XGetWindowProperty(dpy, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
-                == Success
+        if (XGetWindowProperty(dpy, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
             && data && format == 32 && count == 1)
-            own = *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(QCoreApplication::applicationPid());
+            own = *reinterpret_cast<unsigned long*>(data)
+                  == static_cast<unsigned long>(QCoreApplication::applicationPid());
         if (data)
             XFree(data);
         return own && !trap.failed();
@@ -136,7 +136,10 @@ struct X11PointerClicks::Impl {
 
 X11PointerClicks::X11PointerClicks(QString displayName) : displayName_(std::move(displayName)) {}
 
-X11PointerClicks::~X11PointerClicks() { stop(); }
+X11PointerClicks::~X11PointerClicks()
+{
+    stop();
+}
 
 std::optional<int> X11PointerClicks::buttonNumber(unsigned xButton)
 {

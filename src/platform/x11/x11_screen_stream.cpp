@@ -4,7 +4,6 @@
 #include "platform/host_clock.h"
 #include "platform/x11/x11_session.h"
 
-
 // Xlib's macros clash with Qt's headers: X11 comes last.
 #include "platform/x11/x11_errors.h"
 #include "platform/x11/x11_image.h"
@@ -95,8 +94,7 @@ private:
         double deadline = hostTime();
         while (!stopping_) {
             const timespec wake = toTimespec(deadline);
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-            }
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
             if (stopping_)
                 break;
             const double taken = hostTime();

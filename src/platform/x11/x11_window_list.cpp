@@ -50,8 +50,8 @@ Property readProperty(Display* dpy, Window w, Atom property, Atom type, long max
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     X11Errors::Trap trap(dpy);
-    const int status = XGetWindowProperty(dpy, w, property, 0, maxLength, False, type, &actualType, &format,
-                                          &count, &after, &data);
+    const int status =
+        XGetWindowProperty(dpy, w, property, 0, maxLength, False, type, &actualType, &format, &count, &after, &data);
     Property result{XPtr<unsigned char>(data), count};
     if (trap.failed() || status != Success || !data || format != wantedFormat)
         return {};
@@ -143,8 +143,7 @@ bool X11WindowList::hasWmState(Window w)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     X11Errors::Trap trap(dpy);
-    XGetWindowProperty(dpy, w, wmState, 0, 0, False, AnyPropertyType, &actualType, &format, &count, &after,
-                       &data);
+    XGetWindowProperty(dpy, w, wmState, 0, 0, False, AnyPropertyType, &actualType, &format, &count, &after, &data);
     XPtr<unsigned char> guard(data);
     return !trap.failed() && actualType != None;
 }

@@ -22,8 +22,26 @@
 namespace {
 
 // What a file may hold: huge, tiny, negative, denormal, and the ordinary.
-const double hostile[] = {0, -0.0, 1e300, -1e300, 1.7976931348623157e308, -1.7976931348623157e308, 1e-300, 5e-324,
-                          -5e-324, 2147483648.0, -2147483649.0, 1e19, -1, 2, 0.5, 360, 1e9, 0.01, 0.2, 80};
+const double hostile[] = {0,
+                          -0.0,
+                          1e300,
+                          -1e300,
+                          1.7976931348623157e308,
+                          -1.7976931348623157e308,
+                          1e-300,
+                          5e-324,
+                          -5e-324,
+                          2147483648.0,
+                          -2147483649.0,
+                          1e19,
+                          -1,
+                          2,
+                          0.5,
+                          360,
+                          1e9,
+                          0.01,
+                          0.2,
+                          80};
 
 // One annotation of every kind, each with every optional value, over a small picture.
 QJsonObject baseDocument()
@@ -100,14 +118,17 @@ QList<Change> changes(qsizetype markups)
             }));
         for (int point = 0; point < 3; ++point)
             for (int axis = 0; axis < 2; ++axis)
-                list.append(inMarkup(i, [point, axis](QJsonObject& m, double v) { setInPair(m, "points", point, axis, v); }));
+                list.append(
+                    inMarkup(i, [point, axis](QJsonObject& m, double v) { setInPair(m, "points", point, axis, v); }));
         for (int part = 0; part < 2; ++part)
             for (int axis = 0; axis < 2; ++axis)
-                list.append(inMarkup(i, [part, axis](QJsonObject& m, double v) { setInPair(m, "sourceRect", part, axis, v); }));
+                list.append(
+                    inMarkup(i, [part, axis](QJsonObject& m, double v) { setInPair(m, "sourceRect", part, axis, v); }));
     }
     for (int part = 0; part < 2; ++part)
         for (int axis = 0; axis < 2; ++axis)
-            list.append({-1, [part, axis](QJsonObject& document, double v) { setInPair(document, "crop", part, axis, v); }});
+            list.append(
+                {-1, [part, axis](QJsonObject& document, double v) { setInPair(document, "crop", part, axis, v); }});
     for (const char* key : {"width", "opacity", "margin"})
         list.append({-1, [key](QJsonObject& document, double v) {
                          document.insert("branding", withNumber(document.value("branding").toObject(), key, v));
@@ -169,8 +190,7 @@ TEST(DecodeRenderFuzz, EveryStoredNumberAtEveryExtreme)
             all[c](document, value);
             // Only the annotation changed, so each case stays small.
             if (all[c].markup >= 0)
-                document.insert("annotations",
-                                QJsonArray{document.value("annotations").toArray().at(all[c].markup)});
+                document.insert("annotations", QJsonArray{document.value("annotations").toArray().at(all[c].markup)});
             SCOPED_TRACE(testing::Message() << "change " << c << " to " << value);
             decodeAndRender(document);
             if (HasFatalFailure())
@@ -188,8 +208,9 @@ TEST(DecodeRenderFuzz, ManyExtremesTogether)
     for (int round = 0; round < 300; ++round) {
         QJsonObject document = base;
         for (int n = 0; n < 12; ++n) {
-            const double value = random.bounded(4) == 0 ? (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(600) - 300)
-                                                        : hostile[random.bounded(int(std::size(hostile)))];
+            const double value = random.bounded(4) == 0
+                                     ? (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(600) - 300)
+                                     : hostile[random.bounded(int(std::size(hostile)))];
             all[random.bounded(int(all.size()))](document, value);
         }
         SCOPED_TRACE(testing::Message() << "round " << round);

@@ -28,8 +28,7 @@ public:
 Task<void> record(Recorder& recorder, CaptureService& service, X11ScreenCapture& screen, QString folder)
 {
     const CaptureSource source = service.makeSource(screen.shareableContent(), std::nullopt, std::nullopt);
-    CaptureProject project(QStringLiteral("Killed"), QStringLiteral("video"), source.size.width(),
-                           source.size.height());
+    CaptureProject project(QStringLiteral("Killed"), QStringLiteral("video"), source.size.width(), source.size.height());
     try {
         co_await recorder.start(source, folder, std::nullopt, std::nullopt, false, project);
     } catch (const std::exception& e) {

@@ -33,6 +33,16 @@ QString point(QPointF p)
     return QString::number(p.x(), 'f', 3) + ' ' + QString::number(p.y(), 'f', 3);
 }
 
+class ActivationReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange)
+            say(static_cast<QWidget*>(watched)->isActiveWindow() ? QStringLiteral("active") : QStringLiteral("inactive"));
+        return false;
+    }
+};
+
 // The child: a window at (100, 100) holding a 200 x 100 layer at its top-left corner, until
 // its input closes.
 TEST(CanvasInputX11Child, DISABLED_ReportsWhatTheLayerSees)
@@ -46,9 +56,10 @@ TEST(CanvasInputX11Child, DISABLED_ReportsWhatTheLayerSees)
                               [](QPointF a, QPointF b) { say("end " + point(a) + ' ' + point(b)); }, &window);
     layer->setGeometry(0, 0, 200, 100);
     window.show();
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
-        say(state == Qt::ApplicationActive ? QStringLiteral("active") : QStringLiteral("inactive"));
-    });
+    // The layer asks its window whether it is active, so that is what gets reported; the
+    // application's own state can change a moment before the window's.
+    ActivationReporter reporter;
+    window.installEventFilter(&reporter);
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
     QTimer::singleShot(500, [] { say(QStringLiteral("ready")); });

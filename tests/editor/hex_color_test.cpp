@@ -33,4 +33,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexColorTest,
                                          HexCase{"12 34", 0xFF654F}, HexCase{"+", 0xFF654F},
                                          HexCase{"8000000000000000", 0xFF654F}, HexCase{"FFFFFFFFFFFFFFFFFF", 0xFF654F}));
 
+struct StoreCase {
+    QColor color;
+    const char* hex;
+};
+
+TEST(HexFromColor, TruncatesEachComponentAndClampsExtendedRange)
+{
+    const StoreCase cases[] = {
+        {QColor::fromRgbF(0.5f, 0.0f, 1.0f), "7F00FF"}, // 127.5 truncates to 127
+        {QColor(0xFF, 0x65, 0x4F), "FF654F"},
+        {QColor(128, 1, 254), "8001FE"}, // eight-bit picks come back unchanged
+        {QColor::fromRgbF(1.5f, -0.25f, 0.5f).toExtendedRgb(), "FF007F"},
+        {QColor::fromHsvF(0.0f, 1.0f, 1.0f), "FF0000"},
+        {QColor::fromCmykF(0.0f, 0.0f, 0.0f, 1.0f), "000000"},
+    };
+    for (const StoreCase& c : cases)
+        EXPECT_EQ(hexFromColor(c.color).value_or("none").toStdString(), c.hex) << c.color.name().toStdString();
+    // Every eight-bit colour survives a store and a read.
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(colorFromHex(*hexFromColor(QColor(v, 255 - v, v / 2))), QColor(v, 255 - v, v / 2)) << v;
+    EXPECT_FALSE(hexFromColor(QColor()).has_value());
+}
+
 } // namespace

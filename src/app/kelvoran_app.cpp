@@ -155,6 +155,10 @@ int runKelvoran(int argc, char** argv)
     if (const std::optional<int> exitCode = handOver(socketPath, request))
         return *exitCode;
     ensureProcessEnvironment(argv);
+    // glibc raises its mmap threshold after each large free, so later large temporaries
+    // (a big library's records while they load) land in thread arenas whose free tops it
+    // never returns. A fixed threshold keeps them mapped apart and handed back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));

@@ -5,6 +5,9 @@
 #include "library/library.h"
 #include "model/timeline.h"
 
+#include <algorithm>
+#include <iterator>
+
 CaptureGridModel::CaptureGridModel(Library& library, const CaptureTextIndex* index, QObject* parent)
     : QAbstractListModel(parent), library_(library), index_(index)
 {
@@ -38,19 +41,21 @@ void CaptureGridModel::setSearch(const QString& search)
 void CaptureGridModel::refilter()
 {
     const bool favorites = favoritesOnly();
-    QList<CaptureProject> shown;
-    shown.reserve(library_.projects().size());
-    for (const CaptureProject& project : library_.projects()) {
+    const auto shows = [&](const CaptureProject& project) {
         if (favorites && !project.favorite)
-            continue;
-        if (!search_.isEmpty()) {
-            const bool found = index_ ? index_->matches(project, library_, search_)
-                                      : project.name.contains(search_, Qt::CaseInsensitive);
-            if (!found)
-                continue;
-        }
-        shown.append(project);
-    }
+            return false;
+        if (search_.isEmpty())
+            return true;
+        return index_ ? index_->matches(project, library_, search_)
+                      : project.name.contains(search_, Qt::CaseInsensitive);
+    };
+    // When everything shows, the library's list is shared, not copied: a large library's
+    // records would otherwise be held twice.
+    QList<CaptureProject> shown;
+    if (favorites || !search_.isEmpty())
+        std::copy_if(library_.projects().begin(), library_.projects().end(), std::back_inserter(shown), shows);
+    else
+        shown = library_.projects();
     beginResetModel();
     visible_ = std::move(shown);
     endResetModel();

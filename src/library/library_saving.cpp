@@ -37,11 +37,16 @@ qsizetype indexOf(const List& projects, const QUuid& id)
 
 QList<CaptureProject> Library::withFront(const CaptureProject& project) const
 {
-    QList<CaptureProject> projects = projects_;
-    if (const qsizetype i = indexOf(projects, project.id); i >= 0)
+    QList<CaptureProject> projects;
+    if (const qsizetype i = indexOf(projects_, project.id); i >= 0) {
+        projects = projects_;
         projects[i] = project;
-    else
-        projects.prepend(project);
+        return projects;
+    }
+    // Sized to fit: prepending to a shared list would grow it by half again.
+    projects.reserve(projects_.size() + 1);
+    projects.append(project);
+    projects.append(projects_);
     return projects;
 }
 

@@ -228,8 +228,10 @@ RecordRead readRecord(const QJsonValue& value)
         read.present = info.exists();
         read.file = QDir::cleanPath(info.absoluteFilePath());
     }
-    if (read.present && !read.moved)
+    if (read.present && !read.moved) {
         read.encoded = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        read.encoded.squeeze(); // kept for the library's life, one per record
+    }
     return read;
 }
 
@@ -354,6 +356,8 @@ void Library::apply(StoredRead stored)
     scan.failures += stored.undecodable;
     QList<CaptureProject> loose = std::move(scan.found);
     scan.found.clear();
+    // Sized up front: growing by appending leaves up to half of a large list unused.
+    scan.found.reserve(stored.entries.size() + stored.records.size() + loose.size());
     scanFolders(stored, scan);
     takeRecords(stored, scan);
     scan.found.append(loose);
@@ -508,7 +512,9 @@ QByteArray Library::screenshotRecords(const QList<CaptureProject>& projects)
     const QList<std::optional<QByteArray>> encoded =
         QtConcurrent::blockingMapped(missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
             try {
-                return Json::encode(*saved[i], Json::Compact);
+                QByteArray record = Json::encode(*saved[i], Json::Compact);
+                record.squeeze(); // kept in the cache
+                return record;
             } catch (const KelvError&) {
                 return std::nullopt;
             }

@@ -76,6 +76,11 @@ CaptureProject CaptureProject::fromJson(const JsonReader& reader)
     project.name = reader.required<QString>("name");
     project.date = reader.required<Timestamp>("date");
     project.kind = reader.required<QString>("kind");
+    // A library holds thousands of records of a few kinds: they share one text each.
+    for (const QString& known : {QStringLiteral("image"), QStringLiteral("video")}) {
+        if (project.kind == known)
+            project.kind = known;
+    }
     project.width = reader.required<double>("width");
     project.height = reader.required<double>("height");
     project.duration = reader.required<double>("duration");

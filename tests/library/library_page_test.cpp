@@ -125,6 +125,23 @@ TEST_F(LibraryPage, FavouritesPageFollowsTheMarksAtOnce)
     EXPECT_EQ(shownNames(model), QStringList({"Two", "One"}));
 }
 
+TEST_F(LibraryPage, ShowingEverythingHoldsNoSecondCopyOfTheRecords)
+{
+    addShot("One");
+    addShot("Two");
+    CaptureGridModel model(*library, &index);
+    // A large library's records are the bulk of the idle memory: held once, by the library.
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(&model.project(0), &library->projects().at(0));
+
+    model.setSearch("one");
+    EXPECT_EQ(shownNames(model), QStringList{"One"});
+    model.setSearch("");
+    addShot("Three");
+    EXPECT_EQ(shownNames(model), QStringList({"Three", "Two", "One"}));
+    EXPECT_EQ(&model.project(2), &library->projects().at(2));
+}
+
 TEST_F(LibraryPage, EmptyStatesAndTheUnfavouritedLastCard)
 {
     FakeFileManager files;

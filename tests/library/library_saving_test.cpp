@@ -105,6 +105,47 @@ TEST_F(SavingTest, AReloadThatFindsNothingNewWritesNothing)
     EXPECT_EQ(SettingsDefaults(ini).json(Library::recordsKey(chosenRoot)).toArray().size(), 39);
 }
 
+// A large library's records are most of its idle memory: the list holds no spare room, and
+// the encodings kept for the next save write the very bytes a fresh encoding would.
+TEST_F(SavingTest, ALargeLibraryKeepsItsRecordsCompactAndWritesThemExactly)
+{
+    const QString ini = tmp.filePath("config/Kelvoran.ini");
+    SettingsDefaults settings(ini);
+    QJsonArray stored;
+    for (int i = 0; i < 300; ++i) {
+        const QString file = screenshots() + QString("/Shot %1.png").arg(i);
+        writeFile(file, pngBytes(3, 3));
+        CaptureProject project = makeProject(QString("Shot %1").arg(i), "image", day(1 + i % 28));
+        project.savedImagePath = file;
+        project.savedImageBookmark = file.toUtf8();
+        project.image = QFileInfo(file).fileName();
+        stored.append(Json::toValue(project));
+    }
+    settings.setJson(Library::recordsKey(chosenRoot), stored);
+    ASSERT_TRUE(settings.sync());
+
+    for (const Library::Loading loading : {Library::Loading::now, Library::Loading::inBackground}) {
+        Library library(chosenRoot, settings, fallback, nullptr, loading);
+        if (loading == Library::Loading::inBackground) {
+            library.loadInBackground();
+            library.settle();
+        }
+        ASSERT_EQ(library.projects().size(), 300);
+        EXPECT_LE(library.projects().capacity(), 300 + 8); // the folders beside the records
+
+        const QString file = library.newScreenshotURL(QString("New"));
+        library.addScreenshot(pngBytes(3, 3), file, makeProject("New", "image", day(28)));
+        ASSERT_EQ(library.projects().size(), 301);
+        EXPECT_EQ(library.projects().capacity(), 301);
+        const QByteArray written = readFile(settings.valueFile(Library::recordsKey(chosenRoot)));
+        QByteArrayList fresh;
+        for (const CaptureProject& project : library.projects())
+            fresh.append(Json::encode(project, Json::Compact));
+        EXPECT_EQ(written, '[' + fresh.join(',') + ']');
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
 TEST_F(SavingTest, SavingOneRecordRewritesItAndKeepsTheOthersAsStored)
 {
     QStringList files;

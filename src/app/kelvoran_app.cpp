@@ -155,9 +155,9 @@ int runKelvoran(int argc, char** argv)
     if (const std::optional<int> exitCode = handOver(socketPath, request))
         return *exitCode;
     ensureProcessEnvironment(argv);
-    // glibc raises its mmap threshold after each large free, so later large temporaries
-    // (a big library's records while they load) land in thread arenas whose free tops it
-    // never returns. A fixed threshold keeps them mapped apart and handed back when freed.
+    // Until the library has loaded, large blocks get mappings of their own, handed back when
+    // freed. Left to itself, glibc raises this threshold after the first large free, and a
+    // big library's parsing temporaries then stay in thread arenas it never trims.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     QApplication app(argc, argv);
@@ -195,8 +195,14 @@ int runKelvoran(int argc, char** argv)
     // Read once the window is on its way: a large library takes a while.
     Library library(std::nullopt, defaults, std::nullopt, nullptr, Library::Loading::inBackground);
     // The scan's scratch memory (a large library's records, parsed and decoded on worker
-    // threads) stays with the allocator unless handed back.
-    QObject::connect(&library, &Library::loaded, [] { malloc_trim(0); });
+    // threads) stays with the allocator unless handed back. From then on large blocks are
+    // kept for reuse, as glibc would once warmed up: each save in a large library copies
+    // its list and rewrites its records, and fresh pages for those would slow every save.
+    QObject::connect(&library, &Library::loaded, [] {
+        malloc_trim(0);
+        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+    });
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     // Every list the library publishes drops the entries of captures gone or changed.

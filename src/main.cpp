@@ -1,6 +1,40 @@
-#include "app/kelvoran_app.h"
+// The program a user starts. Most starts after the first only hand a request to the running
+// Kelvoran, so this executable loads nothing but what that takes; the app, with the many
+// libraries it links (a tenth of a second to load), is a module loaded once this process
+// is to become the instance.
+#include "app/instance_hand_over.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace {
+
+// Beside the executable in a build, in lib/kelvoran/ of an installed tree.
+QString appModule()
+{
+    const QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString beside = folder.filePath(QStringLiteral("kelvoran-app.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(folder.filePath(QStringLiteral("../lib/kelvoran/kelvoran-app.so")));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    return runKelvoran(argc, argv);
+    if (const std::optional<int> exitCode = InstanceHandOver::handOverCommandLine(argc, argv))
+        return *exitCode;
+    const QString module = appModule();
+    void* app = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+    using Run = int (*)(int, char**);
+    const auto run = app ? reinterpret_cast<Run>(dlsym(app, "kelvoranRun")) : nullptr;
+    if (!run) {
+        InstanceHandOver::printLine(
+            QStringLiteral("Kelvoran could not load its program file “%1” (%2).").arg(module, QString::fromLocal8Bit(dlerror())));
+        return 1;
+    }
+    return run(argc, argv);
 }

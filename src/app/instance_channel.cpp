@@ -1,16 +1,14 @@
 #include "app/instance_channel.h"
 
+#include "app/instance_socket.h"
 #include "app/kelvoran_url.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -20,24 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr char kAccepted = 'K';
-constexpr char kRefused = 'R';
-constexpr int kPeerTimeoutMs = 5000;
-
-// The display name as a file-name part: ":1" -> "1", "host:0.0" -> "host_0.0".
-QString displayPart()
-{
-    QString display = qEnvironmentVariable("DISPLAY");
-    if (display.startsWith(u':'))
-        display.remove(0, 1);
-    for (QChar& c : display) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
-            c = u'_';
-    }
-    return display.isEmpty() ? QStringLiteral("default") : display;
-}
+namespace InstanceSocket {
 
 bool isPrivateFolder(const QString& path)
 {
@@ -46,37 +27,6 @@ bool isPrivateFolder(const QString& path)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
 }
-
-bool peerIsThisUser(const QLocalSocket& socket)
-{
-    struct ucred credentials {};
-    socklen_t size = sizeof credentials;
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return false;
-    return credentials.uid == ::getuid();
-}
-
-// What a connection attempt found at the socket path.
-enum class Reach { connected, busy, refused, missing, failed };
-
-class SocketFd {
-public:
-    SocketFd() = default;
-    SocketFd(const SocketFd&) = delete;
-    SocketFd& operator=(const SocketFd&) = delete;
-    ~SocketFd() { reset(); }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
 
 // One attempt that never blocks: a listener whose queue of connections is full answers
 // EAGAIN, so a busy instance is told apart from a socket nobody listens on.
@@ -108,6 +58,25 @@ Reach connectOnce(const QString& path, SocketFd& fd)
     default:
         return Reach::failed;
     }
+}
+
+} // namespace InstanceSocket
+
+using namespace InstanceSocket;
+
+namespace {
+
+// The display name as a file-name part: ":1" -> "1", "host:0.0" -> "host_0.0".
+QString displayPart()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.startsWith(u':'))
+        display.remove(0, 1);
+    for (QChar& c : display) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
+            c = u'_';
+    }
+    return display.isEmpty() ? QStringLiteral("default") : display;
 }
 
 // Retries while the listener is busy, until `deadline`.
@@ -147,13 +116,6 @@ QByteArray framed(const QByteArray& payload)
 
 } // namespace
 
-InstanceChannel::InstanceChannel(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
-{
-}
-
-InstanceChannel::~InstanceChannel() = default;
-
 QString InstanceChannel::defaultSocketPath()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -174,93 +136,6 @@ std::optional<QString> InstanceChannel::refusal(const QString& request)
     if (package && QFileInfo(*package).isDir())
         return std::nullopt;
     return QStringLiteral("Kelvoran cannot open \"%1\": give a kelvoran: link or a recording package.").arg(request);
-}
-
-bool InstanceChannel::listen(QString* problem)
-{
-    auto fail = [problem](const QString& text) {
-        if (problem)
-            *problem = text;
-        return false;
-    };
-    if (socketPath_.isEmpty())
-        return fail(QStringLiteral("The runtime folder is missing or not private to this user."));
-    if (!isPrivateFolder(QFileInfo(socketPath_).absolutePath()))
-        return fail(QStringLiteral("The folder of %1 is not private to this user.").arg(socketPath_));
-
-    // A plain bind fails while the path exists, so of two processes starting at once only one
-    // becomes the instance. The folder is private; the socket is made user-only as well.
-    server_ = new QLocalServer(this);
-    if (!server_->listen(socketPath_)) {
-        // A socket file that refuses connections is left over from a crash. One that answers,
-        // or whose queue is full because its instance is busy, is live and stays.
-        SocketFd probe;
-        switch (connectOnce(socketPath_, probe)) {
-        case Reach::connected:
-        case Reach::busy:
-            return fail(QStringLiteral("Another Kelvoran is running."));
-        case Reach::refused:
-            QLocalServer::removeServer(socketPath_);
-            break;
-        case Reach::missing:
-            break;
-        case Reach::failed:
-            return fail(server_->errorString());
-        }
-        if (!server_->listen(socketPath_))
-            return fail(server_->errorString());
-    }
-    QFile::setPermissions(socketPath_, QFile::ReadOwner | QFile::WriteOwner);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
-    return true;
-}
-
-void InstanceChannel::acceptConnections()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // A peer that never finishes its request is dropped.
-        QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        readRequest(socket);
-    }
-}
-
-void InstanceChannel::readRequest(QLocalSocket* socket)
-{
-    if (socket->property("answered").toBool())
-        return;
-    if (socket->bytesAvailable() < qint64(sizeof(quint32)))
-        return;
-    const QByteArray head = socket->peek(sizeof(quint32));
-    quint32 length = 0;
-    QDataStream(head) >> length;
-    auto answer = [socket](char reply) {
-        socket->setProperty("answered", true);
-        socket->write(&reply, 1);
-        socket->flush();
-        socket->disconnectFromServer();
-    };
-    if (length > maxRequestBytes) {
-        answer(kRefused);
-        return;
-    }
-    if (socket->bytesAvailable() < qint64(sizeof(quint32)) + length)
-        return;
-    socket->read(sizeof(quint32));
-    const QByteArray payload = socket->read(length);
-    const QString request = QString::fromUtf8(payload);
-    if (request.toUtf8() != payload || !acceptsRequest(request)) {
-        answer(kRefused);
-        return;
-    }
-    answer(kAccepted);
-    emit requestReceived(request);
 }
 
 InstanceChannel::Forwarded InstanceChannel::forward(const QString& socketPath, const QString& request, int timeoutMs,
@@ -303,7 +178,7 @@ InstanceChannel::Forwarded InstanceChannel::forward(const QString& socketPath, c
             return Forwarded::queued;
         const ssize_t n = ::recv(fd.get(), &reply, 1, 0);
         if (n == 1)
-            return reply == kAccepted ? Forwarded::delivered : Forwarded::refused;
+            return reply == accepted ? Forwarded::delivered : Forwarded::refused;
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         // Closed without an answer: the instance went away.

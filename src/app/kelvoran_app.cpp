@@ -6,6 +6,7 @@
 #include "app/app_model.h"
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
+#include "app/instance_hand_over.h"
 #include "app/launch_request.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -63,54 +64,7 @@
 
 namespace {
 
-bool hasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return (display && *display) || (platform && *platform);
-}
-
-void printLine(const QString& text)
-{
-    std::fputs(qPrintable(text + u'\n'), stderr);
-}
-
-// The command line as QCoreApplication would give it, before there is one.
-QStringList commandLine(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
-// Hands the request to a running Kelvoran. Returns the exit code when this process is done,
-// or nothing when no instance answers and this process should become it.
-std::optional<int> handOver(const QString& socketPath, const QString& request)
-{
-    const std::optional<QString> refusal = InstanceChannel::refusal(request);
-    switch (InstanceChannel::forward(socketPath, request)) {
-    case InstanceChannel::Forwarded::delivered:
-        return 0;
-    case InstanceChannel::Forwarded::refused:
-        printLine(refusal.value_or(QStringLiteral("Kelvoran refused \"%1\".").arg(request)));
-        return 2;
-    case InstanceChannel::Forwarded::queued:
-        // The instance refuses what this process would refuse, and performs the rest.
-        if (refusal) {
-            printLine(*refusal);
-            return 2;
-        }
-        printLine(QStringLiteral("Kelvoran is busy. Your request is queued and runs when Kelvoran is free."));
-        return 0;
-    case InstanceChannel::Forwarded::busy:
-        printLine(QStringLiteral("Kelvoran is busy and did not take your request. Try again in a moment."));
-        return 1;
-    case InstanceChannel::Forwarded::noInstance:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
+using InstanceHandOver::printLine;
 
 // A page whose own view is not part of this version: its title and a plain sentence.
 QWidget* placeholderPage(const QString& title, const QString& text)
@@ -145,14 +99,14 @@ void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& req
 
 int runKelvoran(int argc, char** argv)
 {
-    if (!hasDisplay()) {
+    if (!InstanceHandOver::hasDisplay()) {
         std::fputs("Kelvoran needs an X11 display, and none is set (DISPLAY is empty).\n", stderr);
         return 1;
     }
     // A second process hands its request over before it builds anything.
-    const QString request = launchRequest(commandLine(argc, argv));
+    const QString request = launchRequest(InstanceHandOver::commandLine(argc, argv));
     const QString socketPath = InstanceChannel::defaultSocketPath();
-    if (const std::optional<int> exitCode = handOver(socketPath, request))
+    if (const std::optional<int> exitCode = InstanceHandOver::handOver(socketPath, request))
         return *exitCode;
     ensureProcessEnvironment(argv);
     // Until the library has loaded, large blocks get mappings of their own, handed back when
@@ -172,7 +126,7 @@ int runKelvoran(int argc, char** argv)
     InstanceChannel channel(socketPath);
     if (QString problem; !channel.listen(&problem)) {
         // Another process became the instance first.
-        if (const std::optional<int> exitCode = handOver(socketPath, request))
+        if (const std::optional<int> exitCode = InstanceHandOver::handOver(socketPath, request))
             return *exitCode;
         printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
     }

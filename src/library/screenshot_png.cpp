@@ -1,5 +1,6 @@
 #include "library/screenshot_png.h"
 
+#include "library/png_bands.h"
 #include "model/kelv_error.h"
 
 #include <QBuffer>
@@ -28,6 +29,20 @@ QImage forFile(const QImage& image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+QByteArray writtenByQt(const QImage& image, int level)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        throw notEncoded();
+    QImageWriter writer(&buffer, "png");
+    // Qt's PNG writer takes a ratio of 0 to 100 and gives zlib ratio * 9 / 91.
+    writer.setCompression((level * 91 + 8) / 9);
+    if (!writer.write(image))
+        throw notEncoded();
+    return bytes;
+}
+
 } // namespace
 
 bool isOpaque(const QImage& image)
@@ -51,17 +66,11 @@ ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
 {
     if (image.isNull())
         throw notEncoded();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        throw notEncoded();
-    QImageWriter writer(&buffer, "png");
-    // Qt's PNG writer takes a ratio of 0 to 100 and gives zlib ratio * 9 / 91.
-    writer.setCompression((level * 91 + 8) / 9);
-    if (!writer.write(forFile(image)))
-        throw notEncoded();
-    buffer.close();
-    ScreenshotPng png = checked(std::move(bytes));
+    const QImage pixels = forFile(image);
+    // A screen grab is opaque RGB32: compressed in bands on every core, it is on disk in a
+    // fraction of the time one thread takes.
+    ScreenshotPng png = checked(pixels.format() == QImage::Format_RGB32 ? PngBands::encode(pixels, level)
+                                                                          : writtenByQt(pixels, level));
     if (png.size != image.size())
         throw notEncoded();
     return png;

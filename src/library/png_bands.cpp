@@ -1,0 +1,244 @@
+#include "library/png_bands.h"
+
+#include <QList>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+constexpr int channels = 3;
+constexpr qsizetype windowBytes = 32 * 1024;
+// Below this many rows a band is not worth a thread of its own.
+constexpr int minimumBandRows = 64;
+
+// Rows [first, first + count) of the image.
+struct Band {
+    int first = 0;
+    int count = 0;
+};
+
+// A band compressed, with the Adler-32 of its filtered bytes, which the stream's trailer sums.
+struct Deflated {
+    QByteArray bytes;
+    uLong adler = 1;
+    qsizetype length = 0;
+    bool ok = false;
+};
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& file, const char (&type)[5], const QByteArray& data)
+{
+    appendBigEndian(file, quint32(data.size()));
+    const qsizetype start = file.size();
+    file.append(type, 4);
+    file.append(data);
+    const auto* typed = reinterpret_cast<const Bytef*>(file.constData() + start);
+    appendBigEndian(file, quint32(crc32(0, typed, uInt(file.size() - start))));
+}
+
+// The row as the file holds it before filtering: red, green and blue of each pixel.
+void rgbRow(const QImage& image, int y, uchar* out)
+{
+    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+        out[channels * x] = uchar(qRed(pixels[x]));
+        out[channels * x + 1] = uchar(qGreen(pixels[x]));
+        out[channels * x + 2] = uchar(qBlue(pixels[x]));
+    }
+}
+
+uchar paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    return uchar(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Writes the filter type and the filtered row to `out`: of the five filters, the one whose
+// bytes, read as signed, have the smallest sum of magnitudes. `previous` is all zeros for
+// the first row of the image.
+void filterRow(const uchar* row, const uchar* previous, qsizetype size, std::array<QByteArray, 5>& trial, uchar* out)
+{
+    quint64 bestSum = ~quint64(0);
+    int best = 0;
+    for (int type = 0; type < 5; ++type) {
+        auto* filtered = reinterpret_cast<uchar*>(trial[type].data());
+        quint64 sum = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const int left = i >= channels ? row[i - channels] : 0;
+            const int up = previous[i];
+            const int upLeft = i >= channels ? previous[i - channels] : 0;
+            uchar predicted = 0;
+            switch (type) {
+            case 1:
+                predicted = uchar(left);
+                break;
+            case 2:
+                predicted = uchar(up);
+                break;
+            case 3:
+                predicted = uchar((left + up) / 2);
+                break;
+            case 4:
+                predicted = paeth(left, up, upLeft);
+                break;
+            }
+            const uchar value = uchar(row[i] - predicted);
+            filtered[i] = value;
+            sum += value < 128 ? value : 256 - value;
+        }
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = type;
+        }
+    }
+    out[0] = uchar(best);
+    std::memcpy(out + 1, trial[best].constData(), std::size_t(size));
+}
+
+QByteArray filtered(const QImage& image, const Band& band)
+{
+    const qsizetype rowBytes = qsizetype(image.width()) * channels;
+    QByteArray out(band.count * (rowBytes + 1), Qt::Uninitialized);
+    QByteArray previous(rowBytes, '\0');
+    QByteArray row(rowBytes, Qt::Uninitialized);
+    std::array<QByteArray, 5> trial;
+    for (QByteArray& t : trial)
+        t.resize(rowBytes);
+    auto* rowData = reinterpret_cast<uchar*>(row.data());
+    auto* previousData = reinterpret_cast<uchar*>(previous.data());
+    if (band.first > 0)
+        rgbRow(image, band.first - 1, previousData);
+    for (int i = 0; i < band.count; ++i) {
+        rgbRow(image, band.first + i, rowData);
+        filterRow(rowData, previousData, rowBytes, trial,
+                  reinterpret_cast<uchar*>(out.data()) + i * (rowBytes + 1));
+        std::swap(rowData, previousData);
+    }
+    return out;
+}
+
+// Raw deflate of `data`, primed with `dictionary`; byte-aligned and open unless `last`, so
+// the next band's bytes can follow.
+Deflated deflated(const QByteArray& data, QByteArrayView dictionary, int level, bool last)
+{
+    Deflated result;
+    result.length = data.size();
+    result.adler = adler32(1, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    z_stream stream{};
+    // Filtered rows compress best with the strategy meant for them, as libpng uses.
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return result;
+    if (!dictionary.isEmpty()
+        && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size()))
+               != Z_OK) {
+        deflateEnd(&stream);
+        return result;
+    }
+    result.bytes.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(result.bytes.data());
+    stream.avail_out = uInt(result.bytes.size());
+    for (;;) {
+        const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (status == Z_STREAM_ERROR)
+            break;
+        if (last ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out != 0) {
+            result.ok = true;
+            break;
+        }
+        if (stream.avail_out == 0) {
+            const qsizetype used = qsizetype(stream.total_out);
+            result.bytes.resize(result.bytes.size() * 2);
+            stream.next_out = reinterpret_cast<Bytef*>(result.bytes.data()) + used;
+            stream.avail_out = uInt(result.bytes.size() - used);
+        }
+    }
+    result.bytes.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result;
+}
+
+QList<Band> bandsOf(int height)
+{
+    const int count = std::clamp(height / minimumBandRows, 1, std::max(1, QThread::idealThreadCount()));
+    QList<Band> bands;
+    for (int i = 0; i < count; ++i) {
+        const int first = int(qint64(height) * i / count);
+        bands.append(Band{first, int(qint64(height) * (i + 1) / count) - first});
+    }
+    return bands;
+}
+
+} // namespace
+
+namespace PngBands {
+
+QByteArray encode(const QImage& source, int level)
+{
+    const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const QList<Band> bands = bandsOf(image.height());
+    const QList<QByteArray> rows =
+        QtConcurrent::blockingMapped(bands, [&image](const Band& band) { return filtered(image, band); });
+    QList<qsizetype> indexes(bands.size());
+    std::iota(indexes.begin(), indexes.end(), 0);
+    const QList<Deflated> parts = QtConcurrent::blockingMapped(indexes, [&rows, level](qsizetype i) {
+        const QByteArrayView dictionary = i == 0 ? QByteArrayView() : QByteArrayView(rows[i - 1]).last(
+                                                                          std::min(windowBytes, rows[i - 1].size()));
+        return deflated(rows[i], dictionary, level, i == rows.size() - 1);
+    });
+
+    // zlib's header: deflate with a 32 KB window, the level named, and the check bits.
+    const int cmf = 0x78;
+    int flags = (level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3) << 6;
+    flags |= (31 - (cmf * 256 + flags) % 31) % 31;
+    QByteArray stream;
+    stream.append(char(cmf));
+    stream.append(char(flags));
+    uLong adler = 1;
+    for (const Deflated& part : parts) {
+        if (!part.ok)
+            return {};
+        stream.append(part.bytes);
+        adler = adler32_combine(adler, part.adler, z_off_t(part.length));
+    }
+    appendBigEndian(stream, quint32(adler));
+
+    QByteArray header;
+    appendBigEndian(header, quint32(image.width()));
+    appendBigEndian(header, quint32(image.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, standard filters, no interlace
+
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(file, "IHDR", header);
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        QByteArray density;
+        appendBigEndian(density, quint32(image.dotsPerMeterX()));
+        appendBigEndian(density, quint32(image.dotsPerMeterY()));
+        density.append(char(1)); // per metre
+        appendChunk(file, "pHYs", density);
+    }
+    appendChunk(file, "IDAT", stream);
+    appendChunk(file, "IEND", QByteArray());
+    return file;
+}
+
+} // namespace PngBands

@@ -200,7 +200,7 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     microphoneText->setWordWrap(false);
     auto* microphoneMark = new QLabel(microphoneTitle);
     microphoneMark->setPixmap(
-        microphoneSymbol(QFontMetrics(microphoneText->font()).ascent(), devicePixelRatioF()));
+        microphoneSymbol(QFontMetrics(microphoneText->font()).height() - 2, devicePixelRatioF()));
     microphoneTitleRow->addWidget(microphoneMark);
     microphoneTitleRow->addWidget(microphoneText);
     microphoneTitleRow->addStretch();

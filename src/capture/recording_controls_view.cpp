@@ -68,6 +68,14 @@ QHBoxLayout* rowIn(QWidget* w)
     return row;
 }
 
+QVBoxLayout* columnIn(QWidget* w, int spacing)
+{
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QPalette darkPalette(QPalette p)
 {
     const QColor text(235, 235, 245);
@@ -122,9 +130,7 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
 
     // Window framing.
     windowFraming_ = new QWidget(this);
-    auto* framingColumn = new QVBoxLayout(windowFraming_);
-    framingColumn->setContentsMargins(0, 0, 0, 0);
-    framingColumn->setSpacing(12);
+    auto* framingColumn = columnIn(windowFraming_, 12);
     auto* formatRow = new QWidget(windowFraming_);
     auto* formatLayout = rowIn(formatRow);
     format_ = new QComboBox(formatRow);
@@ -190,9 +196,7 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     layoutPreview_->setFixedSize(144, 81);
     layoutPreview_->setAccessibleName(QStringLiteral("Camera layout preview"));
     microphone_ = new QWidget(deviceRow_);
-    auto* microphoneColumn = new QVBoxLayout(microphone_);
-    microphoneColumn->setContentsMargins(0, 0, 0, 0);
-    microphoneColumn->setSpacing(5);
+    auto* microphoneColumn = columnIn(microphone_, 5);
     auto* microphoneTitle = new QWidget(microphone_);
     auto* microphoneTitleRow = rowIn(microphoneTitle);
     microphoneTitleRow->setSpacing(4);

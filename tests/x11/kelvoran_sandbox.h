@@ -160,6 +160,17 @@ public:
         return frame;
     }
 
+    // A left-button drag with the real pointer, through the midpoint.
+    void drag(QPoint from, QPoint to) const
+    {
+        xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+        xdotool({"mousedown", "1"});
+        const QPoint mid = (from + to) / 2;
+        xdotool({"mousemove", "--sync", QString::number(mid.x()), QString::number(mid.y())});
+        xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+        xdotool({"mouseup", "1"});
+    }
+
     // Clicks a button in the footer of the recording controls, as a user does: Cancel sits
     // at its bottom left, Record at its bottom right. False when the controls did not show.
     bool clickControlsFooter(bool right) const

@@ -27,16 +27,6 @@ bool differs(const QColor& c)
            || std::abs(c.blue() - backdrop.blue()) > 28;
 }
 
-void drag(const Sandbox& sandbox, QPoint from, QPoint to)
-{
-    sandbox.xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
-    sandbox.xdotool({"mousedown", "1"});
-    const QPoint mid = (from + to) / 2;
-    sandbox.xdotool({"mousemove", "--sync", QString::number(mid.x()), QString::number(mid.y())});
-    sandbox.xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
-    sandbox.xdotool({"mouseup", "1"});
-}
-
 TEST(RecordedRegion, PicturesShowNeitherTheRingNorTheControls)
 {
     PrivateDisplay server(QSize(640, 480));
@@ -57,7 +47,7 @@ TEST(RecordedRegion, PicturesShowNeitherTheRingNorTheControls)
     // Too little room around it for the framing controls: they start over it and must move
     // out when Record is pressed.
     const QRect region(120, 40, 400, 300);
-    drag(sandbox, region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+    sandbox.drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
     ASSERT_TRUE(sandbox.clickControlsFooter(true)) << "the recording controls did not show";
 
     const QString recordings = sandbox.captures() + "/Recordings";

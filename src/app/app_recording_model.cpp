@@ -8,8 +8,8 @@ AppRecordingModel::AppRecordingModel(AppModel& model, std::function<bool()> fram
     for (auto signal : {&AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::busyChanged,
                         &AppModel::countdownChanged, &AppModel::elapsedChanged, &AppModel::activeLayoutChanged})
         connect(&model_, signal, this, &RecordingModel::stateChanged);
-    for (auto signal : {&AppModel::cameraPreviewChanged, &AppModel::microphoneLevelChanged,
-                        &AppModel::systemLevelChanged})
+    for (auto signal :
+         {&AppModel::cameraPreviewChanged, &AppModel::microphoneLevelChanged, &AppModel::systemLevelChanged})
         connect(&model_, signal, this, &RecordingModel::inputsChanged);
 }
 

@@ -82,7 +82,7 @@ bool canCancelStart(const State& state)
 namespace {
 
 // A setting stored as text or as a number; absent or not a number gives nothing.
-template<typename Number>
+template <typename Number>
 std::optional<Number> settingNumber(const Defaults& settings, const QString& key)
 {
     if (!settings.contains(key))
@@ -114,9 +114,10 @@ Inputs inputsOf(const RecordingOverlay& overlay)
     inputs.layoutMenu = camera && state.recording && !state.framing;
 
     RecordingLayoutPreview& preview = inputs.preview;
-    preview.layout = state.recording ? model->activeLayout()
-                                     : CameraLayout::fromRawValue(settings.string(QStringLiteral("recordingLayout")))
-                                           .value_or(CameraLayout::pip);
+    preview.layout =
+        state.recording
+            ? model->activeLayout()
+            : CameraLayout::fromRawValue(settings.string(QStringLiteral("recordingLayout"))).value_or(CameraLayout::pip);
     preview.corner = settingNumber<int>(settings, QStringLiteral("recordingCorner")).value_or(3);
     const double size = settingNumber<double>(settings, QStringLiteral("recordingCameraSize")).value_or(0);
     preview.fraction = size > 0 ? size : overlay.format().defaultCameraSize();

@@ -40,10 +40,10 @@ bool canCancelStart(const State& state);
 
 // The rows of the recording's inputs, as the settings stand when the controls redraw.
 struct Inputs {
-    bool cameraPreview = false; // the layout thumbnail with the live camera
-    bool microphone = false;    // the microphone's meter
-    bool systemAudio = false;   // the computer audio's meter, once the recording runs
-    bool layoutMenu = false;    // the camera layout menu, while recording with the camera
+    bool cameraPreview = false;     // the layout thumbnail with the live camera
+    bool microphone = false;        // the microphone's meter
+    bool systemAudio = false;       // the computer audio's meter, once the recording runs
+    bool layoutMenu = false;        // the camera layout menu, while recording with the camera
     RecordingLayoutPreview preview; // layout, corner and camera size; the picture is left out
 
     bool deviceRow() const { return cameraPreview || microphone; }

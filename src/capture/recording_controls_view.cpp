@@ -203,8 +203,7 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     QLabel* microphoneText = caption(QStringLiteral("Microphone"), microphoneTitle);
     microphoneText->setWordWrap(false);
     auto* microphoneMark = new QLabel(microphoneTitle);
-    microphoneMark->setPixmap(
-        microphoneSymbol(QFontMetrics(microphoneText->font()).height() - 2, devicePixelRatioF()));
+    microphoneMark->setPixmap(microphoneSymbol(QFontMetrics(microphoneText->font()).height() - 2, devicePixelRatioF()));
     microphoneTitleRow->addWidget(microphoneMark);
     microphoneTitleRow->addWidget(microphoneText);
     microphoneTitleRow->addStretch();

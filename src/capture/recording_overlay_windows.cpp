@@ -8,8 +8,8 @@
 
 #include <QPointer>
 
-RecordingOverlayWindows::RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls, WindowVisibility* windows,
-                                                 QuelnoDemoMode* demo)
+RecordingOverlayWindows::RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls,
+                                                 WindowVisibility* windows, QuelnoDemoMode* demo)
     : windows_(windows), boundary_(new RecordingBoundaryPanel(&overlay)), controls_(new FramingControlsPanel(controls))
 {
     if (demo) {

@@ -92,15 +92,18 @@ TEST(QuelnoDemoMode, TheRecordingOverlaysWindowsAreLetInWhenOn)
         CaptureSource source;
         source.region = {1, QRectF(100, 100, 400, 300), 1.0};
         RecordingOverlayWindows* windows = nullptr;
-        RecordingOverlay overlay(source, &model, CaptureFormat::free,
-                                 {[] { return QList<OverlayScreen>{{1, QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800)}}; },
-                                  {},
-                                  [&](RecordingOverlay& o) {
-                                      auto made = std::make_unique<RecordingOverlayWindows>(o, new QWidget, nullptr, &mode);
-                                      windows = made.get();
-                                      return made;
-                                  },
-                                  on});
+        RecordingOverlay overlay(
+            source, &model, CaptureFormat::free,
+            {[] {
+                 return QList<OverlayScreen>{{1, QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800)}};
+             },
+             {},
+             [&](RecordingOverlay& o) {
+                 auto made = std::make_unique<RecordingOverlayWindows>(o, new QWidget, nullptr, &mode);
+                 windows = made.get();
+                 return made;
+             },
+             on});
         overlay.prepare();
         ASSERT_TRUE(windows);
         EXPECT_EQ(shareable(*windows->boundary()->windowHandle()), on);

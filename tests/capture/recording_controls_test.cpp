@@ -173,8 +173,7 @@ std::unique_ptr<RecordingOverlay> regionOverlay(FakeRecordingModel& model, Captu
 {
     CaptureSource source;
     source.region = {7, QRectF(100, 100, 640, 360), 1.0};
-    return std::make_unique<RecordingOverlay>(source, &model, format,
-                                              RecordingOverlay::Environment{oneScreen, {}, {}});
+    return std::make_unique<RecordingOverlay>(source, &model, format, RecordingOverlay::Environment{oneScreen, {}, {}});
 }
 
 void setInputs(FakeRecordingModel& model, bool camera, bool microphone, bool systemAudio)

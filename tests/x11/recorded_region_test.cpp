@@ -61,8 +61,7 @@ TEST(RecordedRegion, PicturesShowNeitherTheRingNorTheControls)
         },
         20000))
         << "the recording did not start";
-    const QStringList controls =
-        sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
+    const QStringList controls = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
     ASSERT_FALSE(controls.isEmpty()) << "the controls are hidden while a region records";
     EXPECT_FALSE(sandbox.windowGeometry(controls.first()).intersects(region));
     waitUntil([] { return false; }, 2500);
@@ -81,8 +80,8 @@ TEST(RecordedRegion, PicturesShowNeitherTheRingNorTheControls)
                 const bool border = x < 2 || y < 2 || x >= picture.width() - 2 || y >= picture.height() - 2;
                 const QColor c = picture.pixelColor(x, y);
                 if (border)
-                    ASSERT_FALSE(differs(c)) << "border pixel " << x << "," << y << " at " << at << " s is "
-                                             << c.name().toStdString();
+                    ASSERT_FALSE(differs(c))
+                        << "border pixel " << x << "," << y << " at " << at << " s is " << c.name().toStdString();
                 drawn += differs(c);
             }
         }

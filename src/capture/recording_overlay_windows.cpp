@@ -6,6 +6,7 @@
 #include "capture/recording_overlay.h"
 #include "platform/window_visibility.h"
 
+#include <QApplication>
 #include <QPointer>
 
 RecordingOverlayWindows::RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls,
@@ -71,9 +72,11 @@ void RecordingOverlayWindows::setControlsFrame(const QRectF& frame)
         controls_->setGeometry(frame.toAlignedRect());
 }
 
+// The follow loop raises the controls several times a second; an open menu or list (the
+// camera layouts, the formats) would be buried under them.
 void RecordingOverlayWindows::raiseControls()
 {
-    if (controls_ && !controlsHidden_)
+    if (controls_ && !controlsHidden_ && !QApplication::activePopupWidget())
         controls_->raise();
 }
 

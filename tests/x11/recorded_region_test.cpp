@@ -79,9 +79,10 @@ TEST(RecordedRegion, PicturesShowNeitherTheRingNorTheControls)
             for (int x = 0; x < picture.width(); ++x) {
                 const bool border = x < 2 || y < 2 || x >= picture.width() - 2 || y >= picture.height() - 2;
                 const QColor c = picture.pixelColor(x, y);
-                if (border)
+                if (border) {
                     ASSERT_FALSE(differs(c))
                         << "border pixel " << x << "," << y << " at " << at << " s is " << c.name().toStdString();
+                }
                 drawn += differs(c);
             }
         }

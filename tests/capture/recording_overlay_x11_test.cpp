@@ -125,9 +125,13 @@ TEST(RecordingOverlayX11, TheFrameMovesAndResizesWithTheMouse)
     ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 600, 400); }, serverWait))
         << scene.overlay->source().region.rect.x() << "," << scene.overlay->source().region.rect.y();
 
-    // The bottom-right handle resizes it; it stops at 32 points.
+    // The bottom-right handle resizes it; it stops at 32 points. Each drag waits until the
+    // server shows the frame where the last one left it.
+    const auto drawnAt = [](QPoint p) { return screenImage().pixelColor(p) != QColor(40, 120, 90); };
+    ASSERT_TRUE(waitUntil([&] { return drawnAt({998, 450}); }, serverWait));
     dragWithMouse({1000, 650}, {900, 590});
     ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 500, 340); }, serverWait));
+    ASSERT_TRUE(waitUntil([&] { return drawnAt({898, 420}); }, serverWait));
     dragWithMouse({900, 590}, {100, 100});
     ASSERT_TRUE(waitUntil([&] { return scene.overlay->source().region.rect == QRectF(400, 250, 32, 32); }, serverWait));
     keepPicture("resized");

@@ -1,0 +1,90 @@
+#include "editor/popover_panel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+PopoverPanel::PopoverPanel(QWidget* anchor)
+    : QFrame(anchor->window(), Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    anchor->installEventFilter(this);
+}
+
+PopoverPanel::~PopoverPanel()
+{
+    qApp->removeEventFilter(this);
+}
+
+void PopoverPanel::popUp()
+{
+    if (isVisible())
+        return;
+    adjustSize();
+    place();
+    show();
+    raise();
+    activateWindow();
+    qApp->installEventFilter(this);
+}
+
+void PopoverPanel::place()
+{
+    if (!anchor_)
+        return;
+    const QPoint below = anchor_->mapToGlobal(QPoint(anchor_->width() / 2, anchor_->height() + 4));
+    QRect frame(QPoint(below.x() - width() / 2, below.y()), size());
+    // Kept on the anchor's screen.
+    if (const QScreen* screen = anchor_->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+        if (frame.bottom() > room.bottom())
+            frame.moveBottom(anchor_->mapToGlobal(QPoint(0, -4)).y());
+    }
+    move(frame.topLeft());
+}
+
+bool PopoverPanel::owns(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == anchor_ && event->type() == QEvent::Hide) {
+        if (isVisible())
+            hide();
+        return false;
+    }
+    if (isVisible() && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        // A press on the anchor is the anchor's own business: it toggles the panel.
+        if (!owns(widget) && !(anchor_ && (widget == anchor_ || anchor_->isAncestorOf(widget))))
+            hide();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void PopoverPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void PopoverPanel::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    qApp->removeEventFilter(this);
+    emit dismissed();
+}

@@ -10,6 +10,8 @@
 PopoverPanel::PopoverPanel(QWidget* anchor)
     : QFrame(anchor->window(), Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor)
 {
+    // Takes the opener's tint and light or dark look, as windows otherwise do not.
+    setAttribute(Qt::WA_WindowPropagation);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);

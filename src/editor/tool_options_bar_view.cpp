@@ -19,6 +19,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cstdio>
+
 namespace {
 
 bool hasShadow(MarkupTool tool)
@@ -165,7 +168,9 @@ ToolOptionsBar::ToolOptionsBar(ScreenshotEditor& editor, QWidget* parent) : QWid
     row->addWidget(simplifyGroup_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    EditorActionStyle::attachToRow(this);
+    // Colour wells keep their own look: the chip would tint the swatch in its label colour.
+    EditorActionStyle::attach(appearance, false);
+    EditorActionStyle::attach(simplify, false);
     connect(&editor_, &ScreenshotEditor::changed, this, &ToolOptionsBar::refresh);
     refresh();
 }
@@ -213,7 +218,10 @@ void ToolOptionsBar::refresh()
         const QSignalBlocker quiet(zoom_);
         zoom_->setValue(SliderValue::position(magnification, zoomScale));
     }
-    zoomValue_->setText(QString::number(magnification, 'f', 1) + QStringLiteral("×"));
+    // The C library's rounding (1.25 shows 1.2), which Qt's own formatting does not share.
+    std::array<char, 64> digits{};
+    std::snprintf(digits.data(), digits.size(), "%.1f", magnification);
+    zoomValue_->setText(QString::fromLatin1(digits.data()) + QStringLiteral("×"));
     appearance_->setEnabled(editor_.canEditMagnifierAppearance());
 
     simplifyGroup_->setVisible(tool == MarkupTool::simplify);

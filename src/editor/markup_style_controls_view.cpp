@@ -86,6 +86,8 @@ void MarkupStyleControls::refresh()
     shownFill_ = style.fill;
     // Only a shape with nothing left to show is written: rewriting an outline that is on
     // already would record an undo step for merely selecting a shape.
-    if (fillWentOff && !text && !style.outline)
+    if (fillWentOff && !text && !style.outline) {
         write([](MarkupStyle& s) { s.outline = true; });
+        refresh();
+    }
 }

@@ -88,7 +88,7 @@ void ShadowToolbarControls::setShowingSettings(bool showing)
     if (showing) {
         if (!panel_)
             buildPanel();
-        refreshPanel();
+        refresh();
         panel_->popUp();
     } else if (panel_) {
         panel_->hide();

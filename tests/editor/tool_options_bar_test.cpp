@@ -1,6 +1,7 @@
 // The tool options bar over a real editor state: which controls show for each tool and
 // selection, what they show, and where their edits go (the editor's defaults, the selected
 // annotation, the remembered style per tool, one undo step per burst of edits).
+#include "editor/annotation_inspector_panel.h"
 #include "editor/color_well_view.h"
 #include "editor/magnifier_controls_view.h"
 #include "editor/markup_style_controls_view.h"
@@ -395,6 +396,23 @@ TEST_F(ToolOptions, RefreshesDuringADragLeaveTheSliderAloneAndWriteNothing)
     editor->selectMarkup(other.id);
     EXPECT_EQ(editor->project().annotations, annotations);
     EXPECT_EQ(editor->undoStack().size(), steps);
+}
+
+TEST_F(ToolOptions, TheOptionsStripLeavesTheBarOutForRedactionAndBlur)
+{
+    AnnotationInspectorPanel strip(*editor);
+    strip.show();
+    ToolOptionsBar& inStrip = strip.optionsBar();
+    for (const MarkupTool tool : MarkupTool::allCases()) {
+        editor->selectTool(tool);
+        if (tool == MarkupTool::simplify)
+            editor->closeSimplify();
+        const bool expected = tool != MarkupTool::redact && tool != MarkupTool::blur;
+        EXPECT_EQ(inStrip.isVisible(), expected) << tool.rawValue().toStdString();
+    }
+    // The text row sits above the bar.
+    editor->selectTool(MarkupTool::text);
+    EXPECT_LT(strip.findChild<QLineEdit*>("text")->mapTo(&strip, QPoint()).y(), inStrip.mapTo(&strip, QPoint()).y());
 }
 
 } // namespace

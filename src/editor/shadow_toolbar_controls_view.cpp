@@ -61,7 +61,19 @@ ShadowToolbarControls::ShadowToolbarControls(ValueBinding<MarkupStyle> style, QW
     refresh();
 }
 
-ShadowToolbarControls::~ShadowToolbarControls() = default;
+ShadowToolbarControls::~ShadowToolbarControls()
+{
+    // The panel's controls write through this view: it goes with it, quietly.
+    if (panel_) {
+        panel_->blockSignals(true);
+        delete panel_;
+    }
+}
+
+PopoverPanel* ShadowToolbarControls::settingsPanel() const
+{
+    return panel_;
+}
 
 void ShadowToolbarControls::write(const std::function<void(MarkupStyle&)>& change)
 {

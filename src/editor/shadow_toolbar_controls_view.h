@@ -3,6 +3,7 @@
 #include "editor/value_binding.h"
 #include "model/markup_style.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +34,7 @@ public:
     void setShowingSettings(bool showing);
     QAbstractButton* settingsButton() const { return settingsButton_; }
     // The settings panel, once it has been opened.
-    PopoverPanel* settingsPanel() const { return panel_; }
+    PopoverPanel* settingsPanel() const;
 
 private:
     void buildPanel();
@@ -45,7 +46,8 @@ private:
     bool showingSettings_ = false;
     QCheckBox* shadow_;
     QAbstractButton* settingsButton_;
-    PopoverPanel* panel_ = nullptr;
+    // A window of its own, so not deleted with this view; the window may go first.
+    QPointer<PopoverPanel> panel_;
     QCheckBox* enabled_ = nullptr;
     ColorWellView* color_ = nullptr;
     QLabel* opacityText_ = nullptr;

@@ -175,7 +175,19 @@ ToolOptionsBar::ToolOptionsBar(ScreenshotEditor& editor, QWidget* parent) : QWid
     refresh();
 }
 
-ToolOptionsBar::~ToolOptionsBar() = default;
+ToolOptionsBar::~ToolOptionsBar()
+{
+    // The panel's controls write through the bar: it goes with it, quietly.
+    if (magnifierPanel_) {
+        magnifierPanel_->blockSignals(true);
+        delete magnifierPanel_;
+    }
+}
+
+PopoverPanel* ToolOptionsBar::magnifierPanel() const
+{
+    return magnifierPanel_;
+}
 
 void ToolOptionsBar::refresh()
 {

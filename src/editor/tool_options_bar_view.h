@@ -2,6 +2,7 @@
 
 #include "model/markup.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -39,7 +40,7 @@ public:
     ShadowToolbarControls& shadowControls() const { return *shadow_; }
     MarkupStyleControls& styleControls() const { return *style_; }
     // The magnifier appearance panel, once it has been opened.
-    PopoverPanel* magnifierPanel() const { return magnifierPanel_; }
+    PopoverPanel* magnifierPanel() const;
 
 private:
     QWidget* group(QWidget* parent);
@@ -63,7 +64,8 @@ private:
     QWidget* simplifyGroup_;
     QAbstractButton* simplify_;
     ColorWellView* background_;
-    PopoverPanel* magnifierPanel_ = nullptr;
+    // A window of its own, so not deleted with the bar; the window may go first.
+    QPointer<PopoverPanel> magnifierPanel_;
     MagnifierControls* magnifier_ = nullptr;
     // The magnifier last shown in the panel, which it keeps once nothing is selected.
     std::optional<Markup> shownMagnifier_;

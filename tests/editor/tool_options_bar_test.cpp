@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -396,6 +397,30 @@ TEST_F(ToolOptions, RefreshesDuringADragLeaveTheSliderAloneAndWriteNothing)
     editor->selectMarkup(other.id);
     EXPECT_EQ(editor->project().annotations, annotations);
     EXPECT_EQ(editor->undoStack().size(), steps);
+}
+
+TEST_F(ToolOptions, OpenPanelsGoWithTheBarThoughTheyBelongToItsWindow)
+{
+    QWidget window;
+    auto* inWindow = new ToolOptionsBar(*editor, &window);
+    window.show();
+    editor->selectTool(MarkupTool::magnify);
+    add(MarkupTool::magnify);
+    QTest::mouseClick(inWindow->findChild<QPushButton*>("magnifierAppearance"), Qt::LeftButton);
+    editor->selectTool(MarkupTool::arrow);
+    QTest::mouseClick(inWindow->shadowControls().settingsButton(), Qt::LeftButton);
+    const QPointer<PopoverPanel> magnifier = inWindow->magnifierPanel();
+    const QPointer<PopoverPanel> shadow = inWindow->shadowControls().settingsPanel();
+    ASSERT_TRUE(magnifier && shadow);
+    EXPECT_EQ(shadow->parentWidget(), &window);
+    EXPECT_TRUE(shadow->isVisible());
+
+    delete inWindow;
+    EXPECT_FALSE(magnifier);
+    EXPECT_FALSE(shadow);
+    // The editor lives on and changes as before.
+    editor->selectTool(MarkupTool::magnify);
+    EXPECT_FALSE(editor->showingMagnifierSettings());
 }
 
 TEST_F(ToolOptions, TheOptionsStripLeavesTheBarOutForRedactionAndBlur)

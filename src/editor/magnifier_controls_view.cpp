@@ -2,28 +2,13 @@
 
 #include "editor/color_well_view.h"
 #include "editor/magnifier_edits.h"
+#include "editor/scaled_slider_view.h"
 #include "editor/slider_value.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-
-namespace {
-
-QSlider* sizeSlider(const QString& name, const QString& accessibleName, double from, double to, QWidget* parent)
-{
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
-    slider->setAccessibleName(accessibleName);
-    slider->setRange(SliderValue::position(from, MagnifierControls::sliderScale),
-                     SliderValue::position(to, MagnifierControls::sliderScale));
-    slider->setSingleStep(MagnifierControls::sliderScale / 200);
-    slider->setPageStep(MagnifierControls::sliderScale / 20);
-    return slider;
-}
-
-} // namespace
 
 MagnifierControls::MagnifierControls(ValueBinding<Markup> mark, QWidget* parent)
     : QWidget(parent), mark_(std::move(mark))
@@ -57,7 +42,8 @@ MagnifierControls::MagnifierControls(ValueBinding<Markup> mark, QWidget* parent)
     column->addWidget(borderColor_);
 
     column->addWidget(new QLabel(QStringLiteral("Detail area width"), this));
-    detailWidth_ = sizeSlider(QStringLiteral("detailWidth"), QStringLiteral("Detail area width"), 0.02, 0.6, this);
+    detailWidth_ =
+        scaledSlider(QStringLiteral("detailWidth"), QStringLiteral("Detail area width"), 0.02, 0.6, sliderScale, this);
     connect(detailWidth_, &QSlider::valueChanged, this, [this](int position) {
         const double width = SliderValue::value(position, sliderScale);
         write([&](const Markup& m) { return MagnifierEdits::withDetailWidth(m, width); });
@@ -65,7 +51,8 @@ MagnifierControls::MagnifierControls(ValueBinding<Markup> mark, QWidget* parent)
     column->addWidget(detailWidth_);
 
     column->addWidget(new QLabel(QStringLiteral("Detail area height"), this));
-    detailHeight_ = sizeSlider(QStringLiteral("detailHeight"), QStringLiteral("Detail area height"), 0.02, 0.6, this);
+    detailHeight_ =
+        scaledSlider(QStringLiteral("detailHeight"), QStringLiteral("Detail area height"), 0.02, 0.6, sliderScale, this);
     connect(detailHeight_, &QSlider::valueChanged, this, [this](int position) {
         const double height = SliderValue::value(position, sliderScale);
         write([&](const Markup& m) { return MagnifierEdits::withDetailHeight(m, height); });
@@ -73,7 +60,8 @@ MagnifierControls::MagnifierControls(ValueBinding<Markup> mark, QWidget* parent)
     column->addWidget(detailHeight_);
 
     column->addWidget(new QLabel(QStringLiteral("Circle size"), this));
-    circleSize_ = sizeSlider(QStringLiteral("circleSize"), QStringLiteral("Circle size"), 0.08, 0.65, this);
+    circleSize_ =
+        scaledSlider(QStringLiteral("circleSize"), QStringLiteral("Circle size"), 0.08, 0.65, sliderScale, this);
     connect(circleSize_, &QSlider::valueChanged, this, [this](int position) {
         const double size = SliderValue::value(position, sliderScale);
         write([&](const Markup& m) { return MagnifierEdits::withCircleSize(m, size); });

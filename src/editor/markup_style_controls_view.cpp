@@ -74,8 +74,8 @@ void MarkupStyleControls::refresh()
         fill_->setChecked(style.fill);
     }
     outline_->setEnabled(text || style.fill);
-    outline_->setToolTip(text ? QString()
-                              : QStringLiteral("Enable Fill before turning off the outline, so the shape stays visible."));
+    outline_->setToolTip(
+        text ? QString() : QStringLiteral("Enable Fill before turning off the outline, so the shape stays visible."));
     outlineColor_->setVisible(text);
     outlineColor_->setHex(style.outlineColor);
     fill_->setText(text ? QStringLiteral("Background") : QStringLiteral("Fill"));

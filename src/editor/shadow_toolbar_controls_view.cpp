@@ -4,6 +4,7 @@
 #include "editor/editor_action_style.h"
 #include "editor/palette_icon.h"
 #include "editor/popover_panel.h"
+#include "editor/scaled_slider_view.h"
 #include "editor/slider_value.h"
 
 #include <QCheckBox>
@@ -22,17 +23,6 @@ const QString defaultColor = QStringLiteral("000000");
 constexpr double defaultOpacity = 0.45;
 constexpr double defaultBlur = 0.006;
 constexpr double defaultOffset = 0.003;
-
-QSlider* shadowSlider(const QString& name, double from, double to, QWidget* parent)
-{
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
-    slider->setRange(SliderValue::position(from, ShadowToolbarControls::sliderScale),
-                     SliderValue::position(to, ShadowToolbarControls::sliderScale));
-    slider->setSingleStep(ShadowToolbarControls::sliderScale / 1000);
-    slider->setPageStep(ShadowToolbarControls::sliderScale / 100);
-    return slider;
-}
 
 } // namespace
 
@@ -136,23 +126,21 @@ void ShadowToolbarControls::buildPanel()
     opacityText_ = new QLabel(panel_);
     opacityText_->setObjectName(QStringLiteral("shadowOpacityText"));
     column->addWidget(opacityText_);
-    opacity_ = shadowSlider(QStringLiteral("shadowOpacity"), 0, 1, panel_);
-    opacity_->setAccessibleName(QStringLiteral("Shadow opacity"));
+    opacity_ = scaledSlider(QStringLiteral("shadowOpacity"), QStringLiteral("Shadow opacity"), 0, 1, sliderScale, panel_);
     column->addWidget(opacity_);
 
     column->addWidget(new QLabel(QStringLiteral("Blur"), panel_));
-    blur_ = shadowSlider(QStringLiteral("shadowBlur"), 0, 0.03, panel_);
-    blur_->setAccessibleName(QStringLiteral("Shadow blur"));
+    blur_ = scaledSlider(QStringLiteral("shadowBlur"), QStringLiteral("Shadow blur"), 0, 0.03, sliderScale, panel_);
     column->addWidget(blur_);
 
     column->addWidget(new QLabel(QStringLiteral("Horizontal offset"), panel_));
-    offsetX_ = shadowSlider(QStringLiteral("shadowOffsetX"), -0.03, 0.03, panel_);
-    offsetX_->setAccessibleName(QStringLiteral("Shadow horizontal offset"));
+    offsetX_ = scaledSlider(QStringLiteral("shadowOffsetX"), QStringLiteral("Shadow horizontal offset"), -0.03, 0.03,
+                            sliderScale, panel_);
     column->addWidget(offsetX_);
 
     column->addWidget(new QLabel(QStringLiteral("Vertical offset"), panel_));
-    offsetY_ = shadowSlider(QStringLiteral("shadowOffsetY"), -0.03, 0.03, panel_);
-    offsetY_->setAccessibleName(QStringLiteral("Shadow vertical offset"));
+    offsetY_ = scaledSlider(QStringLiteral("shadowOffsetY"), QStringLiteral("Shadow vertical offset"), -0.03, 0.03,
+                            sliderScale, panel_);
     column->addWidget(offsetY_);
 
     auto* reset = new QPushButton(QStringLiteral("Reset shadow"), panel_);

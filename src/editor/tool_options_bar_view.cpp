@@ -3,8 +3,10 @@
 #include "editor/color_well_view.h"
 #include "editor/editor_action_style.h"
 #include "editor/magnifier_controls_view.h"
+#include "editor/markup_renderer.h"
 #include "editor/markup_style_controls_view.h"
 #include "editor/popover_panel.h"
+#include "editor/scaled_slider_view.h"
 #include "editor/screenshot_editor.h"
 #include "editor/shadow_toolbar_controls_view.h"
 #include "editor/slider_value.h"
@@ -24,21 +26,6 @@
 
 namespace {
 
-bool hasShadow(MarkupTool tool)
-{
-    switch (tool) {
-    case MarkupTool::text:
-    case MarkupTool::rectangle:
-    case MarkupTool::ellipse:
-    case MarkupTool::arrow:
-    case MarkupTool::pen:
-    case MarkupTool::number:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool hasOutlineAndFill(MarkupTool tool)
 {
     return tool == MarkupTool::text || tool == MarkupTool::rectangle || tool == MarkupTool::ellipse;
@@ -47,16 +34,6 @@ bool hasOutlineAndFill(MarkupTool tool)
 QLabel* caption(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
-}
-
-QSlider* slider(const QString& name, const QString& accessibleName, int from, int to, QWidget* parent)
-{
-    auto* control = new QSlider(Qt::Horizontal, parent);
-    control->setObjectName(name);
-    control->setAccessibleName(accessibleName);
-    control->setRange(from, to);
-    control->setFixedWidth(100);
-    return control;
 }
 
 } // namespace
@@ -94,8 +71,8 @@ ToolOptionsBar::ToolOptionsBar(ScreenshotEditor& editor, QWidget* parent) : QWid
 
     weightGroup_ = group(this);
     weightGroup_->layout()->addWidget(caption(QStringLiteral("Weight"), weightGroup_));
-    weight_ = slider(QStringLiteral("weight"), QStringLiteral("Weight"), SliderValue::position(0.002, weightScale),
-                     SliderValue::position(0.015, weightScale), weightGroup_);
+    weight_ = scaledSlider(QStringLiteral("weight"), QStringLiteral("Weight"), 0.002, 0.015, weightScale, weightGroup_);
+    weight_->setFixedWidth(100);
     connect(weight_, &QSlider::valueChanged, &editor_,
             [this](int position) { editor_.editWidth(SliderValue::value(position, weightScale)); });
     weightGroup_->layout()->addWidget(weight_);
@@ -138,8 +115,8 @@ ToolOptionsBar::ToolOptionsBar(ScreenshotEditor& editor, QWidget* parent) : QWid
 
     zoomGroup_ = group(this);
     zoomGroup_->layout()->addWidget(caption(QStringLiteral("Zoom"), zoomGroup_));
-    zoom_ = slider(QStringLiteral("zoom"), QStringLiteral("Zoom"), SliderValue::position(1.25, zoomScale),
-                   SliderValue::position(6, zoomScale), zoomGroup_);
+    zoom_ = scaledSlider(QStringLiteral("zoom"), QStringLiteral("Zoom"), 1.25, 6, zoomScale, zoomGroup_);
+    zoom_->setFixedWidth(100);
     connect(zoom_, &QSlider::valueChanged, &editor_,
             [this](int position) { editor_.editMagnification(SliderValue::value(position, zoomScale)); });
     zoomGroup_->layout()->addWidget(zoom_);
@@ -204,7 +181,7 @@ void ToolOptionsBar::refresh()
         weight_->setValue(SliderValue::position(editor_.shownWidth(), weightScale));
     }
 
-    shadow_->setVisible(hasShadow(tool));
+    shadow_->setVisible(MarkupRenderer::castsShadow(tool));
     shadow_->refresh();
 
     styleGroup_->setVisible(hasOutlineAndFill(tool));
@@ -256,14 +233,13 @@ void ToolOptionsBar::showMagnifierPanel(bool show)
         magnifierPanel_->setObjectName(QStringLiteral("magnifierPanel"));
         auto* column = new QVBoxLayout(magnifierPanel_);
         column->setContentsMargins(0, 0, 0, 0);
-        magnifier_ = new MagnifierControls(
-            {[this] {
-                 if (const std::optional<Markup> selected = editor_.selectedMarkup())
-                     shownMagnifier_ = selected;
-                 return shownMagnifier_.value_or(Markup());
-             },
-             [this](const Markup& edited) { editor_.editSelectedMarkup(edited); }},
-            magnifierPanel_);
+        magnifier_ = new MagnifierControls({[this] {
+                                                if (const std::optional<Markup> selected = editor_.selectedMarkup())
+                                                    shownMagnifier_ = selected;
+                                                return shownMagnifier_.value_or(Markup());
+                                            },
+                                            [this](const Markup& edited) { editor_.editSelectedMarkup(edited); }},
+                                           magnifierPanel_);
         column->addWidget(magnifier_);
         connect(magnifierPanel_, &PopoverPanel::dismissed, &editor_,
                 [this] { editor_.setShowingMagnifierSettings(false); });

@@ -45,8 +45,8 @@ TEST(MagnifierEdits, DetailAreaResizesAboutItsCentreInsideTheImage)
     };
     for (const Case& c : cases) {
         const Markup mark = magnifier({QPointF(0.1, 0.1), QPointF(0.3, 0.3)}, c.detail);
-        const std::optional<Markup> edited = c.width ? MagnifierEdits::withDetailWidth(mark, c.side)
-                                                     : MagnifierEdits::withDetailHeight(mark, c.side);
+        const std::optional<Markup> edited =
+            c.width ? MagnifierEdits::withDetailWidth(mark, c.side) : MagnifierEdits::withDetailHeight(mark, c.side);
         ASSERT_TRUE(edited);
         expectRect(*edited->sourceRect, c.expected);
         EXPECT_EQ(edited->points, mark.points);

@@ -2,6 +2,7 @@
 
 #include "editor/color_well_view.h"
 #include "editor/magnifier_edits.h"
+#include "editor/popover_panel.h"
 #include "editor/scaled_slider_view.h"
 #include "editor/slider_value.h"
 
@@ -15,15 +16,7 @@ MagnifierControls::MagnifierControls(ValueBinding<Markup> mark, QWidget* parent)
 {
     setObjectName(QStringLiteral("magnifierControls"));
     setFixedWidth(310);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* title = new QLabel(QStringLiteral("Magnifier appearance"), this);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
-    column->addWidget(title);
+    QVBoxLayout* column = PopoverPanel::titledColumn(this, QStringLiteral("Magnifier appearance"));
 
     detailColor_ = new ColorWellView(QStringLiteral("Detail outline & connector"), true, this);
     detailColor_->setObjectName(QStringLiteral("detailColor"));

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -33,6 +35,19 @@ void PopoverPanel::popUp()
     raise();
     activateWindow();
     qApp->installEventFilter(this);
+}
+
+QVBoxLayout* PopoverPanel::titledColumn(QWidget* content, const QString& title)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    auto* headline = new QLabel(title, content);
+    QFont bold = headline->font();
+    bold.setBold(true);
+    headline->setFont(bold);
+    column->addWidget(headline);
+    return column;
 }
 
 void PopoverPanel::place()

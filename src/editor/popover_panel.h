@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QPointer>
 
+class QVBoxLayout;
+
 // A small floating panel attached below the button that opened it. It closes on Escape, on
 // a press anywhere outside it (windows it opened itself, such as a colour chooser, count as
 // inside) and when its button leaves the screen; it then reports `dismissed`.
@@ -15,6 +17,10 @@ public:
 
     // Shows the panel under its anchor, or keeps it where it is when already shown.
     void popUp();
+
+    // The layout of a panel's content: a headline, then one item under another, 14 points
+    // apart and 20 from the edges.
+    static QVBoxLayout* titledColumn(QWidget* content, const QString& title);
 
 signals:
     void dismissed();

@@ -102,15 +102,7 @@ void ShadowToolbarControls::buildPanel()
     panel_ = new PopoverPanel(settingsButton_);
     panel_->setObjectName(QStringLiteral("shadowSettingsPanel"));
     panel_->setFixedWidth(270);
-    auto* column = new QVBoxLayout(panel_);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
-
-    auto* title = new QLabel(QStringLiteral("Drop shadow"), panel_);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
-    column->addWidget(title);
+    QVBoxLayout* column = PopoverPanel::titledColumn(panel_, QStringLiteral("Drop shadow"));
 
     enabled_ = new QCheckBox(QStringLiteral("Enabled"), panel_);
     enabled_->setObjectName(QStringLiteral("shadowEnabled"));

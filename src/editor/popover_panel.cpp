@@ -87,16 +87,17 @@ bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)
         if (!owns(widget) && !(anchor_ && (widget == anchor_ || anchor_->isAncestorOf(widget))))
             hide();
     }
-    return QFrame::eventFilter(watched, event);
-}
-
-void PopoverPanel::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        hide();
-        return;
+    // Escape closes the panel wherever the keyboard focus is, except in a window the panel
+    // opened, which Escape closes first.
+    if (isVisible() && event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window == this || !owns(window)) {
+            hide();
+            return true;
+        }
     }
-    QFrame::keyPressEvent(event);
+    return QFrame::eventFilter(watched, event);
 }
 
 void PopoverPanel::hideEvent(QHideEvent* event)

@@ -159,8 +159,12 @@ TEST_F(ShadowControls, TheButtonTogglesThePanelWhichStartsClosed)
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(controls->showingSettings());
+    // Escape closes it wherever the keyboard is.
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
+    QTest::keyClick(controls.get(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(controls->showingSettings());
     EXPECT_TRUE(host.writes.isEmpty());
 }
 

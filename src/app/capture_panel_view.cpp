@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +38,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.fillPath(path, palette().color(QPalette::Base));
+        painter.fillPath(path, palette().color(QPalette::Window));
         QColor outline = palette().color(QPalette::PlaceholderText);
         outline.setAlphaF(outline.alphaF() * 0.5);
         painter.setPen(QPen(outline, 1));
@@ -84,9 +85,10 @@ CapturePanelView::CapturePanelView(AppModel& model, CapturePanel::Devices device
 
     auto* side = new SidePanel;
     side->setObjectName(QStringLiteral("sidePanel"));
-    side->setFixedWidth(275);
+    // The scroll bar of a tall tab gets a gutter of its own beside the content.
+    side->setFixedWidth(275 + side->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(1, 1, 1, 1);
+    sideLayout->setContentsMargins(1, 8, 3, 8);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -95,13 +97,15 @@ CapturePanelView::CapturePanelView(AppModel& model, CapturePanel::Devices device
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
     auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setContentsMargins(15, 15, 15, 15);
+    innerLayout->setContentsMargins(15, 8, 15, 8);
     screenshotOptions_ = new ScreenshotOptionsPanel(*panel_);
     recordingSettings_ = new RecordingSettingsPanel(*panel_);
     innerLayout->addWidget(screenshotOptions_);
     innerLayout->addWidget(recordingSettings_);
     innerLayout->addStretch();
     scroll->setWidget(inner);
+    // The scroll area paints its content by default; the panel's rounded ground shows through.
+    inner->setAutoFillBackground(false);
     sideLayout->addWidget(scroll);
     main->addWidget(side);
     page->addLayout(main, 1);
@@ -224,6 +228,7 @@ QWidget* CapturePanelView::footer()
     idleRow->addWidget(symbolLabel(QStringLiteral("system-lock-screen")));
     auto* privacy = SheetText::label(QStringLiteral("Private by default. Saved on your computer."), Style::caption, true);
     privacy->setObjectName(QStringLiteral("privacyNote"));
+    privacy->setWordWrap(false);
     idleRow->addWidget(privacy);
     idleRow->addStretch();
     footer_->addWidget(idle);

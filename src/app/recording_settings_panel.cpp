@@ -180,6 +180,8 @@ QWidget* RecordingSettingsPanel::cameraTab()
         details->addLayout(row);
     };
     layout_ = new QComboBox;
+    layout_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout_->setMinimumContentsLength(3);
     layout_->setObjectName(QStringLiteral("layoutPicker"));
     for (const CameraLayout layout : CameraLayout::allCases())
         layout_->addItem(layout.title(), layout.rawValue());
@@ -187,6 +189,8 @@ QWidget* RecordingSettingsPanel::cameraTab()
             [this](int index) { panel_.setRecordingLayout(layout_->itemData(index).toString()); });
     labelled(QStringLiteral("Starting layout"), layout_);
     corner_ = new QComboBox;
+    corner_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    corner_->setMinimumContentsLength(3);
     corner_->setObjectName(QStringLiteral("cornerPicker"));
     const char* corners[] = {"Top left", "Top right", "Bottom left", "Bottom right"};
     for (int corner = 0; corner < 4; ++corner)

@@ -36,23 +36,31 @@ public:
         setAccessibleDescription(QString::fromUtf8(row.description));
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
-    QSize sizeHint() const override
-    {
-        QFont caption = font();
-        caption.setPointSizeF(font().pointSizeF() * 0.85);
-        const int textWidth = width() > 0 ? width() - textLeft() - 10 - 30 : 160;
-        const QRect description = QFontMetrics(caption).boundingRect(
-            QRect(0, 0, qMax(80, textWidth), 1000), Qt::TextWordWrap, QString::fromUtf8(row_.description));
-        return {240, 10 + fontMetrics().height() + 5 + description.height() + 10};
-    }
+    QSize sizeHint() const override { return {240, heightForWidth(width() > 0 ? width() : 240)}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int) const override { return sizeHint().height(); }
+    int heightForWidth(int width) const override
+    {
+        const QRect description = QFontMetrics(captionFont()).boundingRect(
+            QRect(0, 0, qMax(80, width - textLeft() - markWidth), 1000), Qt::TextWordWrap,
+            QString::fromUtf8(row_.description));
+        return 10 + fontMetrics().height() + 5 + description.height() + 10;
+    }
 
 protected:
     static int textLeft() { return 10 + 24 + 12; }
+    // The mark and the space around it, at the trailing edge.
+    static constexpr int markWidth = 10 + 30;
+    QFont captionFont() const
+    {
+        QFont caption = font();
+        caption.setPointSizeF(font().pointSizeF() * 0.85);
+        return caption;
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -73,12 +81,10 @@ protected:
         title.setWeight(QFont::Medium);
         painter.setFont(title);
         painter.setPen(palette().color(QPalette::WindowText));
-        const int right = width() - 10 - 30;
+        const int right = width() - markWidth;
         const QRect titleRect(textLeft(), 10, right - textLeft(), QFontMetrics(title).height());
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, text());
-        QFont caption = font();
-        caption.setPointSizeF(font().pointSizeF() * 0.85);
-        painter.setFont(caption);
+        painter.setFont(captionFont());
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(QRect(textLeft(), titleRect.bottom() + 5, right - textLeft(), height()),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8(row_.description));

@@ -26,6 +26,8 @@ void SegmentedPickerView::addSegment(const QString& title, const QString& value,
     button->setCheckable(true);
     button->setProperty("segmentValue", value);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Segments share what the row has; a narrow row elides nothing but the padding.
+    button->setMinimumWidth(48);
     button->setStyle(other_);
     connect(button, &QToolButton::clicked, this, [this, value] {
         setValue(value);

@@ -77,6 +77,8 @@ protected:
         const QIcon icon = QIcon::fromTheme(QString::fromLatin1(row_.icon));
         if (!icon.isNull())
             icon.paint(&painter, QRect(10, 10, 24, 20));
+        else
+            drawSymbol(painter, QRectF(14, 11, 16, 18));
         QFont title = font();
         title.setWeight(QFont::Medium);
         painter.setFont(title);
@@ -105,6 +107,27 @@ protected:
     }
 
 private:
+    // Where the desktop has no icon theme: a pencil, a clipboard or a stack, in the text colour.
+    void drawSymbol(QPainter& painter, const QRectF& box) const
+    {
+        painter.save();
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        const QString value = QString::fromLatin1(row_.value);
+        if (value == QLatin1String("editor")) {
+            painter.drawPolygon(QPolygonF{box.bottomLeft() + QPointF(1, -1), box.bottomLeft() + QPointF(2, -5),
+                                          box.topRight() + QPointF(-4, 2), box.topRight() + QPointF(-1, 5),
+                                          box.bottomLeft() + QPointF(5, -2)});
+        } else if (value == QLatin1String("clipboard")) {
+            painter.drawRoundedRect(box.adjusted(1, 2, -1, 0), 2, 2);
+            painter.drawRoundedRect(QRectF(box.center().x() - 4, box.top(), 8, 4), 1, 1);
+        } else {
+            painter.drawRoundedRect(box.adjusted(4, 1, 0, -5), 2, 2);
+            painter.drawRoundedRect(box.adjusted(0, 5, -4, -1), 2, 2);
+        }
+        painter.restore();
+    }
+
     Destination row_;
 };
 

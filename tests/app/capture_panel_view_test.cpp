@@ -1,6 +1,7 @@
 // The capture page as the user sees it: its regions following the settings and the model,
 // and pictures of both modes in a light and a dark palette, checked by eye.
 #include "app/camera_effects_help_view.h"
+#include "app/capture_area_view.h"
 #include "app/capture_panel_view.h"
 #include "app/recording_settings_panel.h"
 #include "app/screenshot_options_panel.h"
@@ -375,6 +376,32 @@ TEST(ClickEffectsControls, ShowsTheDetailsOnlyWhenOnAndTellsOfFinishedEdits)
     EXPECT_EQ(changed, 2) << "a drag ends at the release";
     for (const auto& [size, text] : {std::pair{0.999, "99%"}, {2.0, "200%"}, {0.5, "50%"}, {1.5, "150%"}})
         EXPECT_EQ(ClickEffectsControls::percentage(size), text);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CapturePanelViewTest, ANarrowPageMovesTheStartButtonBelowTheCard)
+{
+    auto view = makeView();
+    auto* area = view->findChild<CaptureAreaView*>();
+    ASSERT_NE(area, nullptr);
+    QWidget* card = child(*view, "captureAreaCard");
+    QWidget* start = child(*view, "startCapture");
+    picture(*view);
+    EXPECT_FALSE(area->narrow());
+    EXPECT_LT(start->mapTo(view.get(), QPoint()).y(), card->mapTo(view.get(), QPoint()).y() + card->height())
+        << "beside the card";
+
+    view->resize(660, 740);
+    picture(*view);
+    EXPECT_TRUE(area->narrow());
+    const QRect cardBox(card->mapTo(view.get(), QPoint()), card->size());
+    const QRect startBox(start->mapTo(view.get(), QPoint()), start->size());
+    EXPECT_GE(startBox.top(), cardBox.bottom()) << "below the card";
+    EXPECT_NEAR(startBox.right(), cardBox.right(), 1) << "at its trailing edge";
+    EXPECT_GE(card->width(), CaptureAreaView::cardMinimumWidth);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/app_model.h"
 #include "app/capture_panel.h"
 #include "app/segmented_picker_view.h"
+#include "app/tint_panel.h"
 #include "model/capture_format.h"
 #include "recognition/sheet_text.h"
 
@@ -10,34 +11,13 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QToolButton>
-
-namespace {
-
-// The card's ground: the quaternary colour at 20 % in a rounded rectangle.
-class Card : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::PlaceholderText);
-        fill.setAlphaF(fill.alphaF() * 0.5 * 0.2);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(path, fill);
-    }
-};
-
-} // namespace
 
 CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget* parent)
     : QWidget(parent), panel_(panel), startRow_(startRow)
 {
-    card_ = new Card;
+    card_ = new TintPanel(14);
     card_->setObjectName(QStringLiteral("captureAreaCard"));
     card_->setMinimumWidth(cardMinimumWidth);
     auto* column = new QVBoxLayout(card_);

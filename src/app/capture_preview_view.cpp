@@ -2,6 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/capture_panel.h"
+#include "app/tint_panel.h"
 #include "capture/recording_layout_preview_view.h"
 #include "model/camera_layout.h"
 #include "recognition/sheet_text.h"
@@ -15,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor quaternary(const QPalette& palette, qreal opacity)
-{
-    QColor color = palette.color(QPalette::PlaceholderText);
-    color.setAlphaF(color.alphaF() * 0.5 * opacity);
-    return color;
-}
 
 // Keeps one child at the largest size of the given width over height that fits.
 class AspectBox : public QWidget {
@@ -72,19 +66,6 @@ protected:
 
 private:
     QImage image_;
-};
-
-// A rounded panel in the quaternary colour at 20 %.
-class TintedPanel : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        painter.fillPath(path, quaternary(palette(), 0.2));
-    }
 };
 
 // The card naming the target: a pale gradient, a symbol, a title and a subtitle.
@@ -205,7 +186,7 @@ CapturePreviewView::CapturePreviewView(CapturePanel& panel, QWidget* parent) : Q
     liveColumn->addWidget(liveCaption_);
     stack_->addWidget(live_);
 
-    latest_ = new TintedPanel;
+    latest_ = new TintPanel(16);
     latest_->setObjectName(QStringLiteral("latestScreenshot"));
     auto* latestColumn = new QVBoxLayout(latest_);
     latestColumn->setContentsMargins(14, 14, 14, 14);

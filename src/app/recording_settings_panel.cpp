@@ -272,14 +272,6 @@ void RecordingSettingsPanel::showEffectsHelp()
     effectsPopup_->show();
 }
 
-QString RecordingSettingsPanel::overlayPercentage(double size)
-{
-    const double percent = size * 100;
-    if (!std::isfinite(percent) || std::abs(percent) > 1e15)
-        return QString();
-    return QString::number(qint64(std::trunc(percent))) + u'%';
-}
-
 void RecordingSettingsPanel::refreshDevices()
 {
     {
@@ -328,7 +320,7 @@ void RecordingSettingsPanel::refresh()
     choose(corner_, panel_.recordingCorner());
     overlaySize_->setVisible(panel_.showsOverlaySize());
     const double size = panel_.effectiveCameraSize();
-    overlayFigure_->setText(overlayPercentage(size));
+    overlayFigure_->setText(ClickEffectsControls::percentage(size));
     if (std::isfinite(size)) {
         const QSignalBlocker blockSlider(overlaySlider_);
         overlaySlider_->setValue(int(std::lround(size * sliderScale)));

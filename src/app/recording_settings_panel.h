@@ -26,9 +26,6 @@ public:
     // The camera effects help, open beside its button.
     QFrame* effectsPopup() const { return effectsPopup_; }
 
-    // The percentage of an overlay size, truncated; a size that is no finite number shows none.
-    static QString overlayPercentage(double size);
-
 private:
     QWidget* audioTab();
     QWidget* cameraTab();

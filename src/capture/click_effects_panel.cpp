@@ -96,7 +96,7 @@ QString ClickEffectsControls::percentage(double size)
 {
     const double percent = size * 100;
     if (!std::isfinite(percent) || std::abs(percent) > 1e15)
-        return QStringLiteral("—");
+        return QString();
     return QString::number(qint64(std::trunc(percent))) + u'%';
 }
 

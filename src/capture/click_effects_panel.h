@@ -25,7 +25,7 @@ public:
     // Shows the value `read` gives now; `changed` follows when enabled, style or colour moved.
     void refresh();
 
-    // "Size" and its figure: the size as a whole percentage, truncated.
+    // A size factor as a whole percentage, truncated; nothing for a size that is no finite number.
     static QString percentage(double size);
 
 private:

@@ -183,7 +183,7 @@ TEST_F(CapturePanelViewTest, TheOverlaySizeRowFollowsTheLayoutAndTheFormat)
     child<QPushButton>(*view, "useFormatSize")->click();
     EXPECT_EQ(defaults.real("recordingCameraSize"), 0.0);
     EXPECT_EQ(figure->text(), "35%");
-    EXPECT_EQ(RecordingSettingsPanel::overlayPercentage(std::nan("")), "");
+    EXPECT_EQ(ClickEffectsControls::percentage(std::nan("")), "");
 }
 
 TEST_F(CapturePanelViewTest, TheCardShowsOnlyWhatTheTargetNeeds)

@@ -107,8 +107,8 @@ ClickEffects CapturePanel::clickEffects() const
     const Defaults& defaults = model_.defaults();
     ClickEffects effects;
     effects.enabled = boolSetting(defaults, SettingsKeys::clickEffectsEnabled, false);
-    effects.style = ClickStyle::fromRawValue(stringSetting(defaults, SettingsKeys::clickEffectsStyle, {}))
-                        .value_or(ClickStyle::ripple);
+    effects.style =
+        ClickStyle::fromRawValue(stringSetting(defaults, SettingsKeys::clickEffectsStyle, {})).value_or(ClickStyle::ripple);
     effects.color = stringSetting(defaults, SettingsKeys::clickEffectsColor, QStringLiteral("6545EE"));
     effects.size = realSetting(defaults, SettingsKeys::clickEffectsSize, 1.0);
     return effects;

@@ -111,8 +111,8 @@ CapturePanelView::CapturePanelView(AppModel& model, CapturePanel::Devices device
     page->addLayout(main, 1);
     page->addWidget(footer());
 
-    for (auto signal : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged,
-                        &AppModel::scrollCountChanged})
+    for (auto signal :
+         {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::scrollCountChanged})
         connect(&model, signal, this, &CapturePanelView::refresh);
     connect(panel_, &CapturePanel::changed, this, &CapturePanelView::refresh);
     refresh();
@@ -267,7 +267,8 @@ void CapturePanelView::showGuideOptions()
     guideIntelligence_->setEnabled(!note);
     guideIntelligence_->setToolTip(note.value_or(QStringLiteral("Review every draft before sharing.")));
     guidePopup_->adjustSize();
-    guidePopup_->move(stepGuide_->mapToGlobal(QPoint(stepGuide_->width() - guidePopup_->width(), stepGuide_->height() + 4)));
+    guidePopup_->move(
+        stepGuide_->mapToGlobal(QPoint(stepGuide_->width() - guidePopup_->width(), stepGuide_->height() + 4)));
     guidePopup_->show();
 }
 

@@ -253,12 +253,12 @@ void CapturePreviewView::refresh()
     case CapturePanel::Preview::targetCard: {
         const bool video = panel_.mode() == QLatin1String("video");
         const QString target = panel_.target();
-        const QString title = target == QLatin1String("region")   ? QStringLiteral("Your next great capture starts here")
+        const QString title = target == QLatin1String("region") ? QStringLiteral("Your next great capture starts here")
                               : target == QLatin1String("window") ? QStringLiteral("One window. All the focus.")
                                                                   : QStringLiteral("The full picture.");
         static_cast<TargetCard*>(card_)->setContent(video, title,
-                                              video ? QStringLiteral("Screen + optional camera and audio")
-                                                    : QStringLiteral("Select exactly what matters."));
+                                                    video ? QStringLiteral("Screen + optional camera and audio")
+                                                          : QStringLiteral("Select exactly what matters."));
         stack_->setCurrentWidget(card_);
         break;
     }

@@ -252,9 +252,9 @@ int runKelvoran(int argc, char** argv)
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };
-    window.setPage(QStringLiteral("capture"),
-                   new CapturePanelView(model, panelDevices, presets,
-                                        [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); }));
+    window.setPage(QStringLiteral("capture"), new CapturePanelView(model, panelDevices, presets, [&languageModel] {
+                       return IntelligenceTools::availabilityMessage(languageModel);
+                   }));
     window.setPage(QStringLiteral("guides"),
                    placeholderPage(QStringLiteral("Step guides"),
                                    QStringLiteral("Step guides are not available in this version yet.")));

@@ -88,12 +88,12 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
     guide_->setObjectName(QStringLiteral("createStepGuide"));
     connect(guide_, &QCheckBox::toggled, &model, &AppModel::setVideoGuideEnabled);
     page->addWidget(guide_);
-    page->addWidget(SheetText::label(
-        QStringLiteral("Each click captures a screenshot and an editable step while you record."), Style::caption,
-        true));
-    typingNote_ = SheetText::label(
-        QStringLiteral("Typing actions are included. Password values and raw keystrokes are not stored."),
-        Style::caption, true);
+    page->addWidget(
+        SheetText::label(QStringLiteral("Each click captures a screenshot and an editable step while you record."),
+                         Style::caption, true));
+    typingNote_ =
+        SheetText::label(QStringLiteral("Typing actions are included. Password values and raw keystrokes are not stored."),
+                         Style::caption, true);
     typingNote_->setObjectName(QStringLiteral("typingNote"));
     page->addWidget(typingNote_);
     problem_ = SheetText::label({}, Style::caption, false);
@@ -107,8 +107,8 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
 
     connect(&panel_, &CapturePanel::changed, this, &RecordingSettingsPanel::refresh);
     connect(&panel_, &CapturePanel::devicesChanged, this, &RecordingSettingsPanel::refreshDevices);
-    for (auto signal : {&AppModel::videoGuideEnabledChanged, &AppModel::previewProblemChanged,
-                        &AppModel::cameraPreviewChanged})
+    for (auto signal :
+         {&AppModel::videoGuideEnabledChanged, &AppModel::previewProblemChanged, &AppModel::cameraPreviewChanged})
         connect(&model, signal, this, &RecordingSettingsPanel::refresh);
     connect(&model, &AppModel::microphoneLevelChanged, this, &RecordingSettingsPanel::refreshLevel);
     refreshDevices();
@@ -140,15 +140,15 @@ QWidget* RecordingSettingsPanel::audioTab()
     auto* modes = new QPushButton(QStringLiteral("Microphone modes…"));
     modes->setEnabled(false);
     details->addWidget(modes, 0, Qt::AlignLeft);
-    details->addWidget(SheetText::label(
-        QStringLiteral("Microphone modes such as Voice Isolation are not available on Linux."), Style::caption, true));
+    details->addWidget(
+        SheetText::label(QStringLiteral("Microphone modes such as Voice Isolation are not available on Linux."),
+                         Style::caption, true));
     rows->addWidget(microphoneDetails_);
     rows->addWidget(divider());
     systemAudio_ = toggle(QStringLiteral("Computer audio"), QStringLiteral("audio-speakers"));
     connect(systemAudio_, &QCheckBox::toggled, &panel_, &CapturePanel::setSystemAudio);
     rows->addWidget(systemAudio_);
-    rows->addWidget(
-        SheetText::label(QStringLiteral("Audio from other apps on your computer."), Style::caption, true));
+    rows->addWidget(SheetText::label(QStringLiteral("Audio from other apps on your computer."), Style::caption, true));
     return tab;
 }
 
@@ -247,9 +247,9 @@ QWidget* RecordingSettingsPanel::clicksTab()
     auto* tab = new QWidget;
     QVBoxLayout* rows = column(tab);
     rows->addWidget(SheetText::label(QStringLiteral("Mouse clicks"), Style::headline, false));
-    clickControls_ = new ClickEffectsControls([this] { return panel_.clickEffects(); },
-                                              [this](const ClickEffects& effects) { panel_.setClickEffects(effects); },
-                                              {});
+    clickControls_ =
+        new ClickEffectsControls([this] { return panel_.clickEffects(); },
+                                 [this](const ClickEffects& effects) { panel_.setClickEffects(effects); }, {});
     rows->addWidget(clickControls_);
     rows->addWidget(SheetText::label(QStringLiteral("Click positions and timing are saved locally while recording, so "
                                                     "effects can be changed in the editor. No keystrokes are "

@@ -45,9 +45,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const QRect description = QFontMetrics(captionFont()).boundingRect(
-            QRect(0, 0, qMax(80, width - textLeft() - markWidth), 1000), Qt::TextWordWrap,
-            QString::fromUtf8(row_.description));
+        const QRect description = QFontMetrics(captionFont())
+                                      .boundingRect(QRect(0, 0, qMax(80, width - textLeft() - markWidth), 1000),
+                                                    Qt::TextWordWrap, QString::fromUtf8(row_.description));
         return 10 + fontMetrics().height() + 5 + description.height() + 10;
     }
 
@@ -156,8 +156,9 @@ ScreenshotOptionsPanel::ScreenshotOptionsPanel(CapturePanel& panel, QWidget* par
     scrolling_->setObjectName(QStringLiteral("scrollingScreenshot"));
     connect(scrolling_, &QPushButton::clicked, &panel_, &CapturePanel::startScrolling);
     column->addWidget(scrolling_, 0, Qt::AlignLeft);
-    column->addWidget(SheetText::label(
-        QStringLiteral("Add overlapping frames as you scroll. Kelvoran stitches them together."), Style::caption, true));
+    column->addWidget(
+        SheetText::label(QStringLiteral("Add overlapping frames as you scroll. Kelvoran stitches them together."),
+                         Style::caption, true));
 
     AppModel& model = panel_.model();
     for (auto signal : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::scrollCountChanged})

@@ -27,7 +27,8 @@ protected:
     {
         QMap<QString, QString> values;
         for (const SettingsKeys::Entry& entry : SettingsKeys::table())
-            values.insert(entry.key, defaults.contains(entry.key) ? defaults.string(entry.key) : QStringLiteral("<absent>"));
+            values.insert(entry.key,
+                          defaults.contains(entry.key) ? defaults.string(entry.key) : QStringLiteral("<absent>"));
         return values;
     }
 
@@ -77,8 +78,8 @@ TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)
 
     const QMap<QString, QString> after = stored();
     const QMap<QString, QString> written = {
-        {"captureFormat", "portrait"},   {"cameraEnabled", "true"},        {"microphoneEnabled", "false"},
-        {"systemAudio", "true"},         {"recordingLayout", "split"},     {"clickEffectsEnabled", "true"},
+        {"captureFormat", "portrait"},   {"cameraEnabled", "true"},       {"microphoneEnabled", "false"},
+        {"systemAudio", "true"},         {"recordingLayout", "split"},    {"clickEffectsEnabled", "true"},
         {"recordingCorner", "1"},        {"recordingCameraSize", "0.42"}, {"clickEffectsStyle", "pulse"},
         {"clickEffectsColor", "FF654F"}, {"clickEffectsSize", "1.5"},
     };
@@ -178,8 +179,8 @@ TEST_F(CapturePanelTest, TheOverlaySizeFollowsTheFormatUntilOneIsStored)
         double stored;
         double effective;
     } cases[] = {
-        {"free", 0, 0.35},      {"portrait", 0, 0.6}, {"social", 0, 0.6},  {"landscape", 0, 0.35},
-        {"square", 0, 0.35},    {"nonsense", 0, 0.35}, {"portrait", 0.5, 0.5}, {"free", -1, 0.35},
+        {"free", 0, 0.35},   {"portrait", 0, 0.6},  {"social", 0, 0.6},     {"landscape", 0, 0.35},
+        {"square", 0, 0.35}, {"nonsense", 0, 0.35}, {"portrait", 0.5, 0.5}, {"free", -1, 0.35},
     };
     for (const auto& c : cases) {
         defaults.setString("captureFormat", c.format);
@@ -202,7 +203,7 @@ TEST_F(CapturePanelTest, ShapeAndOverlaySizeShowOnlyWhereTheyApply)
         const char* mode;
         bool shape;
     } shapes[] = {
-        {"region", "screenshot", true}, {"region", "video", true},    {"display", "screenshot", false},
+        {"region", "screenshot", true}, {"region", "video", true},       {"display", "screenshot", false},
         {"display", "video", false},    {"window", "screenshot", false}, {"window", "video", true},
     };
     for (const auto& c : shapes) {

@@ -116,8 +116,8 @@ TEST_F(CapturePanelViewTest, BothModesInALightAndADarkPalette)
             const char* names[] = {"screenshot", "video"};
             const QImage* shots[] = {&screenshot, &video};
             for (int i = 0; i < 2; ++i) {
-                const QString name = QStringLiteral("capture-panel-%1-%2")
-                                         .arg(QString::fromLatin1(names[i]), dark ? "dark" : "light");
+                const QString name =
+                    QStringLiteral("capture-panel-%1-%2").arg(QString::fromLatin1(names[i]), dark ? "dark" : "light");
                 if (!keep.isEmpty())
                     shots[i]->save(QString::fromUtf8(keep) + "/" + name + ".png");
                 GoldenImage::expectMatches(*shots[i], "app/" + name);

@@ -335,6 +335,8 @@ bool CapturePanel::idlePreviewWanted() const
 void CapturePanel::shown()
 {
     shown_ = true;
+    // Other writers (a kelvoran: link, the tray) may have changed the settings meanwhile.
+    emit changed();
     refreshDevices();
     previewKey_ = previewKey();
     model_.restartIdlePreview(idlePreviewWanted());

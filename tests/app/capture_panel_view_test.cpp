@@ -210,6 +210,13 @@ TEST_F(CapturePanelViewTest, TheCardShowsOnlyWhatTheTargetNeeds)
         EXPECT_EQ(shape->isVisibleTo(view.get()), c.shape) << c.target << " " << c.mode;
     }
     EXPECT_EQ(static_cast<QComboBox*>(window)->currentText(), "Choose a window");
+
+    // Another writer changed the target while the page was away: shown again, it follows.
+    view->hide();
+    defaults.setString("captureTarget", "region");
+    view->show();
+    EXPECT_EQ(area->value(), "region");
+    EXPECT_TRUE(shape->isVisibleTo(view.get()));
 }
 
 TEST_F(CapturePanelViewTest, DestinationRowsMarkTheStoredChoice)

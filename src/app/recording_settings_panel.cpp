@@ -171,12 +171,14 @@ QWidget* RecordingSettingsPanel::cameraTab()
             [this](int index) { panel_.setCameraDevice(cameraPicker_->itemData(index).toString()); });
     details->addWidget(cameraPicker_);
 
+    // The title above its picker: side by side, the narrow panel cuts the choice's text.
     auto labelled = [details](const QString& title, QComboBox* picker) {
-        auto* row = new QHBoxLayout;
+        auto* row = new QVBoxLayout;
+        row->setSpacing(2);
         auto* label = new QLabel(title);
         label->setBuddy(picker);
         row->addWidget(label);
-        row->addWidget(picker, 1);
+        row->addWidget(picker);
         details->addLayout(row);
     };
     layout_ = new QComboBox;

@@ -8,6 +8,7 @@
 #include "app/instance_channel.h"
 #include "app/instance_hand_over.h"
 #include "app/launch_request.h"
+#include "app/capture_panel_view.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
@@ -24,6 +25,7 @@
 #include "capture/capture_service.h"
 #include "capture/permission_checklist.h"
 #include "capture/pinned_screenshot.h"
+#include "capture/recording_presets.h"
 #include "capture/recorder.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/capture_text_index.h"
@@ -203,6 +205,7 @@ int runKelvoran(int argc, char** argv)
     Hotkeys hotkeys(&model, grabber, defaults);
     QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
+    RecordingPresets presets(defaults);
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
@@ -210,9 +213,12 @@ int runKelvoran(int argc, char** argv)
     ContentState& content =
         bindMainWindow(model, window,
                        EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
-    window.setPage(QStringLiteral("capture"),
-                   placeholderPage(QStringLiteral("New capture"),
-                                   QStringLiteral("Take a screenshot from the tray menu or with its hot key.")));
+    CapturePanel::Devices panelDevices;
+    panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
+    panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };
+    window.setPage(QStringLiteral("capture"), new CapturePanelView(model, panelDevices, presets, [&languageModel] {
+                       return IntelligenceTools::availabilityMessage(languageModel);
+                   }));
     window.setPage(QStringLiteral("guides"),
                    placeholderPage(QStringLiteral("Step guides"),
                                    QStringLiteral("Step guides are not available in this version yet.")));

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -65,8 +66,17 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
     tabs_.insert(2, new StreamDeckSettingsView);
     tabs_.insert(4, services.checklist ? static_cast<QWidget*>(new PermissionChecklistView(*services.checklist))
                                        : new QWidget);
-    for (QWidget* tab : std::as_const(tabs_))
-        stack_->addWidget(tab);
+    // The sheet has a fixed size; a tab taller than it scrolls instead of being squeezed.
+    for (QWidget* tab : std::as_const(tabs_)) {
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(tab);
+        scroll->viewport()->setAutoFillBackground(false);
+        tab->setAutoFillBackground(false);
+        stack_->addWidget(scroll);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,8 +96,8 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
 
 QWidget* SettingsView::shownContent() const
 {
-    QWidget* shown = stack_->currentWidget();
-    return shown == empty_ ? nullptr : shown;
+    auto* shown = qobject_cast<QScrollArea*>(stack_->currentWidget());
+    return shown ? shown->widget() : nullptr;
 }
 
 void SettingsView::showSection()
@@ -103,7 +113,7 @@ void SettingsView::showSection()
         picker_->setCurrentIndex(index);
     }
     QWidget* tab = tabs_.value(section);
-    stack_->setCurrentWidget(tab ? tab : empty_);
+    stack_->setCurrentWidget(tab ? tab->parentWidget()->parentWidget() : empty_); // the tab's scroll area
     if (section == 4)
         viewedPermissions_ = true;
 }

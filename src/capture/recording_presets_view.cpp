@@ -16,6 +16,8 @@ RecordingPresetsView::RecordingPresetsView(RecordingPresets& presets, Current cu
     button_ = new QToolButton;
     button_->setText(QStringLiteral("Recording presets"));
     button_->setPopupMode(QToolButton::InstantPopup);
+    // The style draws the menu arrow over the text unless the button leaves room for it.
+    button_->setStyleSheet(QStringLiteral("QToolButton { padding-right: 14px; }"));
     menu_ = new QMenu(button_);
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &RecordingPresetsView::rebuildMenu);

@@ -2,6 +2,7 @@
 
 #include "editor/editor_action_style.h"
 #include "editor/screenshot_editor.h"
+#include "editor/tool_options_bar_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,6 +66,8 @@ AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWi
     column->addWidget(textRow_);
     blurRow_ = makeBlurRow();
     column->addWidget(blurRow_);
+    options_ = new ToolOptionsBar(editor_, this);
+    column->addWidget(options_);
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("toolHint"));
     hint_->setForegroundRole(QPalette::PlaceholderText);
@@ -207,6 +210,7 @@ void AnnotationInspectorPanel::refresh()
         angleField_->setText(QLocale().toString(selected->rotation.value_or(0), 'g', 6));
 
     blurRow_->setVisible(tool == MarkupTool::blur);
+    options_->setVisible(tool != MarkupTool::redact && tool != MarkupTool::blur);
     const double strength = editor_.shownBlurStrength();
     {
         const QSignalBlocker quiet(blur_);

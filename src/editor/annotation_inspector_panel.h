@@ -9,9 +9,11 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class ScreenshotEditor;
+class ToolOptionsBar;
 
 // The tool options under the palette: the text row (wording, font, bold, size, angle) or the
-// blur row of the tool in use or of the selected annotation, and a one-line hint. Every
+// blur row of the tool in use or of the selected annotation, the bar of look controls and a
+// one-line hint. Every
 // control writes through the editor, which merges quick successive edits into one undo step.
 class AnnotationInspectorPanel final : public QWidget {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     // The font choices, in the order they are offered.
     static QStringList fontNames();
+
+    ToolOptionsBar& optionsBar() const { return *options_; }
 
 private:
     QWidget* makeTextRow();
@@ -43,5 +47,6 @@ private:
     QWidget* blurRow_;
     QSlider* blur_;
     QLabel* blurValue_;
+    ToolOptionsBar* options_;
     QLabel* hint_;
 };

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include "model/markup_tool.h"
+
 struct Markup;
 class QPainter;
 
@@ -43,6 +45,9 @@ struct LensPicture {
 LensPicture lensPicture(const QImage& base, const QList<Markup>& marks);
 // Draws one annotation as above, a lens enlarging `lenses`.
 void draw(QPainter& painter, const Markup& mark, const LensPicture& lenses, const QRectF& r);
+
+// Whether a drop shadow is drawn for annotations of the tool (the others ignore the setting).
+bool castsShadow(MarkupTool tool);
 
 // Hit-testing and selection region of an annotation, in the coordinates of `r`.
 QRectF bounds(const Markup& mark, const QRectF& r);

@@ -82,21 +82,6 @@ using namespace MarkupRenderer::detail;
 
 namespace {
 
-bool castsShadow(MarkupTool tool)
-{
-    switch (tool) {
-    case MarkupTool::text:
-    case MarkupTool::rectangle:
-    case MarkupTool::ellipse:
-    case MarkupTool::arrow:
-    case MarkupTool::pen:
-    case MarkupTool::number:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QPen roundPen(const Geometry& g)
 {
     return QPen(g.color, g.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -382,6 +367,21 @@ QRectF reach(const Markup& mark, const QRectF& r)
 } // namespace MarkupRenderer::detail
 
 namespace MarkupRenderer {
+
+bool castsShadow(MarkupTool tool)
+{
+    switch (tool) {
+    case MarkupTool::text:
+    case MarkupTool::rectangle:
+    case MarkupTool::ellipse:
+    case MarkupTool::arrow:
+    case MarkupTool::pen:
+    case MarkupTool::number:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void draw(QPainter& painter, const Markup& mark, const QImage* magnifierSource, const QRectF& r)
 {

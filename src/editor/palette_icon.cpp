@@ -119,6 +119,18 @@ Draw drawing(const QString& name)
             p.drawEllipse(QPointF(10, 10), 2.6, 2.6);
             p.drawLine(QPointF(3.5, 3.5), QPointF(16.5, 16.5));
         };
+    if (name == QLatin1String("slider.horizontal.3"))
+        return [](QPainter& p) {
+            // Three tracks, each with its knob at another place.
+            const double knobs[] = {12.5, 6.5, 10.5};
+            for (int i = 0; i < 3; ++i) {
+                const double y = 4.5 + i * 5.5;
+                p.drawLine(QPointF(2.5, y), QPointF(17.5, y));
+                p.setBrush(Qt::black);
+                p.drawEllipse(QPointF(knobs[i], y), 2.2, 2.2);
+                p.setBrush(Qt::NoBrush);
+            }
+        };
     if (name == QLatin1String("trash"))
         return [](QPainter& p) {
             p.drawLine(QPointF(3, 5), QPointF(17, 5));

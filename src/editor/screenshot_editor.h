@@ -170,6 +170,24 @@ public:
     void editFontSize(double pixels);
     void editBlurStrength(double strength);
 
+    // The tool options bar. Each control shows the selected annotation's value, else the
+    // default for new annotations; an edit changes that default and the selected annotation.
+    QString shownColor() const;
+    void editColor(const QString& hex);
+    double shownWidth() const;
+    void editWidth(double width);
+    QString shownMarkerShape() const;
+    void editMarkerShape(const QString& shape);
+    double shownMagnification() const;
+    void editMagnification(double magnification);
+    void editBackground(const QString& hex);
+    // The magnifier appearance popover, offered only for a selected magnifier.
+    bool showingMagnifierSettings() const { return showingMagnifierSettings_; }
+    void setShowingMagnifierSettings(bool showing);
+    bool canEditMagnifierAppearance() const;
+    // Replaces the selected annotation with an edited copy of it.
+    void editSelectedMarkup(const Markup& edited);
+
     // Writes into the selected annotation; quick successive edits merge into one undo step.
     // Without a selected annotation they change nothing.
     void setSelectedText(const QString& text);
@@ -206,6 +224,7 @@ private:
     void afterHistoryStep();
     // Pushes an undo step unless the previous inspector edit was within the merge window.
     void mergeEdit(const std::function<void()>& change);
+    void applyToSelection(const std::function<void()>& write);
     std::optional<QString> saveTarget(bool asNew, const QString& fileName);
     // The reader for an analysis about to start, marked as running; nothing (and `failure`
     // told) when there is no reader.
@@ -253,4 +272,5 @@ private:
     std::optional<QImage> simplifyImage_;
     QList<SimplifyRegion> simplifyRegions_;
     Task<> analysis_;
+    bool showingMagnifierSettings_ = false;
 };

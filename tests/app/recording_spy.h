@@ -12,7 +12,7 @@ struct RecordingSpy : RecordingActions {
     void togglePause() override { calls.append("pause"); }
     void switchLayout(CameraLayout layout) override { calls.append("layout " + layout.rawValue()); }
     void cancelRecordingSetup() override { calls.append("cancel"); }
-    void restartIdlePreview(bool) override { calls.append("preview"); }
+    void restartIdlePreview(bool active) override { calls.append(active ? "preview on" : "preview off"); }
     void startVideoGuide() override { calls.append("video guide"); }
     QStringList calls;
 };

@@ -12,9 +12,12 @@
 #include "app/shortcuts_settings_view.h"
 #include "app/stream_deck_settings_view.h"
 #include "app_model_fixture.h"
+#include "support/fake_access_probes.h"
 #include "support/fake_global_hotkeys.h"
+#include "support/event_wait.h"
 
 #include "capture/capture_permission.h"
+#include "capture/permission_checklist.h"
 #include "model/kelv_error.h"
 
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 
 namespace {
@@ -82,6 +86,30 @@ TEST_F(SettingsSheet, OnlyAClosingAfterThePermissionsTabMarksTheChecklistReviewe
     view = open();
     view->dismiss();
     EXPECT_FALSE(defaults.contains(key));
+}
+
+TEST_F(SettingsSheet, ATabTallerThanTheSheetScrollsInsteadOfSqueezingItsRows)
+{
+    FakeAccessProbes probes;
+    PermissionChecklist checklist(probes);
+    model->setSettingsSection(4);
+    SettingsView::Services services;
+    services.checklist = &checklist;
+    auto view = open(services);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    spin(50);
+    QWidget* content = view->shownContent();
+    ASSERT_EQ(content, view->tab(4));
+    auto* scroll = qobject_cast<QScrollArea*>(content->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(content->height(), scroll->viewport()->height()) << "the checklist is taller than the fixed sheet";
+    for (const QLabel* label : content->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const int wanted = label->wordWrap() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+        EXPECT_GE(label->height(), wanted) << label->text().toStdString();
+    }
 }
 
 TEST_F(SettingsSheet, CheckingInterruptedRecordingsSwapsTheSheetForRecovery)

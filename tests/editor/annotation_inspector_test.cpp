@@ -124,6 +124,19 @@ TEST_F(Inspector, TheSizeSliderShowsAndStoresSizesAsFractionsOfTheImageWidth)
     EXPECT_EQ(control<QLabel>("sizeValue")->text(), "80 px");
 }
 
+TEST_F(Inspector, ATextWithoutASizeOfItsOwnShowsTheEditorsAndTakesTheFirstChange)
+{
+    editor->selectTool(MarkupTool::text);
+    Markup plain(MarkupTool::text, {QPointF(0.1, 0.1), QPointF(0.4, 0.2)}, QStringLiteral("Note"),
+                 QStringLiteral("FF654F"));
+    editor->addMarkup(plain); // no fontSize
+    EXPECT_EQ(control<QLabel>("sizeValue")->text(), "36 px");
+    EXPECT_EQ(control<QSlider>("size")->value(), 36 * AnnotationInspectorPanel::sizeScale);
+    control<QSlider>("size")->setValue(120 * AnnotationInspectorPanel::sizeScale);
+    EXPECT_DOUBLE_EQ(*editor->selectedMarkup()->fontSize, 0.12); // of the 1000-pixel width
+    EXPECT_DOUBLE_EQ(editor->fontSize(), 120);
+}
+
 TEST_F(Inspector, ADragIsOneUndoStepAndAPauseStartsAnother)
 {
     editor->selectTool(MarkupTool::text);

@@ -1,0 +1,128 @@
+#include "capture/click_effects_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct ColorRow {
+    const char* label;
+    const char* value;
+};
+constexpr ColorRow colors[] = {{"Purple", "6545EE"}, {"Coral", "FF654F"}, {"Yellow", "FFCC32"}, {"White", "FFFFFF"}};
+
+// The slider works in hundredths of the size factor.
+constexpr int sliderScale = 100;
+
+} // namespace
+
+ClickEffectsControls::ClickEffectsControls(Read read, Write write, std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), read_(std::move(read)), write_(std::move(write)), changed_(std::move(changed))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    enabled_ = new QCheckBox(QStringLiteral("Show mouse clicks"));
+    column->addWidget(enabled_);
+
+    details_ = new QWidget;
+    auto* rows = new QVBoxLayout(details_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    auto pickerRow = [rows](const QString& title, QComboBox* picker) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(title);
+        label->setBuddy(picker);
+        row->addWidget(label);
+        row->addWidget(picker, 1);
+        rows->addLayout(row);
+    };
+    style_ = new QComboBox;
+    style_->setAccessibleName(QStringLiteral("Appearance"));
+    for (const ClickStyle style : ClickStyle::allCases())
+        style_->addItem(style.title(), style.rawValue());
+    pickerRow(QStringLiteral("Appearance"), style_);
+    color_ = new QComboBox;
+    color_->setAccessibleName(QStringLiteral("Color"));
+    for (const ColorRow& row : colors)
+        color_->addItem(QString::fromLatin1(row.label), QString::fromLatin1(row.value));
+    pickerRow(QStringLiteral("Color"), color_);
+
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(new QLabel(QStringLiteral("Size")));
+    sizeRow->addStretch();
+    size_ = new QLabel;
+    size_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    sizeRow->addWidget(size_);
+    rows->addLayout(sizeRow);
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setRange(int(0.5 * sliderScale), int(2.0 * sliderScale));
+    slider_->setAccessibleName(QStringLiteral("Click effect size"));
+    rows->addWidget(slider_);
+    column->addWidget(details_);
+
+    connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { edit([on](ClickEffects& e) { e.enabled = on; }); });
+    connect(style_, &QComboBox::activated, this, [this](int index) {
+        const auto style = ClickStyle::fromRawValue(style_->itemData(index).toString());
+        edit([style](ClickEffects& e) { e.style = style.value_or(ClickStyle::ripple); });
+    });
+    connect(color_, &QComboBox::activated, this, [this](int index) {
+        const QString color = color_->itemData(index).toString();
+        edit([color](ClickEffects& e) { e.color = color; });
+    });
+    // Every movement is written; the release alone counts as a finished edit.
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        ClickEffects effects = read_();
+        effects.size = double(value) / sliderScale;
+        write_(effects);
+        refresh();
+    });
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        if (changed_)
+            changed_();
+    });
+    last_ = read_();
+    refresh();
+}
+
+QString ClickEffectsControls::percentage(double size)
+{
+    const double percent = size * 100;
+    if (!std::isfinite(percent) || std::abs(percent) > 1e15)
+        return QString();
+    return QString::number(qint64(std::trunc(percent))) + u'%';
+}
+
+void ClickEffectsControls::edit(const std::function<void(ClickEffects&)>& change)
+{
+    ClickEffects effects = read_();
+    change(effects);
+    write_(effects);
+    refresh();
+}
+
+void ClickEffectsControls::refresh()
+{
+    const ClickEffects effects = read_();
+    const QSignalBlocker blockEnabled(enabled_);
+    const QSignalBlocker blockSlider(slider_);
+    enabled_->setChecked(effects.enabled);
+    details_->setVisible(effects.enabled);
+    style_->setCurrentIndex(style_->findData(effects.style.rawValue()));
+    // A stored colour outside the table stays as stored and shows no entry.
+    color_->setCurrentIndex(color_->findData(effects.color));
+    size_->setText(percentage(effects.size));
+    if (std::isfinite(effects.size))
+        slider_->setValue(int(std::lround(effects.size * sliderScale)));
+    const bool moved = effects.enabled != last_.enabled || effects.style != last_.style || effects.color != last_.color;
+    last_ = effects;
+    if (moved && changed_)
+        changed_();
+}

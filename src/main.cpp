@@ -3,6 +3,7 @@
 // libraries it links (a tenth of a second to load), is a module loaded once this process
 // is to become the instance.
 #include "app/instance_hand_over.h"
+#include "app/process_environment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> exitCode = InstanceHandOver::handOverCommandLine(argc, argv))
         return *exitCode;
+    // Started again, if need be, before the app's libraries load rather than after.
+    ensureProcessEnvironment(argv);
     const QString module = appModule();
     void* app = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
     using Run = int (*)(int, char**);

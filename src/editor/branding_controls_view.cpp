@@ -265,12 +265,21 @@ void ScreenshotBrandingControls::editName(const QString& typed)
 void ScreenshotBrandingControls::chooseLogo()
 {
     const QPointer<ScreenshotBrandingControls> alive(this);
+    choosingLogo_ = true;
     const std::optional<QString> file = chooseFile_(this);
-    if (!alive || !file || file->isEmpty())
+    if (!alive)
         return;
+    choosingLogo_ = false;
+    if (file && !file->isEmpty())
+        importLogo(*file);
+    emit logoChoiceFinished();
+}
+
+void ScreenshotBrandingControls::importLogo(const QString& file)
+{
     QByteArray png;
     try {
-        png = BrandingRenderer::importLogo(*file);
+        png = BrandingRenderer::importLogo(file);
     } catch (const KelvError& error) {
         onError_(error.message());
         return;

@@ -48,6 +48,12 @@ public:
     // Shows the record as `value` reads it now. Writes nothing.
     void refresh();
     void setLogoChooser(LogoChooser chooser) { chooseFile_ = std::move(chooser); }
+    // True while the file panel is open: a popover around the controls closes meanwhile
+    // and comes back on `logoChoiceFinished`.
+    bool choosingLogo() const { return choosingLogo_; }
+
+signals:
+    void logoChoiceFinished();
 
 private:
     struct SliderRow {
@@ -61,10 +67,12 @@ private:
                       double low, double high);
     void editName(const QString& typed);
     void chooseLogo();
+    void importLogo(const QString& file);
 
     BrandingBinding value_;
     std::function<void(const QString&)> onError_;
     LogoChooser chooseFile_;
+    bool choosingLogo_ = false;
     EditorActionStyle* plainStyle_;
     EditorActionStyle* chosenStyle_;
     QCheckBox* enabled_;

@@ -389,7 +389,12 @@ void ScreenshotEditorView::showBranding()
                             [editor](const CaptureBranding& b) { editor->updateBranding(b); }},
             [editor](const QString& message) { editor->reportBrandingError(message); });
         brandingPopover_ = new EditorPopover(brandingControls_, this);
-        connect(brandingPopover_, &EditorPopover::closed, editor, [editor] { editor->setShowingBranding(false); });
+        connect(brandingPopover_, &EditorPopover::closed, editor, [this, editor] {
+            if (!brandingControls_->choosingLogo())
+                editor->setShowingBranding(false);
+        });
+        connect(brandingControls_, &ScreenshotBrandingControls::logoChoiceFinished, this,
+                &ScreenshotEditorView::showBranding);
     }
     brandingControls_->refresh();
     if (!brandingPopover_->isVisible() && isVisible())

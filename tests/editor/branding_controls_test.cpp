@@ -383,12 +383,28 @@ TEST(BrandingPopover, TheBrandingButtonOpensItAndEditsReachTheScreenshot)
     editor.toggleBranding();
     EXPECT_EQ(page.brandingControls(), nullptr);
 
-    // A failed import reaches the error line.
+    // The file panel closes the popover while it is open; the popover comes back after it,
+    // with the logo or with the failure on the error line.
     editor.toggleBranding();
     controls->findChild<QCheckBox*>(QStringLiteral("brandingEnabled"))->click();
     controls->findChild<QPushButton*>(QStringLiteral("contentLogo"))->click();
-    controls->setLogoChooser([](QWidget*) { return std::optional<QString>(QStringLiteral("/nonexistent/logo.png")); });
-    controls->findChild<QPushButton*>(QStringLiteral("chooseLogo"))->click();
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(logo));
+    for (const QString& file : {logo, QStringLiteral("/nonexistent/logo.png")}) {
+        controls->setLogoChooser([&](QWidget* parent) {
+            parent->window()->close();
+            EXPECT_TRUE(editor.showingBranding());
+            return std::optional<QString>(file);
+        });
+        controls->findChild<QPushButton*>(QStringLiteral("chooseLogo"))->click();
+        EXPECT_TRUE(editor.showingBranding());
+        EXPECT_EQ(page.brandingControls(), controls);
+    }
+    ASSERT_TRUE(editor.project().branding->logoPNG);
+    EXPECT_EQ(QImage::fromData(*editor.project().branding->logoPNG).size(), QSize(40, 20));
     ASSERT_EQ(seen.errors.size(), 1);
     EXPECT_TRUE(seen.errors[0].startsWith("The logo file could not be opened: "));
 }

@@ -63,6 +63,20 @@ QHBoxLayout* plainRow(QWidget* parent)
     return row;
 }
 
+// A titled pop-up menu on a line of its own, added to `column`.
+QComboBox* picker(const QString& title, const char* objectName, QWidget* parent, QVBoxLayout* column)
+{
+    auto* line = new QWidget(parent);
+    auto* row = plainRow(line);
+    row->addWidget(new QLabel(title, line));
+    auto* menu = new QComboBox(line);
+    menu->setObjectName(QString::fromLatin1(objectName));
+    menu->setAccessibleName(title);
+    row->addWidget(menu, 1);
+    column->addWidget(line);
+    return menu;
+}
+
 std::optional<QString> askForLogo(QWidget* parent)
 {
     const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose logo"), QString(),
@@ -158,33 +172,19 @@ ScreenshotBrandingControls::ScreenshotBrandingControls(BrandingBinding value,
     name_->setAccessibleName(QStringLiteral("Brand name"));
     connect(name_, &QLineEdit::textEdited, this, &ScreenshotBrandingControls::editName);
     textColumn->addWidget(name_);
-    auto* colorLine = new QWidget(textGroup_);
-    auto* colorRow = plainRow(colorLine);
-    colorRow->addWidget(new QLabel(QStringLiteral("Color"), colorLine));
-    color_ = new QComboBox(colorLine);
-    color_->setObjectName(QStringLiteral("brandColor"));
-    color_->setAccessibleName(QStringLiteral("Color"));
+    color_ = picker(QStringLiteral("Color"), "brandColor", textGroup_, textColumn);
     for (const NamedColor& c : textColors)
         color_->addItem(swatch(QString::fromLatin1(c.hex)), QString::fromLatin1(c.title), QString::fromLatin1(c.hex));
     connect(color_, &QComboBox::activated, this, [this](int index) {
         const QString hex = color_->itemData(index).toString();
         write([&](CaptureBranding& b) { b.color = hex; });
     });
-    colorRow->addWidget(color_, 1);
-    textColumn->addWidget(colorLine);
     details->addWidget(textGroup_);
 
-    auto* positionLine = new QWidget(details_);
-    auto* positionRow = plainRow(positionLine);
-    positionRow->addWidget(new QLabel(QStringLiteral("Position"), positionLine));
-    position_ = new QComboBox(positionLine);
-    position_->setObjectName(QStringLiteral("brandPosition"));
-    position_->setAccessibleName(QStringLiteral("Position"));
+    position_ = picker(QStringLiteral("Position"), "brandPosition", details_, details);
     position_->addItems(positions());
     connect(position_, &QComboBox::activated, this,
             [this](int index) { write([&](CaptureBranding& b) { b.position = index; }); });
-    positionRow->addWidget(position_, 1);
-    details->addWidget(positionLine);
 
     addSliderRow(details_, QStringLiteral("Size"), "brandSize", &CaptureBranding::width, 0.05, 0.8);
     addSliderRow(details_, QStringLiteral("Opacity"), "brandOpacity", &CaptureBranding::opacity, 0, 1);

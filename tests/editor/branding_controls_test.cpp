@@ -52,6 +52,13 @@ protected:
         return found;
     }
     QSlider* slider(const char* name) { return find<QSlider>(name); }
+    // Picks an entry as the user does: `activated` follows only a user's choice.
+    void choose(const char* menuName, int index)
+    {
+        auto* menu = find<QComboBox>(menuName);
+        menu->setCurrentIndex(index);
+        emit menu->activated(index);
+    }
     QString shown(const char* sliderName)
     {
         return find<QLabel>((QByteArray(sliderName) + "Value").constData())->text();
@@ -91,27 +98,9 @@ TEST_F(BrandingControls, EachControlWritesOneFieldOfTheRecord)
     const QList<Case> cases{
         {"logo mode", [&] { find<QPushButton>("contentLogo")->click(); }, [](CaptureBranding& b) { b.usesLogo = true; }},
         {"text mode", [&] { find<QPushButton>("contentText")->click(); }, [](CaptureBranding& b) { b.usesLogo = false; }},
-        {"colour",
-         [&] {
-             auto* color = find<QComboBox>("brandColor");
-             color->setCurrentIndex(2);
-             emit color->activated(2);
-         },
-         [](CaptureBranding& b) { b.color = QStringLiteral("FF654F"); }},
-        {"black",
-         [&] {
-             auto* color = find<QComboBox>("brandColor");
-             color->setCurrentIndex(1);
-             emit color->activated(1);
-         },
-         [](CaptureBranding& b) { b.color = QStringLiteral("20242D"); }},
-        {"position",
-         [&] {
-             auto* position = find<QComboBox>("brandPosition");
-             position->setCurrentIndex(4);
-             emit position->activated(4);
-         },
-         [](CaptureBranding& b) { b.position = 4; }},
+        {"coral", [&] { choose("brandColor", 2); }, [](CaptureBranding& b) { b.color = QStringLiteral("FF654F"); }},
+        {"black", [&] { choose("brandColor", 1); }, [](CaptureBranding& b) { b.color = QStringLiteral("20242D"); }},
+        {"position", [&] { choose("brandPosition", 4); }, [](CaptureBranding& b) { b.position = 4; }},
         {"size", [&] { slider("brandSize")->setValue(4500); }, [](CaptureBranding& b) { b.width = 0.45; }},
         {"opacity", [&] { slider("brandOpacity")->setValue(2900); }, [](CaptureBranding& b) { b.opacity = 0.29; }},
         {"margin", [&] { slider("brandMargin")->setValue(1000); }, [](CaptureBranding& b) { b.margin = 0.1; }},

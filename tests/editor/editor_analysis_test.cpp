@@ -44,6 +44,19 @@ protected:
     {
         return waitUntil([&] { return !editor->recognizingText(); });
     }
+    void cropTo(const QRectF& r)
+    {
+        editor->toggleCrop();
+        editor->updateCropDraft(r);
+        editor->applyCrop();
+    }
+    // Text recognition with real Tesseract, which may take a while on a busy machine.
+    QString readSlowly()
+    {
+        editor->recognizeText();
+        EXPECT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
+        return editor->recognizedText();
+    }
 
     std::unique_ptr<ScreenshotEditor> editor;
 };
@@ -146,9 +159,7 @@ TEST_F(Analysis, WithoutAPictureTextRecognitionSaysSoAndTheOthersDoNothing)
 TEST_F(Analysis, ChosenSuggestionsBecomeSolidRedactionsInOneUndoStep)
 {
     editor->addMarkup(Markup(MarkupTool::arrow, {QPointF(0.1, 0.1), QPointF(0.2, 0.2)}, QStringLiteral("FF654F")));
-    editor->toggleCrop();
-    editor->updateCropDraft(QRectF(0.5, 0.5, 0.5, 0.5));
-    editor->applyCrop();
+    cropTo(QRectF(0.5, 0.5, 0.5, 0.5));
     reader.lines = {line({100, 50, 300, 20}, "robin.ash@example.org"), line({100, 300, 300, 20}, "555-201-7788")};
     editor->suggestRedactions();
     ASSERT_TRUE(finished());
@@ -282,26 +293,20 @@ TEST_F(Analysis, RealTextRecognitionReadsTheFlattenedPicture)
     host.recognizer = &tesseract;
     editor = make(ReviewScreenshot::picture());
 
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    EXPECT_TRUE(editor->recognizedText().contains("robin.ash@example.org")) << editor->recognizedText().toStdString();
+    const QString plain = readSlowly();
+    EXPECT_TRUE(plain.contains("robin.ash@example.org")) << plain.toStdString();
 
     editor->addMarkup(redaction(ReviewScreenshot::email));
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    const QString redacted = editor->recognizedText();
+    const QString redacted = readSlowly();
     EXPECT_TRUE(redacted.contains("Account settings")) << redacted.toStdString();
     EXPECT_TRUE(redacted.contains("555-201-7788")) << redacted.toStdString();
     EXPECT_FALSE(redacted.contains("robin")) << redacted.toStdString();
     EXPECT_FALSE(redacted.contains("example")) << redacted.toStdString();
 
-    editor->toggleCrop();
-    editor->updateCropDraft(QRectF(0, 0.3, 1, 0.7));
-    editor->applyCrop();
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    EXPECT_FALSE(editor->recognizedText().contains("Account")) << editor->recognizedText().toStdString();
-    EXPECT_TRUE(editor->recognizedText().contains("Storage plan")) << editor->recognizedText().toStdString();
+    cropTo(QRectF(0, 0.3, 1, 0.7));
+    const QString cropped = readSlowly();
+    EXPECT_FALSE(cropped.contains("Account")) << cropped.toStdString();
+    EXPECT_TRUE(cropped.contains("Storage plan")) << cropped.toStdString();
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
@@ -368,13 +373,9 @@ TEST_F(Analysis, RealRecognitionOfACroppedWatermarkedScreenshot)
     mark.position = 6; // bottom left, over the empty end of the sidebar
     mark.width = 0.25;
     editor->updateBranding(mark);
-    editor->toggleCrop();
-    editor->updateCropDraft(QRectF(0, 0.3, 1, 0.7));
-    editor->applyCrop();
+    cropTo(QRectF(0, 0.3, 1, 0.7));
 
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    const QString read = editor->recognizedText();
+    const QString read = readSlowly();
     EXPECT_TRUE(read.contains("KELPWATCH")) << read.toStdString();
     EXPECT_TRUE(read.contains("Storage plan")) << read.toStdString();
     EXPECT_FALSE(read.contains("robin")) << read.toStdString();

@@ -293,8 +293,9 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
         startAndWait();
         if (c.frames)
             grabFrames();
-        if (c.blockSave)
+        if (c.blockSave) {
             ASSERT_TRUE(QDir().mkpath(package() + "/project.json"));
+        }
         stopAndWait();
         EXPECT_TRUE(model->error().endsWith(" Any recorded files are preserved in " + package() + "."))
             << model->error().toStdString();

@@ -162,7 +162,7 @@ TEST(Markup, CoordinatesCompareExactly)
         [](Markup& x) { x.sourceRect->setHeight(x.sourceRect->height() * (1 + 1e-12)); },
         [](Markup& x) { x.points.append(x.points.last()); },
     };
-    for (qsizetype i = 0; i < std::size(changes); ++i) {
+    for (qsizetype i = 0; i < qsizetype(std::size(changes)); ++i) {
         Markup other = m;
         changes[i](other);
         EXPECT_NE(m, other) << "change " << i;

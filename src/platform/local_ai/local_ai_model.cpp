@@ -18,11 +18,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("LocalAIModel", text);
-}
-
 QString notAnsweringMessage()
 {
     return *availabilityMessage(LanguageModelAvailability::notAnswering);

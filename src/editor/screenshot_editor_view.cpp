@@ -4,7 +4,7 @@
 #include "editor/branding_controls_view.h"
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
-#include "editor/editor_popover.h"
+#include "editor/popover_panel.h"
 #include "editor/markup_canvas.h"
 #include "editor/editor_status_view.h"
 #include "editor/screenshot_editor.h"
@@ -384,12 +384,14 @@ void ScreenshotEditorView::showBranding()
     if (!brandingPopover_) {
         // Made once and kept hidden between uses: a logo being chosen outlives a close.
         ScreenshotEditor* editor = &state_;
-        brandingControls_ = new ScreenshotBrandingControls(
-            BrandingBinding{[editor] { return editor->branding(); },
-                            [editor](const CaptureBranding& b) { editor->updateBranding(b); }},
-            [editor](const QString& message) { editor->reportBrandingError(message); });
-        brandingPopover_ = new EditorPopover(brandingControls_, this);
-        connect(brandingPopover_, &EditorPopover::closed, editor, [this, editor] {
+        brandingControls_ =
+            new ScreenshotBrandingControls(BrandingBinding{[editor] { return editor->branding(); },
+                                                           [editor](const CaptureBranding& b) {
+                                                               editor->updateBranding(b);
+                                                           }},
+                                           [editor](const QString& message) { editor->reportBrandingError(message); });
+        brandingPopover_ = new PopoverPanel(brandingControls_, this);
+        connect(brandingPopover_, &PopoverPanel::closed, editor, [this, editor] {
             if (!brandingControls_->choosingLogo())
                 editor->setShowingBranding(false);
         });

@@ -9,7 +9,7 @@
 #include <memory>
 
 class AnnotationInspectorPanel;
-class EditorPopover;
+class PopoverPanel;
 class ScreenshotBrandingControls;
 class EditorHost;
 class EditorStatusView;
@@ -83,6 +83,6 @@ private:
     QPointer<SimplifyReview> simplifyReview_;
     int simplifyRevision_ = -1;
     QAbstractButton* brandingButton_ = nullptr;
-    EditorPopover* brandingPopover_ = nullptr;
+    PopoverPanel* brandingPopover_ = nullptr;
     ScreenshotBrandingControls* brandingControls_ = nullptr;
 };

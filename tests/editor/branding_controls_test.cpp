@@ -211,8 +211,8 @@ TEST_F(BrandingControls, TheBrandNameKeepsAHundredAndTwentyCharacters)
 
 TEST_F(BrandingControls, SwitchedOffOnlyTheToggleAndResetStayActive)
 {
-    const QList<const char*> inactive{"contentText", "contentLogo", "brandName", "brandColor",
-                                      "brandPosition", "brandSize", "brandOpacity", "brandMargin"};
+    const QList<const char*> inactive{"contentText",   "contentLogo", "brandName",    "brandColor",
+                                      "brandPosition", "brandSize",   "brandOpacity", "brandMargin"};
     for (const bool logo : {false, true}) {
         CaptureBranding off;
         off.usesLogo = logo;

@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString accented = QStringLiteral("e\u0301");             // e + combining acute: one character
-const QString flag = QStringLiteral("\U0001F1F3\U0001F1F4");   // two regional indicators: one flag
+const QString accented = QStringLiteral("e\u0301");          // e + combining acute: one character
+const QString flag = QStringLiteral("\U0001F1F3\U0001F1F4"); // two regional indicators: one flag
 const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // joined emoji
 
 TEST(TextCharacters, CountsWhatTheUserSees)

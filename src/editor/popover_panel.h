@@ -5,11 +5,11 @@
 
 // A panel that floats under the control that opened it and goes away on a click elsewhere or
 // on Escape, telling its owner through `closed`. It grows and shrinks with its content.
-class EditorPopover final : public QFrame {
+class PopoverPanel final : public QFrame {
     Q_OBJECT
 public:
     // Takes `content` as its only child.
-    EditorPopover(QWidget* content, QWidget* parent);
+    PopoverPanel(QWidget* content, QWidget* parent);
 
     // Shows the panel under `anchor`, kept on the anchor's screen. A press on the anchor while
     // the panel is open only closes it, so the anchor's own toggle does not reopen it.

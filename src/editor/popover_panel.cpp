@@ -1,4 +1,4 @@
-#include "editor/editor_popover.h"
+#include "editor/popover_panel.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-EditorPopover::EditorPopover(QWidget* content, QWidget* parent) : QFrame(parent, Qt::Popup), content_(content)
+PopoverPanel::PopoverPanel(QWidget* content, QWidget* parent) : QFrame(parent, Qt::Popup), content_(content)
 {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -19,7 +19,7 @@ EditorPopover::EditorPopover(QWidget* content, QWidget* parent) : QFrame(parent,
     content_->installEventFilter(this);
 }
 
-void EditorPopover::showBelow(QWidget* anchor)
+void PopoverPanel::showBelow(QWidget* anchor)
 {
     anchor_ = anchor;
     setAttribute(Qt::WA_NoMouseReplay, false);
@@ -35,7 +35,7 @@ void EditorPopover::showBelow(QWidget* anchor)
     content_->setFocus(Qt::PopupFocusReason);
 }
 
-void EditorPopover::fit()
+void PopoverPanel::fit()
 {
     // Wrapped texts need the height for the panel's width, which a window does not ask for.
     layout()->activate();
@@ -44,14 +44,14 @@ void EditorPopover::fit()
     resize(w, h);
 }
 
-bool EditorPopover::eventFilter(QObject* watched, QEvent* event)
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && event->type() == QEvent::LayoutRequest)
         fit();
     return QFrame::eventFilter(watched, event);
 }
 
-void EditorPopover::mousePressEvent(QMouseEvent* event)
+void PopoverPanel::mousePressEvent(QMouseEvent* event)
 {
     // The press that closes the panel reaches the control under it, except the anchor, whose
     // toggle would open the panel again at once.
@@ -62,7 +62,7 @@ void EditorPopover::mousePressEvent(QMouseEvent* event)
     QFrame::mousePressEvent(event);
 }
 
-void EditorPopover::keyPressEvent(QKeyEvent* event)
+void PopoverPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -71,7 +71,7 @@ void EditorPopover::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
-void EditorPopover::hideEvent(QHideEvent* event)
+void PopoverPanel::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     emit closed();

@@ -321,7 +321,7 @@ TEST_F(Analysis, OneAtATimeAndTheSimplifyPicturesLeaveEarlierBlocksOut)
     const QRectF lateCover(0.6, 0.6, 0.2, 0.2);
     Markup block(MarkupTool::simplify, {oldBlock.topLeft(), oldBlock.bottomRight()}, QStringLiteral("2F7DE1"));
     editor->addMarkup(block);
-    editor->chooseSelect();
+    editor->enterSelectMode();
     ASSERT_TRUE(editor->selecting());
 
     editor->startSimplify();

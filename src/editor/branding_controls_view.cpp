@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,7 +82,10 @@ QComboBox* picker(const QString& title, const char* objectName, QWidget* parent,
 
 std::optional<QString> askForLogo(QWidget* parent)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose logo"), QString(),
+    // The pictures folder rather than wherever the program was started from.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString start = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose logo"), start,
                                                       QStringLiteral("PNG or JPEG image (*.png *.jpg *.jpeg)"));
     if (file.isEmpty())
         return std::nullopt;

@@ -6,8 +6,11 @@ AppRecordingModel::AppRecordingModel(AppModel& model, std::function<bool()> fram
     : RecordingModel(parent), model_(model), framingOpen_(std::move(framingOpen))
 {
     for (auto signal : {&AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::busyChanged,
-                        &AppModel::countdownChanged, &AppModel::elapsedChanged})
+                        &AppModel::countdownChanged, &AppModel::elapsedChanged, &AppModel::activeLayoutChanged})
         connect(&model_, signal, this, &RecordingModel::stateChanged);
+    for (auto signal :
+         {&AppModel::cameraPreviewChanged, &AppModel::microphoneLevelChanged, &AppModel::systemLevelChanged})
+        connect(&model_, signal, this, &RecordingModel::inputsChanged);
 }
 
 bool AppRecordingModel::recording() const
@@ -29,6 +32,26 @@ int AppRecordingModel::countdown() const
 double AppRecordingModel::elapsed() const
 {
     return model_.elapsed();
+}
+CameraLayout AppRecordingModel::activeLayout() const
+{
+    return model_.activeLayout();
+}
+QImage AppRecordingModel::cameraPreview() const
+{
+    return model_.cameraPreview();
+}
+double AppRecordingModel::microphoneLevel() const
+{
+    return model_.microphoneLevel();
+}
+double AppRecordingModel::systemLevel() const
+{
+    return model_.systemLevel();
+}
+const Defaults& AppRecordingModel::settings() const
+{
+    return model_.defaults();
 }
 
 void AppRecordingModel::togglePause()

@@ -20,6 +20,11 @@ public:
     bool busy() const override;
     int countdown() const override;
     double elapsed() const override;
+    CameraLayout activeLayout() const override;
+    QImage cameraPreview() const override;
+    double microphoneLevel() const override;
+    double systemLevel() const override;
+    const Defaults& settings() const override;
 
     void togglePause() override;
     void stopRecording() override;

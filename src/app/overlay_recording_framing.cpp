@@ -1,6 +1,7 @@
 #include "app/overlay_recording_framing.h"
 
 #include "capture/framing_controls_panel.h"
+#include "capture/quelno_demo_mode.h"
 #include "capture/recording_boundary_panel.h"
 #include "capture/recording_controls_view.h"
 #include "capture/recording_overlay_windows.h"
@@ -35,8 +36,10 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
     env.windowFrame = [&screen](std::uint32_t id) { return WindowFrameLookup::windowFrame(screen, id); };
     // No step guide records beside a video yet, so the controls leave its row out.
     env.makePanels = [windows](RecordingOverlay& overlay) -> std::unique_ptr<RecordingOverlayPanels> {
-        return std::make_unique<RecordingOverlayWindows>(overlay, new RecordingControlsView(overlay, nullptr), windows);
+        return std::make_unique<RecordingOverlayWindows>(overlay, new RecordingControlsView(overlay, nullptr), windows,
+                                                         &QuelnoDemoMode::shared());
     };
+    env.demoMode = QuelnoDemoMode::shared().enabled();
     return env;
 }
 

@@ -19,8 +19,9 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const InputLevelMeter& meter = static_cast<const InputLevelMeterView*>(widget())->meter();
+        // A name given by the view that shows the meter says which input it is.
         if (t == QAccessible::Name)
-            return meter.accessibilityLabel();
+            return widget()->accessibleName().isEmpty() ? meter.accessibilityLabel() : widget()->accessibleName();
         if (t == QAccessible::Value)
             return meter.accessibilityValue();
         return QAccessibleWidget::text(t);

@@ -2,6 +2,7 @@
 
 #include "capture/recording_overlay.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,7 +53,9 @@ void RecordingBoundaryPanel::place(const QRectF& frame, bool acceptsMouse)
     setMask(visibleShape());
     if (!isVisible())
         show();
-    raise();
+    // An open menu or list of the controls stays above the frame.
+    if (!QApplication::activePopupWidget())
+        raise();
     QWidget::update();
 }
 

@@ -2,8 +2,11 @@
 
 #include "capture/recording_overlay.h"
 #include "model/timeline.h"
+#include "platform/defaults.h"
 
 #include <QRegularExpression>
+
+#include <type_traits>
 
 namespace RecordingControls {
 
@@ -74,6 +77,51 @@ bool canRecord(const State& state)
 bool canCancelStart(const State& state)
 {
     return state.countdown != 0;
+}
+
+namespace {
+
+// A setting stored as text or as a number; absent or not a number gives nothing.
+template <typename Number>
+std::optional<Number> settingNumber(const Defaults& settings, const QString& key)
+{
+    if (!settings.contains(key))
+        return std::nullopt;
+    bool ok = false;
+    const QString text = settings.string(key);
+    Number value{};
+    if constexpr (std::is_same_v<Number, double>)
+        value = text.toDouble(&ok);
+    else
+        value = text.toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+Inputs inputsOf(const RecordingOverlay& overlay)
+{
+    Inputs inputs;
+    const RecordingModel* model = overlay.model();
+    if (!model)
+        return inputs;
+    const Defaults& settings = model->settings();
+    const State state = stateOf(overlay);
+    const bool camera = settings.boolean(QStringLiteral("cameraEnabled"));
+    inputs.cameraPreview = camera;
+    inputs.microphone = settings.boolean(QStringLiteral("microphoneEnabled"));
+    inputs.systemAudio = settings.boolean(QStringLiteral("systemAudio")) && state.recording;
+    inputs.layoutMenu = camera && state.recording && !state.framing;
+
+    RecordingLayoutPreview& preview = inputs.preview;
+    preview.layout =
+        state.recording
+            ? model->activeLayout()
+            : CameraLayout::fromRawValue(settings.string(QStringLiteral("recordingLayout"))).value_or(CameraLayout::pip);
+    preview.corner = settingNumber<int>(settings, QStringLiteral("recordingCorner")).value_or(3);
+    const double size = settingNumber<double>(settings, QStringLiteral("recordingCameraSize")).value_or(0);
+    preview.fraction = size > 0 ? size : overlay.format().defaultCameraSize();
+    return inputs;
 }
 
 QString figure(const RecordingOverlay& overlay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/recording_layout_preview.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +37,18 @@ bool canPause(const State& state);
 bool canStop(const State& state);
 bool canRecord(const State& state);
 bool canCancelStart(const State& state);
+
+// The rows of the recording's inputs, as the settings stand when the controls redraw.
+struct Inputs {
+    bool cameraPreview = false;     // the layout thumbnail with the live camera
+    bool microphone = false;        // the microphone's meter
+    bool systemAudio = false;       // the computer audio's meter, once the recording runs
+    bool layoutMenu = false;        // the camera layout menu, while recording with the camera
+    RecordingLayoutPreview preview; // layout, corner and camera size; the picture is left out
+
+    bool deviceRow() const { return cameraPreview || microphone; }
+};
+Inputs inputsOf(const RecordingOverlay& overlay);
 
 // The header's figure: the pixel size while framing, else the elapsed time.
 QString figure(const RecordingOverlay& overlay);

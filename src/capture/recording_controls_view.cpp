@@ -1,6 +1,9 @@
 #include "capture/recording_controls_view.h"
 
+#include "capture/camera_layout_icon.h"
+#include "capture/input_level_meter_view.h"
 #include "capture/recording_controls.h"
+#include "capture/recording_layout_preview_view.h"
 #include "capture/recording_overlay.h"
 #include "capture/video_guide_controls_view.h"
 
@@ -9,11 +12,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -21,6 +27,7 @@
 namespace {
 
 const QColor background = QColor::fromRgbF(0.1f, 0.11f, 0.15f);
+const QColor ink(235, 235, 245);
 const QString orange = QStringLiteral("color: #ff9f0a;");
 const QString secondary = QStringLiteral("color: rgba(235, 235, 245, 0.6);");
 
@@ -34,11 +41,39 @@ QLabel* caption(const QString& text, QWidget* parent)
     return label;
 }
 
+// A microphone on its stand, in the caption's height.
+QPixmap microphoneSymbol(int height, qreal ratio)
+{
+    const qreal w = height * 0.7;
+    QPixmap pixmap(QSize(qCeil(w * ratio), qCeil(height * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1.2, Qt::SolidLine, Qt::RoundCap));
+    const qreal h = height;
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(w * 0.3, 0.5, w * 0.4, h * 0.58), w * 0.2, w * 0.2);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(w * 0.1, h * 0.2, w * 0.8, h * 0.55), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(w / 2, h * 0.75), QPointF(w / 2, h - 1));
+    p.drawLine(QPointF(w * 0.25, h - 1), QPointF(w * 0.75, h - 1));
+    return pixmap;
+}
+
 QHBoxLayout* rowIn(QWidget* w)
 {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     return row;
+}
+
+QVBoxLayout* columnIn(QWidget* w, int spacing)
+{
+    auto* column = new QVBoxLayout(w);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
 }
 
 QPalette darkPalette(QPalette p)
@@ -95,9 +130,7 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
 
     // Window framing.
     windowFraming_ = new QWidget(this);
-    auto* framingColumn = new QVBoxLayout(windowFraming_);
-    framingColumn->setContentsMargins(0, 0, 0, 0);
-    framingColumn->setSpacing(12);
+    auto* framingColumn = columnIn(windowFraming_, 12);
     auto* formatRow = new QWidget(windowFraming_);
     auto* formatLayout = rowIn(formatRow);
     format_ = new QComboBox(formatRow);
@@ -155,6 +188,37 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     problem_->setStyleSheet(orange);
     column->addWidget(problem_);
 
+    // Inputs.
+    deviceRow_ = new QWidget(this);
+    auto* deviceLayout = rowIn(deviceRow_);
+    deviceLayout->setSpacing(12);
+    layoutPreview_ = new RecordingLayoutPreviewView(deviceRow_);
+    layoutPreview_->setFixedSize(144, 81);
+    layoutPreview_->setAccessibleName(QStringLiteral("Camera layout preview"));
+    microphone_ = new QWidget(deviceRow_);
+    auto* microphoneColumn = columnIn(microphone_, 5);
+    auto* microphoneTitle = new QWidget(microphone_);
+    auto* microphoneTitleRow = rowIn(microphoneTitle);
+    microphoneTitleRow->setSpacing(4);
+    QLabel* microphoneText = caption(QStringLiteral("Microphone"), microphoneTitle);
+    microphoneText->setWordWrap(false);
+    auto* microphoneMark = new QLabel(microphoneTitle);
+    microphoneMark->setPixmap(microphoneSymbol(QFontMetrics(microphoneText->font()).height() - 2, devicePixelRatioF()));
+    microphoneTitleRow->addWidget(microphoneMark);
+    microphoneTitleRow->addWidget(microphoneText);
+    microphoneTitleRow->addStretch();
+    microphoneMeter_ = new InputLevelMeterView(QStringLiteral("Input"), microphone_);
+    microphoneMeter_->setAccessibleName(QStringLiteral("Microphone input level"));
+    microphoneColumn->addWidget(microphoneTitle);
+    microphoneColumn->addWidget(microphoneMeter_);
+    deviceLayout->addWidget(layoutPreview_, 0, Qt::AlignVCenter);
+    deviceLayout->addWidget(microphone_, 1, Qt::AlignVCenter);
+    deviceLayout->addStretch();
+    column->addWidget(deviceRow_);
+
+    systemMeter_ = new InputLevelMeterView(QStringLiteral("Computer audio"), this);
+    column->addWidget(systemMeter_);
+
     if (guide) {
         guide_ = new VideoGuideControlsView(
             guide,
@@ -185,6 +249,24 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
     pause_ = new QPushButton(QStringLiteral("Pause"), recordingFooter_);
     stop_ = new QPushButton(QStringLiteral("■ Stop"), recordingFooter_);
     stop_->setStyleSheet(record_->styleSheet());
+    layoutMenu_ = new QToolButton(recordingFooter_);
+    layoutMenu_->setToolTip(QStringLiteral("Camera layout"));
+    layoutMenu_->setAccessibleName(QStringLiteral("Camera layout"));
+    layoutMenu_->setPopupMode(QToolButton::InstantPopup);
+    layoutMenu_->setIconSize(QSize(CameraLayoutIcon::width, CameraLayoutIcon::height));
+    auto* layouts = new QMenu(layoutMenu_);
+    layouts->setPalette(palette());
+    for (const CameraLayout layout : CameraLayout::allCases()) {
+        QAction* action = layouts->addAction(CameraLayoutIcon::icon(layout, ink), layout.title());
+        action->setData(layout.rawValue());
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, layout] {
+            if (overlay_ && overlay_->model())
+                overlay_->model()->switchLayout(layout);
+        });
+    }
+    layoutMenu_->setMenu(layouts);
+    recordingRow->addWidget(layoutMenu_);
     recordingRow->addStretch();
     recordingRow->addWidget(pause_);
     recordingRow->addWidget(stop_);
@@ -233,8 +315,10 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
             overlay_->model()->stopRecording();
     });
     connect(&overlay, &RecordingOverlay::changed, this, &RecordingControlsView::refresh);
-    if (RecordingModel* model = overlay.model())
+    if (RecordingModel* model = overlay.model()) {
         connect(model, &RecordingModel::stateChanged, this, &RecordingControlsView::refresh);
+        connect(model, &RecordingModel::inputsChanged, this, &RecordingControlsView::refreshInputs);
+    }
     refresh();
 }
 
@@ -295,6 +379,18 @@ void RecordingControlsView::refresh()
     pixelHint_->setStyleSheet(dimensionProblem_ ? orange : secondary);
     problem_->setVisible(!overlay.message().isEmpty());
     problem_->setText(overlay.message());
+
+    const RecordingControls::Inputs inputs = RecordingControls::inputsOf(overlay);
+    deviceRow_->setVisible(inputs.deviceRow());
+    layoutPreview_->setVisible(inputs.cameraPreview);
+    if (inputs.cameraPreview) {
+        RecordingLayoutPreview preview = inputs.preview;
+        preview.image = layoutPreview_->preview().image;
+        layoutPreview_->setPreview(std::move(preview));
+    }
+    microphone_->setVisible(inputs.microphone);
+    systemMeter_->setVisible(inputs.systemAudio);
+    refreshInputs();
     if (guide_) {
         guide_->setVisible(state.recording);
         guide_->setVideoPaused(state.paused);
@@ -306,6 +402,13 @@ void RecordingControlsView::refresh()
     framingFooter_->setVisible(footer == RecordingControls::Footer::framing);
     record_->setEnabled(RecordingControls::canRecord(state));
     recordingFooter_->setVisible(footer == RecordingControls::Footer::recording);
+    layoutMenu_->setVisible(inputs.layoutMenu);
+    if (inputs.layoutMenu) {
+        const CameraLayout active = overlay.model()->activeLayout();
+        layoutMenu_->setIcon(CameraLayoutIcon::icon(active, ink));
+        for (QAction* action : layoutMenu_->menu()->actions())
+            action->setChecked(action->data().toString() == active.rawValue());
+    }
     pause_->setText(RecordingControls::pauseTitle(state));
     pause_->setEnabled(RecordingControls::canPause(state));
     stop_->setEnabled(RecordingControls::canStop(state));
@@ -314,6 +417,19 @@ void RecordingControlsView::refresh()
     startingNote_->setText(RecordingControls::startingNote(overlay));
     layout()->activate();
     resize(panelWidth, sizeHint().height());
+}
+
+void RecordingControlsView::refreshInputs()
+{
+    const RecordingModel* model = overlay_ ? overlay_->model() : nullptr;
+    if (!model)
+        return;
+    if (layoutPreview_->isVisibleTo(this)) {
+        const QImage picture = model->cameraPreview();
+        layoutPreview_->setImage(picture.isNull() ? std::nullopt : std::optional(picture));
+    }
+    microphoneMeter_->setLevel(model->microphoneLevel());
+    systemMeter_->setLevel(model->systemLevel());
 }
 
 void RecordingControlsView::paintEvent(QPaintEvent*)

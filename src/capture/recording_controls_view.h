@@ -3,19 +3,23 @@
 #include <QPointer>
 #include <QWidget>
 
+class InputLevelMeterView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QToolButton;
+class RecordingLayoutPreviewView;
 class RecordingOverlay;
 class StepGuideRecording;
 class VideoGuideControlsView;
 
 // The recording controls in the overlay's floating panel: framing (format, fit, crop size,
-// exact pixels, Record, Cancel), the countdown, and the running recording (time, step guide,
-// Pause or Resume, Stop). Always drawn dark, like the frame around the recording.
+// exact pixels, Record, Cancel), the countdown, and the running recording (time, inputs,
+// step guide, camera layout, Pause or Resume, Stop). Always drawn dark, like the frame
+// around the recording.
 class RecordingControlsView : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +33,8 @@ public:
     void applyPixelFields();
     bool dimensionProblem() const { return dimensionProblem_; }
     void refresh();
+    // The camera picture and the levels, which change many times a second.
+    void refreshInputs();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,10 +60,16 @@ private:
     QLineEdit* pixelHeight_;
     QLabel* pixelHint_;
     QLabel* problem_;
+    QWidget* deviceRow_;
+    RecordingLayoutPreviewView* layoutPreview_;
+    QWidget* microphone_;
+    InputLevelMeterView* microphoneMeter_;
+    InputLevelMeterView* systemMeter_;
     VideoGuideControlsView* guide_ = nullptr;
     QWidget* framingFooter_;
     QPushButton* record_;
     QWidget* recordingFooter_;
+    QToolButton* layoutMenu_;
     QPushButton* pause_;
     QPushButton* stop_;
     QWidget* startingFooter_;

@@ -8,6 +8,7 @@
 // screen area as an indigo panel, the camera area as the mirrored live picture, or black
 // with "Camera starting…" until the first picture arrives.
 class RecordingLayoutPreviewView : public QWidget {
+    Q_OBJECT
 public:
     explicit RecordingLayoutPreviewView(QWidget* parent = nullptr);
 

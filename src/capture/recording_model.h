@@ -2,7 +2,10 @@
 
 #include "model/camera_layout.h"
 
+#include <QImage>
 #include <QObject>
+
+class Defaults;
 
 // What the recording overlay and its controls read from the application and ask of it. The
 // application model implements it; tests use a fake.
@@ -16,6 +19,16 @@ public:
     virtual bool busy() const = 0;
     virtual int countdown() const = 0;
     virtual double elapsed() const = 0;
+    virtual CameraLayout activeLayout() const = 0;
+
+    // The live inputs: the latest camera picture (null while the camera starts) and the
+    // levels from 0 to 1.
+    virtual QImage cameraPreview() const = 0;
+    virtual double microphoneLevel() const = 0;
+    virtual double systemLevel() const = 0;
+
+    // The user's settings, read again each time the controls redraw.
+    virtual const Defaults& settings() const = 0;
 
     virtual void togglePause() = 0;
     virtual void stopRecording() = 0;
@@ -24,6 +37,8 @@ public:
     virtual void startVideoGuide() = 0;
 
 signals:
-    // Any of the values above changed.
+    // Any of the state values above changed.
     void stateChanged();
+    // The camera picture or a level changed; they change many times a second.
+    void inputsChanged();
 };

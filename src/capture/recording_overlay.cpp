@@ -225,11 +225,14 @@ void RecordingOverlay::becomeUnavailable(const QString& message)
 
 void RecordingOverlay::update()
 {
+    bool controlsGrew = false;
     if (panels_) {
         const QSizeF fitting = panels_->controlsFittingSize();
         const QRectF frame = panels_->controlsFrame();
-        if (fitting.width() > 100 && fitting.height() > 40 && std::abs(fitting.height() - frame.height()) > 1)
+        if (fitting.width() > 100 && fitting.height() > 40 && std::abs(fitting.height() - frame.height()) > 1) {
             panels_->setControlsFrame(QRectF(frame.topLeft(), fitting));
+            controlsGrew = fitting.height() > frame.height();
+        }
     }
 
     QRectF sourceRect;
@@ -290,6 +293,8 @@ void RecordingOverlay::update()
     }
     if (!didMoveControls_)
         placeControls();
+    else if (controlsGrew && !preparing_)
+        settleControls(); // a row that appears while recording may reach into the video
 }
 
 // Below the source, else above, right or left of it on the screen it mostly covers, else
@@ -315,6 +320,8 @@ std::optional<QRectF> RecordingOverlay::controlsPlacement(QSizeF size) const
     const QRectF v = best->visibleFrame.adjusted(controlsGap, controlsGap, -controlsGap, -controlsGap);
     const double midX = source.center().x() - size.width() / 2;
     const double midY = source.center().y() - size.height() / 2;
+    if (env_.demoMode)
+        return inside(v, {midX, avoid.bottom() + controlsGap});
     const QPointF candidates[] = {
         {midX, avoid.bottom() + controlsGap},
         {midX, avoid.top() - controlsGap - size.height()},
@@ -350,13 +357,19 @@ void RecordingOverlay::placeControls()
     controlsOutside_ = !placed->intersects(avoid);
 }
 
-// At Record the frame may have been dragged under the controls: they move out of it once
-// more, and hide for the recording when nothing outside it can hold them.
+// At Record the frame may have been dragged under the controls, and while recording a new
+// row may make them reach into it: they move out of it once more, and hide for the
+// recording when nothing outside it can hold them.
 void RecordingOverlay::settleControls()
 {
     if (!panels_ || !sourceScreenRect_)
         return;
     const QRectF avoid = sourceScreenRect_->adjusted(-ringWidth, -ringWidth, ringWidth, ringWidth);
+    if (env_.demoMode) {
+        controlsOutside_ = !panels_->controlsFrame().intersects(avoid);
+        emit changed();
+        return;
+    }
     if (panels_->controlsFrame().intersects(avoid)) {
         if (const std::optional<QRectF> placed = controlsPlacement(panels_->controlsFrame().size()))
             panels_->setControlsFrame(*placed);

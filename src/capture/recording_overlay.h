@@ -34,7 +34,8 @@ struct OverlayScreen {
 //
 // X11 cannot leave our own windows out of a screen grab, so the frame ring is drawn just
 // outside the recorded rectangle and the controls are kept outside it; when nowhere outside
-// it can hold them (a whole display with no other display), they hide while recording.
+// it can hold them (a whole display with no other display), they hide while recording. In
+// demonstration mode they are left where they are: there they are meant to be seen.
 class RecordingOverlay final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
         std::function<std::optional<QRectF>(std::uint32_t)> windowFrame;
         // Builds the two windows; absent in tests that only drive the framing state.
         std::function<std::unique_ptr<RecordingOverlayPanels>(RecordingOverlay&)> makePanels;
+        // Demonstration mode: Kelvoran's own windows belong in the video, so the controls
+        // are placed under the source as they come and never hidden for it.
+        bool demoMode = false;
     };
 
     static constexpr int followInterval = 200; // ms

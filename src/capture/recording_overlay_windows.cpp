@@ -1,15 +1,24 @@
 #include "capture/recording_overlay_windows.h"
 
 #include "capture/framing_controls_panel.h"
+#include "capture/quelno_demo_mode.h"
 #include "capture/recording_boundary_panel.h"
 #include "capture/recording_overlay.h"
 #include "platform/window_visibility.h"
 
+#include <QApplication>
 #include <QPointer>
 
-RecordingOverlayWindows::RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls, WindowVisibility* windows)
+RecordingOverlayWindows::RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls,
+                                                 WindowVisibility* windows, QuelnoDemoMode* demo)
     : windows_(windows), boundary_(new RecordingBoundaryPanel(&overlay)), controls_(new FramingControlsPanel(controls))
 {
+    if (demo) {
+        for (QWidget* panel : {static_cast<QWidget*>(boundary_), static_cast<QWidget*>(controls_)}) {
+            panel->winId(); // the window must exist to be marked
+            demo->apply(panel->windowHandle());
+        }
+    }
     const QPointer<RecordingOverlay> weak(&overlay);
     controls_->cancelSetup = [weak] {
         if (weak && weak->preparing())
@@ -63,9 +72,11 @@ void RecordingOverlayWindows::setControlsFrame(const QRectF& frame)
         controls_->setGeometry(frame.toAlignedRect());
 }
 
+// The follow loop raises the controls several times a second; an open menu or list (the
+// camera layouts, the formats) would be buried under them.
 void RecordingOverlayWindows::raiseControls()
 {
-    if (controls_ && !controlsHidden_)
+    if (controls_ && !controlsHidden_ && !QApplication::activePopupWidget())
         controls_->raise();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class FramingControlsPanel;
+class QuelnoDemoMode;
 class RecordingBoundaryPanel;
 class RecordingOverlay;
 class QWidget;
@@ -15,8 +16,10 @@ class WindowVisibility;
 // The overlay's two windows: floating tool windows above the others and on every workspace.
 class RecordingOverlayWindows final : public RecordingOverlayPanels {
 public:
-    // `controls` is the content of the controls panel; `windows` may be null.
-    RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls, WindowVisibility* windows);
+    // `controls` is the content of the controls panel; `windows` and `demo` may be null.
+    // In demonstration mode both windows are let into captures.
+    RecordingOverlayWindows(RecordingOverlay& overlay, QWidget* controls, WindowVisibility* windows,
+                            QuelnoDemoMode* demo = nullptr);
     ~RecordingOverlayWindows() override;
 
     void showBoundary(const QRectF& frame, bool acceptsMouse) override;

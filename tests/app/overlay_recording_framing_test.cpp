@@ -89,12 +89,28 @@ TEST_F(OverlayFraming, TheOverlayReadsTheModelAndAsksTheFlow)
     model->setBusy(true);
     model->setCountdown(2);
     model->setElapsed(4.5);
-    EXPECT_EQ(changed, 5);
+    model->setActiveLayout(CameraLayout::split);
+    EXPECT_EQ(changed, 6);
+    EXPECT_EQ(seen->activeLayout(), CameraLayout::split);
+    EXPECT_EQ(&seen->settings(), &model->defaults());
     EXPECT_TRUE(seen->recording());
     EXPECT_TRUE(seen->paused());
     EXPECT_TRUE(seen->busy());
     EXPECT_EQ(seen->countdown(), 2);
     EXPECT_EQ(seen->elapsed(), 4.5);
+
+    int inputs = 0;
+    QObject::connect(seen, &RecordingModel::inputsChanged, [&] { ++inputs; });
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    model->setCameraPreview(picture);
+    model->setMicrophoneLevel(0.25);
+    model->setSystemLevel(0.75);
+    EXPECT_EQ(inputs, 3);
+    EXPECT_EQ(changed, 6); // the inputs leave the rest of the controls alone
+    EXPECT_EQ(seen->cameraPreview(), picture);
+    EXPECT_EQ(seen->microphoneLevel(), 0.25);
+    EXPECT_EQ(seen->systemLevel(), 0.75);
 
     seen->togglePause();
     seen->stopRecording();

@@ -1,5 +1,10 @@
 #include "capture/demo_badge.h"
+#include "capture/framing_controls_panel.h"
 #include "capture/quelno_demo_mode.h"
+#include "capture/recording_boundary_panel.h"
+#include "capture/recording_overlay.h"
+#include "capture/recording_overlay_windows.h"
+#include "support/fake_recording_model.h"
 #include "platform/memory_defaults.h"
 
 #include <QApplication>
@@ -73,6 +78,38 @@ TEST(QuelnoDemoMode, OnEveryWindowIsLetInAndEveryScreenGetsABadge)
     mode.rebuildBadges();
     EXPECT_EQ(mode.badges().size(), QGuiApplication::screens().size());
     EXPECT_FALSE(mode.badges().contains(badge));
+}
+
+// The recording overlay lets both of its windows in, and only when the mode is on; the mode
+// is not started, so nothing else marks them.
+TEST(QuelnoDemoMode, TheRecordingOverlaysWindowsAreLetInWhenOn)
+{
+    for (const bool on : {false, true}) {
+        MemoryDefaults defaults;
+        defaults.setBool("DemoMode", on);
+        QuelnoDemoMode mode(defaults);
+        FakeRecordingModel model;
+        CaptureSource source;
+        source.region = {1, QRectF(100, 100, 400, 300), 1.0};
+        RecordingOverlayWindows* windows = nullptr;
+        RecordingOverlay overlay(
+            source, &model, CaptureFormat::free,
+            {[] {
+                 return QList<OverlayScreen>{{1, QRectF(0, 0, 1280, 800), QRectF(0, 0, 1280, 800)}};
+             },
+             {},
+             [&](RecordingOverlay& o) {
+                 auto made = std::make_unique<RecordingOverlayWindows>(o, new QWidget, nullptr, &mode);
+                 windows = made.get();
+                 return made;
+             },
+             on});
+        overlay.prepare();
+        ASSERT_TRUE(windows);
+        EXPECT_EQ(shareable(*windows->boundary()->windowHandle()), on);
+        EXPECT_EQ(shareable(*windows->controls()->windowHandle()), on);
+        overlay.close();
+    }
 }
 
 TEST(QuelnoDemoMode, BadgeSitsTwelveFromTheRightAndEightFromTheTopOfTheVisibleArea)

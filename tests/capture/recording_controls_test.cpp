@@ -1,7 +1,9 @@
 // The recording controls and the step-guide row: texts, enabled buttons and exact pixel entry,
 // through the logic and through the widgets.
+#include "capture/input_level_meter_view.h"
 #include "capture/recording_controls.h"
 #include "capture/recording_controls_view.h"
+#include "capture/recording_layout_preview_view.h"
 #include "capture/recording_overlay.h"
 #include "capture/video_guide_controls.h"
 #include "capture/video_guide_controls_view.h"
@@ -11,8 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QAccessible>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +167,194 @@ TEST(RecordingControlsView, FootersFollowFramingCountdownAndRecording)
     EXPECT_TRUE(button(view, "Resume"));
     button(view, "■ Stop")->click();
     EXPECT_EQ(model.calls, (QStringList{"togglePause", "stopRecording"}));
+}
+
+std::unique_ptr<RecordingOverlay> regionOverlay(FakeRecordingModel& model, CaptureFormat format = CaptureFormat::free)
+{
+    CaptureSource source;
+    source.region = {7, QRectF(100, 100, 640, 360), 1.0};
+    return std::make_unique<RecordingOverlay>(source, &model, format, RecordingOverlay::Environment{oneScreen, {}, {}});
+}
+
+void setInputs(FakeRecordingModel& model, bool camera, bool microphone, bool systemAudio)
+{
+    model.settingsValue.setString("cameraEnabled", camera ? "true" : "false");
+    model.settingsValue.setString("microphoneEnabled", microphone ? "true" : "false");
+    model.settingsValue.setString("systemAudio", systemAudio ? "true" : "false");
+}
+
+TEST(RecordingControls, InputRowsFollowTheSettingsAndTheRecording)
+{
+    struct Case {
+        bool camera, microphone, systemAudio, recording;
+        bool preview, meter, computerAudio, layoutMenu;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, false, false, false},
+        {false, true, false, false, false, true, false, false},
+        {true, false, false, false, true, false, false, false},
+        {true, true, true, false, true, true, false, false}, // computer audio waits for the video
+        {false, false, true, true, false, false, true, false},
+        {true, true, true, true, true, true, true, true},
+        {false, true, false, true, false, true, false, false}, // no camera, no layout menu
+    };
+    for (const Case& c : cases) {
+        FakeRecordingModel model;
+        setInputs(model, c.camera, c.microphone, c.systemAudio);
+        auto overlay = regionOverlay(model);
+        overlay->prepare();
+        if (c.recording) {
+            overlay->confirm();
+            model.recordingValue = true;
+        }
+        const RecordingControls::Inputs inputs = RecordingControls::inputsOf(*overlay);
+        const std::string at = testing::PrintToString(std::vector{c.camera, c.microphone, c.systemAudio, c.recording});
+        EXPECT_EQ(inputs.cameraPreview, c.preview) << at;
+        EXPECT_EQ(inputs.microphone, c.meter) << at;
+        EXPECT_EQ(inputs.deviceRow(), c.preview || c.meter) << at;
+        EXPECT_EQ(inputs.systemAudio, c.computerAudio) << at;
+        EXPECT_EQ(inputs.layoutMenu, c.layoutMenu) << at;
+    }
+}
+
+TEST(RecordingControls, LayoutPreviewTakesLayoutCornerAndSizeFromTheSettings)
+{
+    struct Case {
+        QVariantMap settings;
+        bool recording;
+        CameraLayout layout;
+        int corner;
+        double fraction;
+    };
+    const Case cases[] = {
+        {{}, false, CameraLayout::pip, 3, 0.6}, // the portrait format's own camera size
+        {{{"recordingLayout", "split"}, {"recordingCorner", "1"}, {"recordingCameraSize", "0.4"}},
+         false,
+         CameraLayout::split,
+         1,
+         0.4},
+        {{{"recordingLayout", "Split"}, {"recordingCorner", "left"}, {"recordingCameraSize", "0"}},
+         false,
+         CameraLayout::pip,
+         3,
+         0.6},
+        {{{"recordingCorner", 0}, {"recordingCameraSize", -0.5}}, false, CameraLayout::pip, 0, 0.6},
+        {{{"recordingCorner", "2.5"}, {"recordingCameraSize", "abc"}}, false, CameraLayout::pip, 3, 0.6},
+        // While recording the layout is the one last switched to, not the setting.
+        {{{"recordingLayout", "split"}}, true, CameraLayout::camera, 3, 0.6},
+    };
+    for (const Case& c : cases) {
+        FakeRecordingModel model;
+        setInputs(model, true, false, false);
+        for (auto it = c.settings.begin(); it != c.settings.end(); ++it) {
+            if (it.value().typeId() == QMetaType::QString)
+                model.settingsValue.setString(it.key(), it.value().toString());
+            else if (it.value().typeId() == QMetaType::Int)
+                model.settingsValue.setInteger(it.key(), it.value().toInt());
+            else
+                model.settingsValue.setReal(it.key(), it.value().toDouble());
+        }
+        model.layoutValue = CameraLayout::camera;
+        auto overlay = regionOverlay(model, CaptureFormat::portrait);
+        overlay->prepare();
+        if (c.recording) {
+            overlay->confirm();
+            model.recordingValue = true;
+        }
+        const RecordingLayoutPreview preview = RecordingControls::inputsOf(*overlay).preview;
+        const std::string at = QJsonDocument::fromVariant(c.settings).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(preview.layout, c.layout) << at;
+        EXPECT_EQ(preview.corner, c.corner) << at;
+        EXPECT_DOUBLE_EQ(preview.fraction, c.fraction) << at;
+    }
+}
+
+TEST(RecordingControlsView, DeviceRowsShowTheLiveInputs)
+{
+    FakeRecordingModel model;
+    setInputs(model, false, true, true);
+    auto overlay = regionOverlay(model);
+    overlay->prepare();
+    RecordingControlsView view(*overlay);
+    view.show();
+    auto* preview = view.findChild<RecordingLayoutPreviewView*>();
+    ASSERT_TRUE(preview);
+    const auto meters = view.findChildren<InputLevelMeterView*>();
+    ASSERT_EQ(meters.size(), 2);
+    InputLevelMeterView* microphone = meters[0]->meter().title == "Input" ? meters[0] : meters[1];
+    InputLevelMeterView* computer = meters[0] == microphone ? meters[1] : meters[0];
+    EXPECT_EQ(computer->meter().title, QStringLiteral("Computer audio"));
+
+    // Only the microphone while framing: no thumbnail, no computer audio yet.
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(microphone->isVisible());
+    EXPECT_TRUE(shows(view, QStringLiteral("Microphone")));
+    EXPECT_FALSE(computer->isVisible());
+    QAccessibleInterface* readOut = QAccessible::queryAccessibleInterface(microphone);
+    ASSERT_TRUE(readOut);
+    EXPECT_EQ(readOut->text(QAccessible::Name), QStringLiteral("Microphone input level"));
+
+    model.microphoneValue = 0.5;
+    emit model.inputsChanged();
+    EXPECT_EQ(microphone->meter().valueText(), QStringLiteral("-30 dB"));
+
+    overlay->confirm();
+    model.recordingValue = true;
+    model.systemValue = 1;
+    emit model.stateChanged();
+    EXPECT_TRUE(computer->isVisible());
+    EXPECT_EQ(computer->meter().valueText(), QStringLiteral("0 dB"));
+
+    // Neither camera nor microphone: no device row at all.
+    setInputs(model, false, false, false);
+    emit model.stateChanged();
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(microphone->isVisible());
+    EXPECT_FALSE(shows(view, QStringLiteral("Microphone")));
+}
+
+TEST(RecordingControlsView, CameraThumbnailAndLayoutMenu)
+{
+    FakeRecordingModel model;
+    setInputs(model, true, false, false);
+    model.settingsValue.setString("recordingLayout", "screenPip");
+    auto overlay = regionOverlay(model);
+    overlay->prepare();
+    RecordingControlsView view(*overlay);
+    view.show();
+    auto* preview = view.findChild<RecordingLayoutPreviewView*>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->size(), QSize(144, 81));
+    EXPECT_EQ(preview->preview().layout, CameraLayout::screenPip);
+    EXPECT_FALSE(preview->preview().image); // "Camera starting…" until a picture comes
+    auto* menu = view.findChild<QToolButton*>();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isVisible()); // only while recording
+
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    model.cameraValue = picture;
+    emit model.inputsChanged();
+    ASSERT_TRUE(preview->preview().image);
+    EXPECT_EQ(preview->preview().image->pixel(0, 0), picture.pixel(0, 0));
+
+    overlay->confirm();
+    model.recordingValue = true;
+    model.layoutValue = CameraLayout::pip;
+    emit model.stateChanged();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->toolTip(), QStringLiteral("Camera layout"));
+    EXPECT_EQ(preview->preview().layout, CameraLayout::pip);
+    QStringList titles;
+    for (QAction* action : menu->menu()->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Screen", "Picture in picture", "Camera", "Split", "Screen in corner"}));
+    menu->menu()->actions()[3]->trigger();
+    EXPECT_EQ(model.calls, QStringList{"switchLayout split"});
+    EXPECT_EQ(preview->preview().layout, CameraLayout::split);
+    EXPECT_TRUE(menu->menu()->actions()[3]->isChecked());
+    EXPECT_FALSE(menu->menu()->actions()[1]->isChecked());
 }
 
 TEST(VideoGuideControls, ButtonsAndTextsFollowTheGuide)

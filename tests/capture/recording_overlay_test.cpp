@@ -20,6 +20,7 @@ struct FakePanels final : RecordingOverlayPanels {
         std::optional<QRectF> boundary;
         bool acceptsMouse = false;
         QRectF controls{0, 0, 440, 120};
+        QSizeF fitting; // what the controls' rows ask for; none at first
         bool controlsHidden = false;
         int closes = 0;
         int controlMoves = 0;
@@ -32,7 +33,7 @@ struct FakePanels final : RecordingOverlayPanels {
     }
     void hideBoundary() override { state->boundary.reset(); }
     QRectF controlsFrame() const override { return state->controls; }
-    QSizeF controlsFittingSize() const override { return {}; }
+    QSizeF controlsFittingSize() const override { return state->fitting; }
     void setControlsFrame(const QRectF& frame) override
     {
         state->controls = frame;
@@ -53,11 +54,12 @@ struct Rig {
     std::optional<QRectF> window;
     std::shared_ptr<FakePanels::State> panels = std::make_shared<FakePanels::State>();
     std::unique_ptr<RecordingOverlay> overlay;
+    bool demoMode = false;
 
     RecordingOverlay::Environment environment()
     {
         return {[this] { return screens; }, [this](std::uint32_t) { return window; },
-                [this](RecordingOverlay&) { return std::make_unique<FakePanels>(panels); }};
+                [this](RecordingOverlay&) { return std::make_unique<FakePanels>(panels); }, demoMode};
     }
     RecordingOverlay& region(QRectF rect, CaptureFormat format = CaptureFormat::free)
     {
@@ -283,6 +285,58 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.confirm();
         EXPECT_FALSE(rig.panels->controls.intersects(QRectF(396, 296, 808, 408)));
         EXPECT_TRUE(overlay.controlsOutsideSource());
+    }
+}
+
+TEST(RecordingOverlay, ControlsThatGrowWhileRecordingLeaveTheVideo)
+{
+    Rig rig;
+    RecordingOverlay& overlay = rig.region({400, 600, 800, 400});
+    overlay.prepare();
+    const QRectF avoid(396, 596, 808, 408);
+    ASSERT_EQ(rig.panels->controls.bottom(), 600 - 4 - 12);
+    overlay.confirm();
+    rig.model.recordingValue = true;
+    // The computer-audio meter and the step guide join the rows: the panel grows downward,
+    // into the recorded area, and is moved above it again.
+    rig.panels->fitting = QSizeF(440, 200);
+    overlay.update();
+    EXPECT_EQ(rig.panels->controls.size(), QSizeF(440, 200));
+    EXPECT_FALSE(rig.panels->controls.intersects(avoid));
+    EXPECT_EQ(rig.panels->controls.bottom(), 600 - 4 - 12);
+    EXPECT_TRUE(overlay.controlsOutsideSource());
+    EXPECT_FALSE(rig.panels->controlsHidden);
+
+    // Shrinking never moves them.
+    const int moves = rig.panels->controlMoves;
+    rig.panels->fitting = QSizeF(440, 150);
+    overlay.update();
+    EXPECT_EQ(rig.panels->controlMoves, moves + 1);
+    EXPECT_EQ(rig.panels->controls.top(), 600 - 4 - 12 - 200);
+}
+
+TEST(RecordingOverlay, DemoModeLeavesTheControlsInTheVideo)
+{
+    { // Under the frame as far as the screen allows, over the recorded area.
+        Rig rig;
+        rig.demoMode = true;
+        RecordingOverlay& overlay = rig.region({400, 700, 800, 370});
+        overlay.prepare();
+        EXPECT_EQ(rig.panels->controls, QRectF(580, 1080 - 12 - 120, 440, 120));
+        overlay.confirm();
+        EXPECT_EQ(rig.panels->controlMoves, 1);
+        EXPECT_FALSE(overlay.controlsOutsideSource());
+    }
+    { // A whole display alone: they stay up while the video runs.
+        Rig rig;
+        rig.demoMode = true;
+        RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
+        overlay.prepare();
+        overlay.confirm();
+        rig.model.recordingValue = true;
+        overlay.update();
+        EXPECT_FALSE(overlay.controlsHiddenWhileRecording());
+        EXPECT_FALSE(rig.panels->controlsHidden);
     }
 }
 

@@ -14,8 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -78,8 +81,9 @@ struct Scene {
     RecordingOverlayWindows* windows = nullptr;
     Completion<std::optional<CaptureSource>> result;
 
-    explicit Scene(QRectF region)
+    explicit Scene(QRectF region, bool camera = false)
     {
+        model.settingsValue.setBool("cameraEnabled", camera);
         backdrop = std::make_unique<Swatch>(QColor(40, 120, 90), QRect(0, 0, 1440, 900));
         backdrop->show();
         waitUntil([&] { return backdrop->windowHandle() && backdrop->windowHandle()->isExposed(); }, serverWait);
@@ -169,6 +173,45 @@ TEST(RecordingOverlayX11, ARecordedRegionShowsNeitherTheRingNorTheControls)
 
     // Presses go through the ring to the window below while recording.
     EXPECT_TRUE(scene.windows->boundary()->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+}
+
+TEST(RecordingOverlayX11, AnOpenLayoutMenuStaysAboveTheControls)
+{
+    if (!inChild())
+        return runInChild();
+    Scene scene({300, 150, 600, 300}, true);
+    scene.overlay->confirm();
+    scene.model.recordingValue = true;
+    emit scene.model.stateChanged();
+    scene.overlay->update();
+    spin(300);
+    auto* button = scene.windows->controls()->findChild<QToolButton*>();
+    ASSERT_TRUE(button && button->isVisible());
+    QMenu* menu = button->menu();
+    // The button opens its menu in a loop of its own: what follows runs inside that loop.
+    bool overlaps = false;
+    int hidden = -1; // pixels of the first item that the screen does not show
+    QTimer::singleShot(1500, menu, [&] {
+        // By now several follow steps have raised the overlay's windows.
+        keepPicture("layout-menu");
+        const QRect item = menu->actionGeometry(menu->actions().first());
+        const QRect first = item.translated(menu->geometry().topLeft());
+        overlaps = scene.windows->controls()->frameGeometry().intersects(first); // the case that matters
+        const QImage shown = screenImage().copy(first);
+        const QImage drawn = menu->grab(item).toImage().convertToFormat(shown.format());
+        hidden = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                hidden += shown.pixel(x, y) != drawn.pixel(x, y);
+        xdotool({"mousemove", "--sync", QString::number(first.center().x()), QString::number(first.center().y()),
+                 "click", "1"});
+    });
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return !scene.model.calls.isEmpty(); }, serverWait));
+    EXPECT_TRUE(overlaps);
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(scene.model.calls, QStringList{"switchLayout screen"});
 }
 
 } // namespace

@@ -47,12 +47,7 @@ TEST(EditorCanvasRoad, AnArrowDrawnWithThePointerIsSavedIntoTheFile)
 
     // The picture fills most of the page below the toolbar: these points lie on it.
     auto drag = [&](QPoint from, QPoint to) {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
-        sandbox.xdotool({"mousedown", "1"});
-        const QPoint mid = (from + to) / 2;
-        sandbox.xdotool({"mousemove", "--sync", QString::number(mid.x()), QString::number(mid.y())});
-        sandbox.xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
-        sandbox.xdotool({"mouseup", "1"});
+        sandbox.drag(from, to);
         settle(200);
     };
     drag({900, 300}, {1050, 400}); // deleted again below

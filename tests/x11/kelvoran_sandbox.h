@@ -17,6 +17,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVariantMap>
@@ -139,6 +140,51 @@ public:
         p.start("xdotool", args);
         p.waitForFinished(20000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
+    }
+
+    // A window's frame on the screen, as xdotool reports it; empty when it has none.
+    QRect windowGeometry(const QString& window) const
+    {
+        QRect frame;
+        for (const QString& line : xdotool({"getwindowgeometry", "--shell", window})) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X="))
+                frame.moveLeft(value.toInt());
+            else if (line.startsWith("Y="))
+                frame.moveTop(value.toInt());
+            else if (line.startsWith("WIDTH="))
+                frame.setWidth(value.toInt());
+            else if (line.startsWith("HEIGHT="))
+                frame.setHeight(value.toInt());
+        }
+        return frame;
+    }
+
+    // A left-button drag with the real pointer, through the midpoint.
+    void drag(QPoint from, QPoint to) const
+    {
+        xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+        xdotool({"mousedown", "1"});
+        const QPoint mid = (from + to) / 2;
+        xdotool({"mousemove", "--sync", QString::number(mid.x()), QString::number(mid.y())});
+        xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+        xdotool({"mouseup", "1"});
+    }
+
+    // Clicks a button in the footer of the recording controls, as a user does: Cancel sits
+    // at its bottom left, Record at its bottom right. False when the controls did not show.
+    bool clickControlsFooter(bool right) const
+    {
+        const QStringList found =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
+        if (found.isEmpty())
+            return false;
+        const QRect panel = windowGeometry(found.first());
+        if (panel.isEmpty())
+            return false;
+        const QPoint at(right ? panel.right() - 40 : panel.left() + 40, panel.bottom() - 24);
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        return true;
     }
 
     // The main window once it shows; nothing when it does not within 20 s.

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -61,30 +60,6 @@ void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
     EXPECT_TRUE(library.interrupted().isEmpty());
 }
 
-// Clicks a button in the footer of the recording controls panel, as a user does: Cancel sits
-// at its bottom left, Record at its bottom right.
-void clickControlsFooter(Sandbox& sandbox, bool right)
-{
-    const QStringList found =
-        sandbox.xdotool({"search", "--sync", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
-    ASSERT_FALSE(found.isEmpty()) << "the recording controls did not show";
-    QRect panel;
-    for (const QString& line : sandbox.xdotool({"getwindowgeometry", "--shell", found.first()})) {
-        const QString value = line.section('=', 1);
-        if (line.startsWith("X="))
-            panel.moveLeft(value.toInt());
-        else if (line.startsWith("Y="))
-            panel.moveTop(value.toInt());
-        else if (line.startsWith("WIDTH="))
-            panel.setWidth(value.toInt());
-        else if (line.startsWith("HEIGHT="))
-            panel.setHeight(value.toInt());
-    }
-    ASSERT_FALSE(panel.isEmpty());
-    const QPoint at(right ? panel.right() - 40 : panel.left() + 40, panel.bottom() - 24);
-    sandbox.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 // A running Kelvoran on a private display, with a sound server of its own, set to record the
 // display with the microphone and computer audio and no countdown.
 class RecordingRoad : public testing::Test {
@@ -118,7 +93,7 @@ protected:
 
 TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
 {
-    clickControlsFooter(*sandbox, true);
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
     // The checkpoint is there from the start.
     ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
     waitUntil([] { return false; }, 3000);
@@ -132,7 +107,7 @@ TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
 {
-    clickControlsFooter(*sandbox, true);
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
     // Once every track is being written the recorder runs; the sound server starts late.
     ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
     waitUntil([] { return false; }, 500);
@@ -145,7 +120,7 @@ TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)
 
 TEST_F(RecordingRoad, CancelInTheFramingControlsLeavesNoPackage)
 {
-    clickControlsFooter(*sandbox, false);
+    ASSERT_TRUE(sandbox->clickControlsFooter(false)) << "the recording controls did not show";
     ASSERT_TRUE(waitUntil(
         [&] {
             return sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording "}).isEmpty();

@@ -3,6 +3,7 @@
 #include "editor/hex_color.h"
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
+#include "model/text_characters.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -29,20 +29,9 @@ KelvError unreadableLogo()
     return KelvError(QStringLiteral("This logo could not be read. Choose a PNG or JPEG image."));
 }
 
-// The first `count` characters as the user sees them (accents and emoji stay whole).
-QString firstCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
-        if (++seen == count)
-            return text.left(at);
-    return text;
-}
-
 QImage textGraphic(const CaptureBranding& branding)
 {
-    const QString text = firstCharacters(branding.text, textCharacters).trimmed();
+    const QString text = TextCharacters::leading(branding.text, textCharacters).trimmed();
     if (text.isEmpty())
         return {};
     QFont font = QGuiApplication::font();

@@ -70,7 +70,7 @@ EditorStatusView::EditorStatusView(ScreenshotEditor& editor, QWidget* parent) : 
     showFile_ = new QPushButton(QStringLiteral("Show in File Manager"), this);
     showFile_->setObjectName(QStringLiteral("showInFileManager"));
     showFile_->setFlat(true);
-    connect(showFile_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::showSavedFile);
+    connect(showFile_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::showInFinder);
     row->addWidget(showFile_);
 
     connect(&editor_, &ScreenshotEditor::changed, this, &EditorStatusView::refresh);

@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-PopoverPanel::PopoverPanel(QWidget* anchor)
+PopoverPanel::PopoverPanel(QWidget* anchor, QWidget* content)
     : QFrame(anchor->window(), Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor)
 {
     // Takes the opener's tint and light or dark look, as windows otherwise do not.
@@ -17,6 +16,11 @@ PopoverPanel::PopoverPanel(QWidget* anchor)
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    if (content) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(content);
+    }
     anchor->installEventFilter(this);
 }
 
@@ -29,7 +33,7 @@ void PopoverPanel::popUp()
 {
     if (isVisible())
         return;
-    adjustSize();
+    fit();
     place();
     show();
     raise();
@@ -50,18 +54,33 @@ QVBoxLayout* PopoverPanel::titledColumn(QWidget* content, const QString& title)
     return column;
 }
 
+void PopoverPanel::fit()
+{
+    // A window's layout does not ask for the height its wrapped texts need at its width.
+    QLayout* column = layout();
+    if (!column) {
+        adjustSize();
+        return;
+    }
+    column->activate();
+    const int w = std::clamp(sizeHint().width(), minimumWidth(), maximumWidth());
+    const int h = column->hasHeightForWidth() ? column->totalHeightForWidth(w) : sizeHint().height();
+    resize(w, h);
+}
+
 void PopoverPanel::place()
 {
     if (!anchor_)
         return;
     const QPoint below = anchor_->mapToGlobal(QPoint(anchor_->width() / 2, anchor_->height() + 4));
     QRect frame(QPoint(below.x() - width() / 2, below.y()), size());
-    // Kept on the anchor's screen.
+    // Kept on the anchor's screen: above the anchor when there is no room below.
     if (const QScreen* screen = anchor_->screen()) {
         const QRect room = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
         if (frame.bottom() > room.bottom())
             frame.moveBottom(anchor_->mapToGlobal(QPoint(0, -4)).y());
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
     }
     move(frame.topLeft());
 }
@@ -72,6 +91,17 @@ bool PopoverPanel::owns(const QWidget* widget) const
         if (w == this)
             return true;
     return false;
+}
+
+bool PopoverPanel::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    // Content shown, hidden or rewrapped: the panel follows, still under its anchor.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        fit();
+        place();
+    }
+    return handled;
 }
 
 bool PopoverPanel::eventFilter(QObject* watched, QEvent* event)

@@ -111,7 +111,7 @@ public:
 
     // The palette: modes, tools with their remembered styles, and the crop buttons.
     const QHash<MarkupTool, MarkupStyle>& toolStyles() const { return toolStyles_; }
-    void chooseSelect();
+    void enterSelectMode();
     void selectTool(MarkupTool tool);
     void toggleCrop();
     void cancelCrop();
@@ -153,7 +153,7 @@ public:
     void closeSimplify();
 
     // Shows the last saved file in the desktop's file manager.
-    void showSavedFile();
+    void showInFinder();
 
     // The inspector. The effective tool is the selected annotation's, else `tool`.
     MarkupTool effectiveTool() const;

@@ -3,28 +3,9 @@
 #include "editor/screenshot_editor.h"
 
 #include "editor/markup_renderer.h"
-
-#include <QTextBoundaryFinder>
+#include "model/text_characters.h"
 
 #include <algorithm>
-
-namespace {
-
-// The first `count` user-perceived characters of `text`.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
-
-} // namespace
 
 MarkupTool ScreenshotEditor::effectiveTool() const
 {
@@ -167,7 +148,7 @@ void ScreenshotEditor::setSelectedWidth(double width)
 
 void ScreenshotEditor::setSelectedNumberLabel(const QString& label)
 {
-    updateSelectedMarkup([&](Markup& m) { m.text = leadingCharacters(label, 4); });
+    updateSelectedMarkup([&](Markup& m) { m.text = TextCharacters::leading(label, 4); });
 }
 
 void ScreenshotEditor::setSelectedMagnification(double magnification)

@@ -4,7 +4,7 @@
 #include "editor/editor_host.h"
 #include "editor/editor_zoom.h"
 
-void ScreenshotEditor::chooseSelect()
+void ScreenshotEditor::enterSelectMode()
 {
     showingSimplify_ = false;
     selecting_ = true;
@@ -67,7 +67,7 @@ void ScreenshotEditor::zoomToFit()
     emit changed();
 }
 
-void ScreenshotEditor::showSavedFile()
+void ScreenshotEditor::showInFinder()
 {
     if (savedURL_)
         host_.showInFileManager(*savedURL_);

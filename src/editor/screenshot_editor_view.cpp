@@ -1,8 +1,10 @@
 #include "editor/screenshot_editor_view.h"
 
 #include "editor/annotation_inspector_panel.h"
+#include "editor/branding_controls_view.h"
 #include "editor/editor_action_style.h"
 #include "editor/editor_host.h"
+#include "editor/popover_panel.h"
 #include "editor/markup_canvas.h"
 #include "editor/editor_status_view.h"
 #include "editor/screenshot_editor.h"
@@ -200,7 +202,15 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     refresh();
 }
 
-ScreenshotEditorView::~ScreenshotEditorView() = default;
+ScreenshotEditorView::~ScreenshotEditorView()
+{
+    // The popover is a window of the page's window and writes through the editor: it goes
+    // with the page, quietly.
+    if (brandingPopover_) {
+        brandingPopover_->blockSignals(true);
+        delete brandingPopover_;
+    }
+}
 
 OCRResultView* ScreenshotEditorView::textSheet() const
 {
@@ -213,6 +223,10 @@ RedactionReview* ScreenshotEditorView::redactionSheet() const
 SimplifyReview* ScreenshotEditorView::simplifyReview() const
 {
     return simplifyReview_;
+}
+ScreenshotBrandingControls* ScreenshotEditorView::brandingControls() const
+{
+    return brandingPopover_ && brandingPopover_->isVisible() ? brandingControls_ : nullptr;
 }
 
 QWidget* ScreenshotEditorView::makeToolbar()
@@ -264,8 +278,8 @@ QWidget* ScreenshotEditorView::makeToolbar()
     };
     auto* pin = textButton(QStringLiteral("Pin"), "pin");
     connect(pin, &QAbstractButton::clicked, &state_, &ScreenshotEditor::pinImage);
-    auto* branding = textButton(QStringLiteral("Branding"), "branding");
-    connect(branding, &QAbstractButton::clicked, &state_, &ScreenshotEditor::toggleBranding);
+    brandingButton_ = textButton(QStringLiteral("Branding"), "branding");
+    connect(brandingButton_, &QAbstractButton::clicked, &state_, &ScreenshotEditor::toggleBranding);
     auto* copy = textButton(QStringLiteral("Copy"), "copy");
     copy->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C));
     connect(copy, &QAbstractButton::clicked, &state_, &ScreenshotEditor::copyImage);
@@ -368,6 +382,30 @@ void ScreenshotEditorView::showSimplify()
     main_->setCurrentWidget(simplifyReview_);
 }
 
+void ScreenshotEditorView::showBranding()
+{
+    if (!state_.showingBranding()) {
+        if (brandingPopover_ && brandingPopover_->isVisible())
+            brandingPopover_->hide();
+        return;
+    }
+    if (!brandingPopover_) {
+        ScreenshotEditor* editor = &state_;
+        brandingControls_ =
+            new ScreenshotBrandingControls(BrandingBinding{[editor] { return editor->branding(); },
+                                                           [editor](const CaptureBranding& b) {
+                                                               editor->updateBranding(b);
+                                                           }},
+                                           [editor](const QString& message) { editor->reportBrandingError(message); });
+        brandingPopover_ = new PopoverPanel(brandingButton_, brandingControls_);
+        brandingPopover_->setObjectName(QStringLiteral("brandingPanel"));
+        connect(brandingPopover_, &PopoverPanel::dismissed, editor, [editor] { editor->setShowingBranding(false); });
+    }
+    brandingControls_->refresh();
+    if (isVisible())
+        brandingPopover_->popUp();
+}
+
 void ScreenshotEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -393,6 +431,7 @@ void ScreenshotEditorView::refresh()
     inspector_->setVisible(!state_.showingSimplify());
     canvasArea_->setZoom(state_.zoom());
     showSheets();
+    showBranding();
 
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {

@@ -9,6 +9,8 @@
 #include <memory>
 
 class AnnotationInspectorPanel;
+class PopoverPanel;
+class ScreenshotBrandingControls;
 class EditorHost;
 class EditorStatusView;
 class MarkupCanvas;
@@ -44,6 +46,8 @@ public:
     OCRResultView* textSheet() const;
     RedactionReview* redactionSheet() const;
     SimplifyReview* simplifyReview() const;
+    // The Branding popover's content while the popover is open.
+    ScreenshotBrandingControls* brandingControls() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +60,7 @@ private:
     QWidget* makeJpegRow();
     void showSheets();
     void showSimplify();
+    void showBranding();
 
     std::unique_ptr<EditorHost> host_;
     std::unique_ptr<ScreenshotEditor> editor_;
@@ -77,4 +82,7 @@ private:
     QPointer<RedactionReview> redactionSheet_;
     QPointer<SimplifyReview> simplifyReview_;
     int simplifyRevision_ = -1;
+    QAbstractButton* brandingButton_ = nullptr;
+    QPointer<PopoverPanel> brandingPopover_;
+    ScreenshotBrandingControls* brandingControls_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "editor/color_well_view.h"
 #include "editor/editor_action_style.h"
 #include "editor/palette_icon.h"
+#include "editor/percent_label.h"
 #include "editor/popover_panel.h"
 #include "editor/scaled_slider_view.h"
 #include "editor/slider_value.h"
@@ -175,7 +176,7 @@ void ShadowToolbarControls::refreshPanel()
     }
     color_->setHex(style.shadowColor.value_or(defaultColor));
     const double opacity = style.shadowOpacity.value_or(defaultOpacity);
-    opacityText_->setText(QStringLiteral("Opacity · %1%").arg(SliderValue::truncatedPercent(opacity)));
+    opacityText_->setText(QStringLiteral("Opacity · ") + percentLabel(opacity));
     const auto show = [](QSlider* slider, double value) {
         const QSignalBlocker quiet(slider);
         slider->setValue(SliderValue::position(value, sliderScale));

@@ -30,9 +30,4 @@ double value(int position, int scale)
     return double(position) / scale;
 }
 
-int truncatedPercent(double fraction)
-{
-    return clamped(std::trunc(fraction * 100));
-}
-
 } // namespace SliderValue

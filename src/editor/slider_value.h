@@ -9,8 +9,4 @@ namespace SliderValue {
 int position(double value, int scale);
 double value(int position, int scale);
 
-// A fraction as a whole percentage, truncated toward zero (0.29 shows 28: the fraction is
-// 0.28999… in binary).
-int truncatedPercent(double fraction);
-
 } // namespace SliderValue

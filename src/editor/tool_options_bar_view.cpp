@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QVBoxLayout>
 
 #include <array>
 #include <cstdio>
@@ -229,18 +228,14 @@ void ToolOptionsBar::showMagnifierPanel(bool show)
         return;
     }
     if (!magnifierPanel_) {
-        magnifierPanel_ = new PopoverPanel(appearance_);
-        magnifierPanel_->setObjectName(QStringLiteral("magnifierPanel"));
-        auto* column = new QVBoxLayout(magnifierPanel_);
-        column->setContentsMargins(0, 0, 0, 0);
         magnifier_ = new MagnifierControls({[this] {
                                                 if (const std::optional<Markup> selected = editor_.selectedMarkup())
                                                     shownMagnifier_ = selected;
                                                 return shownMagnifier_.value_or(Markup());
                                             },
-                                            [this](const Markup& edited) { editor_.editSelectedMarkup(edited); }},
-                                           magnifierPanel_);
-        column->addWidget(magnifier_);
+                                            [this](const Markup& edited) { editor_.editSelectedMarkup(edited); }});
+        magnifierPanel_ = new PopoverPanel(appearance_, magnifier_);
+        magnifierPanel_->setObjectName(QStringLiteral("magnifierPanel"));
         connect(magnifierPanel_, &PopoverPanel::dismissed, &editor_,
                 [this] { editor_.setShowingMagnifierSettings(false); });
     }

@@ -48,7 +48,7 @@ ToolPaletteView::ToolPaletteView(ScreenshotEditor& editor, QWidget* parent)
 
     select_ = iconButton(QStringLiteral("cursorarrow"), QStringLiteral("Select and move annotations"),
                          QStringLiteral("select"), this);
-    connect(select_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::chooseSelect);
+    connect(select_, &QAbstractButton::clicked, &editor_, &ScreenshotEditor::enterSelectMode);
     row->addWidget(select_);
     for (const MarkupTool tool : MarkupTool::allCases()) {
         auto* button = iconButton(tool.symbolName(), toolHelp(tool), QStringLiteral("tool.") + tool.rawValue(), this);

@@ -1,30 +1,14 @@
 #include "library/capture_names.h"
 
+#include "model/text_characters.h"
+
 #include <QDateTime>
-#include <QTextBoundaryFinder>
 
 namespace CaptureNames {
 
 namespace {
 
 constexpr int maxTitleCharacters = 120;
-
-// Keeps at most `count` user-perceived characters, so a cut never splits an emoji or an
-// accented letter.
-QString firstCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int kept = 0;
-    qsizetype end = 0;
-    while (kept < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++kept;
-    }
-    return text.left(end);
-}
 
 } // namespace
 
@@ -53,7 +37,7 @@ QString packageName(const QString& projectName, const QDateTime& projectDate)
     title = title.trimmed();
     if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
         title = defaultTitle;
-    return firstCharacters(title, maxTitleCharacters) + QLatin1Char('.') + packageExtension;
+    return TextCharacters::leading(title, maxTitleCharacters) + QLatin1Char('.') + packageExtension;
 }
 
 bool isPlainFileName(const QString& name)

@@ -1,12 +1,12 @@
 #include "recognition/intelligence_tools.h"
 
 #include "model/kelv_error.h"
+#include "model/text_characters.h"
 #include "platform/defaults.h"
 #include "platform/language_model.h"
 #include "recognition/intelligence_consent.h"
 
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 
 namespace IntelligenceTools {
 
@@ -42,11 +42,7 @@ QString tr(const char* text)
 
 qsizetype characterCount(const QString& text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return TextCharacters::count(text);
 }
 
 std::optional<QString> availabilityMessage(const LanguageModel& model)

@@ -76,11 +76,11 @@ TEST_F(Inspector, EachToolShowsItsRowsAndHint)
     editor->toggleCrop();
     EXPECT_TRUE(hint().startsWith("Drag to select, move the box, or resize its edges.")) << hint().toStdString();
     editor->selectTool(MarkupTool::text);
-    editor->chooseSelect();
+    editor->enterSelectMode();
     EXPECT_TRUE(textRowShown()); // the last drawing tool's rows
     EXPECT_EQ(hint(), "Click to select · Drag to move · Drag the square to resize · Drag the circle to rotate text");
     editor->selectTool(MarkupTool::blur);
-    editor->chooseSelect();
+    editor->enterSelectMode();
     EXPECT_EQ(hint(), "Drag a blur region. Use solid redaction for passwords and secrets.");
 }
 

@@ -15,6 +15,7 @@
 #include "support/event_wait.h"
 #include "support/fake_language_model.h"
 #include "support/fake_translator.h"
+#include "support/held_text_recognizer.h"
 #include "support/review_screenshot.h"
 
 #include <QFontInfo>
@@ -42,6 +43,19 @@ protected:
     bool finished()
     {
         return waitUntil([&] { return !editor->recognizingText(); });
+    }
+    void cropTo(const QRectF& r)
+    {
+        editor->toggleCrop();
+        editor->updateCropDraft(r);
+        editor->applyCrop();
+    }
+    // Text recognition with real Tesseract, which may take a while on a busy machine.
+    QString readSlowly()
+    {
+        editor->recognizeText();
+        EXPECT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
+        return editor->recognizedText();
     }
 
     std::unique_ptr<ScreenshotEditor> editor;
@@ -145,9 +159,7 @@ TEST_F(Analysis, WithoutAPictureTextRecognitionSaysSoAndTheOthersDoNothing)
 TEST_F(Analysis, ChosenSuggestionsBecomeSolidRedactionsInOneUndoStep)
 {
     editor->addMarkup(Markup(MarkupTool::arrow, {QPointF(0.1, 0.1), QPointF(0.2, 0.2)}, QStringLiteral("FF654F")));
-    editor->toggleCrop();
-    editor->updateCropDraft(QRectF(0.5, 0.5, 0.5, 0.5));
-    editor->applyCrop();
+    cropTo(QRectF(0.5, 0.5, 0.5, 0.5));
     reader.lines = {line({100, 50, 300, 20}, "robin.ash@example.org"), line({100, 300, 300, 20}, "555-201-7788")};
     editor->suggestRedactions();
     ASSERT_TRUE(finished());
@@ -281,26 +293,103 @@ TEST_F(Analysis, RealTextRecognitionReadsTheFlattenedPicture)
     host.recognizer = &tesseract;
     editor = make(ReviewScreenshot::picture());
 
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    EXPECT_TRUE(editor->recognizedText().contains("robin.ash@example.org")) << editor->recognizedText().toStdString();
+    const QString plain = readSlowly();
+    EXPECT_TRUE(plain.contains("robin.ash@example.org")) << plain.toStdString();
 
     editor->addMarkup(redaction(ReviewScreenshot::email));
-    editor->recognizeText();
-    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    const QString redacted = editor->recognizedText();
+    const QString redacted = readSlowly();
     EXPECT_TRUE(redacted.contains("Account settings")) << redacted.toStdString();
     EXPECT_TRUE(redacted.contains("555-201-7788")) << redacted.toStdString();
     EXPECT_FALSE(redacted.contains("robin")) << redacted.toStdString();
     EXPECT_FALSE(redacted.contains("example")) << redacted.toStdString();
 
-    editor->toggleCrop();
-    editor->updateCropDraft(QRectF(0, 0.3, 1, 0.7));
-    editor->applyCrop();
+    cropTo(QRectF(0, 0.3, 1, 0.7));
+    const QString cropped = readSlowly();
+    EXPECT_FALSE(cropped.contains("Account")) << cropped.toStdString();
+    EXPECT_TRUE(cropped.contains("Storage plan")) << cropped.toStdString();
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// One analysis at a time: while simplify reads, the other two do nothing, and they work
+// again once it ends. The picture read leaves earlier blocks out; the review picture shows
+// the annotations as they are when the reading ends, still without the blocks.
+TEST_F(Analysis, OneAtATimeAndTheSimplifyPicturesLeaveEarlierBlocksOut)
+{
+    HeldTextRecognizer held;
+    host.recognizer = &held;
+    const QRectF oldBlock(0.1, 0.1, 0.2, 0.2);
+    const QRectF lateCover(0.6, 0.6, 0.2, 0.2);
+    Markup block(MarkupTool::simplify, {oldBlock.topLeft(), oldBlock.bottomRight()}, QStringLiteral("2F7DE1"));
+    editor->addMarkup(block);
+    editor->enterSelectMode();
+    ASSERT_TRUE(editor->selecting());
+
+    editor->startSimplify();
+    ASSERT_TRUE(held.waitFor(1));
+    const auto at = [](const QImage& image, const QRectF& r) {
+        return image.pixelColor(int(r.center().x() * image.width()), int(r.center().y() * image.height()));
+    };
+    EXPECT_EQ(at(held.images[0], oldBlock), QColor(Qt::white)) << "the earlier block is not read";
+
+    editor->suggestRedactions();
     editor->recognizeText();
+    editor->startSimplify();
+    EXPECT_EQ(held.images.size(), 1);
+    EXPECT_TRUE(host.errors.isEmpty());
+
+    editor->addMarkup(redaction(lateCover)); // drawn while the reading runs
+    held.answer(QStringLiteral("Account settings"));
+    ASSERT_TRUE(waitUntil([&] { return editor->showingSimplify(); }));
+    EXPECT_FALSE(editor->recognizingText());
+    EXPECT_FALSE(editor->selecting());
+    ASSERT_TRUE(editor->simplifyImage());
+    EXPECT_EQ(at(*editor->simplifyImage(), lateCover), QColor(Qt::black));
+    EXPECT_EQ(at(*editor->simplifyImage(), oldBlock), QColor(Qt::white));
+
+    editor->suggestRedactions();
+    ASSERT_TRUE(held.waitFor(1));
+    EXPECT_EQ(held.images.size(), 2);
+    EXPECT_EQ(at(held.images[1], lateCover), QColor(Qt::black)) << "redactions read the annotations";
+    held.fail();
+    ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }));
+    EXPECT_EQ(host.errors, QStringList{redactionsFailed});
+    EXPECT_TRUE(editor->showingSimplify()) << "a failure leaves the open review";
+}
+
+// With real Tesseract: text recognition of a cropped, watermarked screenshot reads the crop
+// and the watermark; redaction suggestions read the whole picture without the watermark.
+TEST_F(Analysis, RealRecognitionOfACroppedWatermarkedScreenshot)
+{
+    ASSERT_EQ(QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).family(), QStringLiteral("DejaVu Sans"));
+    TesseractRecognizer tesseract;
+    host.recognizer = &tesseract;
+    const QImage picture = ReviewScreenshot::picture();
+    editor = make(picture);
+    CaptureBranding mark;
+    mark.enabled = true;
+    mark.text = QStringLiteral("KELPWATCH");
+    mark.color = QStringLiteral("20242D");
+    mark.opacity = 1;
+    mark.position = 6; // bottom left, over the empty end of the sidebar
+    mark.width = 0.25;
+    editor->updateBranding(mark);
+    cropTo(QRectF(0, 0.3, 1, 0.7));
+
+    const QString read = readSlowly();
+    EXPECT_TRUE(read.contains("KELPWATCH")) << read.toStdString();
+    EXPECT_TRUE(read.contains("Storage plan")) << read.toStdString();
+    EXPECT_FALSE(read.contains("robin")) << read.toStdString();
+
+    editor->suggestRedactions();
     ASSERT_TRUE(waitUntil([&] { return !editor->recognizingText(); }, 120000));
-    EXPECT_FALSE(editor->recognizedText().contains("Account")) << editor->recognizedText().toStdString();
-    EXPECT_TRUE(editor->recognizedText().contains("Storage plan")) << editor->recognizedText().toStdString();
+    ASSERT_TRUE(editor->showingRedactions());
+    ASSERT_TRUE(editor->redactionImage());
+    EXPECT_EQ(editor->redactionImage()->convertToFormat(QImage::Format_ARGB32), picture)
+        << "the whole picture, without the watermark";
+    bool email = false;
+    for (const RedactionSuggestion& s : editor->redactions())
+        email = email || s.rect.intersects(ReviewScreenshot::email);
+    EXPECT_TRUE(email) << "found outside the crop, in whole-picture coordinates";
     EXPECT_TRUE(host.errors.isEmpty());
 }
 

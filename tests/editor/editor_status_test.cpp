@@ -35,6 +35,7 @@ TEST(EditorZoomSteps, UpFromFitAndDownFromTheTopWithTheirLabels)
     }
     EXPECT_EQ(zoom, 1);
     EXPECT_EQ(EditorZoom::zoomedOut(zoom), 1);
+    EXPECT_EQ(EditorZoom::zoomedOut(1.2), 1) << "never below fit";
 }
 
 class StatusBar : public EditorStateFixture {

@@ -7,6 +7,7 @@
 #include "editor/slider_value.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -238,6 +239,18 @@ TEST_F(ShadowControls, TogglesAndColourWriteTheWholeStyle)
     child<ColorWellView>(*panel, "shadowColor")->pick(QColor::fromRgbF(0.5, 0, 1));
     EXPECT_EQ(host.stored.shadowColor, "7F00FF");
     EXPECT_EQ(host.writes.size(), 3);
+    // The colour chooser the panel opens counts as inside: pressing in it keeps the panel, and
+    // Escape there closes the chooser first.
+    auto* well = child<ColorWellView>(*panel, "shadowColor");
+    QTest::mouseClick(well->findChild<QToolButton*>(), Qt::LeftButton);
+    QColorDialog* chooser = well->chooser();
+    ASSERT_NE(chooser, nullptr);
+    QTest::mouseClick(chooser, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(panel->isVisible());
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    EXPECT_EQ(well->chooser(), nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(controls->showingSettings());
     // A press outside the panel closes it.
     QTest::mouseClick(child<QCheckBox>(*controls, "dropShadow"), Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
@@ -256,9 +269,10 @@ TEST_F(ShadowControls, OpacityTextTruncatesAndSurvivesDamagedValues)
         {0.999, "Opacity · 99%"},
         {1, "Opacity · 100%"},
         {0, "Opacity · 0%"},
-        {std::numeric_limits<double>::quiet_NaN(), "Opacity · 0%"},
-        {std::numeric_limits<double>::infinity(), "Opacity · 2147483647%"},
-        {-1e300, "Opacity · -2147483648%"},
+        {-0.019, "Opacity · -1%"},
+        {std::numeric_limits<double>::quiet_NaN(), "Opacity · –%"},
+        {std::numeric_limits<double>::infinity(), "Opacity · –%"},
+        {-1e300, "Opacity · –%"},
     };
     for (const Case& c : cases) {
         host.stored.shadowOpacity = c.opacity;

@@ -97,7 +97,7 @@ TEST_F(ToolOptions, TheSelectedAnnotationsToolDecidesUnderAnotherTool)
     editor->selectTool(MarkupTool::arrow);
     EXPECT_EQ(colorWell()->title(), "Color");
     EXPECT_FALSE(shown("styleControls"));
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectMarkup(ellipse.id);
     EXPECT_EQ(colorWell()->title(), "Outline color");
     EXPECT_TRUE(shown("styleControls"));
@@ -194,7 +194,7 @@ TEST_F(ToolOptions, StyleEditsFollowTheSelectModeRule)
     // Select mode with an ellipse selected while the rectangle tool is current: the
     // ellipse and the ellipse's memory change, the default style does not.
     const Markup ellipse = add(MarkupTool::ellipse);
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectMarkup(ellipse.id);
     const MarkupStyle defaults = editor->markupStyle();
     QTest::mouseClick(fill, Qt::LeftButton);
@@ -236,7 +236,7 @@ TEST_F(ToolOptions, SelectingAShapeWritesNothing)
     filled.style->fill = true;
     editor->addMarkup(filled);
     const Markup plain = add(MarkupTool::rectangle); // fill off, outline on
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectMarkup(filled.id);
     const qsizetype steps = editor->undoStack().size();
     editor->selectMarkup(plain.id); // the fill shown goes off
@@ -307,7 +307,7 @@ TEST_F(ToolOptions, ZoomShowsTheSelectionsOwnTheDefaultOrTwo)
     editor->addMarkup(plain);
     EXPECT_EQ(value->text(), "3.5×");
     // The range runs from 1.25 to 6; the default follows even in select mode.
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectMarkup(plain.id);
     zoom->setValue(0);
     EXPECT_EQ(editor->selectedMarkup()->style->magnification, 1.25);
@@ -324,10 +324,10 @@ TEST_F(ToolOptions, AppearanceIsOfferedOnlyForASelectedMagnifier)
 
     add(MarkupTool::arrow); // the arrow tool's controls now
     EXPECT_FALSE(shown("magnifierAppearance"));
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectTool(MarkupTool::magnify);
     const Markup arrow = add(MarkupTool::arrow);
-    editor->chooseSelect();
+    editor->enterSelectMode();
     editor->selectMarkup(arrow.id);
     EXPECT_FALSE(appearance->isVisible());
 

@@ -210,4 +210,26 @@ TEST_F(ToolPalette, TheSimplifyToolStartsDetectionAndAnotherToolClosesTheReview)
     EXPECT_EQ(editor->undoStack().size(), steps);
 }
 
+TEST_F(ToolPalette, TheSelectButtonClosesTheReviewAndLeavesCropModeWithoutApplying)
+{
+    reader.lines = {{QRect(100, 100, 300, 30), QStringLiteral("Account settings"), 0.9f}};
+    palette->toolButton(MarkupTool::simplify)->click();
+    ASSERT_TRUE(waitUntil([&] { return editor->showingSimplify(); }));
+    button("select")->click();
+    EXPECT_FALSE(editor->showingSimplify());
+    EXPECT_TRUE(editor->selecting());
+    EXPECT_TRUE(highlighted(button("select")));
+
+    button("crop")->click();
+    editor->updateCropDraft(QRectF(0.2, 0.2, 0.3, 0.3));
+    button("select")->click();
+    EXPECT_FALSE(editor->cropping());
+    EXPECT_TRUE(editor->selecting());
+    EXPECT_FALSE(editor->project().crop) << "the box is not applied";
+    EXPECT_FALSE(editor->canUndo());
+    // Crop mode starts again from the capture's crop, not from the abandoned box.
+    button("crop")->click();
+    EXPECT_EQ(editor->cropDraft(), QRectF(0, 0, 1, 1));
+}
+
 } // namespace

@@ -14,6 +14,14 @@ void ensureProcessEnvironment(char** argv)
         return;
     setenv("OMP_THREAD_LIMIT", "1", 1);
     setenv("KELVORAN_REEXEC", "1", 1);
+    // By its real path: the process is named after the file it runs, and "exe" would hide
+    // Kelvoran from ps, top and killall.
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        execv(path, argv);
+    }
     execv("/proc/self/exe", argv);
     // execv returned: carry on with the limit set for whatever loads later.
 }

@@ -113,4 +113,23 @@ TEST(InstanceForwarding, EveryQuitSignalEndsCleanlyAndRemovesTheSocket)
     }
 }
 
+TEST(InstanceForwarding, AStartWithoutTheThreadLimitRunsAgainUnderItsOwnNameWithIt)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+    Sandbox sandbox;
+    sandbox.env.remove("OMP_THREAD_LIMIT");
+    QProcess app;
+    ASSERT_TRUE(sandbox.startInstance(app));
+    const QString proc = "/proc/" + QString::number(app.processId());
+    QFile name(proc + "/comm");
+    ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+    EXPECT_EQ(name.readAll().trimmed(), "kelvoran") << "ps, top and killall find it by this name";
+    QFile environment(proc + "/environ");
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(environment.readAll().split('\0').contains("OMP_THREAD_LIMIT=1"));
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 } // namespace

@@ -125,6 +125,10 @@ int runKelvoran(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
 
+    // Signals are read once the event loop runs, after everything below is connected. Caught
+    // from before the socket appears: whoever sees the socket may already ask us to quit.
+    SignalQuitter quitter;
+
     InstanceChannel channel(socketPath);
     if (QString problem; !channel.listen(&problem)) {
         // Another process became the instance first.
@@ -132,9 +136,6 @@ int runKelvoran(int argc, char** argv)
             return *exitCode;
         printLine(QStringLiteral("Kelvoran runs without taking requests from other programs: %1").arg(problem));
     }
-
-    // Signals are read once the event loop runs, after everything below is connected.
-    SignalQuitter quitter;
     SettingsDefaults defaults;
 
     std::unique_ptr<X11ScreenCapture> screen;

@@ -67,7 +67,7 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
     tabs_.insert(4, services.checklist ? static_cast<QWidget*>(new PermissionChecklistView(*services.checklist))
                                        : new QWidget);
     // The sheet has a fixed size; a tab taller than it scrolls instead of being squeezed.
-    for (QWidget* tab : std::as_const(tabs_)) {
+    for (auto [section, tab] : tabs_.asKeyValueRange()) {
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -76,6 +76,7 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
         scroll->viewport()->setAutoFillBackground(false);
         tab->setAutoFillBackground(false);
         stack_->addWidget(scroll);
+        scrolls_.insert(section, scroll);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -112,8 +113,8 @@ void SettingsView::showSection()
         // A value outside the table selects no segment and shows nothing.
         picker_->setCurrentIndex(index);
     }
-    QWidget* tab = tabs_.value(section);
-    stack_->setCurrentWidget(tab ? tab->parentWidget()->parentWidget() : empty_); // the tab's scroll area
+    QWidget* scroll = scrolls_.value(section);
+    stack_->setCurrentWidget(scroll ? scroll : empty_);
     if (section == 4)
         viewedPermissions_ = true;
 }

@@ -53,6 +53,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_ = nullptr;
     QMap<int, QWidget*> tabs_;
+    QMap<int, QWidget*> scrolls_; // each tab's scroll area, by section
     bool viewedPermissions_ = false;
     bool closed_ = false;
 };

@@ -3,7 +3,7 @@
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
 #include "app/screenshot_flow.h"
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "capture/capture_permission.h"
 #include "capture/capture_service.h"
 #include "capture/capture_visibility.h"

@@ -1,7 +1,7 @@
 #include "app/capture_panel.h"
 
 #include "app/app_model.h"
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "model/camera_layout.h"
 #include "model/capture_format.h"
 #include "platform/defaults.h"

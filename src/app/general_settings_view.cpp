@@ -2,8 +2,8 @@
 
 #include "app/app_model.h"
 #include "app/login_item.h"
-#include "app/settings_form_view.h"
-#include "app/settings_keys.h"
+#include "ui/settings_form_view.h"
+#include "ui/settings_keys.h"
 #include "app/update_controls_view.h"
 #include "capture/capture_permission.h"
 #include "library/library.h"

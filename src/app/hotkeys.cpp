@@ -1,7 +1,7 @@
 #include "app/hotkeys.h"
 
 #include "app/app_controls.h"
-#include "app/key_table.h"
+#include "ui/key_table.h"
 #include "platform/defaults.h"
 #include "platform/global_hotkeys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shortcut.h"
+#include "ui/shortcut.h"
 
 #include <QList>
 #include <QObject>

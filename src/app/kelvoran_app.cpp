@@ -13,7 +13,7 @@
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
 #include "app/main_window_binding.h"
-#include "app/main_window_tint.h"
+#include "ui/main_window_tint.h"
 #include "app/process_environment.h"
 #include "app/quelno_updater.h"
 #include "app/overlay_recording_framing.h"

@@ -1,8 +1,8 @@
 #include "app/quelno_updater.h"
 
 #include "app/app_model.h"
-#include "app/settings_keys.h"
-#include "app/update_policy.h"
+#include "ui/settings_keys.h"
+#include "ui/update_policy.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
 

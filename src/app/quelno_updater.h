@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/update_feed.h"
+#include "ui/update_feed.h"
 
 #include <QList>
 #include <QObject>

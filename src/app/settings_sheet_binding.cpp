@@ -1,7 +1,7 @@
 #include "app/settings_sheet_binding.h"
 
 #include "app/app_model.h"
-#include "app/help_view.h"
+#include "ui/help_view.h"
 #include "app/quelno_updater.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "app/app_model.h"
 #include "app/general_settings_view.h"
 #include "capture/permission_checklist_view.h"
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "app/shortcuts_settings_view.h"
-#include "app/stream_deck_settings_view.h"
+#include "ui/stream_deck_settings_view.h"
 #include "platform/defaults.h"
 #include "widgets/sheet_text.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/hotkeys.h"
-#include "app/shortcut_recorder.h"
+#include "ui/shortcut_recorder.h"
 #include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/help_article.h"
+#include "ui/help_article.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "app/help_view.h"
+#include "ui/help_view.h"
 
 #include "widgets/sheet_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/help_article.h"
+#include "ui/help_article.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "app/key_table.h"
+#include "ui/key_table.h"
 
-#include "app/shortcut.h"
+#include "ui/shortcut.h"
 
 #include <Qt>
 

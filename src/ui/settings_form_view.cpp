@@ -1,4 +1,4 @@
-#include "app/settings_form_view.h"
+#include "ui/settings_form_view.h"
 
 #include <QGroupBox>
 #include <QScrollArea>

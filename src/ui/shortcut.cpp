@@ -1,4 +1,4 @@
-#include "app/shortcut.h"
+#include "ui/shortcut.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "app/shortcut_recorder.h"
+#include "ui/shortcut_recorder.h"
 
 ShortcutRecorder::ShortcutRecorder(const Shortcut& shown, std::function<void(bool)> listeningChange,
                                    std::function<void(const Shortcut&)> change, QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shortcut_view.h"
+#include "ui/shortcut_view.h"
 
 // A row's shortcut control as the Settings list uses it: built with the shortcut to show and
 // its two callbacks, refreshed with the stored value after every change.

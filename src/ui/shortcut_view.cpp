@@ -1,6 +1,6 @@
-#include "app/shortcut_view.h"
+#include "ui/shortcut_view.h"
 
-#include "app/key_table.h"
+#include "ui/key_table.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "app/stream_deck_settings_view.h"
+#include "ui/stream_deck_settings_view.h"
 
-#include "app/stream_deck_actions.h"
+#include "ui/stream_deck_actions.h"
 #include "widgets/sheet_text.h"
 
 #include <QClipboard>

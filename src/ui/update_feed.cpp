@@ -1,4 +1,4 @@
-#include "app/update_feed.h"
+#include "ui/update_feed.h"
 
 #include "model/kelv_error.h"
 

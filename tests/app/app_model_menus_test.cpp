@@ -1,7 +1,7 @@
 // The tray menu, the hot keys and the quit check on the real model.
 #include "app/app_lifecycle.h"
 #include "app/hotkeys.h"
-#include "app/key_table.h"
+#include "ui/key_table.h"
 #include "app/tray_menu.h"
 
 #include "app_model_fixture.h"

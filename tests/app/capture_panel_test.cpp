@@ -1,7 +1,7 @@
 // The capture page's state: the settings it writes, the presets, the idle preview it keeps
 // running only where it is shown, and the choices the page makes from them.
 #include "app/capture_panel.h"
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 
 #include "app_model_fixture.h"
 #include "recording_spy.h"

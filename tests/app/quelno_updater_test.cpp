@@ -4,10 +4,10 @@
 #include "app/app_commands.h"
 #include "app/app_lifecycle.h"
 
-#include "app/settings_keys.h"
+#include "ui/settings_keys.h"
 #include "app/update_controls_view.h"
-#include "app/update_feed.h"
-#include "app/update_policy.h"
+#include "ui/update_feed.h"
+#include "ui/update_policy.h"
 #include "app_model_fixture.h"
 #include "model/kelv_error.h"
 

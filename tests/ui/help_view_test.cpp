@@ -1,7 +1,7 @@
 // The Help sheet and its articles.
-#include "app/help_view.h"
+#include "ui/help_view.h"
 
-#include "app/help_article.h"
+#include "ui/help_article.h"
 
 #include <QListWidget>
 

@@ -1,5 +1,5 @@
-#include "app/key_table.h"
-#include "app/shortcut.h"
+#include "ui/key_table.h"
+#include "ui/shortcut.h"
 
 #include <gtest/gtest.h>
 

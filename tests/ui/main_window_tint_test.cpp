@@ -1,4 +1,4 @@
-#include "app/main_window_tint.h"
+#include "ui/main_window_tint.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

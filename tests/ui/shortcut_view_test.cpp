@@ -1,4 +1,4 @@
-#include "app/shortcut_recorder.h"
+#include "ui/shortcut_recorder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include "app/instance_channel.h"
 #include "app/instance_hand_over.h"
 #include "app/launch_request.h"
-#include "app/capture_panel_view.h"
+#include "ui/capture_panel_view.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
@@ -19,6 +19,7 @@
 #include "app/overlay_recording_framing.h"
 #include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/session_state_binding.h"
 #include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
@@ -49,6 +50,7 @@
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_screen_stream.h"
 #include "ui/main_window.h"
+#include "ui/session_state.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -207,6 +209,9 @@ int runKelvoran(int argc, char** argv)
     QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
     RecordingPresets presets(defaults);
+    // What the views of the main window show of the model.
+    SessionState session;
+    bindSessionState(model, session);
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
@@ -217,7 +222,8 @@ int runKelvoran(int argc, char** argv)
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };
-    window.setPage(QStringLiteral("capture"), new CapturePanelView(model, panelDevices, presets, [&languageModel] {
+    window.setPage(QStringLiteral("capture"),
+                   new CapturePanelView(defaults, session, panelDevices, presets, [&languageModel] {
                        return IntelligenceTools::availabilityMessage(languageModel);
                    }));
     window.setPage(QStringLiteral("guides"),
@@ -227,8 +233,8 @@ int runKelvoran(int argc, char** argv)
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;
     SettingsView::Services settingsServices;
-    settingsServices.hotkeys = &hotkeys;
-    settingsServices.loginItem = &loginItem;
+    settingsServices.hotkeys = hotkeys.registration();
+    settingsServices.login = loginSwitch(loginItem);
     LinuxAccessProbes accessProbes;
     PermissionChecklist checklist(accessProbes);
     settingsServices.checklist = &checklist;
@@ -239,7 +245,7 @@ int runKelvoran(int argc, char** argv)
     settingsServices.intelligenceNote = [&languageModel] {
         return IntelligenceTools::availabilityMessage(languageModel);
     };
-    bindSettingsSheets(model, window, settingsServices);
+    bindSettingsSheets(model, session, window, settingsServices);
     bindHelpSheet(model, window);
     window.show();
     library.loadInBackground();

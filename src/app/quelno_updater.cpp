@@ -42,7 +42,7 @@ QString QuelnoUpdater::refusalMessage()
 }
 
 QuelnoUpdater::QuelnoUpdater(Defaults& defaults, Configuration configuration, QObject* parent)
-    : QObject(parent), defaults_(defaults), configuration_(std::move(configuration)),
+    : UpdateChecker(parent), defaults_(defaults), configuration_(std::move(configuration)),
       status_(QStringLiteral("Update checks are not set up yet."))
 {
     automaticTimer_.setSingleShot(true);

@@ -1,6 +1,6 @@
-#include "app/camera_effects_help_view.h"
+#include "ui/camera_effects_help_view.h"
 
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
 #include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/capture_area_view.h"
+#include "ui/capture_area_view.h"
 
-#include "app/app_model.h"
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
+#include "ui/session_state.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/tint_panel.h"
 #include "model/capture_format.h"
@@ -49,11 +49,11 @@ CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget
     if (reload->icon().isNull())
         reload->setText(QStringLiteral("↻"));
     reload->setAccessibleName(QStringLiteral("Refresh windows"));
-    connect(reload, &QToolButton::clicked, &panel_.model(), &AppModel::refreshWindows);
+    connect(reload, &QToolButton::clicked, &panel_.session(), &SessionState::refreshWindows);
     windowRow->addWidget(reload);
     connect(window_, &QComboBox::activated, this, [this](int index) {
         const QVariant id = window_->itemData(index);
-        panel_.model().setSelectedWindowID(id.isValid() ? std::optional<std::uint32_t>(id.toUInt()) : std::nullopt);
+        panel_.session().selectWindow(id.isValid() ? std::optional<std::uint32_t>(id.toUInt()) : std::nullopt);
     });
     column->addWidget(windowRow_);
 
@@ -79,8 +79,8 @@ CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget
     arrange();
 
     connect(&panel_, &CapturePanel::changed, this, &CaptureAreaView::refresh);
-    connect(&panel_.model(), &AppModel::windowsChanged, this, &CaptureAreaView::refreshWindows);
-    connect(&panel_.model(), &AppModel::selectedWindowIDChanged, this, &CaptureAreaView::refreshWindows);
+    connect(&panel_.session(), &SessionState::windowsChanged, this, &CaptureAreaView::refreshWindows);
+    connect(&panel_.session(), &SessionState::selectedWindowIDChanged, this, &CaptureAreaView::refreshWindows);
     refresh();
 }
 
@@ -97,7 +97,7 @@ void CaptureAreaView::refresh()
 
 void CaptureAreaView::refreshWindows()
 {
-    const AppModel& model = panel_.model();
+    const SessionState& model = panel_.session();
     const QSignalBlocker block(window_);
     window_->clear();
     window_->addItem(QStringLiteral("Choose a window"));

@@ -1,6 +1,6 @@
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
 
-#include "app/app_model.h"
+#include "ui/session_state.h"
 #include "ui/settings_keys.h"
 #include "model/camera_layout.h"
 #include "model/capture_format.h"
@@ -34,77 +34,77 @@ QString text(bool value)
 
 } // namespace
 
-CapturePanel::CapturePanel(AppModel& model, Devices devices, QObject* parent)
-    : QObject(parent), model_(model), devices_(std::move(devices))
+CapturePanel::CapturePanel(Defaults& defaults, SessionState& session, Devices devices, QObject* parent)
+    : QObject(parent), defaults_(defaults), session_(session), devices_(std::move(devices))
 {
-    connect(&model_, &AppModel::busyChanged, this, &CapturePanel::followPreviewKey);
-    connect(&model_, &AppModel::recordingChanged, this, &CapturePanel::followPreviewKey);
+    connect(&session_, &SessionState::busyChanged, this, &CapturePanel::followPreviewKey);
+    connect(&session_, &SessionState::recordingChanged, this, &CapturePanel::followPreviewKey);
 }
 
 QString CapturePanel::target() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::captureTarget, QStringLiteral("region"));
+    return stringSetting(defaults_, SettingsKeys::captureTarget, QStringLiteral("region"));
 }
 
 QString CapturePanel::format() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::captureFormat, QStringLiteral("free"));
+    return stringSetting(defaults_, SettingsKeys::captureFormat, QStringLiteral("free"));
 }
 
 QString CapturePanel::destination() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::destination, QStringLiteral("editor"));
+    return stringSetting(defaults_, SettingsKeys::destination, QStringLiteral("editor"));
 }
 
 bool CapturePanel::microphone() const
 {
-    return boolSetting(model_.defaults(), SettingsKeys::microphoneEnabled, true);
+    return boolSetting(defaults_, SettingsKeys::microphoneEnabled, true);
 }
 
 bool CapturePanel::camera() const
 {
-    return boolSetting(model_.defaults(), SettingsKeys::cameraEnabled, false);
+    return boolSetting(defaults_, SettingsKeys::cameraEnabled, false);
 }
 
 bool CapturePanel::systemAudio() const
 {
-    return boolSetting(model_.defaults(), SettingsKeys::systemAudio, false);
+    return boolSetting(defaults_, SettingsKeys::systemAudio, false);
 }
 
 QString CapturePanel::cameraDevice() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::cameraDevice, {});
+    return stringSetting(defaults_, SettingsKeys::cameraDevice, {});
 }
 
 QString CapturePanel::microphoneDevice() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::microphoneDevice, {});
+    return stringSetting(defaults_, SettingsKeys::microphoneDevice, {});
 }
 
 QString CapturePanel::recordingLayout() const
 {
-    return stringSetting(model_.defaults(), SettingsKeys::recordingLayout, QStringLiteral("pip"));
+    return stringSetting(defaults_, SettingsKeys::recordingLayout, QStringLiteral("pip"));
 }
 
 int CapturePanel::recordingCorner() const
 {
-    const Defaults& defaults = model_.defaults();
+    const Defaults& defaults = defaults_;
     return defaults.contains(SettingsKeys::recordingCorner) ? int(defaults.integer(SettingsKeys::recordingCorner)) : 3;
 }
 
 double CapturePanel::recordingCameraSize() const
 {
-    return realSetting(model_.defaults(), SettingsKeys::recordingCameraSize, 0.0);
+    return realSetting(defaults_, SettingsKeys::recordingCameraSize, 0.0);
 }
 
 bool CapturePanel::guideIntelligence() const
 {
-    return boolSetting(model_.defaults(), SettingsKeys::useAppleIntelligence, false);
+    return boolSetting(defaults_, SettingsKeys::useAppleIntelligence, false);
 }
 
 ClickEffects CapturePanel::clickEffects() const
 {
-    const Defaults& defaults = model_.defaults();
+    const Defaults& defaults = defaults_;
     ClickEffects effects;
     effects.enabled = boolSetting(defaults, SettingsKeys::clickEffectsEnabled, false);
     effects.style =
@@ -118,81 +118,81 @@ void CapturePanel::setTarget(const QString& value)
 {
     if (value == target())
         return;
-    model_.defaults().setString(SettingsKeys::captureTarget, value);
+    defaults_.setString(SettingsKeys::captureTarget, value);
     settingChanged();
     if (value == QLatin1String("window"))
-        model_.refreshWindows();
+        session_.refreshWindows();
 }
 
 void CapturePanel::setFormat(const QString& value)
 {
-    model_.defaults().setString(SettingsKeys::captureFormat, value);
+    defaults_.setString(SettingsKeys::captureFormat, value);
     settingChanged();
 }
 
 void CapturePanel::setDestination(const QString& value)
 {
-    model_.defaults().setString(SettingsKeys::destination, value);
+    defaults_.setString(SettingsKeys::destination, value);
     settingChanged();
 }
 
 void CapturePanel::setMicrophone(bool value)
 {
-    model_.defaults().setBool(SettingsKeys::microphoneEnabled, value);
+    defaults_.setBool(SettingsKeys::microphoneEnabled, value);
     settingChanged();
 }
 
 void CapturePanel::setCamera(bool value)
 {
-    model_.defaults().setBool(SettingsKeys::cameraEnabled, value);
+    defaults_.setBool(SettingsKeys::cameraEnabled, value);
     settingChanged();
 }
 
 void CapturePanel::setSystemAudio(bool value)
 {
-    model_.defaults().setBool(SettingsKeys::systemAudio, value);
+    defaults_.setBool(SettingsKeys::systemAudio, value);
     settingChanged();
 }
 
 void CapturePanel::setCameraDevice(const QString& value)
 {
-    model_.defaults().setString(SettingsKeys::cameraDevice, value);
+    defaults_.setString(SettingsKeys::cameraDevice, value);
     settingChanged();
 }
 
 void CapturePanel::setMicrophoneDevice(const QString& value)
 {
-    model_.defaults().setString(SettingsKeys::microphoneDevice, value);
+    defaults_.setString(SettingsKeys::microphoneDevice, value);
     settingChanged();
 }
 
 void CapturePanel::setRecordingLayout(const QString& value)
 {
-    model_.defaults().setString(SettingsKeys::recordingLayout, value);
+    defaults_.setString(SettingsKeys::recordingLayout, value);
     settingChanged();
 }
 
 void CapturePanel::setRecordingCorner(int value)
 {
-    model_.defaults().setInteger(SettingsKeys::recordingCorner, value);
+    defaults_.setInteger(SettingsKeys::recordingCorner, value);
     settingChanged();
 }
 
 void CapturePanel::setRecordingCameraSize(double value)
 {
-    model_.defaults().setReal(SettingsKeys::recordingCameraSize, value);
+    defaults_.setReal(SettingsKeys::recordingCameraSize, value);
     settingChanged();
 }
 
 void CapturePanel::setGuideIntelligence(bool value)
 {
-    model_.defaults().setBool(SettingsKeys::useAppleIntelligence, value);
+    defaults_.setBool(SettingsKeys::useAppleIntelligence, value);
     settingChanged();
 }
 
 void CapturePanel::setClickEffects(const ClickEffects& effects)
 {
-    Defaults& defaults = model_.defaults();
+    Defaults& defaults = defaults_;
     defaults.setBool(SettingsKeys::clickEffectsEnabled, effects.enabled);
     defaults.setString(SettingsKeys::clickEffectsStyle, effects.style.rawValue());
     defaults.setString(SettingsKeys::clickEffectsColor, effects.color);
@@ -241,7 +241,7 @@ CapturePanel::Preview CapturePanel::preview() const
 {
     if (mode_ == QLatin1String("video") && camera())
         return Preview::liveLayout;
-    if (mode_ == QLatin1String("screenshot") && !model_.clipboardPreview().isNull())
+    if (mode_ == QLatin1String("screenshot") && !session_.clipboardPreview().isNull())
         return Preview::latestScreenshot;
     return Preview::targetCard;
 }
@@ -292,7 +292,7 @@ RecordingPreset CapturePanel::currentPreset() const
     preset.corner = recordingCorner();
     preset.cameraSize = recordingCameraSize();
     // The stored style as it stands, so a preset keeps what the settings hold.
-    preset.clickStyle = stringSetting(model_.defaults(), SettingsKeys::clickEffectsStyle, QStringLiteral("ripple"));
+    preset.clickStyle = stringSetting(defaults_, SettingsKeys::clickEffectsStyle, QStringLiteral("ripple"));
     preset.clickColor = clicks.color;
     preset.clickSize = clicks.size;
     return preset;
@@ -300,7 +300,7 @@ RecordingPreset CapturePanel::currentPreset() const
 
 void CapturePanel::applyPreset(const RecordingPreset& preset)
 {
-    Defaults& defaults = model_.defaults();
+    Defaults& defaults = defaults_;
     defaults.setString(SettingsKeys::captureFormat, preset.format);
     defaults.setBool(SettingsKeys::cameraEnabled, preset.camera);
     defaults.setBool(SettingsKeys::microphoneEnabled, preset.microphone);
@@ -322,14 +322,14 @@ QString CapturePanel::previewKey() const
                        text(microphone()),
                        cameraDevice(),
                        microphoneDevice(),
-                       text(model_.busy()),
-                       text(model_.recording())}
+                       text(session_.busy()),
+                       text(session_.recording())}
         .join(u'-');
 }
 
 bool CapturePanel::idlePreviewWanted() const
 {
-    return mode_ == QLatin1String("video") && (camera() || microphone()) && !model_.busy() && !model_.recording();
+    return mode_ == QLatin1String("video") && (camera() || microphone()) && !session_.busy() && !session_.recording();
 }
 
 void CapturePanel::shown()
@@ -339,14 +339,14 @@ void CapturePanel::shown()
     emit changed();
     refreshDevices();
     previewKey_ = previewKey();
-    model_.restartIdlePreview(idlePreviewWanted());
+    session_.restartIdlePreview(idlePreviewWanted());
 }
 
 void CapturePanel::hidden()
 {
     shown_ = false;
     previewKey_.clear();
-    model_.restartIdlePreview(false);
+    session_.restartIdlePreview(false);
 }
 
 void CapturePanel::refreshDevices()
@@ -361,14 +361,14 @@ void CapturePanel::refreshDevices()
 void CapturePanel::start()
 {
     if (mode_ == QLatin1String("screenshot"))
-        model_.takeScreenshot(std::nullopt, false, false);
+        session_.takeScreenshot(false);
     else
-        model_.startRecording();
+        session_.startRecording();
 }
 
 void CapturePanel::startScrolling()
 {
-    model_.takeScreenshot(std::nullopt, false, true);
+    session_.takeScreenshot(true);
 }
 
 void CapturePanel::settingChanged()
@@ -385,5 +385,5 @@ void CapturePanel::followPreviewKey()
     if (key == previewKey_)
         return;
     previewKey_ = key;
-    model_.restartIdlePreview(idlePreviewWanted());
+    session_.restartIdlePreview(idlePreviewWanted());
 }

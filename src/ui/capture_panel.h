@@ -11,7 +11,8 @@
 #include <functional>
 #include <optional>
 
-class AppModel;
+class Defaults;
+class SessionState;
 struct ShareableWindow;
 
 // The state behind the capture page: the capture settings it reads and writes in the user
@@ -29,9 +30,9 @@ public:
     // What the preview area shows.
     enum class Preview { liveLayout, latestScreenshot, targetCard };
 
-    CapturePanel(AppModel& model, Devices devices, QObject* parent = nullptr);
+    CapturePanel(Defaults& defaults, SessionState& session, Devices devices, QObject* parent = nullptr);
 
-    AppModel& model() const { return model_; }
+    SessionState& session() const { return session_; }
 
     // Settings.
     QString target() const;
@@ -113,7 +114,8 @@ private:
     void settingChanged();
     void followPreviewKey();
 
-    AppModel& model_;
+    Defaults& defaults_;
+    SessionState& session_;
     Devices devices_;
     QString mode_ = QStringLiteral("screenshot");
     QString recordingTab_ = QStringLiteral("audio");

@@ -1,10 +1,10 @@
-#include "app/capture_panel_view.h"
+#include "ui/capture_panel_view.h"
 
-#include "app/app_model.h"
-#include "app/capture_area_view.h"
-#include "app/capture_preview_view.h"
-#include "app/recording_settings_panel.h"
-#include "app/screenshot_options_panel.h"
+#include "ui/capture_area_view.h"
+#include "ui/session_state.h"
+#include "ui/capture_preview_view.h"
+#include "ui/recording_settings_panel.h"
+#include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
 #include "capture/recording_presets_view.h"
 #include "widgets/editor_action_style.h"
@@ -55,9 +55,9 @@ QLabel* symbolLabel(const QString& icon)
 
 } // namespace
 
-CapturePanelView::CapturePanelView(AppModel& model, CapturePanel::Devices devices, RecordingPresets& presets,
-                                   IntelligenceNote intelligenceNote, QWidget* parent)
-    : QWidget(parent), panel_(new CapturePanel(model, std::move(devices), this)),
+CapturePanelView::CapturePanelView(Defaults& defaults, SessionState& session, CapturePanel::Devices devices,
+                                   RecordingPresets& presets, IntelligenceNote intelligenceNote, QWidget* parent)
+    : QWidget(parent), panel_(new CapturePanel(defaults, session, std::move(devices), this)),
       intelligenceNote_(std::move(intelligenceNote))
 {
     setObjectName(QStringLiteral("capturePanel"));
@@ -111,9 +111,9 @@ CapturePanelView::CapturePanelView(AppModel& model, CapturePanel::Devices device
     page->addLayout(main, 1);
     page->addWidget(footer());
 
-    for (auto signal :
-         {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::scrollCountChanged})
-        connect(&model, signal, this, &CapturePanelView::refresh);
+    for (auto signal : {&SessionState::busyChanged, &SessionState::recordingChanged, &SessionState::pausedChanged,
+                        &SessionState::scrollCountChanged})
+        connect(&session, signal, this, &CapturePanelView::refresh);
     connect(panel_, &CapturePanel::changed, this, &CapturePanelView::refresh);
     refresh();
 }
@@ -196,11 +196,11 @@ QWidget* CapturePanelView::footer()
     scrollRow->addWidget(scrollLabel_);
     scrollRow->addStretch();
     addFrame_ = new QPushButton(QStringLiteral("Add scroll frame"));
-    connect(addFrame_, &QPushButton::clicked, &panel_->model(), &AppModel::addScrollFrame);
+    connect(addFrame_, &QPushButton::clicked, &panel_->session(), &SessionState::addScrollFrame);
     scrollRow->addWidget(addFrame_);
     finishScroll_ = new QPushButton(QStringLiteral("Finish screenshot"));
     finishScroll_->setDefault(true);
-    connect(finishScroll_, &QPushButton::clicked, &panel_->model(), &AppModel::finishScrollingScreenshot);
+    connect(finishScroll_, &QPushButton::clicked, &panel_->session(), &SessionState::finishScrollingScreenshot);
     scrollRow->addWidget(finishScroll_);
     footer_->addWidget(scrolling);
 
@@ -213,12 +213,12 @@ QWidget* CapturePanelView::footer()
     recordRow->addWidget(recordingLabel_);
     recordRow->addStretch();
     pause_ = new QPushButton;
-    connect(pause_, &QPushButton::clicked, &panel_->model(), &AppModel::togglePause);
+    connect(pause_, &QPushButton::clicked, &panel_->session(), &SessionState::togglePause);
     recordRow->addWidget(pause_);
     auto* stop = new QPushButton(QStringLiteral("Stop recording"));
     stop->setStyleSheet(QStringLiteral("QPushButton { background: #FF3B30; color: white; border-radius: 5px; "
                                        "padding: 4px 12px; }"));
-    connect(stop, &QPushButton::clicked, &panel_->model(), &AppModel::stopRecording);
+    connect(stop, &QPushButton::clicked, &panel_->session(), &SessionState::stopRecording);
     recordRow->addWidget(stop);
     footer_->addWidget(recording);
 
@@ -255,7 +255,7 @@ void CapturePanelView::showGuideOptions()
         EditorActionStyle::attach(start, true);
         connect(start, &QPushButton::clicked, this, [this] {
             guidePopup_->hide();
-            panel_->model().startStepGuideRecording(false);
+            panel_->session().startStepGuideRecording(false);
         });
         column->addWidget(start, 0, Qt::AlignLeft);
     }
@@ -274,7 +274,7 @@ void CapturePanelView::showGuideOptions()
 
 void CapturePanelView::refresh()
 {
-    const AppModel& model = panel_->model();
+    const SessionState& model = panel_->session();
     const bool screenshot = panel_->mode() == QLatin1String("screenshot");
     const bool video = panel_->mode() == QLatin1String("video");
     mode_->setValue(panel_->mode());

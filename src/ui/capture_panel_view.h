@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
 
 #include <QWidget>
 
@@ -30,7 +30,7 @@ public:
     using IntelligenceNote = std::function<std::optional<QString>()>;
 
     // `presets` must outlive the view.
-    CapturePanelView(AppModel& model, CapturePanel::Devices devices, RecordingPresets& presets,
+    CapturePanelView(Defaults& defaults, SessionState& session, CapturePanel::Devices devices, RecordingPresets& presets,
                      IntelligenceNote intelligenceNote, QWidget* parent = nullptr);
 
     CapturePanel& panel() { return *panel_; }

@@ -1,7 +1,7 @@
-#include "app/capture_preview_view.h"
+#include "ui/capture_preview_view.h"
 
-#include "app/app_model.h"
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
+#include "ui/session_state.h"
 #include "widgets/tint_panel.h"
 #include "capture/recording_layout_preview_view.h"
 #include "model/camera_layout.h"
@@ -199,7 +199,7 @@ CapturePreviewView::CapturePreviewView(CapturePanel& panel, QWidget* parent) : Q
     latestRow->addWidget(latestCaption_);
     latestRow->addStretch();
     auto* edit = new QPushButton(QStringLiteral("Edit…"));
-    connect(edit, &QPushButton::clicked, this, [this] { panel_.model().setEditingClipboardPreview(true); });
+    connect(edit, &QPushButton::clicked, this, [this] { panel_.session().editClipboardPreview(); });
     latestRow->addWidget(edit);
     latestColumn->addLayout(latestRow);
     stack_->addWidget(latest_);
@@ -208,9 +208,9 @@ CapturePreviewView::CapturePreviewView(CapturePanel& panel, QWidget* parent) : Q
     card_->setObjectName(QStringLiteral("targetCard"));
     stack_->addWidget(card_);
 
-    AppModel& model = panel_.model();
-    for (auto signal : {&AppModel::cameraPreviewChanged, &AppModel::previewProblemChanged,
-                        &AppModel::clipboardPreviewChanged, &AppModel::clipboardPreviewWasCopiedChanged})
+    SessionState& model = panel_.session();
+    for (auto signal : {&SessionState::cameraPreviewChanged, &SessionState::previewProblemChanged,
+                        &SessionState::clipboardPreviewChanged, &SessionState::clipboardPreviewWasCopiedChanged})
         connect(&model, signal, this, &CapturePreviewView::refresh);
     connect(&panel_, &CapturePanel::changed, this, &CapturePreviewView::refresh);
     refresh();
@@ -223,7 +223,7 @@ QWidget* CapturePreviewView::shownContent() const
 
 void CapturePreviewView::refresh()
 {
-    const AppModel& model = panel_.model();
+    const SessionState& model = panel_.session();
     switch (panel_.preview()) {
     case CapturePanel::Preview::liveLayout: {
         RecordingLayoutPreview preview;

@@ -1,10 +1,9 @@
-#include "app/general_settings_view.h"
+#include "ui/general_settings_view.h"
 
-#include "app/app_model.h"
-#include "app/login_item.h"
+#include "ui/session_state.h"
 #include "ui/settings_form_view.h"
 #include "ui/settings_keys.h"
-#include "app/update_controls_view.h"
+#include "ui/update_controls_view.h"
 #include "capture/capture_permission.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
@@ -35,13 +34,13 @@ QCheckBox* boundToggle(const QString& title, Defaults& defaults, const QString& 
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Services& services,
+GeneralSettingsView::GeneralSettingsView(Defaults& defaults, Library& library, SessionState& session,
+                                         const SettingsView::Services& services,
                                          std::function<void()> checkedRecordings, QWidget* parent)
-    : QScrollArea(parent), model_(model), loginItem_(services.loginItem),
+    : QScrollArea(parent), library_(library), session_(session), loginItem_(services.login),
       checkedRecordings_(std::move(checkedRecordings))
 {
     QVBoxLayout* page = &SettingsForm::page(*this);
-    Defaults& defaults = model.defaults();
     using SheetText::Style;
 
     QVBoxLayout* capture = SettingsForm::section(QStringLiteral("Capture"), *page);
@@ -52,7 +51,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     include_->setObjectName(QStringLiteral("includeKelvoran"));
     // The window list depends on it: read it again after every change.
     connect(include_, &QCheckBox::toggled, this,
-            [this] { QMetaObject::invokeMethod(&model_, &AppModel::refreshWindows, Qt::QueuedConnection); });
+            [this] { QMetaObject::invokeMethod(&session_, [this] { session_.refreshWindows(); }, Qt::QueuedConnection); });
     capture->addWidget(include_);
     capture->addWidget(SheetText::label(
         QStringLiteral("Keep the main window and editor visible in screenshots and recordings, including recordings made "
@@ -86,7 +85,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     login_ = new QCheckBox(QStringLiteral("Open Kelvoran at login"));
     login_->setObjectName(QStringLiteral("login"));
     login_->setChecked(loginItem_ && loginItem_->enabled());
-    login_->setEnabled(loginItem_);
+    login_->setEnabled(loginItem_.has_value());
     connect(login_, &QCheckBox::toggled, this, &GeneralSettingsView::setLogin);
     startup->addWidget(login_);
 
@@ -104,16 +103,15 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
     location_ = new QPushButton;
     location_->setObjectName(QStringLiteral("location"));
     connect(location_, &QPushButton::clicked, this, [this] {
-        Library& library = model_.library();
-        if (library.chooseCaptureFolder())
-            model_.setSelection({});
-        else if (library.problem())
-            model_.setError(*library.problem());
+        if (library_.chooseCaptureFolder())
+            session_.clearSelection();
+        else if (library_.problem())
+            session_.showError(*library_.problem());
     });
     reveal_ = new QPushButton(QStringLiteral("Show library in File Manager"));
     reveal_->setObjectName(QStringLiteral("reveal"));
     connect(reveal_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(model_.library().root())); });
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(library_.root())); });
     auto* recovery = new QPushButton(QStringLiteral("Check interrupted recordings"));
     recovery->setObjectName(QStringLiteral("recovery"));
     connect(recovery, &QPushButton::clicked, this, &GeneralSettingsView::checkInterruptedRecordings);
@@ -124,7 +122,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
         auto* button = new QPushButton(QStringLiteral("How to allow ")
                                        + QString(permission.title()).replace(u'&', QStringLiteral("&&")));
         connect(button, &QPushButton::clicked, this,
-                [this, permission] { model_.setError(permission.errorDescription()); });
+                [this, permission] { session_.showError(permission.errorDescription()); });
         storage->addWidget(button, 0, Qt::AlignLeft);
     }
     const QString version = QCoreApplication::applicationVersion();
@@ -135,20 +133,20 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, const SettingsView::Se
         SettingsForm::section({}, *page)->addWidget(new UpdateControlsView(*services.updater));
     page->addStretch();
 
-    for (auto changed : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::exportingChanged,
-                         &AppModel::countdownChanged, &AppModel::scrollCountChanged})
-        connect(&model_, changed, this, &GeneralSettingsView::refreshStates);
-    connect(&model_.library(), &Library::locationChosenChanged, this, &GeneralSettingsView::refreshStates);
+    for (auto changed : {&SessionState::busyChanged, &SessionState::recordingChanged, &SessionState::exportingChanged,
+                         &SessionState::countdownChanged, &SessionState::scrollCountChanged})
+        connect(&session_, changed, this, &GeneralSettingsView::refreshStates);
+    connect(&library_, &Library::locationChosenChanged, this, &GeneralSettingsView::refreshStates);
     refreshStates();
 }
 
 void GeneralSettingsView::refreshStates()
 {
-    const AppModel& m = model_;
+    const SessionState& m = session_;
     include_->setEnabled(!m.busy() && !m.recording() && m.countdown() <= 0 && m.scrollCount() <= 0);
     // A running countdown does not hold the folder; an export does.
     location_->setEnabled(!m.busy() && !m.recording() && !m.exporting() && m.scrollCount() <= 0);
-    const Library& library = m.library();
+    const Library& library = library_;
     const bool chosen = library.locationChosen();
     path_->setText(chosen ? QDir::toNativeSeparators(library.root())
                           : QStringLiteral("Choose a capture folder before your first saved capture."));
@@ -163,7 +161,7 @@ void GeneralSettingsView::setLogin(bool enabled)
     try {
         loginItem_->setEnabled(enabled);
     } catch (const KelvError& e) {
-        model_.setError(e.message());
+        session_.showError(e.message());
     }
     // Show what the autostart folder really holds now.
     const QSignalBlocker quiet(login_);
@@ -173,11 +171,11 @@ void GeneralSettingsView::setLogin(bool enabled)
 void GeneralSettingsView::checkInterruptedRecordings()
 {
     try {
-        model_.library().reload();
+        library_.reload();
     } catch (const std::exception& e) {
-        model_.setError(QString::fromUtf8(e.what()));
+        session_.showError(QString::fromUtf8(e.what()));
         return;
     }
     checkedRecordings_();
-    model_.setShowRecovery(true);
+    session_.showRecovery();
 }

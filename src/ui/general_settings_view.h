@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_view.h"
+#include "ui/settings_view.h"
 
 #include <QScrollArea>
 
@@ -14,16 +14,18 @@ class GeneralSettingsView final : public QScrollArea {
     Q_OBJECT
 public:
     // `checkedRecordings` closes the sheet after "Check interrupted recordings" scanned.
-    GeneralSettingsView(AppModel& model, const SettingsView::Services& services,
-                        std::function<void()> checkedRecordings, QWidget* parent = nullptr);
+    GeneralSettingsView(Defaults& defaults, Library& library, SessionState& session,
+                        const SettingsView::Services& services, std::function<void()> checkedRecordings,
+                        QWidget* parent = nullptr);
 
 private:
     void refreshStates();
     void setLogin(bool enabled);
     void checkInterruptedRecordings();
 
-    AppModel& model_;
-    LoginItem* loginItem_;
+    Library& library_;
+    SessionState& session_;
+    std::optional<SettingsView::Login> loginItem_;
     std::function<void()> checkedRecordings_;
     QCheckBox* include_ = nullptr;
     QCheckBox* login_ = nullptr;

@@ -1,8 +1,8 @@
-#include "app/recording_settings_panel.h"
+#include "ui/recording_settings_panel.h"
 
-#include "app/app_model.h"
-#include "app/camera_effects_help_view.h"
-#include "app/capture_panel.h"
+#include "ui/camera_effects_help_view.h"
+#include "ui/capture_panel.h"
+#include "ui/session_state.h"
 #include "widgets/segmented_picker_view.h"
 #include "capture/click_effects_panel.h"
 #include "capture/input_level_meter_view.h"
@@ -83,10 +83,10 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
     page->addWidget(clicks_ = clicksTab());
     page->addWidget(divider());
 
-    AppModel& model = panel_.model();
+    SessionState& model = panel_.session();
     guide_ = toggle(QStringLiteral("Create step guide"), QStringLiteral("view-list-ordered"));
     guide_->setObjectName(QStringLiteral("createStepGuide"));
-    connect(guide_, &QCheckBox::toggled, &model, &AppModel::setVideoGuideEnabled);
+    connect(guide_, &QCheckBox::toggled, &model, &SessionState::requestVideoGuide);
     page->addWidget(guide_);
     page->addWidget(
         SheetText::label(QStringLiteral("Each click captures a screenshot and an editable step while you record."),
@@ -108,9 +108,9 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
     connect(&panel_, &CapturePanel::changed, this, &RecordingSettingsPanel::refresh);
     connect(&panel_, &CapturePanel::devicesChanged, this, &RecordingSettingsPanel::refreshDevices);
     for (auto signal :
-         {&AppModel::videoGuideEnabledChanged, &AppModel::previewProblemChanged, &AppModel::cameraPreviewChanged})
+         {&SessionState::videoGuideEnabledChanged, &SessionState::previewProblemChanged, &SessionState::cameraPreviewChanged})
         connect(&model, signal, this, &RecordingSettingsPanel::refresh);
-    connect(&model, &AppModel::microphoneLevelChanged, this, &RecordingSettingsPanel::refreshLevel);
+    connect(&model, &SessionState::microphoneLevelChanged, this, &RecordingSettingsPanel::refreshLevel);
     refreshDevices();
     refresh();
 }
@@ -230,7 +230,7 @@ QWidget* RecordingSettingsPanel::cameraTab()
     effects_ = new QPushButton(QStringLiteral("Camera effects…"));
     effects_->setObjectName(QStringLiteral("cameraEffects"));
     connect(effects_, &QPushButton::clicked, this, [this] {
-        panel_.model().setNotice(QStringLiteral("Linux offers no system camera effects. Effects that the camera "
+        panel_.session().showNotice(QStringLiteral("Linux offers no system camera effects. Effects that the camera "
                                                 "applies itself are recorded."));
     });
     details->addWidget(effects_, 0, Qt::AlignLeft);
@@ -295,12 +295,12 @@ void RecordingSettingsPanel::refreshDevices()
 
 void RecordingSettingsPanel::refreshLevel()
 {
-    meter_->setLevel(panel_.model().microphoneLevel());
+    meter_->setLevel(panel_.session().microphoneLevel());
 }
 
 void RecordingSettingsPanel::refresh()
 {
-    const AppModel& model = panel_.model();
+    const SessionState& model = panel_.session();
     const QString tab = panel_.recordingTab();
     tabs_->setValue(tab);
     audio_->setVisible(tab == QLatin1String("audio"));

@@ -1,7 +1,7 @@
-#include "app/screenshot_options_panel.h"
+#include "ui/screenshot_options_panel.h"
 
-#include "app/app_model.h"
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
+#include "ui/session_state.h"
 #include "widgets/sheet_text.h"
 
 #include <QAbstractButton>
@@ -160,8 +160,8 @@ ScreenshotOptionsPanel::ScreenshotOptionsPanel(CapturePanel& panel, QWidget* par
         SheetText::label(QStringLiteral("Add overlapping frames as you scroll. Kelvoran stitches them together."),
                          Style::caption, true));
 
-    AppModel& model = panel_.model();
-    for (auto signal : {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::scrollCountChanged})
+    SessionState& model = panel_.session();
+    for (auto signal : {&SessionState::busyChanged, &SessionState::recordingChanged, &SessionState::scrollCountChanged})
         connect(&model, signal, this, &ScreenshotOptionsPanel::refresh);
     connect(&panel_, &CapturePanel::changed, this, &ScreenshotOptionsPanel::refresh);
     refresh();
@@ -183,6 +183,6 @@ void ScreenshotOptionsPanel::refresh()
         row->setChecked(row->objectName() == QStringLiteral("destination-") + destination);
         row->update();
     }
-    const AppModel& model = panel_.model();
+    const SessionState& model = panel_.session();
     scrolling_->setEnabled(!model.busy() && !model.recording() && model.scrollCount() < 1);
 }

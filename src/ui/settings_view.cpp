@@ -1,10 +1,10 @@
-#include "app/settings_view.h"
+#include "ui/settings_view.h"
 
-#include "app/app_model.h"
-#include "app/general_settings_view.h"
+#include "ui/general_settings_view.h"
 #include "capture/permission_checklist_view.h"
+#include "ui/session_state.h"
 #include "ui/settings_keys.h"
-#include "app/shortcuts_settings_view.h"
+#include "ui/shortcuts_settings_view.h"
 #include "ui/stream_deck_settings_view.h"
 #include "platform/defaults.h"
 #include "widgets/sheet_text.h"
@@ -29,7 +29,9 @@ constexpr Segment segments[] = {{"Permissions", 4}, {"General", 0}, {"Shortcuts"
 
 } // namespace
 
-SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) : QDialog(parent), model_(model)
+SettingsView::SettingsView(Defaults& defaults, Library& library, SessionState& session, Services services,
+                           QWidget* parent)
+    : QDialog(parent), defaults_(defaults), session_(session)
 {
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(620, 570);
@@ -61,8 +63,8 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
     stack_ = new QStackedWidget;
     empty_ = new QWidget;
     stack_->addWidget(empty_);
-    tabs_.insert(0, new GeneralSettingsView(model, services, [this] { finish(); }));
-    tabs_.insert(1, new ShortcutsSettingsView(model, services.hotkeys));
+    tabs_.insert(0, new GeneralSettingsView(defaults, library, session, services, [this] { finish(); }));
+    tabs_.insert(1, new ShortcutsSettingsView(defaults, session, services.hotkeys));
     tabs_.insert(2, new StreamDeckSettingsView);
     tabs_.insert(4, services.checklist ? static_cast<QWidget*>(new PermissionChecklistView(*services.checklist))
                                        : new QWidget);
@@ -89,9 +91,9 @@ SettingsView::SettingsView(AppModel& model, Services services, QWidget* parent) 
 
     connect(picker_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
-            model_.setSettingsSection(picker_->tabData(index).toInt());
+            session_.chooseSettingsSection(picker_->tabData(index).toInt());
     });
-    connect(&model_, &AppModel::settingsSectionChanged, this, &SettingsView::showSection);
+    connect(&session_, &SessionState::settingsSectionChanged, this, &SettingsView::showSection);
     showSection();
 }
 
@@ -103,7 +105,7 @@ QWidget* SettingsView::shownContent() const
 
 void SettingsView::showSection()
 {
-    const int section = model_.settingsSection();
+    const int section = session_.settingsSection();
     int index = -1;
     for (int i = 0; i < picker_->count(); ++i)
         if (picker_->tabData(i).toInt() == section)
@@ -122,8 +124,8 @@ void SettingsView::showSection()
 void SettingsView::finish()
 {
     if (viewedPermissions_)
-        model_.defaults().setBool(SettingsKeys::permissionChecklistReviewedV2, true);
-    model_.setShowSettings(false);
+        defaults_.setBool(SettingsKeys::permissionChecklistReviewedV2, true);
+    session_.closeSettings();
     dismiss();
 }
 

@@ -1,36 +1,46 @@
 #pragma once
 
+#include "ui/shortcut_settings.h"
+
 #include <QDialog>
 #include <QMap>
 
 #include <functional>
 #include <optional>
 
-class AppModel;
-class Hotkeys;
-class LoginItem;
+class Defaults;
+class Library;
 class PermissionChecklist;
 class QStackedWidget;
 class QTabBar;
-class QuelnoUpdater;
+class SessionState;
+class UpdateChecker;
 
-// The Settings sheet: a header with "Done", the tab picker bound to the model's
+// The Settings sheet: a header with "Done", the tab picker bound to the session's
 // settingsSection, and the chosen tab. Its view-local state starts afresh with every sheet.
 class SettingsView final : public QDialog {
     Q_OBJECT
 public:
-    // What the tabs reach beyond the model; each may be absent.
+    // Opening Kelvoran at login: whether the desktop would, and changing it (which throws
+    // KelvError with a sentence for the user).
+    struct Login {
+        std::function<bool()> enabled;
+        std::function<void(bool)> setEnabled;
+    };
+
+    // What the tabs reach beyond the session; each may be absent.
     struct Services {
-        Hotkeys* hotkeys = nullptr;
-        LoginItem* loginItem = nullptr;
-        QuelnoUpdater* updater = nullptr;
+        ShortcutSettings::Registration hotkeys;
+        std::optional<Login> login;
+        UpdateChecker* updater = nullptr;
         // The Permissions section's checklist; without one the section stays empty.
         PermissionChecklist* checklist = nullptr;
         // Why the local AI text tools cannot be used now, if they cannot.
         std::function<std::optional<QString>()> intelligenceNote;
     };
 
-    SettingsView(AppModel& model, Services services, QWidget* parent = nullptr);
+    SettingsView(Defaults& defaults, Library& library, SessionState& session, Services services,
+                 QWidget* parent = nullptr);
 
     // The content of a section (0 General, 1 Shortcuts, 2 Stream Deck, 4 Permissions).
     QWidget* tab(int section) const { return tabs_.value(section); }
@@ -48,7 +58,8 @@ public:
 private:
     void showSection();
 
-    AppModel& model_;
+    Defaults& defaults_;
+    SessionState& session_;
     QTabBar* picker_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* empty_ = nullptr;

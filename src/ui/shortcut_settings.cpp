@@ -1,15 +1,15 @@
-#include "app/shortcut_settings.h"
+#include "ui/shortcut_settings.h"
 
-#include "app/hotkeys.h"
+#include "ui/hotkey_actions.h"
 #include "platform/defaults.h"
 
 #include <QJsonDocument>
 
-ShortcutSettings::ShortcutSettings(Defaults& defaults, Hotkeys* hotkeys, std::function<void(const QString&)> reportError)
-    : defaults_(defaults), hotkeys_(hotkeys), reportError_(std::move(reportError))
+ShortcutSettings::ShortcutSettings(Defaults& defaults, Registration hotkeys, std::function<void(const QString&)> reportError)
+    : defaults_(defaults), hotkeys_(std::move(hotkeys)), reportError_(std::move(reportError))
 {
-    for (int action = 0; action < Hotkeys::actionCount; ++action)
-        keys_ << Hotkeys::shortcut(action, defaults_);
+    for (int action = 0; action < HotkeyActions::count; ++action)
+        keys_ << HotkeyActions::shortcut(action, defaults_);
 }
 
 QString ShortcutSettings::conflictMessage()
@@ -29,28 +29,28 @@ bool ShortcutSettings::record(int action, const Shortcut& shortcut)
         }
     }
     keys_[action] = shortcut;
-    defaults_.setJsonText(Hotkeys::settingsKey(action), QJsonDocument(shortcut.toJson()).toJson(QJsonDocument::Compact));
+    defaults_.setJsonText(HotkeyActions::settingsKey(action), QJsonDocument(shortcut.toJson()).toJson(QJsonDocument::Compact));
     registerAll();
     return true;
 }
 
 void ShortcutSettings::restoreDefaults()
 {
-    for (int action = 0; action < Hotkeys::actionCount; ++action)
-        defaults_.remove(Hotkeys::settingsKey(action));
-    for (int action = 0; action < Hotkeys::actionCount; ++action)
-        keys_[action] = Hotkeys::shortcut(action, defaults_);
+    for (int action = 0; action < HotkeyActions::count; ++action)
+        defaults_.remove(HotkeyActions::settingsKey(action));
+    for (int action = 0; action < HotkeyActions::count; ++action)
+        keys_[action] = HotkeyActions::shortcut(action, defaults_);
     registerAll();
 }
 
 void ShortcutSettings::setListening(bool listening)
 {
-    if (hotkeys_)
-        hotkeys_->setEditing(listening);
+    if (hotkeys_.setEditing)
+        hotkeys_.setEditing(listening);
 }
 
 void ShortcutSettings::registerAll()
 {
-    if (hotkeys_)
-        hotkeys_->registerHotkeys();
+    if (hotkeys_.registerAll)
+        hotkeys_.registerAll();
 }

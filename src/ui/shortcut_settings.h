@@ -3,21 +3,25 @@
 #include "ui/shortcut.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class Defaults;
-class Hotkeys;
 
 // What the Shortcuts tab does with the five hot keys: shows the stored ones, refuses a
 // shortcut another action holds, stores a new one and registers the hot keys again.
 class ShortcutSettings {
 public:
-    // `hotkeys` may be absent (before the main window activates them): then choices are
-    // stored and registering is skipped.
-    ShortcutSettings(Defaults& defaults, Hotkeys* hotkeys, std::function<void(const QString&)> reportError);
+    // What registers the hot keys with the desktop. Either may be absent (before the main
+    // window activates them): then choices are stored and registering is skipped.
+    struct Registration {
+        std::function<void()> registerAll;
+        // While a recorder listens the hot keys stay unregistered.
+        std::function<void(bool listening)> setEditing;
+    };
+
+    ShortcutSettings(Defaults& defaults, Registration hotkeys, std::function<void(const QString&)> reportError);
 
     static QString conflictMessage();
 
@@ -32,7 +36,7 @@ private:
     void registerAll();
 
     Defaults& defaults_;
-    QPointer<Hotkeys> hotkeys_;
+    Registration hotkeys_;
     std::function<void(const QString&)> reportError_;
     QList<Shortcut> keys_;
 };

@@ -1,7 +1,7 @@
-#include "app/shortcuts_settings_view.h"
+#include "ui/shortcuts_settings_view.h"
 
-#include "app/app_model.h"
-#include "app/hotkeys.h"
+#include "ui/hotkey_actions.h"
+#include "ui/session_state.h"
 #include "ui/shortcut_recorder.h"
 #include "widgets/sheet_text.h"
 
@@ -10,9 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ShortcutsSettingsView::ShortcutsSettingsView(AppModel& model, Hotkeys* hotkeys, QWidget* parent)
+ShortcutsSettingsView::ShortcutsSettingsView(Defaults& defaults, SessionState& session,
+                                             ShortcutSettings::Registration hotkeys, QWidget* parent)
     : QWidget(parent),
-      settings_(model.defaults(), hotkeys, [&model](const QString& message) { model.setError(message); })
+      settings_(defaults, std::move(hotkeys), [&session](const QString& message) { session.showError(message); })
 {
     using SheetText::Style;
     auto* layout = new QVBoxLayout(this);
@@ -20,9 +21,9 @@ ShortcutsSettingsView::ShortcutsSettingsView(AppModel& model, Hotkeys* hotkeys, 
     layout->setSpacing(20);
     layout->addWidget(
         SheetText::label(QStringLiteral("Click a shortcut, then press your preferred keys."), Style::body, true));
-    for (int action = 0; action < Hotkeys::actionCount; ++action) {
+    for (int action = 0; action < HotkeyActions::count; ++action) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(Hotkeys::actions().at(action)));
+        row->addWidget(new QLabel(HotkeyActions::titles().at(action)));
         row->addStretch();
         auto* recorder = new ShortcutRecorder(
             settings_.keys().at(action), [this](bool listening) { settings_.setListening(listening); },

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "app/shortcut_settings.h"
+#include "ui/shortcut_settings.h"
 
 #include <QWidget>
 
-class AppModel;
+class SessionState;
 class ShortcutRecorder;
 
 // The Shortcuts tab: one recorder per global hot key and "Restore defaults".
 class ShortcutsSettingsView final : public QWidget {
     Q_OBJECT
 public:
-    ShortcutsSettingsView(AppModel& model, Hotkeys* hotkeys, QWidget* parent = nullptr);
+    // Refused shortcuts are reported through `session`.
+    ShortcutsSettingsView(Defaults& defaults, SessionState& session, ShortcutSettings::Registration hotkeys,
+                          QWidget* parent = nullptr);
 
     const ShortcutSettings& settings() const { return settings_; }
     ShortcutRecorder* recorder(int action) const { return recorders_.value(action); }

@@ -1,6 +1,6 @@
-#include "app/update_controls_view.h"
+#include "ui/update_controls_view.h"
 
-#include "app/quelno_updater.h"
+#include "ui/update_checker.h"
 #include "widgets/sheet_text.h"
 
 #include <QCheckBox>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-UpdateControlsView::UpdateControlsView(QuelnoUpdater& updater, QWidget* parent) : QWidget(parent), updater_(updater)
+UpdateControlsView::UpdateControlsView(UpdateChecker& updater, QWidget* parent) : QWidget(parent), updater_(updater)
 {
     using SheetText::Style;
     auto* layout = new QVBoxLayout(this);
@@ -31,7 +31,7 @@ UpdateControlsView::UpdateControlsView(QuelnoUpdater& updater, QWidget* parent) 
     layout->addWidget(automatic_);
     check_ = new QPushButton(QStringLiteral("Check for updates…"));
     check_->setObjectName(QStringLiteral("check"));
-    connect(check_, &QPushButton::clicked, &updater_, &QuelnoUpdater::checkForUpdates);
+    connect(check_, &QPushButton::clicked, &updater_, &UpdateChecker::checkForUpdates);
     layout->addWidget(check_, 0, Qt::AlignLeft);
     // There is no "Install and Relaunch": the checker never installs anything.
     layout->addWidget(SheetText::label(
@@ -41,7 +41,7 @@ UpdateControlsView::UpdateControlsView(QuelnoUpdater& updater, QWidget* parent) 
         Style::caption, true));
 
     for (auto changed :
-         {&QuelnoUpdater::statusChanged, &QuelnoUpdater::canCheckChanged, &QuelnoUpdater::automaticChecksChanged})
+         {&UpdateChecker::statusChanged, &UpdateChecker::canCheckChanged, &UpdateChecker::automaticChecksChanged})
         connect(&updater_, changed, this, &UpdateControlsView::refresh);
     refresh();
 }

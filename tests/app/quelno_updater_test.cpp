@@ -5,7 +5,7 @@
 #include "app/app_lifecycle.h"
 
 #include "ui/settings_keys.h"
-#include "app/update_controls_view.h"
+#include "ui/update_controls_view.h"
 #include "ui/update_feed.h"
 #include "ui/update_policy.h"
 #include "app_model_fixture.h"

@@ -1,16 +1,16 @@
 // The capture page's state: the settings it writes, the presets, the idle preview it keeps
 // running only where it is shown, and the choices the page makes from them.
-#include "app/capture_panel.h"
+#include "ui/capture_panel.h"
 #include "ui/settings_keys.h"
 
-#include "app_model_fixture.h"
-#include "recording_spy.h"
+#include "app/recording_spy.h"
+#include "session_fixture.h"
 
 #include <QMap>
 
 namespace {
 
-class CapturePanelTest : public AppModelFixture {
+class CapturePanelTest : public SessionFixture {
 protected:
     void SetUp() override
     {
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(CapturePanelTest, FirstLaunchShowsTheTableDefaults)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     EXPECT_EQ(panel.mode(), "screenshot");
     EXPECT_EQ(panel.recordingTab(), "audio");
     EXPECT_EQ(panel.target(), "region");
@@ -57,7 +57,7 @@ TEST_F(CapturePanelTest, FirstLaunchShowsTheTableDefaults)
 
 TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     defaults.setString("captureTarget", "window");
     defaults.setString("destination", "library");
     defaults.setString("cameraDevice", "/dev/video4");
@@ -94,7 +94,7 @@ TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)
 
 TEST_F(CapturePanelTest, TheCurrentPresetCarriesTheStoredValuesAndAZeroSize)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     defaults.setString("captureFormat", "square");
     defaults.setBool("cameraEnabled", true);
     defaults.setString("recordingLayout", "screenPip");
@@ -125,7 +125,7 @@ TEST_F(CapturePanelTest, TheCurrentPresetCarriesTheStoredValuesAndAZeroSize)
 
 TEST_F(CapturePanelTest, EveryChangeOfThePreviewKeyRestartsThePreviewAndScreenshotModeStopsIt)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     panel.setCamera(true); // not shown yet: nothing runs
     EXPECT_TRUE(spy.calls.isEmpty());
 
@@ -173,7 +173,7 @@ TEST_F(CapturePanelTest, EveryChangeOfThePreviewKeyRestartsThePreviewAndScreensh
 
 TEST_F(CapturePanelTest, TheOverlaySizeFollowsTheFormatUntilOneIsStored)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     const struct {
         const char* format;
         double stored;
@@ -197,7 +197,7 @@ TEST_F(CapturePanelTest, TheOverlaySizeFollowsTheFormatUntilOneIsStored)
 
 TEST_F(CapturePanelTest, ShapeAndOverlaySizeShowOnlyWhereTheyApply)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     const struct {
         const char* target;
         const char* mode;
@@ -220,7 +220,7 @@ TEST_F(CapturePanelTest, ShapeAndOverlaySizeShowOnlyWhereTheyApply)
 
 TEST_F(CapturePanelTest, ChoosingTheWindowTargetRereadsTheWindowsAndNothingElseDoes)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     ShareableWindow editor{77, QRectF(0, 0, 400, 300), "notes.txt", RunningApplication{4242, "gedit", "Text Editor"}};
     screen.content.windows = {editor};
     panel.setTarget("display");
@@ -244,7 +244,7 @@ TEST_F(CapturePanelTest, DevicesAndTheSystemDefaults)
 {
     media.cameras = {{"/dev/video0", "Integrated Camera"}, {"/dev/video2", "USB Camera"}};
     media.microphones = {{"alsa_input.pci", "Built-in Audio"}};
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     EXPECT_EQ(panel.systemDefaultMicrophoneTitle(), "System default · Unavailable");
     defaultMicrophone = CaptureDevice{"alsa_input.pci", "Built-in Audio"};
     EXPECT_EQ(panel.systemDefaultMicrophoneTitle(), "System default · Built-in Audio");
@@ -274,7 +274,7 @@ TEST_F(CapturePanelTest, DevicesAndTheSystemDefaults)
 
 TEST_F(CapturePanelTest, ClickSettingsReadAsOneValueAndAreWrittenTogether)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     defaults.setString("clickEffectsStyle", "sparkle");
     EXPECT_EQ(panel.clickEffects().style, ClickStyle::ripple);
     EXPECT_EQ(defaults.string("clickEffectsStyle"), "sparkle") << "reading rewrites nothing";
@@ -290,7 +290,7 @@ TEST_F(CapturePanelTest, ClickSettingsReadAsOneValueAndAreWrittenTogether)
 
 TEST_F(CapturePanelTest, ThePreviewAreaShowsTheLayoutTheScreenshotOrTheCard)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     EXPECT_EQ(panel.preview(), CapturePanel::Preview::targetCard);
     panel.setMode("video");
     EXPECT_EQ(panel.preview(), CapturePanel::Preview::targetCard) << "camera off";
@@ -307,7 +307,7 @@ TEST_F(CapturePanelTest, ThePreviewAreaShowsTheLayoutTheScreenshotOrTheCard)
 TEST_F(CapturePanelTest, TheStartButtonTakesAScreenshotToTheChosenPlaceOrStartsARecording)
 {
     showFrames({QImage(320, 200, QImage::Format_RGB32)});
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     panel.setDestination("library");
     panel.start();
     settle();

@@ -1,16 +1,16 @@
 // The capture page as the user sees it: its regions following the settings and the model,
 // and pictures of both modes in a light and a dark palette, checked by eye.
-#include "app/camera_effects_help_view.h"
-#include "app/capture_area_view.h"
-#include "app/capture_panel_view.h"
-#include "app/recording_settings_panel.h"
-#include "app/screenshot_options_panel.h"
+#include "ui/camera_effects_help_view.h"
+#include "ui/capture_area_view.h"
+#include "ui/capture_panel_view.h"
+#include "ui/recording_settings_panel.h"
+#include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
 #include "capture/click_effects_panel.h"
 #include "capture/recording_presets.h"
 
-#include "app_model_fixture.h"
-#include "recording_spy.h"
+#include "app/recording_spy.h"
+#include "session_fixture.h"
 #include "support/golden_image.h"
 
 #include <QAbstractButton>
@@ -25,7 +25,7 @@
 
 namespace {
 
-class CapturePanelViewTest : public AppModelFixture {
+class CapturePanelViewTest : public SessionFixture {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
 
     std::unique_ptr<CapturePanelView> makeView(std::optional<QString> intelligenceNote = std::nullopt)
     {
-        auto view = std::make_unique<CapturePanelView>(*model, devices, presets,
+        auto view = std::make_unique<CapturePanelView>(defaults, session(), devices, presets,
                                                        [intelligenceNote] { return intelligenceNote; });
         view->resize(950, 740);
         view->show();
@@ -320,7 +320,7 @@ TEST_F(CapturePanelViewTest, RecordingSettingsNotesAndEffectsButtons)
 
 TEST_F(CapturePanelViewTest, EffectsHelpSaysCameraUnavailableWithoutAStatus)
 {
-    CapturePanel panel(*model, devices);
+    CapturePanel panel(defaults, session(), devices);
     panel.setCameraDevice("/dev/video7");
     CameraEffectsHelpView help(panel);
     help.show();

@@ -1,7 +1,7 @@
 // The Settings sheet: closing, its tabs and what they store.
-#include "app/settings_view.h"
+#include "ui/settings_view.h"
 
-#include "app/general_settings_view.h"
+#include "ui/general_settings_view.h"
 #include "ui/help_view.h"
 #include "app/hotkeys.h"
 #include "ui/key_table.h"
@@ -9,9 +9,9 @@
 #include "ui/settings_keys.h"
 #include "app/settings_sheet_binding.h"
 #include "ui/shortcut_recorder.h"
-#include "app/shortcuts_settings_view.h"
+#include "ui/shortcuts_settings_view.h"
 #include "ui/stream_deck_settings_view.h"
-#include "app_model_fixture.h"
+#include "session_fixture.h"
 #include "support/fake_access_probes.h"
 #include "support/fake_global_hotkeys.h"
 #include "support/event_wait.h"
@@ -40,11 +40,11 @@ QList<Sheet*> shownSheets(QWidget& window)
     return shown;
 }
 
-class SettingsSheet : public AppModelFixture {
+class SettingsSheet : public SessionFixture {
 protected:
     std::unique_ptr<SettingsView> open(SettingsView::Services services = {})
     {
-        return std::make_unique<SettingsView>(*model, services);
+        return std::make_unique<SettingsView>(defaults, model->library(), session(), services);
     }
     static QPushButton* button(QWidget& in, const QString& name)
     {
@@ -137,7 +137,7 @@ TEST_F(SettingsSheet, TheBindingOpensOneSheetAndClearsTheFlagWhenItCloses)
 {
     QWidget window;
     window.show();
-    bindSettingsSheets(*model, window, {});
+    bindSettingsSheets(*model, session(), window, {});
     auto sheets = [&] { return shownSheets<SettingsView>(window); };
     model->openSettings();
     ASSERT_EQ(sheets().size(), 1);
@@ -179,7 +179,7 @@ TEST_F(SettingsSheet, AFailedLoginRegistrationTurnsTheToggleBackAndSaysWhy)
     blocker.close();
     LoginItem item(temp.filePath("autostart/kelvoran.desktop"), "/usr/bin/kelvoran");
     SettingsView::Services services;
-    services.loginItem = &item;
+    services.login = loginSwitch(item);
     auto view = open(services);
     auto* login = view->tab(0)->findChild<QCheckBox*>("login");
     ASSERT_NE(login, nullptr);
@@ -229,7 +229,7 @@ TEST_F(SettingsSheet, AShortcutAnotherActionHoldsIsRefusedAndChangesNothing)
     FakeGlobalHotkeys grabber;
     Hotkeys hotkeys(model.get(), grabber, defaults);
     hotkeys.registerHotkeys();
-    ShortcutsSettingsView tab(*model, &hotkeys);
+    ShortcutsSettingsView tab(defaults, session(), hotkeys.registration());
     const QMap<int, FakeGlobalHotkeys::Combination> grabbed = grabber.grabbed;
     const Shortcut startRecording = tab.settings().keys().at(1);
     ASSERT_EQ(startRecording, Hotkeys::defaultShortcut(1)); // Ctrl+Alt+2
@@ -258,7 +258,7 @@ TEST_F(SettingsSheet, ANewShortcutIsStoredAndRegisteredAndRestoreRemovesEveryEnt
     FakeGlobalHotkeys grabber;
     Hotkeys hotkeys(model.get(), grabber, defaults);
     hotkeys.registerHotkeys();
-    ShortcutsSettingsView tab(*model, &hotkeys);
+    ShortcutsSettingsView tab(defaults, session(), hotkeys.registration());
 
     // Listening unregisters the hot keys; the end of it registers them again.
     tab.recorder(0)->onListeningChange(true);

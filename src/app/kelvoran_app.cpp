@@ -1,6 +1,6 @@
 #include "app/kelvoran_app.h"
 
-#include "app/app_commands.h"
+#include "app/menu_bar_binding.h"
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
 #include "app/app_model.h"
@@ -240,7 +240,7 @@ int runKelvoran(int argc, char** argv)
     settingsServices.checklist = &checklist;
     QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
     updater.setModel(&model);
-    AppCommands::install(*window.menuBar(), &model, lifecycle, &updater);
+    bindMenuBar(*window.menuBar(), &model, lifecycle, &updater);
     settingsServices.updater = &updater;
     settingsServices.intelligenceNote = [&languageModel] {
         return IntelligenceTools::availabilityMessage(languageModel);

@@ -3,7 +3,7 @@
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
 #include "app/app_controls.h"
-#include "app/review_link.h"
+#include "ui/review_link.h"
 #include "model/camera_layout.h"
 #include "model/timeline.h"
 

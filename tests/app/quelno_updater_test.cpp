@@ -1,7 +1,7 @@
 // The update checker: its idle rule, the feed, its configuration and checks against a local
 // https server with a certificate made for the test.
 #include "app/quelno_updater.h"
-#include "app/app_commands.h"
+#include "app/menu_bar_binding.h"
 #include "app/app_lifecycle.h"
 
 #include "ui/settings_keys.h"
@@ -301,7 +301,7 @@ TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
     auto updater = configured();
     AppLifecycle lifecycle(model.get(), [] {});
     QMenuBar bar;
-    AppCommands::install(bar, model.get(), lifecycle, updater.get());
+    bindMenuBar(bar, model.get(), lifecycle, updater.get());
     QAction* check = nullptr;
     for (QAction* action : bar.actions().last()->menu()->actions())
         if (action->text() == "Check for Updates…")

@@ -1,9 +1,9 @@
 #include "app/hotkeys.h"
 
 #include "app/app_controls.h"
-#include "ui/key_table.h"
 #include "platform/defaults.h"
 #include "platform/global_hotkeys.h"
+#include "ui/key_table.h"
 
 Hotkeys::Hotkeys(AppControls* model, GlobalHotkeys& grabber, Defaults& defaults, QObject* parent)
     : QObject(parent), model_(model), grabber_(grabber), defaults_(defaults)

@@ -1,10 +1,10 @@
 #include "app/quelno_updater.h"
 
 #include "app/app_model.h"
-#include "ui/settings_keys.h"
-#include "ui/update_policy.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "ui/settings_keys.h"
+#include "ui/update_policy.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,11 +1,11 @@
 #include "ui/capture_area_view.h"
 
+#include "model/capture_format.h"
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
 #include "widgets/segmented_picker_view.h"
-#include "widgets/tint_panel.h"
-#include "model/capture_format.h"
 #include "widgets/sheet_text.h"
+#include "widgets/tint_panel.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

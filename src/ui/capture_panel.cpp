@@ -1,11 +1,11 @@
 #include "ui/capture_panel.h"
 
-#include "ui/session_state.h"
-#include "ui/settings_keys.h"
 #include "model/camera_layout.h"
 #include "model/capture_format.h"
 #include "platform/defaults.h"
 #include "platform/shareable_content.h"
+#include "ui/session_state.h"
+#include "ui/settings_keys.h"
 
 #include <QStringList>
 

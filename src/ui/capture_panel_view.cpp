@@ -1,13 +1,13 @@
 #include "ui/capture_panel_view.h"
 
+#include "capture/recording_presets_view.h"
 #include "ui/capture_area_view.h"
-#include "ui/session_state.h"
 #include "ui/capture_preview_view.h"
 #include "ui/recording_settings_panel.h"
 #include "ui/screenshot_options_panel.h"
-#include "widgets/segmented_picker_view.h"
-#include "capture/recording_presets_view.h"
+#include "ui/session_state.h"
 #include "widgets/editor_action_style.h"
+#include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "ui/capture_preview_view.h"
 
-#include "ui/capture_panel.h"
-#include "ui/session_state.h"
-#include "widgets/tint_panel.h"
 #include "capture/recording_layout_preview_view.h"
 #include "model/camera_layout.h"
+#include "ui/capture_panel.h"
+#include "ui/session_state.h"
 #include "widgets/sheet_text.h"
+#include "widgets/tint_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "ui/general_settings_view.h"
 
-#include "ui/session_state.h"
-#include "ui/settings_form_view.h"
-#include "ui/settings_keys.h"
-#include "ui/update_controls_view.h"
 #include "capture/capture_permission.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "ui/session_state.h"
+#include "ui/settings_form_view.h"
+#include "ui/settings_keys.h"
+#include "ui/update_controls_view.h"
 #include "widgets/sheet_text.h"
 
 #include <QCheckBox>

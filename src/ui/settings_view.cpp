@@ -1,12 +1,12 @@
 #include "ui/settings_view.h"
 
-#include "ui/general_settings_view.h"
 #include "capture/permission_checklist_view.h"
+#include "platform/defaults.h"
+#include "ui/general_settings_view.h"
 #include "ui/session_state.h"
 #include "ui/settings_keys.h"
 #include "ui/shortcuts_settings_view.h"
 #include "ui/stream_deck_settings_view.h"
-#include "platform/defaults.h"
 #include "widgets/sheet_text.h"
 
 #include <QFrame>

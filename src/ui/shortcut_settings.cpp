@@ -1,7 +1,7 @@
 #include "ui/shortcut_settings.h"
 
-#include "ui/hotkey_actions.h"
 #include "platform/defaults.h"
+#include "ui/hotkey_actions.h"
 
 #include <QJsonDocument>
 

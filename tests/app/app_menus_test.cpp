@@ -1,6 +1,6 @@
 // What each menu item calls on the model, in the tray menu and in the menu bar.
-#include "app/menu_bar_binding.h"
 #include "app/app_lifecycle.h"
+#include "app/menu_bar_binding.h"
 #include "app/tray_menu.h"
 
 #include "support/fake_app_controls.h"

@@ -1,15 +1,15 @@
 // The update checker: its idle rule, the feed, its configuration and checks against a local
 // https server with a certificate made for the test.
-#include "app/quelno_updater.h"
-#include "app/menu_bar_binding.h"
 #include "app/app_lifecycle.h"
+#include "app/menu_bar_binding.h"
+#include "app/quelno_updater.h"
 
+#include "app_model_fixture.h"
+#include "model/kelv_error.h"
 #include "ui/settings_keys.h"
 #include "ui/update_controls_view.h"
 #include "ui/update_feed.h"
 #include "ui/update_policy.h"
-#include "app_model_fixture.h"
-#include "model/kelv_error.h"
 
 #include <QCheckBox>
 #include <QMenu>

@@ -1,13 +1,13 @@
 // The capture page as the user sees it: its regions following the settings and the model,
 // and pictures of both modes in a light and a dark palette, checked by eye.
+#include "capture/click_effects_panel.h"
+#include "capture/recording_presets.h"
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_area_view.h"
 #include "ui/capture_panel_view.h"
 #include "ui/recording_settings_panel.h"
 #include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
-#include "capture/click_effects_panel.h"
-#include "capture/recording_presets.h"
 
 #include "app/recording_spy.h"
 #include "session_fixture.h"

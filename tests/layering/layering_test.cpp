@@ -62,11 +62,11 @@ bool isSystemCaptureHeader(const QString& name)
 }
 
 const QStringList widgetFiles = {
-    "app/app_commands",           // the main window's menu bar
     "app/kelvoran_app",           // the composition root
-    "app/main_window_tint",       // the main window's palette
     "app/tray_item",              // the tray icon and its menu
     "capture/demo_badge",         // a floating label window
+    "ui/app_commands",            // the main window's menu bar
+    "ui/main_window_tint",        // the main window's palette
 };
 
 bool isView(const QString& relativePath)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "guides/guide_step.h"
+#include "guides/step_guide.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The guide controller: holds the open guide and reports the outcome of guide commands in
+// `status` (success) and `problem` (failure; empty when there is none). A command leaves the
+// other text as it was. Lives on the main thread.
+class StepGuideRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit StepGuideRecorder(QObject* parent = nullptr);
+
+    const StepGuide& guide() const { return guide_; }
+    // The views edit the open guide in place through this.
+    void setGuide(StepGuide guide);
+
+    // The last removed step, kept for one undo, and the position it was removed from.
+    const std::optional<GuideStep>& removedStep() const { return removedStep_; }
+    qsizetype removedIndex() const { return removedIndex_; }
+
+    const QString& problem() const { return problem_; }
+    void setProblem(QString problem);
+    const QString& status() const { return status_; }
+    void setStatus(QString status);
+
+    // Removes the first step with `id` and remembers it in place of any earlier one.
+    void removeStep(const QUuid& id);
+    // Puts the remembered step back where it was, or last when the guide has become shorter.
+    void restoreRemovedStep();
+
+signals:
+    void guideChanged();
+    void removedStepChanged();
+    void problemChanged();
+    void statusChanged();
+
+private:
+    StepGuide guide_;
+    std::optional<GuideStep> removedStep_;
+    qsizetype removedIndex_ = 0;
+    QString problem_;
+    QString status_;
+};

@@ -36,6 +36,12 @@ struct StepGuide {
     QString fileName() const { return sanitizedFileName(title); }
     static QString sanitizedFileName(const QString& title);
 
+    // The guide as Markdown: the title, then each step's heading, instruction and picture
+    // link (step-1.png …). Branding and the introduction are not part of it.
+    QString markdown() const;
+    // Escapes what Markdown would read as markup or HTML, and turns line ends into spaces.
+    static QString markdownEscaped(const QString& text);
+
     // Swaps the first step with `id` and the one `offset` places away; nothing when either
     // does not exist.
     void moveStep(const QUuid& id, int offset);

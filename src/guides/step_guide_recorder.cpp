@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-StepGuideRecorder::StepGuideRecorder(QObject* parent) : QObject(parent) {}
+StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, QObject* parent) : QObject(parent), asker_(asker) {}
 
 void StepGuideRecorder::setGuide(StepGuide guide)
 {

@@ -9,13 +9,16 @@
 
 #include <optional>
 
+class GuideFileAsker;
+
 // The guide controller: holds the open guide and reports the outcome of guide commands in
 // `status` (success) and `problem` (failure; empty when there is none). A command leaves the
 // other text as it was. Lives on the main thread.
 class StepGuideRecorder : public QObject {
     Q_OBJECT
 public:
-    explicit StepGuideRecorder(QObject* parent = nullptr);
+    // `asker` answers the commands' questions about files; it must outlive the recorder.
+    explicit StepGuideRecorder(GuideFileAsker* asker = nullptr, QObject* parent = nullptr);
 
     const StepGuide& guide() const { return guide_; }
     // The views edit the open guide in place through this.
@@ -35,6 +38,14 @@ public:
     // Puts the remembered step back where it was, or last when the guide has become shorter.
     void restoreRemovedStep();
 
+    // Asks for a folder and writes a new folder into it: the Markdown file and one marked
+    // PNG per step. Earlier pictures stay when a later step fails.
+    void exportMarkdown();
+    // Ask for a file and write the guide's PDF or HTML page there; nothing is written when
+    // a step cannot be drawn.
+    void exportPDF();
+    void exportHTML();
+
 signals:
     void guideChanged();
     void removedStepChanged();
@@ -42,6 +53,7 @@ signals:
     void statusChanged();
 
 private:
+    GuideFileAsker* asker_ = nullptr;
     StepGuide guide_;
     std::optional<GuideStep> removedStep_;
     qsizetype removedIndex_ = 0;

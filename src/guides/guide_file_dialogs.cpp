@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace {
 
@@ -16,15 +18,21 @@ QString filterFor(const QString& extension)
 
 } // namespace
 
-GuideFileDialogs::GuideFileDialogs(QWidget* parent) : parent_(parent) {}
+GuideFileDialogs::GuideFileDialogs(QWidget* parent, QString startFolder)
+    : parent_(parent), startFolder_(startFolder.isEmpty() ? QDir::homePath() : std::move(startFolder))
+{
+}
 
 std::optional<QString> GuideFileDialogs::chooseFolder(const QString& message)
 {
-    // The dialog has no message line; its title carries the sentence.
-    QFileDialog dialog(parent_, message, QDir::homePath());
-    dialog.setFileMode(QFileDialog::Directory);
+    // Qt's own dialog, so the message can stand under the file list.
+    QFileDialog dialog(parent_, QStringLiteral("Choose a folder"), startFolder_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(new QLabel(message), grid->rowCount(), 0, 1, -1);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -32,12 +40,12 @@ std::optional<QString> GuideFileDialogs::chooseFolder(const QString& message)
 
 std::optional<QString> GuideFileDialogs::chooseFileToSave(const QString& suggestedName, const QString& extension)
 {
-    QFileDialog dialog(parent_);
+    QFileDialog dialog(parent_, QString(), startFolder_);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filterFor(extension));
     dialog.setDefaultSuffix(extension);
-    dialog.setDirectory(QDir::homePath());
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -17,13 +17,14 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Lengths are points. The layout is worked out with the origin at the page's bottom-left
 // corner, y growing upward; `at` turns such a y into the painter's, which grows downward.
 namespace {
 
-constexpr double pageWidth = 612, pageHeight = 792;
+constexpr double pageHeight = 792;
 constexpr double left = 36, contentWidth = 540, contentTop = 752;
 constexpr double minimumImage = 60;
 

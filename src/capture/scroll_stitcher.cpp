@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace ScrollStitcher {
@@ -21,12 +22,20 @@ const char* const alignmentMessage =
 const char* const heightLimitMessage =
     "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
 const char* const cropMessage = "The next frame could not be cropped.";
+const char* const noJoinMessage =
+    "Kelvoran could not find where this frame joins the page. Scroll back a little and add it again.";
 
 // A score at or above this means the frames do not line up.
 constexpr double worstAcceptedScore = 15.0;
 // Below this the two frames are taken to be the same picture.
 constexpr double sameFrameScore = 1.0;
 constexpr int smallestOverlap = 8;
+// Rows with content that must agree before an overlap counts: one or two rows of text look
+// alike too often to say where a frame lies.
+constexpr int leastAgreeingRows = 4;
+// A join may disagree in at most one row for this many that agree (a sticky header, a
+// blinking caret); beyond that the frames do not show the same page.
+constexpr int agreeingPerDisagreeing = 4;
 
 QList<int> sampledColumns(int width)
 {
@@ -54,7 +63,108 @@ QImage bottomRows(const QImage& frame, int rows)
     return strip;
 }
 
+// The frame with 32-bit pixels, as the grey copy and the row prints read it.
+QImage pixels32(const QImage& frame)
+{
+    // Premultiplied colour is what a frame looks like drawn over black, which is where a
+    // transparent pixel ends up in an opaque grey copy.
+    return frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
+               ? frame
+               : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+quint64 mixed(quint64 value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    return value ^ (value >> 33);
+}
+
 } // namespace
+
+QList<RowPrint> rowPrints(const QImage& frame)
+{
+    QList<RowPrint> prints(frame.height());
+    const int left = frame.width() / 10;
+    const int right = (9 * frame.width()) / 10;
+    if (frame.isNull() || right <= left)
+        return prints;
+    const QImage pixels = pixels32(frame);
+    if (pixels.isNull())
+        return prints;
+    // The unused byte of an opaque pixel is not part of its colour.
+    const quint32 opaque = pixels.format() == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    const int count = right - left;
+    const int pairs = count / 2;
+    constexpr quint64 k = 0x9e3779b97f4a7c15ULL;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(pixels.constScanLine(y)) + left;
+        const quint32 first = line[0] | opaque;
+        const quint64 firstPair = (quint64(first) << 32) | first;
+        const quint64 opaquePair = (quint64(opaque) << 32) | opaque;
+        // Four independent lanes keep the multiplications from waiting on one another; each
+        // step is a bijection of its lane, so rows that differ in one pixel never collide.
+        quint64 lanes[4] = {1, 2, 3, 4};
+        quint64 differs = 0;
+        int i = 0;
+        for (; i + 4 <= pairs; i += 4) {
+            for (int lane = 0; lane < 4; ++lane) {
+                quint64 pair;
+                std::memcpy(&pair, line + 2 * (i + lane), sizeof pair);
+                pair |= opaquePair;
+                differs |= pair ^ firstPair;
+                lanes[lane] = (lanes[lane] ^ pair) * k;
+            }
+        }
+        for (int p = 2 * i; p < count; ++p) {
+            const quint32 pixel = line[p] | opaque;
+            differs |= pixel ^ first;
+            lanes[0] = (lanes[0] ^ pixel) * k;
+        }
+        prints[y].digest = mixed(lanes[0]) ^ mixed(lanes[1] + k) ^ mixed(lanes[2] + 2 * k) ^ mixed(lanes[3] + 3 * k);
+        prints[y].plain = differs == 0;
+    }
+    return prints;
+}
+
+std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next)
+{
+    const int h = int(std::min(previous.size(), next.size()));
+    const qsizetype previousTop = previous.size() - h;
+    int bestRows = 0;
+    int bestAgreeing = 0;
+    int bestDisagreeing = std::numeric_limits<int>::max();
+    int rivals = 0;
+    // Large overlaps first: the right one is usually large, and once it is found every other
+    // overlap stops at the first row that disagrees more than it does.
+    for (int k = h - 1; k >= 1; --k) {
+        const RowPrint* below = previous.constData() + previousTop + (h - k);
+        const RowPrint* above = next.constData();
+        int agreeing = 0;
+        int disagreeing = 0;
+        for (int r = 0; r < k && disagreeing <= bestDisagreeing; ++r) {
+            if (below[r] != above[r])
+                ++disagreeing;
+            else if (!below[r].plain)
+                ++agreeing;
+        }
+        if (agreeing < leastAgreeingRows || disagreeing > bestDisagreeing)
+            continue;
+        if (disagreeing < bestDisagreeing) {
+            bestRows = k;
+            bestAgreeing = agreeing;
+            bestDisagreeing = disagreeing;
+            rivals = 0;
+        } else {
+            ++rivals;
+        }
+    }
+    if (bestRows == 0 || rivals > 0 || bestDisagreeing * agreeingPerDisagreeing > bestAgreeing)
+        return std::nullopt;
+    return bestRows;
+}
 
 GreyFrame greyFrame(const QImage& frame)
 {
@@ -67,11 +177,7 @@ GreyFrame greyFrame(const QImage& frame)
     if (frame.isNull() || rowBytes == 0)
         return grey;
 
-    // Premultiplied colour is what a frame looks like drawn over black, which is where a
-    // transparent pixel ends up in an opaque grey copy.
-    const QImage pixels = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
-                              ? frame
-                              : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pixels = pixels32(frame);
     if (pixels.isNull())
         return grey;
     auto* out = reinterpret_cast<uchar*>(grey.grey.data());
@@ -151,11 +257,19 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
     if (h <= smallestOverlap)
         throw KelvError(alignmentMessage);
 
-    const Overlap overlap = findOverlap(previousGrey, nextGrey);
-    if (overlap.score >= worstAcceptedScore)
+    // The join must be the only place where the frames agree: a join on repeated content or
+    // on a blank band would drop the rows between silently.
+    const std::optional<int> join = findJoin(rowPrints(previous), rowPrints(next));
+    if (!join) {
+        // Frames that line up nowhere keep their own message.
+        if (findOverlap(previousGrey, nextGrey).score >= worstAcceptedScore)
+            throw KelvError(alignmentMessage);
+        throw KelvError(noJoinMessage);
+    }
+    if (score(previousGrey, nextGrey, *join) >= worstAcceptedScore)
         throw KelvError(alignmentMessage);
 
-    const int newRows = h - overlap.rows;
+    const int newRows = h - *join;
     if (qint64(current.height()) + newRows > maximumHeight)
         throw KelvError(heightLimitMessage);
     const QImage rows = bottomRows(next, newRows);

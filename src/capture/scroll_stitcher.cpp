@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ScrollStitcher {
 
@@ -82,111 +87,168 @@ quint64 mixed(quint64 value)
     return value ^ (value >> 33);
 }
 
-} // namespace
-
-QList<RowPrint> rowPrints(const QImage& frame)
+// One row's print. Every 16 bytes are mixed with a key of their own place, so the same
+// pixels in another order make another digest; two different rows share one by chance only.
+RowPrint rowPrint(const quint32* line, int count, quint32 opaque)
 {
-    QList<RowPrint> prints(frame.height());
+    constexpr quint64 keyStep = 0x9e3779b97f4a7c15ULL;
+    const quint32 first = line[0] | opaque;
+    quint64 sums[4] = {0, 0, 0, 0};
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i opaqueMask = _mm_set1_epi32(int(opaque));
+    const __m128i firstPixels = _mm_set1_epi32(int(first));
+    const __m128i step = _mm_set1_epi64x(qint64(keyStep * 2));
+    __m128i key0 = _mm_set_epi64x(qint64(keyStep * 2), qint64(keyStep));
+    __m128i key1 = _mm_add_epi64(key0, _mm_set1_epi64x(qint64(keyStep)));
+    __m128i sum0 = _mm_setzero_si128();
+    __m128i sum1 = _mm_setzero_si128();
+    __m128i alike = _mm_set1_epi32(-1);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)), opaqueMask);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 4)), opaqueMask);
+        alike = _mm_and_si128(alike, _mm_and_si128(_mm_cmpeq_epi32(a, firstPixels), _mm_cmpeq_epi32(b, firstPixels)));
+        const __m128i ka = _mm_xor_si128(a, key0);
+        const __m128i kb = _mm_xor_si128(b, key1);
+        sum0 = _mm_add_epi64(sum0, _mm_add_epi64(_mm_mul_epu32(ka, _mm_srli_epi64(ka, 32)), _mm_shuffle_epi32(a, 0x4e)));
+        sum1 = _mm_add_epi64(sum1, _mm_add_epi64(_mm_mul_epu32(kb, _mm_srli_epi64(kb, 32)), _mm_shuffle_epi32(b, 0x4e)));
+        key0 = _mm_add_epi64(key0, step);
+        key1 = _mm_add_epi64(key1, step);
+    }
+    alignas(16) quint64 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 2), sum1);
+    for (int lane = 0; lane < 4; ++lane)
+        sums[lane] = lanes[lane];
+    bool plain = _mm_movemask_epi8(alike) == 0xffff;
+#else
+    bool plain = true;
+#endif
+    // The rest, and every pixel where there is no SSE2, one pair at a time.
+    quint64 key = keyStep * quint64(i / 2 + 1);
+    for (; i < count; i += 2) {
+        const quint64 a = line[i] | opaque;
+        const quint64 b = i + 1 < count ? quint64(line[i + 1] | opaque) : quint64(first);
+        plain = plain && a == first && b == first;
+        const quint64 pair = (b << 32) | a;
+        const quint64 keyed = pair ^ key;
+        sums[(i / 2) % 4] += (keyed & 0xffffffffu) * (keyed >> 32) + ((a << 32) | b);
+        key += keyStep;
+    }
+    RowPrint print;
+    print.digest = mixed(sums[0]) ^ mixed(sums[1] + keyStep) ^ mixed(sums[2] + 2 * keyStep) ^ mixed(sums[3] + 3 * keyStep);
+    print.plain = plain;
+    return print;
+}
+
+// The grey copy and the row prints of a frame, either or both, in one pass over its rows:
+// the pixels are read from memory once.
+void lookAt(const QImage& frame, GreyFrame* grey, QList<RowPrint>* prints)
+{
+    const int height = frame.height();
+    if (grey) {
+        grey->width = frame.width();
+        grey->height = height;
+        grey->columns = sampledColumns(grey->width);
+        grey->grey = QByteArray(grey->columns.size() * height, '\0');
+    }
+    if (prints)
+        *prints = QList<RowPrint>(height);
     const int left = frame.width() / 10;
     const int right = (9 * frame.width()) / 10;
     if (frame.isNull() || right <= left)
-        return prints;
+        return;
     const QImage pixels = pixels32(frame);
     if (pixels.isNull())
-        return prints;
+        return;
     // The unused byte of an opaque pixel is not part of its colour.
     const quint32 opaque = pixels.format() == QImage::Format_RGB32 ? 0xff000000u : 0u;
-    const int count = right - left;
-    const int pairs = count / 2;
-    constexpr quint64 k = 0x9e3779b97f4a7c15ULL;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(pixels.constScanLine(y)) + left;
-        const quint32 first = line[0] | opaque;
-        const quint64 firstPair = (quint64(first) << 32) | first;
-        const quint64 opaquePair = (quint64(opaque) << 32) | opaque;
-        // Four independent lanes keep the multiplications from waiting on one another; each
-        // step is a bijection of its lane, so rows that differ in one pixel never collide.
-        quint64 lanes[4] = {1, 2, 3, 4};
-        quint64 differs = 0;
-        int i = 0;
-        for (; i + 4 <= pairs; i += 4) {
-            for (int lane = 0; lane < 4; ++lane) {
-                quint64 pair;
-                std::memcpy(&pair, line + 2 * (i + lane), sizeof pair);
-                pair |= opaquePair;
-                differs |= pair ^ firstPair;
-                lanes[lane] = (lanes[lane] ^ pair) * k;
-            }
+    uchar* out = grey ? reinterpret_cast<uchar*>(grey->grey.data()) : nullptr;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        if (prints)
+            (*prints)[y] = rowPrint(line + left, right - left, opaque);
+        if (grey) {
+            for (int c : std::as_const(grey->columns))
+                *out++ = uchar(qGray(line[c]));
         }
-        for (int p = 2 * i; p < count; ++p) {
-            const quint32 pixel = line[p] | opaque;
-            differs |= pixel ^ first;
-            lanes[0] = (lanes[0] ^ pixel) * k;
-        }
-        prints[y].digest = mixed(lanes[0]) ^ mixed(lanes[1] + k) ^ mixed(lanes[2] + 2 * k) ^ mixed(lanes[3] + 3 * k);
-        prints[y].plain = differs == 0;
     }
+}
+
+} // namespace
+
+GreyFrame greyFrame(const QImage& frame)
+{
+    GreyFrame grey;
+    lookAt(frame, &grey, nullptr);
+    return grey;
+}
+
+QList<RowPrint> rowPrints(const QImage& frame)
+{
+    QList<RowPrint> prints;
+    lookAt(frame, nullptr, &prints);
     return prints;
 }
 
 std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next)
 {
     const int h = int(std::min(previous.size(), next.size()));
-    const qsizetype previousTop = previous.size() - h;
+    if (h < 2)
+        return std::nullopt;
+    const RowPrint* before = previous.constData() + (previous.size() - h);
+    const RowPrint* after = next.constData();
     int bestRows = 0;
-    int bestAgreeing = 0;
     int bestDisagreeing = std::numeric_limits<int>::max();
     int rivals = 0;
-    // Large overlaps first: the right one is usually large, and once it is found every other
-    // overlap stops at the first row that disagrees more than it does.
-    for (int k = h - 1; k >= 1; --k) {
-        const RowPrint* below = previous.constData() + previousTop + (h - k);
-        const RowPrint* above = next.constData();
+    std::vector<bool> tried(size_t(h), false);
+    auto consider = [&](int k) {
+        tried[size_t(k)] = true;
+        // More disagreeing rows than this and the overlap can neither join nor tie the best.
+        const int bound = std::min(bestDisagreeing, k / agreeingPerDisagreeing);
+        const RowPrint* below = before + (h - k);
         int agreeing = 0;
         int disagreeing = 0;
-        for (int r = 0; r < k && disagreeing <= bestDisagreeing; ++r) {
-            if (below[r] != above[r])
-                ++disagreeing;
-            else if (!below[r].plain)
+        for (int r = 0; r < k; ++r) {
+            if (below[r] != after[r]) {
+                if (++disagreeing > bound)
+                    return;
+            } else if (!below[r].plain) {
                 ++agreeing;
+            }
         }
-        if (agreeing < leastAgreeingRows || disagreeing > bestDisagreeing)
-            continue;
+        if (agreeing < leastAgreeingRows || disagreeing * agreeingPerDisagreeing > agreeing)
+            return;
         if (disagreeing < bestDisagreeing) {
             bestRows = k;
-            bestAgreeing = agreeing;
             bestDisagreeing = disagreeing;
             rivals = 0;
         } else {
             ++rivals;
         }
+    };
+    // First the overlaps that put the new frame's first row with content on an equal row of
+    // the previous one: the right join is usually among them, and once it is known every
+    // other overlap stops at its first row that disagrees more.
+    const RowPrint* first = std::find_if(after, after + h, [](const RowPrint& row) { return !row.plain; });
+    if (first != after + h) {
+        const int r = int(first - after);
+        int seeds = 0;
+        for (int i = h - 1; i >= 0 && seeds < 8; --i) {
+            const int k = h - i + r;
+            if (k < h && before[i] == *first) {
+                consider(k);
+                ++seeds;
+            }
+        }
     }
-    if (bestRows == 0 || rivals > 0 || bestDisagreeing * agreeingPerDisagreeing > bestAgreeing)
+    for (int k = h - 1; k >= 1; --k) {
+        if (!tried[size_t(k)])
+            consider(k);
+    }
+    if (bestRows == 0 || rivals > 0)
         return std::nullopt;
     return bestRows;
-}
-
-GreyFrame greyFrame(const QImage& frame)
-{
-    GreyFrame grey;
-    grey.width = frame.width();
-    grey.height = frame.height();
-    grey.columns = sampledColumns(grey.width);
-    const qsizetype rowBytes = grey.columns.size();
-    grey.grey = QByteArray(rowBytes * grey.height, '\0');
-    if (frame.isNull() || rowBytes == 0)
-        return grey;
-
-    const QImage pixels = pixels32(frame);
-    if (pixels.isNull())
-        return grey;
-    auto* out = reinterpret_cast<uchar*>(grey.grey.data());
-    for (int y = 0; y < grey.height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int c : grey.columns)
-            *out++ = uchar(qGray(line[c]));
-    }
-    return grey;
 }
 
 double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
@@ -249,8 +311,10 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
 {
     if (previous.size() != next.size())
         throw KelvError(changedSizeMessage);
-    const GreyFrame previousGrey = greyFrame(previous);
-    const GreyFrame nextGrey = greyFrame(next);
+    GreyFrame previousGrey, nextGrey;
+    QList<RowPrint> previousPrints, nextPrints;
+    lookAt(previous, &previousGrey, &previousPrints);
+    lookAt(next, &nextGrey, &nextPrints);
     const int h = next.height();
     if (score(previousGrey, nextGrey, h) < sameFrameScore)
         throw KelvError(sameFrameMessage);
@@ -259,7 +323,7 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
 
     // The join must be the only place where the frames agree: a join on repeated content or
     // on a blank band would drop the rows between silently.
-    const std::optional<int> join = findJoin(rowPrints(previous), rowPrints(next));
+    const std::optional<int> join = findJoin(previousPrints, nextPrints);
     if (!join) {
         // Frames that line up nowhere keep their own message.
         if (findOverlap(previousGrey, nextGrey).score >= worstAcceptedScore)

@@ -316,15 +316,19 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
     lookAt(previous, &previousGrey, &previousPrints);
     lookAt(next, &nextGrey, &nextPrints);
     const int h = next.height();
-    if (score(previousGrey, nextGrey, h) < sameFrameScore)
+    const bool alike = score(previousGrey, nextGrey, h) < sameFrameScore;
+    if (previousPrints == nextPrints || (alike && h <= smallestOverlap))
         throw KelvError(sameFrameMessage);
     if (h <= smallestOverlap)
         throw KelvError(alignmentMessage);
 
     // The join must be the only place where the frames agree: a join on repeated content or
-    // on a blank band would drop the rows between silently.
+    // on a blank band would drop the rows between silently. Frames that differ little (only
+    // the numbers of the lines changed) still join when they join in one place alone.
     const std::optional<int> join = findJoin(previousPrints, nextPrints);
     if (!join) {
+        if (alike)
+            throw KelvError(sameFrameMessage);
         // Frames that line up nowhere keep their own message.
         if (findOverlap(previousGrey, nextGrey).score >= worstAcceptedScore)
             throw KelvError(alignmentMessage);

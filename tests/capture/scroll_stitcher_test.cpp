@@ -216,6 +216,9 @@ TEST(ScrollStitcher, NumberedLinesComeBackWholeAtEveryScroll)
         {"a page less three lines", {h - 3 * pitch, h - 3 * pitch}},
         {"half a page", {h / 2, h / 2, h / 2, h / 2}},
         {"steps of every size", {h - pitch - 7, 13, h / 3, h - 25, 101}},
+        // Pages that differ in little more than their line numbers are still new pages.
+        {"a line at a time", {pitch, pitch, pitch}},
+        {"pages of two-digit numbers", {h - pitch, h - pitch, h - pitch, h - pitch, h - pitch, h - pitch}},
     };
     for (const Case& c : cases)
         expectPageBack(page, h, c.steps, c.name);

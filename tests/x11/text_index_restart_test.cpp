@@ -173,7 +173,7 @@ TEST_F(TextIndexRestart, TheIndexOutlivesARestartAndLosesOnlyRemovedCaptures)
     ASSERT_TRUE(openLibrary());
     ASSERT_TRUE(waitForCards({true, true, true})) << "the library did not come back";
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), indexed) << "the index was rewritten at the start";
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QString::fromUtf8(indexed)) << "the index was rewritten at the start";
     saved.close();
     for (int i = 0; i < shots.size(); ++i) {
         search(shots[i].word.toLower());
@@ -182,7 +182,7 @@ TEST_F(TextIndexRestart, TheIndexOutlivesARestartAndLosesOnlyRemovedCaptures)
         EXPECT_TRUE(waitForCards(only)) << shots[i].word.toStdString() << " did not find its screenshot alone";
     }
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), indexed) << "searching changed the index";
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QString::fromUtf8(indexed)) << "searching changed the index";
     saved.close();
     ASSERT_TRUE(quit());
 

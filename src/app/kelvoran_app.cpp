@@ -164,10 +164,7 @@ int runKelvoran(int argc, char** argv)
     });
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
-    // Every list the library publishes drops the entries of captures gone or changed.
     CaptureTextIndex textIndex(recognizer);
-    textIndex.prune(std::nullopt, library);
-    QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] { textIndex.prune(std::nullopt, library); });
     DesktopFileManager fileManager;
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
@@ -249,6 +246,13 @@ int runKelvoran(int argc, char** argv)
     bindHelpSheet(model, window);
     window.show();
     library.loadInBackground();
+    // Every list the library publishes from its read on drops the entries of captures gone or
+    // changed. Until the read arrives the list is empty, and a read that failed leaves it so:
+    // pruning against either would throw away every entry.
+    QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] {
+        if (!library.loading())
+            textIndex.prune(std::nullopt, library);
+    });
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();

@@ -177,7 +177,8 @@ void removeOwnTemporaries(const QString& folder, const QStringList& prefixes)
     for (const QString& prefix : prefixes)
         patterns.append(prefix + QLatin1Char('*'));
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(patterns, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         dir.entryList(patterns, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         for (const QString& prefix : prefixes) {
             const QString id = name.mid(prefix.size());
             if (name.startsWith(prefix) && id.size() == 36 && !QUuid::fromString(id).isNull()) {
@@ -195,7 +196,8 @@ void Library::removeLeftovers(const QString& root)
     // A write check cut short leaves its empty probe file in the folder it checked.
     removeOwnTemporaries(root, {QStringLiteral(".kelvoran-write-check-")});
     for (const char* sub : {"Screenshots", "Recordings"})
-        removeOwnTemporaries(QDir(root).filePath(QLatin1String(sub)), {QStringLiteral(".copy-"), QStringLiteral(".import-")});
+        removeOwnTemporaries(QDir(root).filePath(QLatin1String(sub)),
+                             {QStringLiteral(".copy-"), QStringLiteral(".import-")});
 }
 
 void Library::removeAbandonedMove()

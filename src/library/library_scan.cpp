@@ -337,15 +337,16 @@ Library::~Library() = default;
 void Library::loadInBackground()
 {
     // The records' text is read here, where the defaults live; parsing it is the slow part.
-    QFuture<StoredRead> future = QtConcurrent::run(&workerPool(), [root = root_, text = defaults_.string(recordsKey(root_))] {
-        try {
-            return readStored(root, text);
-        } catch (const KelvError& error) {
-            StoredRead failed;
-            failed.failure = error.message();
-            return failed;
-        }
-    });
+    QFuture<StoredRead> future =
+        QtConcurrent::run(&workerPool(), [root = root_, text = defaults_.string(recordsKey(root_))] {
+            try {
+                return readStored(root, text);
+            } catch (const KelvError& error) {
+                StoredRead failed;
+                failed.failure = error.message();
+                return failed;
+            }
+        });
     auto* watcher = new QFutureWatcher<StoredRead>(this);
     pending_.reset(new PendingLoad{future, watcher});
     connect(watcher, &QFutureWatcherBase::finished, this, &Library::settle);

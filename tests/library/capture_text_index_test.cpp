@@ -427,16 +427,20 @@ TEST_F(TextIndexTest, AnIndexThatIsNoRegularFileDoesNotHoldUpTheStart)
     writer.join();
     ASSERT_FALSE(unblocked) << "the index waited for a writer";
     EXPECT_TRUE(index->entries().isEmpty());
-
-    // Nor is a link to a device that never ends followed into it.
-    index.reset();
-    QFile::remove(storage);
-    ASSERT_TRUE(QFile::link("/dev/zero", storage));
-    EXPECT_TRUE(makeIndex()->entries().isEmpty());
     // The next run puts a sound index in its place.
+    index.reset();
     indexedAs({"fresh"});
-    EXPECT_TRUE(QFileInfo(storage).isFile() && !QFileInfo(storage).isSymLink());
+    EXPECT_TRUE(QFileInfo(storage).isFile());
     EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
+
+    // Nor is a link to one followed into it. (A link to a pipe of the test's own: a save
+    // through a link to a system device, as root, would replace the device.)
+    const QString pipe = tmp.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::remove(storage);
+    ASSERT_TRUE(QFile::link(pipe, storage));
+    EXPECT_TRUE(makeIndex()->entries().isEmpty());
+    EXPECT_EQ(QFileInfo(storage).symLinkTarget(), pipe);
 }
 
 // A file far larger than any index reads as empty, unread, and is kept under another name.

@@ -40,8 +40,9 @@ TEST_F(LibraryTest, TallScrollingScreenshotsOpenSaveAfterEditingAndAreIndexed)
         auto library = open(tmp.filePath(QString("Captures %1/Kelvoran").arg(size.width())));
         {
             const QImage page = LargePictures::page(size);
-            const CaptureProject stored = library->addScreenshot(
-                ScreenshotPng::encode(page), library->newScreenshotURL("Page"), makeProject("Page", "image", day(1)));
+            const CaptureProject stored =
+                library->addScreenshot(ScreenshotPng::encode(page), library->newScreenshotURL("Page"),
+                                       makeProject("Page", "image", day(1)));
 
             // Opened as the editor opens it.
             const std::optional<QImage> opened = library->picture(stored);
@@ -51,8 +52,10 @@ TEST_F(LibraryTest, TallScrollingScreenshotsOpenSaveAfterEditingAndAreIndexed)
             EXPECT_EQ(library->thumbnail(stored)->size(), size);
 
             // Edited and saved as the editor saves: flattened, encoded, checked, stored.
-            const QImage drawn = MarkupRenderer::render(
-                *opened, {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")}, std::nullopt);
+            const QImage drawn =
+                MarkupRenderer::render(*opened,
+                                       {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")},
+                                       std::nullopt);
             const std::optional<QByteArray> bytes = MarkupRenderer::imageData(drawn, false);
             ASSERT_TRUE(bytes);
             const CaptureProject edited = library->addScreenshot(*bytes, library->newScreenshotURL("Page edited"),

@@ -4,6 +4,7 @@
 #include "platform/settings_defaults.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -268,7 +269,13 @@ TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaun
 // removes it. The rest of that folder stays as it was.
 TEST_F(FolderChoiceTest, AMoveKilledMidwayLeavesNothingAfterTheNextStart)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The move runs in a process of its own, started afresh: the test runs again there up to
+    // this point, and takes this run's folders from the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* baseVariable = "KELVORAN_KILLED_MOVE_FOLDER";
+    if (!qEnvironmentVariableIsSet(baseVariable))
+        qputenv(baseVariable, QFile::encodeName(tmp.path()));
+    const auto unset = qScopeGuard([baseVariable] { qunsetenv(baseVariable); });
     fillOld();
     // Large enough that the copy is still under way when the kill comes.
     writeFile(oldRoot + "/Recordings/Talk.kelvoranrecording/camera.mov", QByteArray(64 * 1024 * 1024, 'c'));
@@ -279,12 +286,16 @@ TEST_F(FolderChoiceTest, AMoveKilledMidwayLeavesNothingAfterTheNextStart)
 
     EXPECT_EXIT(
         {
-            SettingsDefaults settings(settingsFile);
-            Library library(oldRoot, settings, fallback);
-            library.setFolderAsker(&asker);
+            const QDir base(qEnvironmentVariable(baseVariable));
+            ScriptedAsker choice;
+            choice.folder = base.filePath("New");
+            SettingsDefaults settings(base.filePath("config/Kelvoran.ini"));
+            Library library(base.filePath("Old/Kelvoran"), settings, base.filePath("share/Kelvoran/Library"));
+            library.setFolderAsker(&choice);
             // Killed the moment the first copy's folder appears, as a user's kill might.
             const int watch = ::inotify_init1(IN_CLOEXEC);
-            ::inotify_add_watch(watch, QFile::encodeName(newRoot + "/Recordings").constData(), IN_CREATE);
+            ::inotify_add_watch(watch, QFile::encodeName(base.filePath("New/Kelvoran/Recordings")).constData(),
+                                IN_CREATE);
             std::thread killer([watch] {
                 char event[4096];
                 if (::read(watch, event, sizeof event) > 0)
@@ -296,8 +307,7 @@ TEST_F(FolderChoiceTest, AMoveKilledMidwayLeavesNothingAfterTheNextStart)
         testing::KilledBySignal(SIGKILL), "");
 
     const auto partial = [&] {
-        return QDir(newRoot + "/Recordings")
-            .entryList({".copy-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(newRoot + "/Recordings").entryList({".copy-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
     ASSERT_EQ(partial().size(), 1) << "the kill left no partial copy";
 

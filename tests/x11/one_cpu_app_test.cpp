@@ -1,7 +1,7 @@
 // The real program on a machine with one CPU, as `taskset -c` makes one: Qt's global pool has
 // a single thread then, shared with Qt's painter.
-#include "library/project_file.h"
 #include "model/capture_project.h"
+#include "model/json_codec.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,13 +41,14 @@ void addScreenshotFolder(const QString& captures, int number)
 {
     CaptureProject project(QString("Capture %1").arg(number), "image", 48, 32);
     project.image = "image.png";
-    const QString folder =
-        QDir(captures).filePath("Screenshots/" + project.id.toString(QUuid::WithoutBraces).toUpper());
+    const QString folder = QDir(captures).filePath("Screenshots/" + project.id.toString(QUuid::WithoutBraces).toUpper());
     ASSERT_TRUE(QDir().mkpath(folder));
     QImage picture(48, 32, QImage::Format_RGB32);
     picture.fill(qRgb(number % 256, 90, 160));
     ASSERT_TRUE(picture.save(QDir(folder).filePath("image.png")));
-    ProjectFile::write(QDir(folder).filePath("project.json"), project);
+    QFile file(QDir(folder).filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Json::encode(project, Json::Pretty));
 }
 
 TEST(OneCpuApp, LaunchesWithAThousandCapturesTakesTenScreenshotsAndQuits)

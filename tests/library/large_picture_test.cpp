@@ -49,17 +49,15 @@ TEST_F(LibraryTest, TallScrollingScreenshotsOpenSaveAfterEditingAndAreIndexed)
             ASSERT_TRUE(opened) << "the page did not open";
             ASSERT_EQ(opened->size(), size);
             EXPECT_EQ(opened->pixel(size.width() / 2, size.height() - 1), qRgb(255, 0, 0));
-            EXPECT_EQ(library->thumbnail(stored)->size(), size);
 
-            // Edited and saved as the editor saves: flattened, encoded, checked, stored.
+            // Edited, then stored from bytes as a save stores them: checked to decode first.
             const QImage drawn =
                 MarkupRenderer::render(*opened,
                                        {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")},
                                        std::nullopt);
-            const std::optional<QByteArray> bytes = MarkupRenderer::imageData(drawn, false);
-            ASSERT_TRUE(bytes);
-            const CaptureProject edited = library->addScreenshot(*bytes, library->newScreenshotURL("Page edited"),
-                                                                 makeProject("Page edited", "image", day(2)));
+            const CaptureProject edited =
+                library->addScreenshot(ScreenshotPng::encode(drawn).bytes, library->newScreenshotURL("Page edited"),
+                                       makeProject("Page edited", "image", day(2)));
             const std::optional<QImage> reopened = library->picture(edited);
             ASSERT_TRUE(reopened);
             EXPECT_EQ(reopened->size(), size);

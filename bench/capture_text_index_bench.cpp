@@ -45,6 +45,16 @@ constexpr int entryCount = 10000;
 constexpr char rareWord[] = "Zeppelin"; // in every hundredth text
 constexpr char commonWord[] = "meadow";
 
+// Runs the event loop until the index file has been read.
+void waitForLoad(CaptureTextIndex& index)
+{
+    if (!index.loading())
+        return;
+    QEventLoop loop;
+    QObject::connect(&index, &CaptureTextIndex::loaded, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // 10,000 screenshots and their index, every entry current.
 struct BigIndex {
     QTemporaryDir folder;
@@ -82,6 +92,7 @@ struct BigIndex {
         file.write(Json::encode(entries, Json::Compact));
         file.close();
         index = std::make_unique<CaptureTextIndex>(unused, storage);
+        waitForLoad(*index);
     }
 };
 
@@ -118,6 +129,7 @@ void load(benchmark::State& state)
     BigIndex& big = bigIndex();
     for (auto _ : state) {
         CaptureTextIndex loaded(big.unused, big.storage);
+        waitForLoad(loaded);
         benchmark::DoNotOptimize(loaded.entries().size());
     }
     state.counters["file_MB"] = double(QFileInfo(big.storage).size()) / (1024 * 1024);

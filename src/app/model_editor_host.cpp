@@ -19,7 +19,7 @@ void ModelEditorHost::showNotice(const QString& text)
 
 std::optional<QImage> ModelEditorHost::libraryImage(const CaptureProject& project) const
 {
-    return model_.library().thumbnail(project);
+    return model_.library().picture(project);
 }
 
 std::optional<QString> ModelEditorHost::screenshotsFolder() const

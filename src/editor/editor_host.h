@@ -21,7 +21,8 @@ public:
     virtual void showError(const QString& text) = 0;
     virtual void showNotice(const QString& text) = 0;
 
-    // The picture the library holds for a capture; nothing when it cannot be read.
+    // The picture the library holds for a capture; nothing when it cannot be read. Throws
+    // KelvError, with the reason, when the picture is there but refused (too large to open).
     virtual std::optional<QImage> libraryImage(const CaptureProject& project) const = 0;
     // The "Screenshots" folder of the chosen capture folder; nothing before one is chosen.
     virtual std::optional<QString> screenshotsFolder() const = 0;

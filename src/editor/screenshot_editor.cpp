@@ -43,7 +43,7 @@ void ScreenshotEditor::prepareOnAppear()
         if (!previewImage_.isNull())
             loadedOriginal_ = previewImage_;
         else
-            loadedOriginal_ = host_.libraryImage(project_);
+            loadedOriginal_ = libraryImage();
     }
     savedURL_ = project_.savedImagePath;
     if (savedURL_)
@@ -253,7 +253,17 @@ std::optional<QImage> ScreenshotEditor::baseImage() const
         return loadedOriginal_;
     if (!previewImage_.isNull())
         return previewImage_;
-    return host_.libraryImage(project_);
+    return libraryImage();
+}
+
+std::optional<QImage> ScreenshotEditor::libraryImage() const
+{
+    try {
+        return host_.libraryImage(project_);
+    } catch (const KelvError& error) {
+        imageProblem_ = error.message();
+        return std::nullopt;
+    }
 }
 
 QImage ScreenshotEditor::flattenedImage() const

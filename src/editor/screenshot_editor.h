@@ -69,6 +69,8 @@ public:
     const QList<EditorUndoEntry>& undoStack() const { return undo_; }
     const QList<EditorUndoEntry>& redoStack() const { return redo_; }
     const std::optional<QImage>& loadedOriginal() const { return loadedOriginal_; }
+    // Why the library's picture was refused, when it was; it is then no missing picture.
+    const std::optional<QString>& imageProblem() const { return imageProblem_; }
     const std::optional<QString>& savedURL() const { return savedURL_; }
     bool dirty() const { return dirty_; }
 
@@ -219,6 +221,8 @@ signals:
     void changed();
 
 private:
+    // The host's picture; a refusal is kept in imageProblem().
+    std::optional<QImage> libraryImage() const;
     EditorUndoEntry current() const;
     void restore(const EditorUndoEntry& entry);
     void afterHistoryStep();
@@ -257,6 +261,7 @@ private:
     // Absent: long ago, so the next inspector edit opens a new step.
     std::optional<std::chrono::steady_clock::time_point> lastChange_;
     std::optional<QImage> loadedOriginal_;
+    mutable std::optional<QString> imageProblem_;
     std::optional<QString> savedURL_;
     bool dirty_ = false;
 

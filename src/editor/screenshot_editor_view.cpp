@@ -181,8 +181,10 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     missingLayout->addWidget(symbol);
-    auto* title = new QLabel(QStringLiteral("Original image missing"), missing);
+    missingTitle_ = new QLabel(QStringLiteral("Original image missing"), missing);
+    auto* title = missingTitle_;
     title->setObjectName(QStringLiteral("missingPictureTitle"));
+    title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
@@ -436,6 +438,7 @@ void ScreenshotEditorView::refresh()
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
         display_->setInputs({}, {});
+        missingTitle_->setText(state_.imageProblem().value_or(QStringLiteral("Original image missing")));
         main_->setCurrentIndex(1);
         return;
     }

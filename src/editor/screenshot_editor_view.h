@@ -70,6 +70,7 @@ private:
     QLineEdit* name_ = nullptr;
     QComboBox* format_ = nullptr;
     QStackedWidget* main_ = nullptr;
+    QLabel* missingTitle_ = nullptr; // the missing picture page's sentence
     MarkupCanvas* display_ = nullptr;
     ZoomArea* canvasArea_ = nullptr;
     ToolPaletteView* palette_ = nullptr;

@@ -3,8 +3,10 @@
 #include "editor/branding_renderer.h"
 #include "editor/markup_renderer.h"
 #include "library/library.h"
+#include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "platform/awaitables.h"
+#include "platform/worker_pool.h"
 #include "recognition/text_recognition.h"
 
 #include <QCryptographicHash>
@@ -12,8 +14,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +30,11 @@ namespace {
 // Screenshots whose text is current cost only a signature; after this long without a pause
 // the run lets the window breathe before the next batch.
 constexpr qint64 sliceMs = 8;
+
+// Far above the text of 100,000 screenshots (a full screen of dense text reads as a few
+// kilobytes); a larger file is no index of ours, and reading it would take seconds and
+// gigabytes.
+constexpr qint64 largestIndexBytes = 256 * 1024 * 1024;
 
 const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwner;
@@ -79,6 +88,41 @@ std::optional<QImage> flattened(const QString& file, const CaptureProject& proje
     return result;
 }
 
+// A file too large to be an index keeps its contents under a name of its own beside it,
+// so the next save does not replace it.
+void setAside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral(".too-large"));
+    QString aside = stem + QStringLiteral(".json");
+    for (int number = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
+        aside = stem + QStringLiteral(" (%1).json").arg(number);
+    QFile::rename(path, aside);
+}
+
+// The index file's entries; empty when it is missing, no regular file, too large or broken.
+// Opened as the scans open files: a pipe or a device there must not hold up the start.
+CaptureTextIndex::Entries readIndex(const QString& path)
+{
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
+    if (!file)
+        return {};
+    QByteArray bytes;
+    if (file->size() <= largestIndexBytes)
+        bytes = file->read(largestIndexBytes + 1);
+    if (file->size() > largestIndexBytes || bytes.size() > largestIndexBytes) {
+        file->close();
+        setAside(path);
+        return {};
+    }
+    try {
+        return Json::decode<CaptureTextIndex::Entries>(bytes);
+    } catch (const KelvError&) {
+        // A damaged index is only a cache: start empty and write a sound one next time.
+        return {};
+    }
+}
+
 const CaptureProject* findProject(const QList<CaptureProject>& projects, const QUuid& id)
 {
     for (const CaptureProject& project : projects) {
@@ -115,14 +159,35 @@ QString CaptureTextIndex::defaultStorage()
 CaptureTextIndex::CaptureTextIndex(TextRecognizer& recognizer, const std::optional<QString>& storage, QObject* parent)
     : QObject(parent), storage_(storage.value_or(defaultStorage())), recognizer_(recognizer)
 {
-    QFile file(storage_);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    try {
-        setEntries(Json::decode<Entries>(file.readAll()));
-    } catch (const KelvError&) {
-        // A damaged index is only a cache: start empty and write a sound one next time.
+    // Read off the main thread: a large index takes a while to decode, and the windows are
+    // shown meanwhile.
+    auto* watcher = new QFutureWatcher<Entries>(this);
+    loadWatcher_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        loadWatcher_ = nullptr;
+        watcher->deleteLater();
+        takeLoaded(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(&workerPool(), readIndex, storage_));
+}
+
+void CaptureTextIndex::takeLoaded(Entries entries)
+{
+    setEntries(std::move(entries));
+    // What was asked while the file was read, in the order it would have run.
+    if (const std::function<void()> prune = std::exchange(pruneAfterLoad_, nullptr))
+        prune();
+    if (updateAfterLoad_) {
+        const QPointer<Library> library = std::exchange(updateAfterLoad_, nullptr);
+        if (std::exchange(cancelAfterLoad_, false) || !library) {
+            finish(library.data(), 0, 0);
+        } else {
+            Task<> started = run(library);
+            if (!started.isDone())
+                task_ = std::move(started);
+        }
     }
+    emit loaded();
 }
 
 CaptureTextIndex::~CaptureTextIndex()
@@ -175,6 +240,11 @@ void CaptureTextIndex::update(Library& library)
     if (busy_)
         return;
     setBusy(true);
+    if (loading()) {
+        // Runs on what the file holds, once it is read; busy meanwhile.
+        updateAfterLoad_ = &library;
+        return;
+    }
     Task<> started = run(QPointer<Library>(&library));
     if (!started.isDone())
         task_ = std::move(started);
@@ -268,6 +338,15 @@ void CaptureTextIndex::finish(const Library* library, int indexed, int unreadabl
 
 void CaptureTextIndex::prune(const std::optional<QList<CaptureProject>>& keeping, const Library& library)
 {
+    if (loading()) {
+        // Pruning what is not read yet would write an empty index over the file; the last
+        // prune asked is done once the entries are in.
+        pruneAfterLoad_ = [this, keeping, from = QPointer<const Library>(&library)] {
+            if (from)
+                prune(keeping, *from);
+        };
+        return;
+    }
     const QList<CaptureProject>& projects = keeping ? *keeping : library.projects();
     // Only captures with an entry can keep one, so only they are signed. With a repeated
     // id the last capture of the list decides.
@@ -289,6 +368,8 @@ void CaptureTextIndex::prune(const std::optional<QList<CaptureProject>>& keeping
 
 void CaptureTextIndex::cancel()
 {
+    if (updateAfterLoad_)
+        cancelAfterLoad_ = true;
     if (task_)
         task_->cancel();
 }
@@ -297,6 +378,10 @@ void CaptureTextIndex::clear()
 {
     if (busy_)
         return;
+    // What the file held is cleared along with it, so its late read is not taken.
+    delete loadWatcher_;
+    loadWatcher_ = nullptr;
+    pruneAfterLoad_ = nullptr;
     setEntries({});
     QFile file(storage_);
     if (file.exists() && !file.remove()) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,8 +46,10 @@ public:
     // ~/.local/share/Kelvoran/Search/text-index.json
     static QString defaultStorage();
 
-    // Loads the file at `storage` (the default one when absent); a missing or broken file
-    // gives an empty index, replaced at the next save. `recognizer` must outlive the index.
+    // Loads the file at `storage` (the default one when absent) on a worker thread; a
+    // missing, broken or oversized file gives an empty index, replaced at the next save (an
+    // oversized one is first renamed, never deleted). Until the file is read, prunes and
+    // runs wait for it. `recognizer` must outlive the index.
     explicit CaptureTextIndex(TextRecognizer& recognizer, const std::optional<QString>& storage = std::nullopt,
                               QObject* parent = nullptr);
     ~CaptureTextIndex() override;
@@ -55,6 +58,8 @@ public:
     bool busy() const { return busy_; }
     const QString& status() const { return status_; }
     const QString& storage() const { return storage_; }
+    // While the index file is being read.
+    bool loading() const { return loadWatcher_ != nullptr; }
     // The running indexing run, if any.
     const std::optional<Task<>>& task() const { return task_; }
 
@@ -75,11 +80,14 @@ public:
     static QString signature(const CaptureProject& project, const Library& library);
 
 signals:
+    // The index file has been read and its entries taken.
+    void loaded();
     void entriesChanged();
     void busyChanged();
     void statusChanged();
 
 private:
+    void takeLoaded(Entries entries);
     Task<> run(QPointer<Library> library);
     void finish(const Library* library, int indexed, int unreadable);
     void setEntries(Entries entries);
@@ -97,6 +105,12 @@ private:
     std::optional<Task<>> task_;
     QString storage_;
     TextRecognizer& recognizer_;
+    // The read of the index file, until its entries are taken.
+    QObject* loadWatcher_ = nullptr;
+    // What was asked while the file was read: the last prune, and a run.
+    std::function<void()> pruneAfterLoad_;
+    QPointer<Library> updateAfterLoad_;
+    bool cancelAfterLoad_ = false;
     // Tells a run that outlives the index not to touch it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The last search text, folded: one search asks once per capture.

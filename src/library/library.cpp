@@ -22,6 +22,7 @@ QString Library::defaultLegacyRoot()
 
 void Library::start(const std::optional<QString>& givenRoot, Loading loading)
 {
+    removeAbandonedMove();
     if (givenRoot) {
         locationChosen_ = true;
         if (!QDir().mkpath(root_))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/capture_project.h"
+#include "platform/picture_file.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -35,6 +36,8 @@ class Library : public QObject {
 public:
     static inline const QString bookmarkKey = QStringLiteral("captureLibraryBookmark.v1");
     static QString recordsKey(const QString& root);
+    // The folder a move of the library is copying into, while the move runs.
+    static inline const QString moveTargetKey = QStringLiteral("captureLibraryMoveTarget");
     // ~/.local/share/Kelvoran/Library: where captures go before a folder is chosen.
     static QString defaultLegacyRoot();
 
@@ -77,9 +80,14 @@ public:
     static QStringList regularFiles(const QString& folder);
     static QByteArray fileDigest(const QString& file);
     std::optional<QImage> thumbnail(const CaptureProject& project) const;
+    // The same for opening the picture to edit it: throws KelvError, with the reason, when
+    // the file is there but refused as too large to open.
+    std::optional<QImage> picture(const CaptureProject& project) const;
     // Where thumbnail() reads from, and the reading itself, which any thread may do.
     std::optional<QString> thumbnailFile(const CaptureProject& project) const;
     static std::optional<QImage> readThumbnail(const QString& path);
+    // The same with why a picture that is there was refused: too large to open.
+    static PictureFile::Read readPicture(const QString& path);
 
     // The scan.
     void reload();
@@ -114,7 +122,7 @@ public:
     bool chooseCaptureFolder();
     void moveLibrary(const QString& target);
     // Removes the temporary copies that a move or import cut short (by a crash or a kill)
-    // left in the library folder `root`.
+    // left in the library folder `root`, and the probe files of cut-short write checks.
     static void removeLeftovers(const QString& root);
 
 signals:
@@ -154,6 +162,8 @@ private:
     // Stores them so that they survive a kill; throws when the settings cannot be written.
     void storeScreenshotRecords(const QByteArray& records);
     void choose(const QString& selected);
+    // Removes what a move killed midway left in the folder it was copying into.
+    void removeAbandonedMove();
     void carryRecords(const QString& target, const QHash<QUuid, QString>& copiedImages);
 
     QList<CaptureProject> projects_;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -166,19 +167,47 @@ void Library::choose(const QString& selected)
     reload();
 }
 
-void Library::removeLeftovers(const QString& root)
+namespace {
+
+// Removes the entries of `folder` named by this program for its own short-lived use: one of
+// the prefixes followed by a whole UUID, nothing else.
+void removeOwnTemporaries(const QString& folder, const QStringList& prefixes)
 {
-    for (const char* sub : {"Screenshots", "Recordings"}) {
-        const QDir folder(QDir(root).filePath(QLatin1String(sub)));
-        const QStringList names = folder.entryList({QStringLiteral(".copy-*"), QStringLiteral(".import-*")},
-                                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            // Only names this program makes: the prefix and a whole UUID.
-            const QString id = name.mid(name.indexOf(QLatin1Char('-')) + 1);
-            if (id.size() == 36 && !QUuid::fromString(id).isNull())
-                FolderCopy::removeTemporary(folder.filePath(name));
+    QStringList patterns;
+    for (const QString& prefix : prefixes)
+        patterns.append(prefix + QLatin1Char('*'));
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(patterns, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& prefix : prefixes) {
+            const QString id = name.mid(prefix.size());
+            if (name.startsWith(prefix) && id.size() == 36 && !QUuid::fromString(id).isNull()) {
+                FolderCopy::removeTemporary(dir.filePath(name));
+                break;
+            }
         }
     }
+}
+
+} // namespace
+
+void Library::removeLeftovers(const QString& root)
+{
+    // A write check cut short leaves its empty probe file in the folder it checked.
+    removeOwnTemporaries(root, {QStringLiteral(".kelvoran-write-check-")});
+    for (const char* sub : {"Screenshots", "Recordings"})
+        removeOwnTemporaries(QDir(root).filePath(QLatin1String(sub)),
+                             {QStringLiteral(".copy-"), QStringLiteral(".import-")});
+}
+
+void Library::removeAbandonedMove()
+{
+    if (!defaults_.contains(moveTargetKey))
+        return;
+    // No move outlives the process that ran it: the copies it left can never be finished.
+    removeLeftovers(defaults_.string(moveTargetKey));
+    defaults_.remove(moveTargetKey);
+    defaults_.sync();
 }
 
 void Library::moveLibrary(const QString& target)
@@ -203,6 +232,15 @@ void Library::moveLibrary(const QString& target)
     }
     if (inside(to, from) || inside(from, to))
         throw KelvError(QStringLiteral("Choose a separate capture folder, outside the current library."));
+
+    // Remembered until the move ends, however it ends, so that a move killed midway has its
+    // partial copies removed at the next start.
+    defaults_.setString(moveTargetKey, target);
+    defaults_.sync();
+    const auto moveEnds = qScopeGuard([this] {
+        defaults_.remove(moveTargetKey);
+        defaults_.sync();
+    });
 
     const QDir targetDir(target);
     const QString screenshots = targetDir.filePath(QStringLiteral("Screenshots"));

@@ -5,12 +5,12 @@
 #include "library/regular_file.h"
 #include "library/folder_copy.h"
 #include "model/kelv_error.h"
+#include "platform/picture_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 namespace {
 
@@ -137,14 +137,31 @@ std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
     return readThumbnail(*path);
 }
 
+std::optional<QImage> Library::picture(const CaptureProject& project) const
+{
+    const std::optional<QString> path = thumbnailFile(project);
+    if (!path)
+        return std::nullopt;
+    PictureFile::Read read = readPicture(*path);
+    if (!read.problem.isEmpty())
+        throw KelvError(read.problem);
+    if (read.image.isNull())
+        return std::nullopt;
+    return std::move(read.image);
+}
+
 std::optional<QImage> Library::readThumbnail(const QString& path)
 {
-    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
-    if (!file)
-        return std::nullopt;
-    QImageReader reader(file.get());
-    QImage image = reader.read();
+    QImage image = readPicture(path).image;
     if (image.isNull())
         return std::nullopt;
     return image;
+}
+
+PictureFile::Read Library::readPicture(const QString& path)
+{
+    const std::unique_ptr<QFile> file = RegularFile::open(path, RegularFile::FollowLinks);
+    if (!file)
+        return {};
+    return PictureFile::read(file.get());
 }

@@ -3,12 +3,15 @@
 
 #include "library/bookmark.h"
 #include "library/capture_names.h"
+#include "library/parallel_map.h"
 #include "library/project_file.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "platform/worker_pool.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +20,6 @@
 #include <QFutureWatcher>
 #include <QSet>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
@@ -151,6 +153,26 @@ struct FolderRead {
     std::optional<CaptureProject> project;
 };
 
+// What an interrupted package's checkpoint would say when it says nothing usable: a
+// recording of the screen alone, starting at 0, named and dated after the package.
+CaptureProject checkpointByDefault(const QFileInfo& folder, const QFileInfo& checkpoint)
+{
+    QDateTime date = folder.birthTime();
+    if (!date.isValid())
+        date = checkpoint.lastModified();
+    const QString name = folder.fileName();
+    const QString suffix = QLatin1Char('.') + CaptureNames::packageExtension;
+    const QString package = name.endsWith(suffix) ? name : CaptureNames::packageName(QString(), date);
+    CaptureProject project(package.chopped(suffix.size()), QStringLiteral("video"), 0, 0);
+    // The same id at every scan: a package named by its id keeps that one, any other gets
+    // one made from where it lies.
+    const QUuid named = QUuid::fromString(name);
+    project.id = named.isNull() ? QUuid::createUuidV5(QUuid(), folder.absoluteFilePath()) : named;
+    project.date = Timestamp::fromDateTime(date);
+    project.screen = MediaFile{QStringLiteral("screen.mov"), 0};
+    return project;
+}
+
 FolderRead readFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -187,7 +209,11 @@ FolderRead readFolder(const QString& path)
             return {};
         return {FolderRead::Interrupted, std::move(project)};
     } catch (const KelvError&) {
-        return {}; // a checkpoint cut off mid-write is no failure of the library
+        // Cut off mid-write, or not a record at all: the track files beside it may still
+        // hold the recording, so the package is listed for salvage all the same.
+        if (!projectFolderName(name))
+            return {};
+        return {FolderRead::Interrupted, checkpointByDefault(info, checkpoint)};
     }
 }
 
@@ -266,14 +292,14 @@ Library::StoredRead Library::readStored(const QString& root, const QString& reco
     stored.undecodable = listing.undecodable;
     stored.entries = listing.folders;
     // Reading and decoding touch no library state, so they run on several threads.
-    stored.folders = QtConcurrent::blockingMapped(stored.entries, readFolder);
+    stored.folders = mapInParallel(stored.entries, readFolder);
 
     const QJsonDocument records = QJsonDocument::fromJson(recordsText.toUtf8());
     if (records.isArray()) {
         const QJsonArray array = records.array();
         stored.values = QList<QJsonValue>(array.begin(), array.end());
         // Decoding and looking for the files run in parallel: a large library has thousands.
-        stored.records = QtConcurrent::blockingMapped(stored.values, readRecord);
+        stored.records = mapInParallel(stored.values, readRecord);
     }
     for (const RecordRead& read : std::as_const(stored.records)) {
         if (read.record && read.present)
@@ -311,15 +337,16 @@ Library::~Library() = default;
 void Library::loadInBackground()
 {
     // The records' text is read here, where the defaults live; parsing it is the slow part.
-    QFuture<StoredRead> future = QtConcurrent::run([root = root_, text = defaults_.string(recordsKey(root_))] {
-        try {
-            return readStored(root, text);
-        } catch (const KelvError& error) {
-            StoredRead failed;
-            failed.failure = error.message();
-            return failed;
-        }
-    });
+    QFuture<StoredRead> future =
+        QtConcurrent::run(&workerPool(), [root = root_, text = defaults_.string(recordsKey(root_))] {
+            try {
+                return readStored(root, text);
+            } catch (const KelvError& error) {
+                StoredRead failed;
+                failed.failure = error.message();
+                return failed;
+            }
+        });
     auto* watcher = new QFutureWatcher<StoredRead>(this);
     pending_.reset(new PendingLoad{future, watcher});
     connect(watcher, &QFutureWatcherBase::finished, this, &Library::settle);
@@ -510,7 +537,7 @@ QByteArray Library::screenshotRecords(const QList<CaptureProject>& projects)
             missing.append(i);
     }
     const QList<std::optional<QByteArray>> encoded =
-        QtConcurrent::blockingMapped(missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
+        mapInParallel(missing, [&saved](qsizetype i) -> std::optional<QByteArray> {
             try {
                 QByteArray record = Json::encode(*saved[i], Json::Compact);
                 record.squeeze(); // kept in the cache

@@ -1,8 +1,9 @@
 #include "library/png_bands.h"
 
+#include "library/parallel_map.h"
+
 #include <QList>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <zlib.h>
 
@@ -196,13 +197,12 @@ QByteArray encode(const QImage& source, int level)
     if (image.isNull())
         return {};
     const QList<Band> bands = bandsOf(image.height());
-    const QList<QByteArray> rows =
-        QtConcurrent::blockingMapped(bands, [&image](const Band& band) { return filtered(image, band); });
+    const QList<QByteArray> rows = mapInParallel(bands, [&image](const Band& band) { return filtered(image, band); });
     QList<qsizetype> indexes(bands.size());
     std::iota(indexes.begin(), indexes.end(), 0);
-    const QList<Deflated> parts = QtConcurrent::blockingMapped(indexes, [&rows, level](qsizetype i) {
-        const QByteArrayView dictionary = i == 0 ? QByteArrayView() : QByteArrayView(rows[i - 1]).last(
-                                                                          std::min(windowBytes, rows[i - 1].size()));
+    const QList<Deflated> parts = mapInParallel(indexes, [&rows, level](qsizetype i) {
+        const QByteArrayView dictionary =
+            i == 0 ? QByteArrayView() : QByteArrayView(rows[i - 1]).last(std::min(windowBytes, rows[i - 1].size()));
         return deflated(rows[i], dictionary, level, i == rows.size() - 1);
     });
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -95,7 +96,9 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
             QFile::remove(target);
             continue;
         }
-        const double offset = startOffset(reference);
+        // A track starts within the recording, never later than its own length: a checkpoint
+        // saying otherwise would give a recording lasting for ages.
+        const double offset = std::min(startOffset(reference), seconds);
         files.insert(row.key, MediaFile{name, offset});
         ends.insert(row.key, offset + seconds);
     }

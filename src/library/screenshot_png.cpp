@@ -2,6 +2,7 @@
 
 #include "library/png_bands.h"
 #include "model/kelv_error.h"
+#include "platform/picture_file.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -78,6 +79,8 @@ ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
 
 ScreenshotPng ScreenshotPng::checked(QByteArray bytes)
 {
+    // A tall scrolling screenshot passes Qt's usual limit; what Kelvoran writes must read back.
+    PictureFile::allowLargestCaptures();
     const QImage decoded = QImage::fromData(bytes);
     if (decoded.isNull())
         throw notEncoded();

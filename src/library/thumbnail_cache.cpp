@@ -1,5 +1,7 @@
 #include "library/thumbnail_cache.h"
 
+#include "platform/picture_file.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
@@ -11,9 +13,13 @@ namespace {
 
 QImage readScaled(const QString& file, QSize box)
 {
+    // Qt decodes a PNG whole before scaling it: a tall scrolling screenshot needs the room.
+    PictureFile::allowLargestCaptures();
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
+    if (full.isValid() && !PictureFile::fits(full))
+        return QImage();
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();

@@ -5,6 +5,7 @@
 
 #include "platform/serial_queue.h"
 #include "platform/task.h"
+#include "platform/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -83,11 +84,11 @@ inline Sleep sleepFor(std::chrono::milliseconds duration)
 // that owns something (a copied QImage, QString or list) is then released twice. Capture by
 // reference or plain values (pointers, numbers), or name the lambda before the co_await.
 
-// Runs `work` on a thread of the global pool.
+// Runs `work` on a thread of Kelvoran's worker pool.
 template <typename F>
 auto onWorker(F work)
 {
-    auto post = [](auto job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    auto post = [](auto job) { workerPool().start(std::move(job)); };
     return async_detail::OffMainThread<F, decltype(post)>(std::move(work), post);
 }
 

@@ -5,7 +5,9 @@
 #include "fake_editor_host.h"
 #include "png_bytes.h"
 #include "library/library.h"
+#include "library/screenshot_png.h"
 #include "platform/memory_defaults.h"
+#include "support/large_pictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +33,7 @@ public:
     explicit LibraryHost(Library& library) : library_(library) {}
     std::optional<QImage> libraryImage(const CaptureProject& project) const override
     {
-        return library_.thumbnail(project);
+        return library_.picture(project);
     }
     std::optional<QString> screenshotsFolder() const override
     {
@@ -230,6 +232,47 @@ TEST_F(ScreenshotEditorViewTest, ADeletedPictureShowsTheMissingState)
     EXPECT_EQ(pages->currentWidget()->objectName(), "missingPicture");
     EXPECT_EQ(view.findChild<QLabel*>("missingPictureTitle")->text(), "Original image missing");
     EXPECT_TRUE(view.findChild<QAbstractButton*>("save")->isEnabled()) << "the toolbar stays usable";
+}
+
+// A scrolling screenshot as tall as the stitcher makes one opens, and saves over its own
+// file with what was drawn on it.
+TEST_F(ScreenshotEditorViewTest, ATallScrollingScreenshotOpensAndSavesAfterEditing)
+{
+    const QSize size(1920, 40000);
+    const QString name = QStringLiteral("Screenshot 2026-12-16 at 10.00.00");
+    const CaptureProject stored =
+        library->addScreenshot(ScreenshotPng::encode(LargePictures::page(size)), library->newScreenshotURL(name),
+                               CaptureProject(name, QStringLiteral("image"), size.width(), size.height()));
+    ScreenshotEditorView view(std::make_unique<LibraryHost>(*library), stored);
+    view.resize(1000, 700);
+    view.show();
+    EXPECT_NE(view.findChild<QStackedWidget*>()->currentWidget()->objectName(), "missingPicture");
+    ScreenshotEditor& editor = view.editor();
+    ASSERT_TRUE(editor.baseImage());
+    EXPECT_EQ(editor.baseImage()->size(), size);
+
+    editor.addMarkup(Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.25, 0.01)}, QStringLiteral("000000")));
+    view.findChild<QAbstractButton*>("save")->click();
+    const PictureFile::Read saved = Library::readPicture(*stored.savedImagePath);
+    ASSERT_EQ(saved.image.size(), size) << saved.problem.toStdString();
+    EXPECT_EQ(saved.image.pixelColor(10, 10), QColor(Qt::black));
+    EXPECT_EQ(saved.image.pixelColor(size.width() - 10, size.height() - 1), QColor(Qt::red));
+    EXPECT_FALSE(editor.dirty());
+}
+
+// A file claiming far more pixels than any capture is not opened, and the page says why.
+TEST_F(ScreenshotEditorViewTest, APictureTooLargeToOpenSaysSoRatherThanMissing)
+{
+    const CaptureProject stored = capture(twoTone(40, 30));
+    QFile file(*stored.savedImagePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(LargePictures::pngClaiming({40000, 40000}));
+    file.close();
+    ScreenshotEditorView view(std::make_unique<LibraryHost>(*library), stored);
+    view.show();
+    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget()->objectName(), "missingPicture");
+    EXPECT_EQ(view.findChild<QLabel*>("missingPictureTitle")->text(),
+              "This picture is too large to open (40000 × 40000 pixels).");
 }
 
 } // namespace

@@ -3,8 +3,17 @@
 #include "library_fixture.h"
 #include "support/held_text_recognizer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace LibraryFixture;
 
@@ -35,11 +44,16 @@ protected:
     QStringList statuses;
     int days = 0;
 
+    // An index whose file has been read.
     std::unique_ptr<CaptureTextIndex> makeIndex()
     {
         auto index = std::make_unique<CaptureTextIndex>(reader, storage);
         QObject::connect(index.get(), &CaptureTextIndex::statusChanged, index.get(),
                          [this, i = index.get()] { statuses.append(i->status()); });
+        QDeadlineTimer deadline(10000);
+        while (index->loading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(index->loading()) << "the index file was never read";
         return index;
     }
 
@@ -387,6 +401,96 @@ TEST_F(TextIndexTest, ABrokenIndexFileReadsAsEmptyAndIsReplacedByTheNextRun)
         EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
         QFile::remove(storage);
     }
+}
+
+// A pipe or a device where the index should be is never waited on, nor read.
+TEST_F(TextIndexTest, AnIndexThatIsNoRegularFileDoesNotHoldUpTheStart)
+{
+    const CaptureProject shot = addShot("Shot");
+    QDir().mkpath(QFileInfo(storage).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(storage).constData(), 0600), 0);
+    // Should the index wait for a writer, one comes after a while, and the test fails.
+    std::atomic<bool> made = false;
+    std::atomic<bool> unblocked = false;
+    std::thread writer([&] {
+        QDeadlineTimer deadline(20000);
+        while (!made && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd = made ? -1 : ::open(QFile::encodeName(storage).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            unblocked = true;
+            ::close(fd);
+        }
+    });
+    auto index = makeIndex();
+    made = true;
+    writer.join();
+    ASSERT_FALSE(unblocked) << "the index waited for a writer";
+    EXPECT_TRUE(index->entries().isEmpty());
+    // The next run puts a sound index in its place.
+    index.reset();
+    indexedAs({"fresh"});
+    EXPECT_TRUE(QFileInfo(storage).isFile());
+    EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
+
+    // Nor is a link to one followed into it. (A link to a pipe of the test's own: a save
+    // through a link to a system device, as root, would replace the device.)
+    const QString pipe = tmp.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::remove(storage);
+    ASSERT_TRUE(QFile::link(pipe, storage));
+    EXPECT_TRUE(makeIndex()->entries().isEmpty());
+    EXPECT_EQ(QFileInfo(storage).symLinkTarget(), pipe);
+}
+
+// A file far larger than any index reads as empty, unread, and is kept under another name.
+TEST_F(TextIndexTest, AnOversizedIndexIsSetAsideNeverDeleted)
+{
+    const CaptureProject shot = addShot("Shot");
+    constexpr qint64 size = 300 * 1024 * 1024;
+    {
+        writeFile(storage, "{\"");
+        QFile file(storage);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(size)); // sparse: nothing on the disk
+    }
+    EXPECT_TRUE(makeIndex()->entries().isEmpty());
+    const QString aside = QFileInfo(storage).dir().filePath("text-index.too-large.json");
+    EXPECT_FALSE(QFileInfo::exists(storage));
+    EXPECT_EQ(QFileInfo(aside).size(), size);
+
+    indexedAs({"fresh"});
+    EXPECT_EQ(makeIndex()->entries().value(idString(shot.id)).text, "fresh");
+    EXPECT_EQ(QFileInfo(aside).size(), size);
+}
+
+// What is asked while the file is still being read waits for it: a prune never writes an
+// empty index over the file, and a run starts from what the file holds.
+TEST_F(TextIndexTest, PrunesAndRunsAskedDuringTheReadActOnTheFile)
+{
+    const CaptureProject older = addShot("Older", qRgb(200, 0, 0));
+    const CaptureProject newer = addShot("Newer", qRgb(0, 200, 0));
+    indexedAs({"newer text", "older text"});
+    const int read = reader.images.size();
+
+    auto index = std::make_unique<CaptureTextIndex>(reader, storage);
+    index->prune(QList<CaptureProject>{current(newer.id)}, *library);
+    EXPECT_EQ(onDisk().size(), 2);
+    QDeadlineTimer deadline(10000);
+    while (index->loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(index->entries().keys(), QStringList{idString(newer.id)});
+    EXPECT_EQ(onDisk().keys(), QStringList{idString(newer.id)});
+
+    auto again = std::make_unique<CaptureTextIndex>(reader, storage);
+    again->update(*library);
+    EXPECT_TRUE(again->busy());
+    ASSERT_TRUE(reader.waitFor()); // the pruned one only
+    reader.answer("older again");
+    ASSERT_TRUE(finish(*again));
+    EXPECT_EQ(reader.images.size(), read + 1);
+    EXPECT_EQ(again->status(), result(2, 0));
+    EXPECT_EQ(again->entries().value(idString(newer.id)).text, "newer text");
 }
 
 TEST_F(TextIndexTest, AnUnsavableIndexStillServesThisSession)

@@ -1,10 +1,18 @@
 #include "library_fixture.h"
 
 #include "library/capture_folder_asker.h"
+#include "platform/settings_defaults.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -254,6 +262,84 @@ TEST_F(FolderChoiceTest, LeftoversOfCutShortCopiesAreRemovedOnTheNextMoveAndLaun
     ASSERT_EQ(afterLaunch.size(), 2) << afterLaunch.join(", ").toStdString();
     EXPECT_EQ(afterLaunch.first(), kept.first());
     EXPECT_EQ(relaunched->problem(), std::nullopt);
+}
+
+// A move killed midway leaves its partial copy in the folder it was moving into, and the
+// library stays on the old folder; no move can finish that copy any more, so the next start
+// removes it. The rest of that folder stays as it was.
+TEST_F(FolderChoiceTest, AMoveKilledMidwayLeavesNothingAfterTheNextStart)
+{
+    // The move runs in a process of its own, started afresh: the test runs again there up to
+    // this point, and takes this run's folders from the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* baseVariable = "KELVORAN_KILLED_MOVE_FOLDER";
+    if (!qEnvironmentVariableIsSet(baseVariable))
+        qputenv(baseVariable, QFile::encodeName(tmp.path()));
+    const auto unset = qScopeGuard([baseVariable] { qunsetenv(baseVariable); });
+    fillOld();
+    // Large enough that the copy is still under way when the kill comes.
+    writeFile(oldRoot + "/Recordings/Talk.kelvoranrecording/camera.mov", QByteArray(64 * 1024 * 1024, 'c'));
+    ASSERT_TRUE(QDir().mkpath(newRoot + "/Recordings"));
+    writeFile(newRoot + "/notes.txt", "mine");
+    const QString settingsFile = tmp.filePath("config/Kelvoran.ini");
+    asker.folder = newParent;
+
+    EXPECT_EXIT(
+        {
+            const QDir base(qEnvironmentVariable(baseVariable));
+            ScriptedAsker choice;
+            choice.folder = base.filePath("New");
+            SettingsDefaults settings(base.filePath("config/Kelvoran.ini"));
+            Library library(base.filePath("Old/Kelvoran"), settings, base.filePath("share/Kelvoran/Library"));
+            library.setFolderAsker(&choice);
+            // Killed the moment the first copy's folder appears, as a user's kill might.
+            const int watch = ::inotify_init1(IN_CLOEXEC);
+            ::inotify_add_watch(watch, QFile::encodeName(base.filePath("New/Kelvoran/Recordings")).constData(),
+                                IN_CREATE);
+            std::thread killer([watch] {
+                char event[4096];
+                if (::read(watch, event, sizeof event) > 0)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            library.chooseCaptureFolder();
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+
+    const auto partial = [&] {
+        return QDir(newRoot + "/Recordings").entryList({".copy-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    ASSERT_EQ(partial().size(), 1) << "the kill left no partial copy";
+
+    SettingsDefaults settings(settingsFile);
+    const auto relaunched = std::make_unique<Library>(oldRoot, settings, fallback);
+    EXPECT_EQ(partial(), QStringList{});
+    EXPECT_EQ(QDir(newRoot).entryList({".kelvoran-write-check-*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(readFile(newRoot + "/notes.txt"), "mine");
+    EXPECT_FALSE(settings.contains(Library::moveTargetKey));
+    EXPECT_EQ(relaunched->root(), oldRoot);
+    EXPECT_EQ(relaunched->projects().size(), 4);
+    EXPECT_EQ(relaunched->problem(), std::nullopt);
+
+    // A later move into the same folder is whole.
+    relaunched->setFolderAsker(&asker);
+    ASSERT_TRUE(relaunched->chooseCaptureFolder()) << relaunched->problem().value_or("").toStdString();
+    EXPECT_EQ(partial(), QStringList{});
+    EXPECT_EQ(readFile(newRoot + "/Recordings/Talk.kelvoranrecording/camera.mov").size(), 64 * 1024 * 1024);
+}
+
+// A write check cut short leaves its empty probe in the capture folder: the next start
+// removes it. Files that only look alike are the user's.
+TEST_F(FolderChoiceTest, ProbesOfCutShortWriteChecksGoAtTheNextStart)
+{
+    const QString probe = oldRoot + "/.kelvoran-write-check-" + idString(QUuid::createUuid());
+    writeFile(probe, "");
+    writeFile(oldRoot + "/.kelvoran-write-check-notes", "mine");
+    writeFile(oldRoot + "/Screenshots/keep.kelvoran-write-check-" + idString(QUuid::createUuid()), "mine");
+    const auto library = openOld();
+    EXPECT_FALSE(QFileInfo::exists(probe));
+    EXPECT_EQ(readFile(oldRoot + "/.kelvoran-write-check-notes"), "mine");
+    EXPECT_EQ(QDir(oldRoot + "/Screenshots").entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(FolderChoiceTest, ChoosingTheCurrentFolderAgainCopiesNothingAndRescans)

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -199,10 +200,9 @@ TEST_F(LibraryTest, UnreadableProjectsAreCountedAndTheirFilesKept)
     }
 }
 
-TEST_F(LibraryTest, CheckpointsThatCannotBeUsedAreSkippedQuietly)
+TEST_F(LibraryTest, CheckpointsOfOtherCapturesAreSkippedQuietly)
 {
     QDir().mkpath(chosenRoot);
-    writeFile(recordings() + "/Half.kelvoranrecording/recording-in-progress.json", "{\"version\":1,\"id\":");
     writeProject(recordings() + "/Shot.kelvoranrecording", makeProject("Shot", "image", day(1)),
                  "recording-in-progress.json");
     writeProject(recordings() + "/Wrong name", makeProject("Video", "video", day(1)), "recording-in-progress.json");
@@ -215,6 +215,67 @@ TEST_F(LibraryTest, CheckpointsThatCannotBeUsedAreSkippedQuietly)
     QDir().mkpath(recordings() + "/Locked.kelvoranrecording/recording-in-progress.json");
     library->reload();
     EXPECT_EQ(library->problem(), oneFailure);
+}
+
+// A checkpoint that says nothing usable still marks its package as a recording cut short:
+// it is listed for salvage as the screen alone from 0, named after the package.
+TEST_F(LibraryTest, APackageWhoseCheckpointDoesNotDecodeIsListedAsInterrupted)
+{
+    CaptureProject outside = makeProject("Outside", "video", day(1));
+    outside.screen = MediaFile{"../screen.mov", 0};
+    CaptureProject absolute = makeProject("Absolute", "video", day(1));
+    absolute.screen = MediaFile{"/etc/passwd", 0};
+    QByteArray loud = Json::encode(makeProject("Loud", "video", day(1)), Json::Compact);
+    loud.replace("\"microphoneVolume\":1", "\"microphoneVolume\":1e308");
+    ASSERT_TRUE(loud.contains("1e308"));
+    const struct {
+        QString package;
+        QByteArray checkpoint;
+    } cases[] = {
+        {"Empty", ""},
+        {"Garbage", "\x89PNG not a record at all"},
+        {"Half", "{\"version\":1,\"id\":"},
+        {"Outside", Json::encode(outside, Json::Compact)},
+        {"Absolute", Json::encode(absolute, Json::Compact)},
+        {"Loud", loud},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        writeFile(recordings() + "/" + c.package + ".kelvoranrecording/recording-in-progress.json", c.checkpoint);
+        expected.append(c.package);
+    }
+    auto library = openChosen();
+    EXPECT_EQ(library->problem(), std::nullopt);
+    EXPECT_TRUE(library->projects().isEmpty());
+    QStringList listed = names(library->interrupted());
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    for (const CaptureProject& project : library->interrupted()) {
+        SCOPED_TRACE(project.name.toStdString());
+        EXPECT_TRUE(project.isVideo());
+        ASSERT_TRUE(project.screen);
+        EXPECT_EQ(project.screen->name, "screen.mov");
+        EXPECT_EQ(project.screen->offset, 0);
+        EXPECT_FALSE(project.camera || project.microphone || project.systemAudio);
+        EXPECT_EQ(library->folder(project), recordings() + "/" + project.name + ".kelvoranrecording");
+    }
+    // The same capture at the next scan.
+    const QList<CaptureProject> first = library->interrupted();
+    library->reload();
+    ASSERT_EQ(library->interrupted().size(), first.size());
+    for (qsizetype i = 0; i < first.size(); ++i)
+        EXPECT_EQ(library->interrupted()[i].id, first[i].id);
+
+    // A package still named by its id keeps that id and gets its package name.
+    const QUuid id = QUuid::createUuid();
+    writeFile(recordings() + "/" + idString(id) + "/recording-in-progress.json", "");
+    library->reload();
+    const auto it = std::find_if(library->interrupted().begin(), library->interrupted().end(),
+                                 [&](const CaptureProject& p) { return p.id == id; });
+    ASSERT_NE(it, library->interrupted().end());
+    EXPECT_TRUE(it->name.startsWith("Recording ")) << it->name.toStdString();
+    EXPECT_TRUE(library->folder(*it).endsWith(".kelvoranrecording")) << library->folder(*it).toStdString();
 }
 
 TEST_F(LibraryTest, CraftedPackagesCannotReachOutsideTheirFolder)

@@ -213,6 +213,52 @@ TEST_F(RecoveryTest, ScreenNameOutsideThePackageIsNoScreen)
     EXPECT_EQ(library->interrupted().size(), 1);
 }
 
+// A checkpoint that does not decode leaves what the files hold: the screen from 0.
+TEST_F(RecoveryTest, AnUndecodableCheckpointStillSalvagesTheScreen)
+{
+    putTrack(package, "screen.mov", "screen.mov");
+    putTrack(package, "microphone.m4a", "microphone.m4a");
+    writeFile(package + "/recording-in-progress.json", "{\"version\":1,\"id\":\"cut off");
+    auto library = openChosen();
+    ASSERT_EQ(library->interrupted().size(), 1);
+    const QMap<QString, QByteArray> before = originals();
+
+    const CaptureProject recovered = recover(library->interrupted().first(), *library);
+
+    EXPECT_EQ(recovered.name, "Demo (recovered)");
+    ASSERT_TRUE(recovered.screen && recovered.microphone);
+    EXPECT_EQ(recovered.screen->offset, 0);
+    EXPECT_EQ(recovered.microphone->offset, 0);
+    EXPECT_FALSE(recovered.camera);
+    EXPECT_DOUBLE_EQ(recovered.duration, Tracks::videoSeconds);
+    EXPECT_DOUBLE_EQ(recovered.edits.end, Tracks::videoSeconds);
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_EQ(names(library->projects()), QStringList{"Demo (recovered)"});
+    EXPECT_EQ(originals(), before);
+}
+
+// A start offset past the end of its own track is held to the track's length, so a wild
+// checkpoint cannot make a recording last for ages.
+TEST_F(RecoveryTest, OffsetsAreHeldToTheirTracksLength)
+{
+    CaptureProject project = interruptedRecording("Far");
+    project.screen->offset = 1e308;
+    project.microphone->offset = 5e300;
+    writePackage(package, project);
+    auto library = openChosen();
+    ASSERT_EQ(library->interrupted().size(), 1);
+
+    const CaptureProject recovered = recover(library->interrupted().first(), *library);
+
+    ASSERT_TRUE(recovered.screen && recovered.microphone && recovered.camera);
+    EXPECT_DOUBLE_EQ(recovered.screen->offset, Tracks::videoSeconds);
+    EXPECT_DOUBLE_EQ(recovered.duration, 2 * Tracks::videoSeconds);
+    EXPECT_DOUBLE_EQ(recovered.edits.start, Tracks::videoSeconds);
+    EXPECT_DOUBLE_EQ(recovered.edits.end, 2 * Tracks::videoSeconds);
+    EXPECT_LT(recovered.microphone->offset, 2.0); // about 1.5 s of sound
+    EXPECT_EQ(recovered.camera->offset, 0.2);
+}
+
 TEST_F(RecoveryTest, AudioOnlyKeepsItsFilesAndStaysInterrupted)
 {
     writePackage(package, interruptedRecording("Audio only"));

@@ -52,7 +52,11 @@ TEST_F(LibraryTest, ScreenshotsAreFoundByTheirOwnWordsAfterIndexing)
     }
     ASSERT_FALSE(index.busy());
     EXPECT_EQ(index.status(), "3 screenshots indexed locally. 0 could not be read.");
-    EXPECT_EQ(CaptureTextIndex(reader, storage).entries(), index.entries());
+    CaptureTextIndex reread(reader, storage);
+    clock.restart();
+    while (reread.loading() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(reread.entries(), index.entries());
 
     auto found = [&](const QString& query) {
         QStringList names;

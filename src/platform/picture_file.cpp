@@ -1,0 +1,39 @@
+#include "platform/picture_file.h"
+
+#include <QImageReader>
+#include <QSize>
+
+#include <mutex>
+
+namespace PictureFile {
+
+void allowLargestCaptures()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr qint64 mebibyte = 1024 * 1024;
+        QImageReader::setAllocationLimit(int((largestPictureBytes + mebibyte - 1) / mebibyte));
+    });
+}
+
+bool fits(QSize size)
+{
+    return qint64(size.width()) * size.height() * 4 <= largestPictureBytes;
+}
+
+QString tooLargeMessage(QSize size)
+{
+    return QStringLiteral("This picture is too large to open (%1 × %2 pixels).").arg(size.width()).arg(size.height());
+}
+
+Read read(QIODevice* device)
+{
+    allowLargestCaptures();
+    QImageReader reader(device);
+    const QSize size = reader.size();
+    if (size.isValid() && !fits(size))
+        return {QImage(), tooLargeMessage(size)};
+    return {reader.read(), QString()};
+}
+
+} // namespace PictureFile

@@ -1,0 +1,123 @@
+// Scrolling screenshots run to tens of thousands of rows: every one Kelvoran writes opens,
+// saves after editing and is indexed. Files claiming far more pixels than any capture are
+// refused from their header, with a sentence that says so, and never decoded.
+#include "library_fixture.h"
+
+#include "editor/markup_renderer.h"
+#include "library/capture_text_index.h"
+#include "library/screenshot_png.h"
+#include "support/held_text_recognizer.h"
+#include "support/large_pictures.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+
+using namespace LibraryFixture;
+
+// The most this process has held at once, in kibibytes, since the last reset.
+qint64 peakKiB()
+{
+    const QByteArray status = readFile("/proc/self/status");
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+TEST_F(LibraryTest, TallScrollingScreenshotsOpenSaveAfterEditingAndAreIndexed)
+{
+    HeldTextRecognizer reader;
+    for (const QSize size : {QSize(1920, 40000), QSize(3840, 20000)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        auto library = open(tmp.filePath(QString("Captures %1/Kelvoran").arg(size.width())));
+        {
+            const QImage page = LargePictures::page(size);
+            const CaptureProject stored =
+                library->addScreenshot(ScreenshotPng::encode(page), library->newScreenshotURL("Page"),
+                                       makeProject("Page", "image", day(1)));
+
+            // Opened as the editor opens it.
+            const std::optional<QImage> opened = library->picture(stored);
+            ASSERT_TRUE(opened) << "the page did not open";
+            ASSERT_EQ(opened->size(), size);
+            EXPECT_EQ(opened->pixel(size.width() / 2, size.height() - 1), qRgb(255, 0, 0));
+
+            // Edited, then stored from bytes as a save stores them: checked to decode first.
+            const QImage drawn =
+                MarkupRenderer::render(*opened,
+                                       {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")},
+                                       std::nullopt);
+            const CaptureProject edited =
+                library->addScreenshot(ScreenshotPng::encode(drawn).bytes, library->newScreenshotURL("Page edited"),
+                                       makeProject("Page edited", "image", day(2)));
+            const std::optional<QImage> reopened = library->picture(edited);
+            ASSERT_TRUE(reopened);
+            EXPECT_EQ(reopened->size(), size);
+            EXPECT_EQ(reopened->pixel(4, 4), qRgb(0, 0, 0));
+            EXPECT_EQ(reopened->pixel(size.width() - 4, size.height() - 1), qRgb(255, 0, 0));
+        }
+
+        // Read by the text index whole, as exported.
+        const QString storage = tmp.filePath(QString("index-%1.json").arg(size.width()));
+        CaptureTextIndex index(reader, storage);
+        const qsizetype before = reader.images.size();
+        ASSERT_EQ(library->projects().size(), 2);
+        index.update(*library);
+        ASSERT_TRUE(reader.waitFor(1, 60000));
+        EXPECT_EQ(reader.images.last().size(), size);
+        reader.answer("page text");
+        ASSERT_TRUE(reader.waitFor(1, 60000));
+        EXPECT_EQ(reader.images.last().size(), size);
+        reader.answer("edited page text");
+        QDeadlineTimer deadline(60000);
+        while (index.busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(index.status(), "2 screenshots indexed locally. 0 could not be read.");
+        EXPECT_EQ(reader.images.size(), before + 2);
+        reader.images.clear();
+    }
+}
+
+TEST_F(LibraryTest, PicturesFarLargerThanAnyCaptureAreRefusedUndecoded)
+{
+    auto library = openChosen();
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* message;
+    } bombs[] = {
+        {"Bomb.png", LargePictures::pngClaiming({40000, 40000}),
+         "This picture is too large to open (40000 × 40000 pixels)."},
+        {"Bomb.jpg", LargePictures::jpegClaiming({65000, 65000}),
+         "This picture is too large to open (65000 × 65000 pixels)."},
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.file);
+        ASSERT_FALSE(bomb.bytes.isEmpty());
+        const QString path = screenshots() + "/" + bomb.file;
+        writeFile(path, bomb.bytes);
+        ASSERT_TRUE(resetPeak());
+        const qint64 before = peakKiB();
+
+        const PictureFile::Read read = Library::readPicture(path);
+        EXPECT_EQ(read.problem, QString::fromUtf8(bomb.message));
+        EXPECT_TRUE(read.image.isNull());
+        library->reload();
+        const auto listed = std::find_if(library->projects().begin(), library->projects().end(),
+                                         [&](const CaptureProject& p) { return p.image == bomb.file; });
+        ASSERT_NE(listed, library->projects().end());
+        EXPECT_EQ(messageOf([&] { library->picture(*listed); }), QString::fromUtf8(bomb.message));
+        EXPECT_FALSE(library->thumbnail(*listed));
+        EXPECT_LT(peakKiB() - before, 64 * 1024) << "the picture was decoded";
+    }
+}
+
+} // namespace

@@ -116,6 +116,41 @@ struct Overlays {
     }
 };
 
+// The cue in force at a time, as VideoEdits::layout and cameraCornerAt find it (the last at
+// or before the time, in stable time order, cues without a time last), but sorted once:
+// those sort a copy on every call, and a long recording has a thousand segments.
+class CueLookup {
+public:
+    explicit CueLookup(const VideoEdits& edits) : cues_(edits.cues), corner_(edits.cameraCorner)
+    {
+        std::stable_sort(cues_.begin(), cues_.end(), [](const LayoutCue& a, const LayoutCue& b) {
+            return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+        });
+    }
+
+    CameraLayout layout(double t) const
+    {
+        const LayoutCue* cue = at(t);
+        return cue ? cue->layout : CameraLayout(CameraLayout::screen);
+    }
+    qint64 corner(double t) const
+    {
+        const LayoutCue* cue = at(t);
+        return cue && cue->corner ? *cue->corner : corner_;
+    }
+
+private:
+    const LayoutCue* at(double t) const
+    {
+        const auto after =
+            std::partition_point(cues_.begin(), cues_.end(), [t](const LayoutCue& cue) { return cue.time <= t; });
+        return after == cues_.begin() ? nullptr : &*std::prev(after);
+    }
+
+    QList<LayoutCue> cues_;
+    qint64 corner_;
+};
+
 std::optional<VideoLayerInstruction> layer(const PlacedTrack& track, bool mirror, const VideoFraming& framing,
                                            const QRectF& target)
 {
@@ -289,16 +324,17 @@ VideoCompositionResult VideoComposer::composeNow(MediaProbe& probe, const Captur
     std::sort(boundaries.begin(), boundaries.end());
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
 
+    const CueLookup cues(edits);
     QList<CompositionInstruction> plain;
     for (qsizetype i = 0; i + 1 < boundaries.size(); ++i) {
         const qint64 a = boundaries[i];
         const qint64 b = boundaries[i + 1];
         const double m = double(a + b) / (2.0 * compositionTimeScale);
-        CameraLayout layout = edits.layout(m);
+        CameraLayout layout = cues.layout(m);
         if (!camera || m < camera->start - tolerance || m >= camera->end)
             layout = CameraLayout::screen;
         const CaptureGeometry::LayoutFrames frames = CaptureGeometry::layoutFrames(
-            layout, int(edits.cameraCornerAt(m)), video->renderSize, edits.cameraSize);
+            layout, int(cues.corner(m)), video->renderSize, edits.cameraSize);
         std::optional<VideoLayerInstruction> cameraLayer;
         if (frames.camera && camera)
             cameraLayer = ::layer(*camera, edits.mirrorCamera, framingFor(edits.cameraFraming, layout), *frames.camera);

@@ -523,3 +523,41 @@ TEST(ComposerTask, ACancelledComposeEndsWithACancellation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Composer, TheLayoutOfEachSegmentIsTheCueInForce)
+{
+    probe.addVideo("camera.mov", 10, {640, 480});
+    CaptureProject project = recording();
+    project.camera = MediaFile{"camera.mov", 0};
+    // Out of order, two at one time (the later listed wins), one without a time.
+    project.edits.cues = {LayoutCue(6, CameraLayout::camera), LayoutCue(2, CameraLayout::pip, 0),
+                          LayoutCue(std::nan(""), CameraLayout::split), LayoutCue(2, CameraLayout::screenPip, 1),
+                          LayoutCue(8, CameraLayout::split)};
+    const auto result = compose(project);
+    const auto frames = [&project](double t) {
+        return CaptureGeometry::layoutFrames(project.edits.layout(t), int(project.edits.cameraCornerAt(t)),
+                                             {1920, 1080}, project.edits.cameraSize);
+    };
+    ASSERT_EQ(result.video->instructions.size(), 4);
+    for (const auto& instruction : result.video->instructions) {
+        const double m = (instruction.timeRange().start + instruction.timeRange().end()) / 2.0 / compositionTimeScale;
+        const auto expected = frames(m);
+        QList<QRectF> placed;
+        for (const auto& layer : instruction.base.layers)
+            placed.append(layer.transform.mapRect(*layer.cropRectangle));
+        QList<QRectF> want;
+        for (const auto& rect : {expected.screen, expected.camera})
+            if (rect)
+                want.append(*rect);
+        // Every expected rectangle holds a layer that fits inside it.
+        ASSERT_EQ(placed.size(), want.size()) << m;
+        for (const QRectF& rect : want)
+            EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [&rect](const QRectF& p) {
+                return rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(p);
+            })) << m;
+    }
+}
+
+} // namespace

@@ -336,9 +336,11 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         QMetaObject::invokeMethod(
             &receiver_,
             [this, message] {
-                model_.setError(message);
+                // The stop reports the failure with what became of the tracks: said once.
                 if (model_.recording())
                     stopRecording();
+                else
+                    model_.setError(message);
             },
             Qt::QueuedConnection);
     };
@@ -515,6 +517,7 @@ Task<void> RecordingFlow::complete(std::shared_ptr<Recorder> recorder, CapturePr
     const QString kept = QStringLiteral(" Any recorded files are preserved in ") + library.folder(project) + u'.';
     Caught<Recorder::Result> stopped = co_await caught(recorder->stop());
     if (!stopped) {
+        model_.setNotice({});
         model_.setError(describe(stopped.failure) + kept);
         finishSession();
         co_return;
@@ -543,6 +546,7 @@ Task<void> RecordingFlow::complete(std::shared_ptr<Recorder> recorder, CapturePr
     try {
         library.save(project);
     } catch (...) {
+        model_.setNotice({});
         model_.setError(describe(std::current_exception()) + kept);
         finishSession();
         co_return;

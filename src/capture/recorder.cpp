@@ -321,8 +321,13 @@ Task<Recorder::Result> Recorder::stop()
     if (!missing.isEmpty())
         result.warnings.append(QStringLiteral("No usable samples were received from: ")
                                + missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
-    if (!result.files.contains(screenKey))
+    if (!result.files.contains(screenKey)) {
+        // Frames came but their file could not be finished (a full disk): say why.
+        const auto screen = writers_.find(screenKey);
+        if (warning && screen != writers_.end() && screen->second->frames() > 0)
+            throw KelvError(*warning);
         throw KelvError(
             QStringLiteral("No screen frames were captured. Please check screen recording permission and try again."));
+    }
     co_return result;
 }

@@ -376,6 +376,33 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
 
 // A stream that ends on its own while recording: its sentence is shown and what was
 // recorded is saved.
+// A screen file that cannot be written any more (a full disk) ends the recording with one
+// alert that says why and where the files are; the recording notice goes with it.
+TEST_F(RecordingFlowTest, AFullDiskIsReportedOnceAndEndsTheNotice)
+{
+    QStringList errors;
+    QObject::connect(model.get(), &AppModel::errorChanged, [&] {
+        if (!model->error().isEmpty())
+            errors.append(model->error());
+    });
+    startAndWait();
+    grabFrames();
+    EXPECT_TRUE(model->notice().startsWith("Recording."));
+    FakeTrackFile* screenFile = files.byName.value("screen.mov");
+    ASSERT_TRUE(screenFile);
+    const QString full = "The disk is full, so the recording stopped: “screen.mov” could not be written.";
+    screenFile->current = TrackFile::Status::failed;
+    screenFile->reason = full;
+    screenFile->completes = false;
+    grabFrames(1);
+    ASSERT_TRUE(waitUntil([this] { return !model->recording() && !model->busy(); }, 5000));
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith(full + " Any recorded files are preserved in ")) << errors[0].toStdString();
+    EXPECT_TRUE(model->notice().isEmpty()) << model->notice().toStdString();
+    EXPECT_EQ(packages().size(), 1);
+    EXPECT_FALSE(checkpoint().isEmpty()) << "the package stays for recovery";
+}
+
 TEST_F(RecordingFlowTest, ARecorderFailureStopsAndSavesTheRecording)
 {
     startAndWait();

@@ -298,6 +298,8 @@ Task<Recorder::Result> Recorder::stop()
                 result.files.insert(key, *trackFile(key));
                 if (auto note = writer->dropWarning())
                     dropped.append(*note);
+                if (auto note = writer->soundGapWarning())
+                    dropped.append(*note);
             }
         } catch (const KelvError& e) {
             warning = e.message();

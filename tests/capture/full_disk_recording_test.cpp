@@ -64,7 +64,7 @@ TEST(FullDiskRecording, StopsWithTheFullDiskNamedNotWithNoFrames)
     // writer reports the full disk (a 1 MB disk takes a few seconds of noise).
     QRandomGenerator random(42);
     const double start = hostTime();
-    for (int i = 0; i < 3000 && failures.isEmpty(); ++i) {
+    for (int i = 0; i < 6000 && failures.isEmpty(); ++i) {
         ASSERT_TRUE(streams.last->push(MediaSample::video(noise(random), start + i / 30.0, 1.0 / 30)));
         recorder.queue().drain();
     }

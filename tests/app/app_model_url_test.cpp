@@ -71,10 +71,9 @@ TEST_F(UrlActions, CapturesAskedForDuringACaptureFollowIt)
     for (int i = 0; i < 6; ++i)
         model->handleURL("kelvoran://capture?destination=library");
     EXPECT_TRUE(model->busy());
-    ASSERT_TRUE(waitUntil([this] { return grabs() == 6 && !model->busy(); }, 20000)) << grabs() << " screenshots";
-    settle();
+    ASSERT_TRUE(waitUntil([this] { return model->library().projects().size() == 6 && !model->busy(); }, 20000))
+        << model->library().projects().size() << " screenshots";
     EXPECT_EQ(regions.selections, 6);
-    EXPECT_EQ(model->library().projects().size(), 6);
     EXPECT_TRUE(model->error().isNull()) << model->error().toStdString();
 }
 

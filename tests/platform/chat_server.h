@@ -51,6 +51,12 @@ public:
             }
         });
     }
+    ~ChatServer() override
+    {
+        // Open connections go with the listener, after the members their handlers use.
+        for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
+    }
     quint16 port() const { return server_.serverPort(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(port()); }
 

@@ -6,7 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ScrollStitcher {
 
@@ -21,12 +27,20 @@ const char* const alignmentMessage =
 const char* const heightLimitMessage =
     "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
 const char* const cropMessage = "The next frame could not be cropped.";
+const char* const noJoinMessage =
+    "Kelvoran could not find where this frame joins the page. Scroll back a little and add it again.";
 
 // A score at or above this means the frames do not line up.
 constexpr double worstAcceptedScore = 15.0;
 // Below this the two frames are taken to be the same picture.
 constexpr double sameFrameScore = 1.0;
 constexpr int smallestOverlap = 8;
+// Rows with content that must agree before an overlap counts: one or two rows of text look
+// alike too often to say where a frame lies.
+constexpr int leastAgreeingRows = 4;
+// A join may disagree in at most one row for this many that agree (a sticky header, a
+// blinking caret); beyond that the frames do not show the same page.
+constexpr int agreeingPerDisagreeing = 4;
 
 QList<int> sampledColumns(int width)
 {
@@ -54,33 +68,187 @@ QImage bottomRows(const QImage& frame, int rows)
     return strip;
 }
 
+// The frame with 32-bit pixels, as the grey copy and the row prints read it.
+QImage pixels32(const QImage& frame)
+{
+    // Premultiplied colour is what a frame looks like drawn over black, which is where a
+    // transparent pixel ends up in an opaque grey copy.
+    return frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
+               ? frame
+               : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+quint64 mixed(quint64 value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    return value ^ (value >> 33);
+}
+
+// One row's print. Every 16 bytes are mixed with a key of their own place, so the same
+// pixels in another order make another digest; two different rows share one by chance only.
+RowPrint rowPrint(const quint32* line, int count, quint32 opaque)
+{
+    constexpr quint64 keyStep = 0x9e3779b97f4a7c15ULL;
+    const quint32 first = line[0] | opaque;
+    quint64 sums[4] = {0, 0, 0, 0};
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i opaqueMask = _mm_set1_epi32(int(opaque));
+    const __m128i firstPixels = _mm_set1_epi32(int(first));
+    const __m128i step = _mm_set1_epi64x(qint64(keyStep * 2));
+    __m128i key0 = _mm_set_epi64x(qint64(keyStep * 2), qint64(keyStep));
+    __m128i key1 = _mm_add_epi64(key0, _mm_set1_epi64x(qint64(keyStep)));
+    __m128i sum0 = _mm_setzero_si128();
+    __m128i sum1 = _mm_setzero_si128();
+    __m128i alike = _mm_set1_epi32(-1);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i)), opaqueMask);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 4)), opaqueMask);
+        alike = _mm_and_si128(alike, _mm_and_si128(_mm_cmpeq_epi32(a, firstPixels), _mm_cmpeq_epi32(b, firstPixels)));
+        const __m128i ka = _mm_xor_si128(a, key0);
+        const __m128i kb = _mm_xor_si128(b, key1);
+        sum0 = _mm_add_epi64(sum0, _mm_add_epi64(_mm_mul_epu32(ka, _mm_srli_epi64(ka, 32)), _mm_shuffle_epi32(a, 0x4e)));
+        sum1 = _mm_add_epi64(sum1, _mm_add_epi64(_mm_mul_epu32(kb, _mm_srli_epi64(kb, 32)), _mm_shuffle_epi32(b, 0x4e)));
+        key0 = _mm_add_epi64(key0, step);
+        key1 = _mm_add_epi64(key1, step);
+    }
+    alignas(16) quint64 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 2), sum1);
+    for (int lane = 0; lane < 4; ++lane)
+        sums[lane] = lanes[lane];
+    bool plain = _mm_movemask_epi8(alike) == 0xffff;
+#else
+    bool plain = true;
+#endif
+    // The rest, and every pixel where there is no SSE2, one pair at a time.
+    quint64 key = keyStep * quint64(i / 2 + 1);
+    for (; i < count; i += 2) {
+        const quint64 a = line[i] | opaque;
+        const quint64 b = i + 1 < count ? quint64(line[i + 1] | opaque) : quint64(first);
+        plain = plain && a == first && b == first;
+        const quint64 pair = (b << 32) | a;
+        const quint64 keyed = pair ^ key;
+        sums[(i / 2) % 4] += (keyed & 0xffffffffu) * (keyed >> 32) + ((a << 32) | b);
+        key += keyStep;
+    }
+    RowPrint print;
+    print.digest = mixed(sums[0]) ^ mixed(sums[1] + keyStep) ^ mixed(sums[2] + 2 * keyStep) ^ mixed(sums[3] + 3 * keyStep);
+    print.plain = plain;
+    return print;
+}
+
+// The grey copy and the row prints of a frame, either or both, in one pass over its rows:
+// the pixels are read from memory once.
+void lookAt(const QImage& frame, GreyFrame* grey, QList<RowPrint>* prints)
+{
+    const int height = frame.height();
+    if (grey) {
+        grey->width = frame.width();
+        grey->height = height;
+        grey->columns = sampledColumns(grey->width);
+        grey->grey = QByteArray(grey->columns.size() * height, '\0');
+    }
+    if (prints)
+        *prints = QList<RowPrint>(height);
+    const int left = frame.width() / 10;
+    const int right = (9 * frame.width()) / 10;
+    if (frame.isNull() || right <= left)
+        return;
+    const QImage pixels = pixels32(frame);
+    if (pixels.isNull())
+        return;
+    // The unused byte of an opaque pixel is not part of its colour.
+    const quint32 opaque = pixels.format() == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    uchar* out = grey ? reinterpret_cast<uchar*>(grey->grey.data()) : nullptr;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        if (prints)
+            (*prints)[y] = rowPrint(line + left, right - left, opaque);
+        if (grey) {
+            for (int c : std::as_const(grey->columns))
+                *out++ = uchar(qGray(line[c]));
+        }
+    }
+}
+
 } // namespace
 
 GreyFrame greyFrame(const QImage& frame)
 {
     GreyFrame grey;
-    grey.width = frame.width();
-    grey.height = frame.height();
-    grey.columns = sampledColumns(grey.width);
-    const qsizetype rowBytes = grey.columns.size();
-    grey.grey = QByteArray(rowBytes * grey.height, '\0');
-    if (frame.isNull() || rowBytes == 0)
-        return grey;
-
-    // Premultiplied colour is what a frame looks like drawn over black, which is where a
-    // transparent pixel ends up in an opaque grey copy.
-    const QImage pixels = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
-                              ? frame
-                              : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (pixels.isNull())
-        return grey;
-    auto* out = reinterpret_cast<uchar*>(grey.grey.data());
-    for (int y = 0; y < grey.height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int c : grey.columns)
-            *out++ = uchar(qGray(line[c]));
-    }
+    lookAt(frame, &grey, nullptr);
     return grey;
+}
+
+QList<RowPrint> rowPrints(const QImage& frame)
+{
+    QList<RowPrint> prints;
+    lookAt(frame, nullptr, &prints);
+    return prints;
+}
+
+std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next)
+{
+    const int h = int(std::min(previous.size(), next.size()));
+    if (h < 2)
+        return std::nullopt;
+    const RowPrint* before = previous.constData() + (previous.size() - h);
+    const RowPrint* after = next.constData();
+    int bestRows = 0;
+    int bestDisagreeing = std::numeric_limits<int>::max();
+    int rivals = 0;
+    std::vector<bool> tried(size_t(h), false);
+    auto consider = [&](int k) {
+        tried[size_t(k)] = true;
+        // More disagreeing rows than this and the overlap can neither join nor tie the best.
+        const int bound = std::min(bestDisagreeing, k / agreeingPerDisagreeing);
+        const RowPrint* below = before + (h - k);
+        int agreeing = 0;
+        int disagreeing = 0;
+        for (int r = 0; r < k; ++r) {
+            if (below[r] != after[r]) {
+                if (++disagreeing > bound)
+                    return;
+            } else if (!below[r].plain) {
+                ++agreeing;
+            }
+        }
+        if (agreeing < leastAgreeingRows || disagreeing * agreeingPerDisagreeing > agreeing)
+            return;
+        if (disagreeing < bestDisagreeing) {
+            bestRows = k;
+            bestDisagreeing = disagreeing;
+            rivals = 0;
+        } else {
+            ++rivals;
+        }
+    };
+    // First the overlaps that put the new frame's first row with content on an equal row of
+    // the previous one: the right join is usually among them, and once it is known every
+    // other overlap stops at its first row that disagrees more.
+    const RowPrint* first = std::find_if(after, after + h, [](const RowPrint& row) { return !row.plain; });
+    if (first != after + h) {
+        const int r = int(first - after);
+        int seeds = 0;
+        for (int i = h - 1; i >= 0 && seeds < 8; --i) {
+            const int k = h - i + r;
+            if (k < h && before[i] == *first) {
+                consider(k);
+                ++seeds;
+            }
+        }
+    }
+    for (int k = h - 1; k >= 1; --k) {
+        if (!tried[size_t(k)])
+            consider(k);
+    }
+    if (bestRows == 0 || rivals > 0)
+        return std::nullopt;
+    return bestRows;
 }
 
 double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
@@ -143,19 +311,33 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
 {
     if (previous.size() != next.size())
         throw KelvError(changedSizeMessage);
-    const GreyFrame previousGrey = greyFrame(previous);
-    const GreyFrame nextGrey = greyFrame(next);
+    GreyFrame previousGrey, nextGrey;
+    QList<RowPrint> previousPrints, nextPrints;
+    lookAt(previous, &previousGrey, &previousPrints);
+    lookAt(next, &nextGrey, &nextPrints);
     const int h = next.height();
-    if (score(previousGrey, nextGrey, h) < sameFrameScore)
+    const bool alike = score(previousGrey, nextGrey, h) < sameFrameScore;
+    if (previousPrints == nextPrints || (alike && h <= smallestOverlap))
         throw KelvError(sameFrameMessage);
     if (h <= smallestOverlap)
         throw KelvError(alignmentMessage);
 
-    const Overlap overlap = findOverlap(previousGrey, nextGrey);
-    if (overlap.score >= worstAcceptedScore)
+    // The join must be the only place where the frames agree: a join on repeated content or
+    // on a blank band would drop the rows between silently. Frames that differ little (only
+    // the numbers of the lines changed) still join when they join in one place alone.
+    const std::optional<int> join = findJoin(previousPrints, nextPrints);
+    if (!join) {
+        if (alike)
+            throw KelvError(sameFrameMessage);
+        // Frames that line up nowhere keep their own message.
+        if (findOverlap(previousGrey, nextGrey).score >= worstAcceptedScore)
+            throw KelvError(alignmentMessage);
+        throw KelvError(noJoinMessage);
+    }
+    if (score(previousGrey, nextGrey, *join) >= worstAcceptedScore)
         throw KelvError(alignmentMessage);
 
-    const int newRows = h - overlap.rows;
+    const int newRows = h - *join;
     if (qint64(current.height()) + newRows > maximumHeight)
         throw KelvError(heightLimitMessage);
     const QImage rows = bottomRows(next, newRows);

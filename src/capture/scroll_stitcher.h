@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
+
 class QImage;
 
 // Finds how far the content moved between two frames of a scrolling capture and appends the
@@ -39,6 +41,22 @@ struct Overlap {
     double score = 0;
 };
 Overlap findOverlap(const GreyFrame& previous, const GreyFrame& next);
+
+// Every row of a frame as the join sees it: the pixels between the outer tenths, as a
+// digest, and whether they are all alike (a blank band tells nothing about where it lies).
+struct RowPrint {
+    quint64 digest = 0;
+    bool plain = true;
+
+    bool operator==(const RowPrint&) const = default;
+};
+QList<RowPrint> rowPrints(const QImage& frame);
+
+// Where `next` joins `previous`, from every overlap of one row up to the whole frame. An
+// overlap counts when at least a few of its rows with content agree exactly; the join is the
+// overlap with the fewest disagreeing rows, and none when another counting overlap does as
+// well (repeated content) or nothing counts (scrolled past the frame).
+std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next);
 
 inline constexpr int maximumHeight = 40000;
 

@@ -3,7 +3,9 @@
 #include "capture/scroll_stitcher.h"
 #include "model/kelv_error.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ const std::string cannotAlign =
     "Could not align these frames reliably. Scroll back slightly so more of the previous frame is visible. "
     "Sticky headers or animation can prevent stitching.";
 const std::string heightLimit = "This screenshot has reached the 40,000-pixel height limit. Finish it and start another.";
+const std::string noJoin =
+    "Kelvoran could not find where this frame joins the page. Scroll back a little and add it again.";
 
 void setGrey(QImage& image, int x, int y, int grey)
 {
@@ -72,6 +76,23 @@ QImage stripes(int width, int height, int period)
         for (int x = 0; x < width; ++x)
             setGrey(image, x, y, (y % period) * 255 / (period - 1));
     return image;
+}
+
+// A page of `lines` text lines, `pitch` rows apart, each numbered; the text starts well
+// inside the outer tenth, where the numbers are looked at.
+QImage numberedPage(int width, int lines, int pitch, const QString& text = QStringLiteral("Line %1 of the numbered page"))
+{
+    QImage page(width, lines * pitch + 10, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pitch * 2 / 3);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(QRect(width / 5, 5 + line * pitch, width, pitch), Qt::AlignLeft | Qt::AlignVCenter,
+                         text.contains(u'%') ? text.arg(line + 1) : text);
+    return page;
 }
 
 QImage frameAt(const QImage& page, int top, int height)
@@ -141,25 +162,128 @@ TEST(ScrollStitcher, SearchPlanFollowsTheFrameHeight)
     }
 }
 
-TEST(ScrollStitcher, OverlapsBelowTheSmallestSearchedOneDoNotAlign)
+TEST(ScrollStitcher, SmallOverlapsJoinOnceAFewRowsAgree)
 {
-    // 100-row frames search overlaps from 12 rows: an overlap of 12 is found, one of 10 is not.
-    // Noise, unlike text, scores badly at every wrong overlap.
+    // Overlaps below an eighth of the frame are found too; four agreeing rows are the least.
     const QImage page = noise(300, 400, 11);
     const QImage first = frameAt(page, 0, 100);
     StitchedImage stitched(first);
-    EXPECT_EQ(stitch(stitched, first, frameAt(page, 88, 100)).height(), 188);
-    EXPECT_EQ(failureOf(stitched, first, frameAt(page, 90, 100)), cannotAlign);
+    for (int overlap : {12, 10, 5, 4}) {
+        const QImage next = frameAt(page, 100 - overlap, 100);
+        const StitchedImage joined = stitch(stitched, first, next);
+        ASSERT_EQ(joined.height(), 200 - overlap) << overlap;
+        EXPECT_TRUE(joined.image().convertToFormat(QImage::Format_RGB32) == frameAt(page, 0, 200 - overlap)) << overlap;
+    }
+    EXPECT_EQ(failureOf(stitched, first, frameAt(page, 97, 100)), cannotAlign);
 }
 
-TEST(ScrollStitcher, RepeatedRowsTakeTheSmallestMatchingOverlap)
+// Frames cut from a page of numbered lines, scrolled by `steps` rows one after another: the
+// stitched image is the page down to the last frame, row for row.
+void expectPageBack(const QImage& page, int frameHeight, const QList<int>& steps, const std::string& name)
 {
-    // Stripes repeating every 10 rows match at overlaps 17, 27, ..., 67 equally well; the
-    // search keeps the first of equal scores, so 83 rows are added although the page moved 33.
-    const QImage page = stripes(200, 300, 10);
-    const QImage first = frameAt(page, 0, 100);
-    const StitchedImage stitched = stitch(StitchedImage(first), first, frameAt(page, 33, 100));
-    EXPECT_EQ(stitched.height(), 183);
+    QImage previous = frameAt(page, 0, frameHeight);
+    StitchedImage stitched(previous);
+    int top = 0;
+    for (int step : steps) {
+        top += step;
+        const QImage next = frameAt(page, top, frameHeight);
+        try {
+            stitched = stitch(stitched, previous, next);
+        } catch (const KelvError& error) {
+            ADD_FAILURE() << name << ": the frame at " << top << " was refused: " << error.what();
+            return;
+        }
+        previous = next;
+    }
+    ASSERT_EQ(stitched.height(), top + frameHeight) << name;
+    EXPECT_TRUE(stitched.image().convertToFormat(QImage::Format_RGB32) == frameAt(page, 0, top + frameHeight)) << name;
+}
+
+TEST(ScrollStitcher, NumberedLinesComeBackWholeAtEveryScroll)
+{
+    // 20-row lines in frames of 410 rows: a page down leaves one, two or three lines in view,
+    // which is less than the eighth of the frame that used to be the smallest overlap tried.
+    const int pitch = 20;
+    const int h = 410;
+    const QImage page = numberedPage(600, 200, pitch);
+    struct Case {
+        const char* name;
+        QList<int> steps;
+    };
+    const Case cases[] = {
+        {"a page less one line", {h - pitch, h - pitch, h - pitch}},
+        {"a page less two lines", {h - 2 * pitch, h - 2 * pitch, h - 2 * pitch}},
+        {"a page less three lines", {h - 3 * pitch, h - 3 * pitch}},
+        {"half a page", {h / 2, h / 2, h / 2, h / 2}},
+        {"steps of every size", {h - pitch - 7, 13, h / 3, h - 25, 101}},
+        // Pages that differ in little more than their line numbers are still new pages.
+        {"a line at a time", {pitch, pitch, pitch}},
+        {"pages of two-digit numbers", {h - pitch, h - pitch, h - pitch, h - pitch, h - pitch, h - pitch}},
+    };
+    for (const Case& c : cases)
+        expectPageBack(page, h, c.steps, c.name);
+}
+
+TEST(ScrollStitcher, AFrameThatOverlapsNothingIsRefusedAndThePageKept)
+{
+    const QImage page = numberedPage(600, 200, 20);
+    const QImage first = frameAt(page, 0, 410);
+    const StitchedImage stitched(first);
+    for (int step : {410, 411, 600, 1000}) {
+        EXPECT_EQ(failureOf(stitched, first, frameAt(page, step, 410)), noJoin) << step;
+        EXPECT_EQ(stitched.height(), 410);
+    }
+}
+
+TEST(ScrollStitcher, RepeatedContentIsRefusedRatherThanGuessed)
+{
+    const int h = 300;
+    // A band of equal lines: the overlap could lie at any of them.
+    const QImage equalLines = numberedPage(600, 60, 20, QStringLiteral("The same line again and again"));
+    // A logo every 100 rows on a blank page: shifts of 100 rows look the same.
+    QImage logos(600, 1000, QImage::Format_RGB32);
+    logos.fill(Qt::white);
+    const QImage logo = noise(200, 40, 5);
+    {
+        QPainter painter(&logos);
+        for (int y = 30; y < logos.height(); y += 100)
+            painter.drawImage(200, y, logo);
+    }
+    // A blank band taller than the frames between two pieces of text.
+    QImage blankBand(600, 1000, QImage::Format_RGB32);
+    blankBand.fill(Qt::white);
+    {
+        QPainter painter(&blankBand);
+        painter.drawImage(0, 0, textPage(600, 300, 3));
+        painter.drawImage(0, 700, textPage(600, 300, 4));
+    }
+    struct Case {
+        const char* name;
+        QImage page;
+        int from, to;
+    };
+    const Case cases[] = {
+        {"equal lines", equalLines, 0, 130},
+        {"equal lines a page further", equalLines, 0, h - 25},
+        {"a repeated logo", logos, 0, 120},
+        {"a repeated logo a page further", logos, 100, 100 + h - 20},
+        {"into a blank band", blankBand, 150, 400},
+        {"across a blank band", blankBand, 150, 500},
+        {"stripes", stripes(200, 600, 10), 0, 33},
+    };
+    for (const Case& c : cases) {
+        const QImage first = frameAt(c.page, c.from, h);
+        EXPECT_EQ(failureOf(StitchedImage(first), first, frameAt(c.page, c.to, h)), noJoin) << c.name;
+    }
+
+    // Once something that differs is in the overlap, the same pages join where they should.
+    QImage marked = logos;
+    {
+        QPainter painter(&marked);
+        painter.drawImage(100, 250, textPage(400, 30, 8));
+    }
+    expectPageBack(marked, h, {120}, "a repeated logo beside some text");
+    expectPageBack(blankBand, h, {100, 100}, "text above the blank band");
 }
 
 TEST(ScrollStitcher, HeightLimitAcceptsExactlyFortyThousandRows)

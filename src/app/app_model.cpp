@@ -50,6 +50,8 @@ AppModel::AppModel(Defaults& defaults, Services services, QObject* parent)
          {&AppModel::busyChanged, &AppModel::recordingChanged, &AppModel::pausedChanged, &AppModel::exportingChanged,
           &AppModel::elapsedChanged, &AppModel::countdownChanged, &AppModel::scrollCountChanged})
         connect(this, changed, this, &AppControls::stateChanged);
+    // Screenshots that links asked for during another one follow it.
+    connect(this, &AppModel::busyChanged, this, &AppModel::takePendingCapture, Qt::QueuedConnection);
     defaults_.registerDefaults(SettingsKeys::registeredDefaults());
 }
 

@@ -213,8 +213,19 @@ signals:
     void servicesActivated();
 
 private:
+    // A screenshot asked for by a link while another one was being taken.
+    struct PendingCapture {
+        std::optional<QString> destination;
+        bool repeatLast = false;
+        bool scrolling = false;
+    };
+    // Links may ask for screenshots faster than they are taken: at most this many wait.
+    static constexpr qsizetype maxPendingCaptures = 32;
+
     void importRecordingPackage(const QString& path);
     void runLayoutAction(const std::optional<QString>& mode);
+    void takeScreenshotWhenFree(PendingCapture capture);
+    void takePendingCapture();
     void reportUnavailable(const QString& what);
 
     Defaults& defaults_;
@@ -248,6 +259,7 @@ private:
     QList<ShareableWindow> windows_;
     std::optional<std::uint32_t> selectedWindowID_;
     int scrollCount_ = 0;
+    QList<PendingCapture> pendingCaptures_;
 
     bool servicesActivated_ = false;
     std::unique_ptr<ScreenshotFlow> screenshots_;

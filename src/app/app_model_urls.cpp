@@ -17,8 +17,8 @@ void AppModel::handleURL(const QString& text)
     const QString action = url->host.value_or(QString());
 
     if (action == QStringLiteral("capture")) {
-        takeScreenshot(url->queryValue(QStringLiteral("destination")),
-                       url->queryValue(QStringLiteral("repeat")) == QStringLiteral("true"), false);
+        takeScreenshotWhenFree({url->queryValue(QStringLiteral("destination")),
+                                url->queryValue(QStringLiteral("repeat")) == QStringLiteral("true"), false});
     } else if (action == QStringLiteral("record")) {
         startRecording();
     } else if (action == QStringLiteral("stop")) {
@@ -29,7 +29,7 @@ void AppModel::handleURL(const QString& text)
         if (scrollCount_ > 0)
             addScrollFrame();
         else
-            takeScreenshot(std::nullopt, false, true);
+            takeScreenshotWhenFree({std::nullopt, false, true});
     } else if (action == QStringLiteral("finish-scroll")) {
         finishScrollingScreenshot();
     } else if (action == QStringLiteral("layout")) {
@@ -39,6 +39,35 @@ void AppModel::handleURL(const QString& text)
     } else {
         setError(QStringLiteral("Unknown Kelvoran action."));
     }
+}
+
+void AppModel::takeScreenshotWhenFree(PendingCapture capture)
+{
+    // A screenshot under way (busy, not recording) finishes first; the link's sender has
+    // been told its request arrived, so it is taken afterwards rather than dropped.
+    if (!(busy_ && !recording_) && pendingCaptures_.isEmpty()) {
+        takeScreenshot(std::move(capture.destination), capture.repeatLast, capture.scrolling);
+        return;
+    }
+    if (pendingCaptures_.size() >= maxPendingCaptures) {
+        setError(QStringLiteral("Kelvoran is still taking earlier screenshots. Ask again once they are done."));
+        return;
+    }
+    pendingCaptures_.append(std::move(capture));
+    if (!busy_) // only earlier requests wait, with no change of state to come
+        QMetaObject::invokeMethod(this, &AppModel::takePendingCapture, Qt::QueuedConnection);
+}
+
+void AppModel::takePendingCapture()
+{
+    if (busy_ || pendingCaptures_.isEmpty())
+        return;
+    // What the flows refuse now (a recording or a scrolling screenshot runs) is refused as
+    // it would have been when the link came.
+    const PendingCapture next = pendingCaptures_.takeFirst();
+    takeScreenshot(next.destination, next.repeatLast, next.scrolling);
+    if (!busy_ && !pendingCaptures_.isEmpty()) // refused: the next need not wait for a change
+        QMetaObject::invokeMethod(this, &AppModel::takePendingCapture, Qt::QueuedConnection);
 }
 
 void AppModel::runLayoutAction(const std::optional<QString>& mode)

@@ -22,6 +22,7 @@ public:
     CaptureFormat format() const override { return overlay_.format(); }
     bool sourceUnavailable() const override { return overlay_.sourceUnavailable(); }
     void close() override { overlay_.close(); }
+    void cancel() override { overlay_.cancel(); }
 
     RecordingOverlay& overlay() { return overlay_; }
 

@@ -19,6 +19,13 @@ const QString unavailable = QStringLiteral("Update configuration is unavailable.
 constexpr qint64 maximumFeedBytes = 1 << 20;
 constexpr int firstAutomaticCheckMs = 60 * 1000;
 constexpr int automaticIntervalMs = 24 * 60 * 60 * 1000;
+// Versions are short; a feed's longer text is cut before it reaches a label.
+constexpr qsizetype longestShownVersion = 64;
+
+QString shown(const QString& text)
+{
+    return text.size() > longestShownVersion ? text.left(longestShownVersion - 1) + u'…' : text;
+}
 
 } // namespace
 
@@ -173,7 +180,13 @@ void QuelnoUpdater::checkNow(bool userInitiated)
     }
     running_ = network_->get(request);
     setCanCheck(false);
+    overDeadline_ = false;
     QNetworkReply* reply = running_;
+    // The transfer timeout restarts with every byte; this one holds for the whole check.
+    QTimer::singleShot(configuration_.checkDeadlineMs, reply, [this, reply] {
+        overDeadline_ = true;
+        reply->abort();
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maximumFeedBytes)
             reply->abort();
@@ -190,17 +203,18 @@ void QuelnoUpdater::finishCheck(QNetworkReply* reply, bool userInitiated)
     // A redirect may only stay on https.
     const bool secure = reply->url().scheme() == u"https";
     if (reply->error() != QNetworkReply::NoError || !secure || body.size() > maximumFeedBytes) {
+        const QString why = overDeadline_ ? QStringLiteral("the update server did not answer in time.")
+                            : reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                       : QStringLiteral("the answer was refused.");
         if (userInitiated)
-            setStatus(QStringLiteral("Kelvoran could not check for updates: %1")
-                          .arg(reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                        : QStringLiteral("the answer was refused.")));
+            setStatus(QStringLiteral("Kelvoran could not check for updates: %1").arg(why));
         emit checkFinished();
         return;
     }
     try {
         const QList<UpdateItem> items = UpdateFeed::parse(body);
         if (const std::optional<UpdateItem> newer = UpdateFeed::newerThan(items, configuration_.currentVersion))
-            setStatus(QStringLiteral("Kelvoran %1 (%2) is available.").arg(newer->displayVersion, newer->version),
+            setStatus(QStringLiteral("Kelvoran %1 (%2) is available.").arg(shown(newer->displayVersion), shown(newer->version)),
                       newer->releasePage);
         else
             setStatus(QStringLiteral("You’re using the latest available quelno release."));

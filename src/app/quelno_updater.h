@@ -35,6 +35,8 @@ public:
         QString currentVersion;
         // Trusted beside the system's authorities (a test server's own certificate).
         QList<QSslCertificate> extraAuthorities;
+        // How long a whole check may take, however slowly the answer trickles in.
+        int checkDeadlineMs = 60 * 1000;
     };
 
     static QString feedPath() { return QStringLiteral("updater/appcast.xml"); }
@@ -86,6 +88,7 @@ private:
     bool started_ = false;
     std::unique_ptr<QNetworkAccessManager> network_;
     QPointer<QNetworkReply> running_;
+    bool overDeadline_ = false;
     QTimer automaticTimer_;
     std::function<void()> afterSettingsDismissal_;
 };

@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -31,14 +33,17 @@ struct RecordingFlow::Canceled : std::exception {
 
 namespace {
 
-// A number setting; a stored value that is not one gives `fallback`.
+// The longest countdown a stored setting may ask for, in seconds.
+constexpr qint64 longestCountdown = 10;
+
+// A number setting; a stored value that is not a finite number gives `fallback`.
 double number(const Defaults& defaults, const QString& key, double fallback)
 {
     if (!defaults.contains(key))
         return fallback;
     bool ok = false;
     const double value = defaults.string(key).toDouble(&ok);
-    return ok ? value : fallback;
+    return ok && std::isfinite(value) ? value : fallback;
 }
 
 std::optional<qint64> wholeNumber(const Defaults& defaults, const QString& key)
@@ -216,10 +221,12 @@ void RecordingFlow::startRecording()
 
 void RecordingFlow::cancelRecordingSetup()
 {
-    if (model_.recording())
+    if (model_.recording() || !setupCanceled_ || *setupCanceled_ || !settingUp())
         return;
-    if (setupCanceled_ && settingUp())
-        *setupCanceled_ = true;
+    *setupCanceled_ = true;
+    // A framing that waits for the user ends now rather than at its next click.
+    if (framing_)
+        framing_->cancel();
 }
 
 Task<void> RecordingFlow::setup(std::shared_ptr<bool> canceled)
@@ -253,6 +260,8 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     const std::optional<QString> microphoneID = deviceID(microphone, QStringLiteral("microphoneDevice"));
 
     const std::optional<CaptureSource> chosen = co_await model_.screenshots().resolveSource(false);
+    if (*canceled)
+        throw Canceled();
     if (!chosen) {
         model_.setBusy(false);
         setupCanceled_.reset();
@@ -270,10 +279,12 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         // Only named arguments to coroutines: GCC 12 may destroy temporaries there twice.
         Task<void> started = monitor_->start(cameraID, microphoneID);
         co_await started;
+        if (*canceled)
+            throw Canceled();
     }
 
     const std::optional<CaptureSource> framed = co_await framing_->prepare();
-    if (!framed) {
+    if (!framed && !*canceled) {
         if (monitor_)
             co_await monitor_->stop();
         monitor_.reset();
@@ -289,12 +300,15 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         co_await monitor_->stop();
     monitor_.reset();
 
-    for (qint64 left = defaults.integer(QStringLiteral("countdown")); left > 0; --left) {
+    const qint64 countdown = std::clamp<qint64>(defaults.integer(QStringLiteral("countdown")), 0, longestCountdown);
+    for (qint64 left = countdown; left > 0; --left) {
         model_.setCountdown(int(left));
         Task<void> slept = sleepChecking<Canceled>(1000ms, canceled);
         co_await slept;
     }
     model_.setCountdown(0);
+    if (*canceled)
+        throw Canceled();
     if (framing_->sourceUnavailable())
         throw KelvError(sourceChanged);
 
@@ -322,9 +336,11 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         QMetaObject::invokeMethod(
             &receiver_,
             [this, message] {
-                model_.setError(message);
+                // The stop reports the failure with what became of the tracks: said once.
                 if (model_.recording())
                     stopRecording();
+                else
+                    model_.setError(message);
             },
             Qt::QueuedConnection);
     };
@@ -340,7 +356,11 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     model_.setBusy(false);
     ticker_ = tick(recorder);
     model_.setNotice(QStringLiteral("Recording. Use the floating controls, menu bar, or your shortcut to stop."));
+    // A stop that came while the recorder started ends the recording it started.
+    const bool stopAsked = *canceled;
     setupCanceled_.reset();
+    if (stopAsked)
+        stopRecording();
 }
 
 CaptureProject RecordingFlow::buildProject(const CaptureSource& source, bool cameraEnabled) const
@@ -365,7 +385,8 @@ CaptureProject RecordingFlow::buildProject(const CaptureSource& source, bool cam
             ? CameraLayout::fromRawValue(defaults.string(QStringLiteral("recordingLayout"))).value_or(CameraLayout::pip)
             : CameraLayout(CameraLayout::screen);
     project.edits.cues = {LayoutCue(0, layout)};
-    project.edits.cameraCorner = wholeNumber(defaults, QStringLiteral("recordingCorner")).value_or(3);
+    const qint64 corner = wholeNumber(defaults, QStringLiteral("recordingCorner")).value_or(3);
+    project.edits.cameraCorner = corner >= 0 && corner <= 3 ? int(corner) : 3;
     const double cameraSize = number(defaults, QStringLiteral("recordingCameraSize"), 0);
     project.edits.cameraSize = cameraSize > 0 ? cameraSize : framing_->format().defaultCameraSize();
     return project;
@@ -465,7 +486,12 @@ void RecordingFlow::startVideoGuide()
 
 void RecordingFlow::stopRecording()
 {
-    if (!model_.recording() || stoppingRecording_)
+    if (!model_.recording()) {
+        // Before the recording runs, stop cancels its set-up.
+        cancelRecordingSetup();
+        return;
+    }
+    if (stoppingRecording_)
         return;
     if (model_.busy()) {
         stopAfterPause_ = true;
@@ -491,6 +517,7 @@ Task<void> RecordingFlow::complete(std::shared_ptr<Recorder> recorder, CapturePr
     const QString kept = QStringLiteral(" Any recorded files are preserved in ") + library.folder(project) + u'.';
     Caught<Recorder::Result> stopped = co_await caught(recorder->stop());
     if (!stopped) {
+        model_.setNotice({});
         model_.setError(describe(stopped.failure) + kept);
         finishSession();
         co_return;
@@ -519,6 +546,7 @@ Task<void> RecordingFlow::complete(std::shared_ptr<Recorder> recorder, CapturePr
     try {
         library.save(project);
     } catch (...) {
+        model_.setNotice({});
         model_.setError(describe(std::current_exception()) + kept);
         finishSession();
         co_return;

@@ -19,4 +19,6 @@ public:
     // True once the framed window or display is gone.
     virtual bool sourceUnavailable() const = 0;
     virtual void close() = 0;
+    // Ends a waiting prepare() with nothing, as Cancel does.
+    virtual void cancel() { close(); }
 };

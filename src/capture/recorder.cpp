@@ -298,6 +298,8 @@ Task<Recorder::Result> Recorder::stop()
                 result.files.insert(key, *trackFile(key));
                 if (auto note = writer->dropWarning())
                     dropped.append(*note);
+                if (auto note = writer->soundGapWarning())
+                    dropped.append(*note);
             }
         } catch (const KelvError& e) {
             warning = e.message();
@@ -321,8 +323,13 @@ Task<Recorder::Result> Recorder::stop()
     if (!missing.isEmpty())
         result.warnings.append(QStringLiteral("No usable samples were received from: ")
                                + missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
-    if (!result.files.contains(screenKey))
+    if (!result.files.contains(screenKey)) {
+        // Frames came but their file could not be finished (a full disk): say why.
+        const auto screen = writers_.find(screenKey);
+        if (warning && screen != writers_.end() && screen->second->frames() > 0)
+            throw KelvError(*warning);
         throw KelvError(
             QStringLiteral("No screen frames were captured. Please check screen recording permission and try again."));
+    }
     co_return result;
 }

@@ -67,6 +67,12 @@ void TrackWriter::append(const MediaSample& sample)
         throw writerError(*file_, "A captured sample could not be saved.");
     last_ = sample;
     ++frames_;
+    if (!video_ && sample.audioFormat && sample.audioFormat->sampleRate > 0) {
+        const double start = sample.timing.presentationTime;
+        if (soundEnd_ && start - *soundEnd_ > soundGapAfter)
+            soundGaps_ += start - *soundEnd_;
+        soundEnd_ = start + double(sample.audioFrameCount()) / sample.audioFormat->sampleRate;
+    }
 }
 
 void TrackWriter::create(const MediaSample& sample)
@@ -102,6 +108,8 @@ bool TrackWriter::beginFinish(double end)
 {
     if (!file_ || !first_)
         return false;
+    if (soundEnd_ && end - *soundEnd_ > soundGapAfter)
+        soundGaps_ += end - *soundEnd_; // the sound never came back
     if (video_ && last_) {
         const double p = last_->timing.presentationTime;
         if (end > p + repeatAfter && file_->isReadyForMoreMediaData()) {
@@ -152,6 +160,15 @@ std::optional<QString> TrackWriter::dropWarning() const
         .arg(offered)
         .arg(share, 0, 'f', 1)
         .arg(QFileInfo(url_).fileName());
+}
+
+std::optional<QString> TrackWriter::soundGapWarning() const
+{
+    if (video_ || soundGaps_ <= 0)
+        return std::nullopt;
+    return QStringLiteral("%1 is missing %2 s of sound: the sound server stopped delivering it during the recording.")
+        .arg(QFileInfo(url_).fileName())
+        .arg(soundGaps_, 0, 'f', 1);
 }
 
 MediaSample retime(const MediaSample& sample, double offset)

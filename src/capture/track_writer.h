@@ -24,6 +24,8 @@ public:
     static constexpr double repeatAfter = 0.05;
     // Skipped frames are reported above this share of a video track's frames.
     static constexpr double dropWarningShare = 0.02;
+    // Sound that stops arriving for longer than this leaves a gap that is reported.
+    static constexpr double soundGapAfter = 1.0;
 
     TrackWriter(QString url, bool video, TrackFiles& files);
     ~TrackWriter();
@@ -51,6 +53,11 @@ public:
     // A sentence for the recording's warnings when more than 2 % of the video frames were
     // skipped; nothing otherwise.
     std::optional<QString> dropWarning() const;
+    // Seconds of an audio track during which no sound arrived (in gaps longer than
+    // `soundGapAfter`), counted up to the end given to finish.
+    double soundGapSeconds() const { return soundGaps_; }
+    // A sentence for the recording's warnings when an audio track has such gaps.
+    std::optional<QString> soundGapWarning() const;
 
     // The average bit rate of a video track: 5 bits per pixel and second, at least 3 Mbit/s.
     static std::int64_t videoBitRate(int width, int height);
@@ -69,6 +76,8 @@ private:
     std::optional<double> first_;
     std::int64_t frames_ = 0;
     std::int64_t dropped_ = 0;
+    std::optional<double> soundEnd_; // where the last audio sample written ends
+    double soundGaps_ = 0;
 };
 
 // A copy of `sample` presented `offset` seconds earlier (later when negative); its decode

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
     const QDir package(library.folder(interrupted));
     QHash<QString, MediaFile> files;
     QHash<QString, double> ends;
+    std::optional<qint64> screenRoomNeeded; // bytes, when the screen's copy failed for want of room
 
     // Any track that cannot be copied is left out without a word: the screen decides below.
     for (const TrackRow& row : tracks) {
@@ -89,6 +91,11 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
             seconds = co_await onWorker(
                 [&salvager, &source, &target, container] { return salvager.copyPlayable(source, target, container); });
         } catch (const KelvError&) {
+            // A copy needs about as much room as its original; a full disk is worth saying.
+            const qint64 size = QFileInfo(source).size();
+            const QStorageInfo disk(package.path());
+            if (row.key == QLatin1String("screen") && disk.isValid() && disk.bytesAvailable() < size)
+                screenRoomNeeded = size;
             continue;
         }
         if (!std::isfinite(seconds) || seconds <= shortestTrack) {
@@ -103,8 +110,11 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
         ends.insert(row.key, offset + seconds);
     }
 
-    if (!files.contains(QStringLiteral("screen")) || !ends.contains(QStringLiteral("screen")))
+    if (!files.contains(QStringLiteral("screen")) || !ends.contains(QStringLiteral("screen"))) {
+        if (screenRoomNeeded)
+            throw KelvError(noSpaceMessage.arg(std::max<qint64>(1, (*screenRoomNeeded + 999'999) / 1'000'000)));
         throw KelvError(noScreenMessage);
+    }
 
     const MediaFile screen = files.value(QStringLiteral("screen"));
     const double end = ends.value(QStringLiteral("screen"));

@@ -2,12 +2,32 @@
 
 #include "model/kelv_error.h"
 
-#include <QVersionNumber>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace UpdateFeed {
 
 namespace {
+
+// The numbers of a version, as digit strings without leading zeros: "1.04.0-beta" gives
+// 1, 4 and 0. Nothing when it does not start with a number.
+std::optional<QStringList> numbersOf(const QString& version)
+{
+    static const QRegularExpression leading(QStringLiteral("^[0-9]+(\\.[0-9]+)*"));
+    const QRegularExpressionMatch match = leading.match(version);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QStringList numbers = match.captured().split(u'.');
+    for (QString& number : numbers) {
+        qsizetype zeros = 0;
+        while (zeros + 1 < number.size() && number[zeros] == u'0')
+            ++zeros;
+        number.remove(0, zeros);
+    }
+    return numbers;
+}
 
 KelvError unreadable(const QString& why)
 {
@@ -32,7 +52,7 @@ std::optional<UpdateItem> readItem(QXmlStreamReader& xml)
     // Only a page over https is offered to open.
     const bool pageUsable =
         item.releasePage.isValid() && item.releasePage.scheme() == u"https" && !item.releasePage.host().isEmpty();
-    if (item.version.isEmpty() || QVersionNumber::fromString(item.version).isNull() || !pageUsable)
+    if (item.version.isEmpty() || !numbersOf(item.version) || !pageUsable)
         return std::nullopt;
     if (item.displayVersion.isEmpty())
         item.displayVersion = item.version;
@@ -83,8 +103,19 @@ std::optional<UpdateItem> newerThan(const QList<UpdateItem>& items, const QStrin
 
 int compareVersions(const QString& a, const QString& b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a).normalized(),
-                                   QVersionNumber::fromString(b).normalized());
+    // Digit strings, compared by length and then digit by digit: no number is too long.
+    const QStringList left = numbersOf(a).value_or(QStringList());
+    const QStringList right = numbersOf(b).value_or(QStringList());
+    const QString zero = QStringLiteral("0");
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const QString& x = i < left.size() ? left[i] : zero;
+        const QString& y = i < right.size() ? right[i] : zero;
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        if (const int c = x.compare(y); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
 }
 
 } // namespace UpdateFeed

@@ -37,7 +37,8 @@ QList<UpdateItem> parse(const QByteArray& xml);
 // The item with the highest version, when it is higher than `current`.
 std::optional<UpdateItem> newerThan(const QList<UpdateItem>& items, const QString& current);
 // Negative, zero or positive as `a` is older than, the same as or newer than `b`; numbers
-// apart by dots compare as numbers ("1.10" is newer than "1.9"), a missing part counts as 0.
+// apart by dots compare as numbers of any length ("1.10" is newer than "1.9"), a missing
+// part counts as 0 and what follows the numbers ("-beta") is ignored.
 int compareVersions(const QString& a, const QString& b);
 
 } // namespace UpdateFeed

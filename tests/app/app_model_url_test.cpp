@@ -64,6 +64,19 @@ TEST_F(UrlActions, CaptureReadsItsDestinationAndRepeatExactly)
     EXPECT_EQ(model->notice(), "Screenshot ready to edit. Save when you are ready.");
 }
 
+// Links that ask for screenshots faster than they are taken lose none of them: each one
+// waits for the screenshot before it.
+TEST_F(UrlActions, CapturesAskedForDuringACaptureFollowIt)
+{
+    for (int i = 0; i < 6; ++i)
+        model->handleURL("kelvoran://capture?destination=library");
+    EXPECT_TRUE(model->busy());
+    ASSERT_TRUE(waitUntil([this] { return model->library().projects().size() == 6 && !model->busy(); }, 20000))
+        << model->library().projects().size() << " screenshots";
+    EXPECT_EQ(regions.selections, 6);
+    EXPECT_TRUE(model->error().isNull()) << model->error().toStdString();
+}
+
 TEST_F(UrlActions, AnUnknownDestinationStoresWithoutTheFolderPrompt)
 {
     makeModel(std::nullopt);

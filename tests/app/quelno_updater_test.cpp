@@ -20,6 +20,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -97,6 +98,10 @@ TEST(UpdateFeed, ComparesVersionsAsNumbers)
         int sign;
     } cases[] = {
         {"1.10", "1.9", 1}, {"1.2", "1.2.0", 0}, {"0.1.0", "0.1.1", -1}, {"2", "1.99.99", 1}, {"140", "139", 1},
+        // Numbers beyond any machine integer still compare by value.
+        {"1234567890123456789012345678901234567890", "1.2.0", 1},
+        {"1.1234567890123456789012345678901234567891", "1.1234567890123456789012345678901234567890", 1},
+        {"99999999999999999999", "100000000000000000000", -1}, {"1.007", "1.7", 0}, {"1.4.0-beta", "1.4", 0},
     };
     for (const auto& c : cases) {
         const int compared = UpdateFeed::compareVersions(c.a, c.b);
@@ -144,6 +149,8 @@ public:
     bool ready = false;
     QSslCertificate certificate;
     QByteArray body;
+    // Sends the answer one byte every few milliseconds instead of at once.
+    bool trickle = false;
     QStringList paths;
     int handshakes = 0;
 
@@ -157,6 +164,18 @@ private:
             if (!request->contains("\r\n\r\n"))
                 return;
             paths << QString::fromLatin1(request->split(' ').value(1));
+            if (trickle) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n");
+                auto* timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                QObject::connect(timer, &QTimer::timeout, socket, [this, socket, sent] {
+                    if (*sent < body.size())
+                        socket->write(body.mid((*sent)++, 1));
+                });
+                timer->start(20);
+                return;
+            }
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nConnection: close\r\nContent-Length: "
                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             socket->disconnectFromHost();
@@ -179,9 +198,12 @@ protected:
     }
 
     // A checker that accepts the test server's origin, with automatic checks off.
-    std::unique_ptr<QuelnoUpdater> checker(const QString& origin, const QVariant& entry, bool trusted = true)
+    std::unique_ptr<QuelnoUpdater> checker(const QString& origin, const QVariant& entry, bool trusted = true,
+                                           int deadlineMs = 0)
     {
         QuelnoUpdater::Configuration configuration;
+        if (deadlineMs > 0)
+            configuration.checkDeadlineMs = deadlineMs;
         configuration.acceptedOrigins = {origin};
         configuration.feedAddressEntry = entry;
         configuration.currentVersion = "1.2.0";
@@ -192,18 +214,18 @@ protected:
         updater->setModel(model.get());
         return updater;
     }
-    std::unique_ptr<QuelnoUpdater> configured(bool trusted = true)
+    std::unique_ptr<QuelnoUpdater> configured(bool trusted = true, int deadlineMs = 0)
     {
         const QString origin = server->origin();
-        auto updater = checker(origin, origin + "/updater/appcast.xml", trusted);
+        auto updater = checker(origin, origin + "/updater/appcast.xml", trusted, deadlineMs);
         updater->configure(QUrl(origin));
         return updater;
     }
-    bool checked(QuelnoUpdater& updater)
+    bool checked(QuelnoUpdater& updater, int timeoutMs = 3000)
     {
         bool done = false;
         QObject::connect(&updater, &QuelnoUpdater::checkFinished, [&done] { done = true; });
-        return waitUntil([&done] { return done; });
+        return waitUntil([&done] { return done; }, timeoutMs);
     }
 
     std::unique_ptr<FeedServer> server;
@@ -263,6 +285,33 @@ TEST_F(UpdateChecker, FindsANewerVersionOverHttpsAndLinksItsReleasePage)
     updater->checkForUpdates();
     ASSERT_TRUE(checked(*updater));
     EXPECT_TRUE(updater->status().startsWith("The update feed could not be read")) << updater->status().toStdString();
+}
+
+// A feed that trickles in byte by byte never finishes in time: the whole check has a
+// deadline, and the button is usable again after it.
+TEST_F(UpdateChecker, ATricklingFeedEndsAtTheDeadline)
+{
+    server->trickle = true;
+    auto updater = configured(true, 1000);
+    updater->checkForUpdates();
+    EXPECT_FALSE(updater->canCheck());
+    ASSERT_TRUE(checked(*updater, 20000));
+    EXPECT_EQ(updater->status(), "Kelvoran could not check for updates: the update server did not answer in time.");
+    EXPECT_TRUE(updater->canCheck());
+}
+
+// Fields of any length reach the status only cut to a readable size.
+TEST_F(UpdateChecker, HugeVersionFieldsAreCutForDisplay)
+{
+    const QString huge = "2." + QString(1000000, u'7');
+    server->body = feed(item(huge.toUtf8(), QByteArray(), "https://kelvoran.app/releases/huge"));
+    auto updater = configured();
+    updater->checkForUpdates();
+    ASSERT_TRUE(checked(*updater, 20000));
+    EXPECT_TRUE(updater->status().startsWith("Kelvoran 2.777")) << updater->status().left(80).toStdString();
+    EXPECT_TRUE(updater->status().endsWith("…) is available.")) << updater->status().right(80).toStdString();
+    EXPECT_LT(updater->status().size(), 200);
+    EXPECT_EQ(updater->releasePage(), QUrl("https://kelvoran.app/releases/huge"));
 }
 
 TEST_F(UpdateChecker, AServerWithoutATrustedCertificateIsRefused)

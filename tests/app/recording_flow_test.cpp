@@ -2,10 +2,12 @@
 // sources played by the test and a real library in a temporary capture folder.
 #include "app/recording_flow.h"
 
+#include "app/recording_framing.h"
 #include "app_model_fixture.h"
 #include "capture/recorder.h"
 #include "library/project_file.h"
 #include "model/json_codec.h"
+#include "platform/completion.h"
 #include "platform/host_clock.h"
 #include "platform/video_frames.h"
 #include "support/fake_device_capture.h"
@@ -216,6 +218,67 @@ TEST_F(RecordingFlowTest, CancelDuringTheCountdownLeavesNoPackage)
     EXPECT_EQ(countdowns, (QList<int>{3, 0}));
 }
 
+// Stored countdowns beyond any the settings offer count down from the longest, and a stop
+// ends the set-up at once, leaving nothing behind.
+TEST_F(RecordingFlowTest, AHugeStoredCountdownIsClampedAndStopCancelsIt)
+{
+    for (const qint64 stored : {qint64(1) << 32, qint64(99)}) {
+        SCOPED_TRACE(stored);
+        countdowns.clear();
+        defaults.setInteger("countdown", stored);
+        model->startRecording();
+        ASSERT_TRUE(waitUntil([this] { return model->countdown() == 10 || !model->busy(); }));
+        EXPECT_EQ(model->countdown(), 10);
+        model->stopRecording();
+        ASSERT_TRUE(waitUntil([this] { return !model->busy(); }));
+        EXPECT_EQ(model->notice(), "Recording canceled.");
+        EXPECT_EQ(model->countdown(), 0);
+        EXPECT_FALSE(model->recording());
+        EXPECT_TRUE(packages().isEmpty());
+        EXPECT_FALSE(streams.settings);
+    }
+}
+
+// A framing that waits for the user until it is closed.
+class WaitingFraming final : public RecordingFraming {
+public:
+    explicit WaitingFraming(CaptureSource source) : source_(std::move(source)) {}
+    Task<std::optional<CaptureSource>> prepare() override { co_return co_await pending_; }
+    CaptureFormat format() const override { return CaptureFormat::free; }
+    bool sourceUnavailable() const override { return false; }
+    void close() override { pending_.resolve(std::nullopt); }
+
+private:
+    CaptureSource source_;
+    Completion<std::optional<CaptureSource>> pending_;
+};
+
+TEST_F(RecordingFlowTest, StopWhileFramingCancelsTheSetUp)
+{
+    RecordingFlow::Services services;
+    services.capture = &capture;
+    services.devices = &devices;
+    services.frames = &frames;
+    services.makeRecorder = [this] {
+        return std::make_unique<Recorder>(RecorderServices{capture, streams, screen, devices, files, clicks, {}});
+    };
+    bool framing = false;
+    services.makeFraming = [&framing](const CaptureSource& source, CaptureFormat) {
+        framing = true;
+        return std::make_unique<WaitingFraming>(source);
+    };
+    flow = std::make_unique<RecordingFlow>(*model, services);
+    model->setRecordingActions(flow.get());
+    model->startRecording();
+    ASSERT_TRUE(waitUntil([&] { return framing || !model->busy(); }));
+    ASSERT_TRUE(model->busy());
+    model->stopRecording();
+    ASSERT_TRUE(waitUntil([this] { return !model->busy(); }));
+    EXPECT_EQ(model->notice(), "Recording canceled.");
+    EXPECT_FALSE(model->recording());
+    EXPECT_TRUE(packages().isEmpty());
+}
+
 TEST_F(RecordingFlowTest, ACountdownShowsEachSecondAndASourceGoneByItsEndStopsTheStart)
 {
     defaults.setInteger("countdown", 2);
@@ -313,6 +376,33 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
 
 // A stream that ends on its own while recording: its sentence is shown and what was
 // recorded is saved.
+// A screen file that cannot be written any more (a full disk) ends the recording with one
+// alert that says why and where the files are; the recording notice goes with it.
+TEST_F(RecordingFlowTest, AFullDiskIsReportedOnceAndEndsTheNotice)
+{
+    QStringList errors;
+    QObject::connect(model.get(), &AppModel::errorChanged, [&] {
+        if (!model->error().isEmpty())
+            errors.append(model->error());
+    });
+    startAndWait();
+    grabFrames();
+    EXPECT_TRUE(model->notice().startsWith("Recording."));
+    FakeTrackFile* screenFile = files.byName.value("screen.mov");
+    ASSERT_TRUE(screenFile);
+    const QString full = "The disk is full, so the recording stopped: “screen.mov” could not be written.";
+    screenFile->current = TrackFile::Status::failed;
+    screenFile->reason = full;
+    screenFile->completes = false;
+    grabFrames(1);
+    ASSERT_TRUE(waitUntil([this] { return !model->recording() && !model->busy(); }, 5000));
+    ASSERT_EQ(errors.size(), 1) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(errors[0].startsWith(full + " Any recorded files are preserved in ")) << errors[0].toStdString();
+    EXPECT_TRUE(model->notice().isEmpty()) << model->notice().toStdString();
+    EXPECT_EQ(packages().size(), 1);
+    EXPECT_FALSE(checkpoint().isEmpty()) << "the package stays for recovery";
+}
+
 TEST_F(RecordingFlowTest, ARecorderFailureStopsAndSavesTheRecording)
 {
     startAndWait();

@@ -1,10 +1,13 @@
 #include "library/project_file.h"
-#include "library_fixture.h"
+#include "library/recording_recovery.h"
+#include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "recovery_fixture.h"
+#include "support/run_task.h"
 #include "support/tiny_disk.h"
 
 namespace {
 
-using namespace LibraryFixture;
+using namespace RecoveryFixture;
 
 const QString noSpace =
     QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.");
@@ -53,6 +56,36 @@ TEST_F(FullDiskLibraryTest, SavesReportTheFullDiskAndLoseNothing)
     EXPECT_EQ(library->projects().size(), 2);
     library->reload();
     EXPECT_EQ(names(library->projects()), (QStringList{"Board", "Talk"}));
+}
+
+// Recovering on a disk with no room for the copies says so, instead of claiming that nothing
+// could be played, and keeps the package as it was; with room again it recovers.
+TEST_F(FullDiskLibraryTest, RecoveryOnAFullDiskAsksForSpaceAndKeepsThePackage)
+{
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const QString root = disk.path() + "/Kelvoran";
+    const QString package = root + "/Recordings/Demo.kelvoranrecording";
+    CaptureProject project = makeProject("Demo", "video", day(2));
+    project.screen = MediaFile{"screen.mov", 0};
+    writePackage(package, project);
+    auto library = open(root);
+    ASSERT_EQ(library->interrupted().size(), 1);
+    const CaptureProject interrupted = library->interrupted().first();
+    const QMap<QString, QByteArray> before = snapshot(package);
+
+    FfmpegTrackSalvager salvager;
+    disk.fill();
+    const QString message = messageOf([&] { runTask(RecordingRecovery::recover(interrupted, *library, salvager), 60000); });
+    EXPECT_TRUE(message.startsWith("There is not enough free space on the disk to recover this recording: it needs about "))
+        << message.toStdString();
+    EXPECT_EQ(snapshot(package), before);
+    EXPECT_EQ(library->interrupted().size(), 1);
+
+    disk.release();
+    const CaptureProject recovered = runTask(RecordingRecovery::recover(interrupted, *library, salvager), 60000);
+    EXPECT_TRUE(recovered.screen);
+    EXPECT_TRUE(library->interrupted().isEmpty());
 }
 
 } // namespace

@@ -24,7 +24,12 @@ public:
         QByteArray body;
         QByteArray extraHeaders;
         int delayMs = 0;
+        // whole: all at once; silent: nothing ever; trickle: one byte of `body` at a time;
+        // endless: chunks of `body` without end (up to 64 MB, to bound a broken client).
+        enum class Delivery { whole, silent, trickle, endless } delivery = Delivery::whole;
     };
+
+    qint64 sent = 0; // bytes of trickled or endless bodies written so far
 
     QList<Request> requests;
     int connections = 0;
@@ -45,6 +50,12 @@ public:
                 });
             }
         });
+    }
+    ~ChatServer() override
+    {
+        // Open connections go with the listener, after the members their handlers use.
+        for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
     }
     quint16 port() const { return server_.serverPort(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(port()); }
@@ -89,6 +100,12 @@ private:
         requests.append(request);
         awaiting_.insert(socket);
         const Reply reply = replies.value(request.path, Reply{404, "{}", {}, 0});
+        if (reply.delivery == Reply::Delivery::silent)
+            return;
+        if (reply.delivery != Reply::Delivery::whole) {
+            stream(socket, reply);
+            return;
+        }
         QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] {
             if (!awaiting_.remove(socket))
                 return;
@@ -97,6 +114,27 @@ private:
                           + "\r\nConnection: close\r\n\r\n" + reply.body);
             socket->disconnectFromHost();
         });
+    }
+
+    void stream(QTcpSocket* socket, const Reply& reply)
+    {
+        const bool endless = reply.delivery == Reply::Delivery::endless;
+        socket->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\n"
+                      + (endless ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                 : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n")
+                      + "\r\n");
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, reply, endless] {
+            if (endless) {
+                if (sent > 64 * 1024 * 1024 || socket->bytesToWrite() > 1024 * 1024)
+                    return;
+                socket->write(QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n");
+                sent += reply.body.size();
+            } else if (sent < reply.body.size()) {
+                socket->write(reply.body.mid(sent++, 1));
+            }
+        });
+        timer->start(endless ? 1 : 50);
     }
 
     QTcpServer server_;

@@ -131,6 +131,59 @@ TEST_F(LocalAIModelTest, CancellingAbortsTheRequestAndDropsTheAnswer)
     EXPECT_EQ(server.dropped, 1); // the connection was closed before the answer was written
 }
 
+// Hostile or broken servers: an answer without end, one that trickles in, one that never
+// comes. Each ends at its limit with a sentence that names it, and the answer is dropped.
+TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
+{
+    struct Case {
+        const char* name;
+        ChatServer::Reply chat;
+        QString message;
+    };
+    const QByteArray chunk(64 * 1024, 'x');
+    const QList<Case> cases = {
+        {"endless",
+         {200, chunk, {}, 0, ChatServer::Reply::Delivery::endless},
+         "Local AI sent an answer larger than 4 MB, so Kelvoran stopped reading it."},
+        {"trickling",
+         {200, ChatServer::chatAnswer("slowly"), {}, 0, ChatServer::Reply::Delivery::trickle},
+         "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
+        {"silent",
+         {200, {}, {}, 0, ChatServer::Reply::Delivery::silent},
+         "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
+    };
+    LocalAIModel::Limits limits;
+    limits.answerMs = 1500;
+    model.setLimits(limits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.sent = 0;
+        server.serveModel({});
+        server.replies.insert("/v1/chat/completions", c.chat);
+        useEndpoint(server.base());
+        Task<QString> task = model.respond("Summarize.", "Source text:\nx");
+        ASSERT_TRUE(waitUntilDone(task, 30000));
+        EXPECT_EQ(failureOf(task), c.message);
+        EXPECT_EQ(model.availability(), LanguageModelAvailability::available);
+        if (c.chat.delivery == ChatServer::Reply::Delivery::endless)
+            EXPECT_LT(server.sent, 16 * 1024 * 1024) << "reading stopped near the limit";
+    }
+}
+
+// The probe's deadline holds for the whole request, not for each read.
+TEST_F(LocalAIModelTest, ATricklingProbeCountsAsNotAnswering)
+{
+    server.replies.insert("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})", {},
+                                         0, ChatServer::Reply::Delivery::trickle});
+    useEndpoint(server.base());
+    LocalAIModel::Limits limits;
+    limits.probeMs = 1000;
+    model.setLimits(limits);
+    Task<LanguageModelAvailability> task = model.checkAvailability();
+    ASSERT_TRUE(waitUntilDone(task, 30000));
+    EXPECT_EQ(task.result(), LanguageModelAvailability::notAnswering);
+}
+
 TEST_F(LocalAIModelTest, AvailabilityFollowsWhatTheServerSays)
 {
     struct Case {

@@ -51,15 +51,24 @@ PulseTestDaemon::PulseTestDaemon()
     daemon_.setProcessChannelMode(QProcess::MergedChannels);
     // A test that crashes must not leave its daemon behind.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    daemon_.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
-                            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                            QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-                            QStringLiteral("-F"), config.fileName()});
+    daemon_.setProgram(program);
+    daemon_.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
+                          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                          QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                          QStringLiteral("-F"), config.fileName()});
+    server_ = QStringLiteral("unix:") + socket;
+    if (launch())
+        qputenv("PULSE_SERVER", server_.toUtf8());
+}
+
+bool PulseTestDaemon::launch()
+{
+    daemon_.start();
     if (!daemon_.waitForStarted(5000)) {
         problem_ = QStringLiteral("pulseaudio did not start: ") + daemon_.errorString();
-        return;
+        server_.clear();
+        return false;
     }
-    server_ = QStringLiteral("unix:") + socket;
     QElapsedTimer clock;
     clock.start();
     while (!pactl({QStringLiteral("info")})) {
@@ -68,11 +77,26 @@ PulseTestDaemon::PulseTestDaemon()
             daemon_.waitForFinished(2000);
             problem_ = QStringLiteral("pulseaudio did not answer: ") + QString::fromLocal8Bit(daemon_.readAll());
             server_.clear();
-            return;
+            return false;
         }
         QThread::msleep(50);
     }
-    qputenv("PULSE_SERVER", server_.toUtf8());
+    return true;
+}
+
+void PulseTestDaemon::kill()
+{
+    daemon_.kill();
+    daemon_.waitForFinished(5000);
+}
+
+bool PulseTestDaemon::restart()
+{
+    if (server_.isEmpty())
+        return false;
+    if (daemon_.state() != QProcess::NotRunning)
+        kill();
+    return launch();
 }
 
 PulseTestDaemon::~PulseTestDaemon()

@@ -20,9 +20,15 @@ public:
     // Runs pactl against this daemon; true when it succeeds. Its output goes to `output`.
     bool pactl(const QStringList& arguments, QString* output = nullptr) const;
 
+    // Ends the daemon at once, as a crash would; restart() brings it back at the same address.
+    void kill();
+    bool restart();
+
     static constexpr const char* sineSource = "kelvoran_sine";
 
 private:
+    bool launch();
+
     QTemporaryDir dir_;
     QProcess daemon_;
     QString server_;

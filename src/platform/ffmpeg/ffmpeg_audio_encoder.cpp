@@ -77,11 +77,18 @@ bool FfmpegAudioEncoder::accepts(const MediaSample& sample) const
     return sample.image.isNull() && sample.audioFormat && *sample.audioFormat == source_;
 }
 
-int FfmpegAudioEncoder::encode(const MediaSample& sample, double, const PacketSink& sink)
+int FfmpegAudioEncoder::encode(const MediaSample& sample, double time, const PacketSink& sink)
 {
     const int count = int(sample.audioFrameCount());
     if (count == 0)
         return 0;
+    if (std::isfinite(time)) {
+        const std::int64_t due = std::llround(time * context_->sample_rate);
+        const std::int64_t missing = due - (encoded_ + av_audio_fifo_size(fifo_));
+        if (missing > std::llround(silenceAfter * context_->sample_rate))
+            if (const int result = encodeSilence(missing, sink); result < 0)
+                return result;
+    }
     const int channels = context_->ch_layout.nb_channels;
     planes_.resize(size_t(count) * sizeof(float) * channels);
     std::uint8_t* out[2] = {planes_.data(), planes_.data() + size_t(count) * sizeof(float)};
@@ -96,6 +103,26 @@ int FfmpegAudioEncoder::encode(const MediaSample& sample, double, const PacketSi
         const int result = encodeFrames(context_->frame_size, sink);
         if (result < 0)
             return result;
+    }
+    return 0;
+}
+
+int FfmpegAudioEncoder::encodeSilence(std::int64_t count, const PacketSink& sink)
+{
+    // A block at a time, so a long gap costs no more memory than a short one.
+    const int channels = context_->ch_layout.nb_channels;
+    const int block = context_->frame_size;
+    planes_.assign(size_t(block) * sizeof(float) * channels, 0);
+    std::uint8_t* zeros[2] = {planes_.data(), planes_.data() + size_t(block) * sizeof(float)};
+    while (count > 0) {
+        const int n = int(std::min<std::int64_t>(count, block));
+        if (const int written = av_audio_fifo_write(fifo_, reinterpret_cast<void**>(zeros), n); written < 0)
+            return written;
+        count -= n;
+        while (av_audio_fifo_size(fifo_) >= block) {
+            if (const int result = encodeFrames(block, sink); result < 0)
+                return result;
+        }
     }
     return 0;
 }

@@ -13,9 +13,13 @@ extern "C" {
 // AAC-LC from interleaved PCM. libswresample turns the source layout into the encoder's
 // planar floats (and more than two channels into two); a FIFO cuts the stream into the
 // encoder's 1024-frame blocks, whose times come from the count of frames encoded, so the
-// track has no gaps or overlaps whatever the device's timestamps do.
+// track has no gaps or overlaps whatever the device's timestamps do. Only sound that stops
+// for longer than `silenceAfter` seconds (a sound server that restarted) resumes at its own
+// time, with silence before it, so that it stays in step with the picture.
 class FfmpegAudioEncoder final : public FfmpegStreamEncoder {
 public:
+    static constexpr double silenceAfter = 0.5;
+
     static std::unique_ptr<FfmpegAudioEncoder> open(const AudioTrackSettings& settings);
     ~FfmpegAudioEncoder() override;
 
@@ -27,6 +31,7 @@ public:
 private:
     FfmpegAudioEncoder() = default;
     int encodeFrames(int count, const PacketSink& sink);
+    int encodeSilence(std::int64_t count, const PacketSink& sink);
     int drain(const PacketSink& sink);
 
     AudioFormat source_;

@@ -101,7 +101,12 @@ struct FfmpegDeviceInput::Codec {
     }
 };
 
-FfmpegDeviceInput::FfmpegDeviceInput() : codec_(std::make_unique<Codec>()) {}
+FfmpegDeviceInput::FfmpegDeviceInput(FfmpegDeviceAddress address, QString title, QSize size,
+                                     std::optional<AudioStreamDescription> format)
+    : address_(std::move(address)), title_(std::move(title)), size_(size), format_(std::move(format)),
+      codec_(std::make_unique<Codec>())
+{
+}
 
 FfmpegDeviceInput::~FfmpegDeviceInput()
 {
@@ -111,8 +116,8 @@ FfmpegDeviceInput::~FfmpegDeviceInput()
 std::unique_ptr<FfmpegDeviceInput> FfmpegDeviceInput::openCamera(const FfmpegDeviceAddress& address,
                                                                  const QString& title, QSize size)
 {
-    std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput());
-    input->open(address, title, size, std::nullopt);
+    std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput(address, title, size, std::nullopt));
+    input->open(*input->codec_);
     return input;
 }
 
@@ -120,15 +125,17 @@ std::unique_ptr<FfmpegDeviceInput> FfmpegDeviceInput::openMicrophone(const Ffmpe
                                                                      const QString& title,
                                                                      const AudioStreamDescription& format)
 {
-    std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput());
-    input->open(address, title, {}, format);
+    std::unique_ptr<FfmpegDeviceInput> input(new FfmpegDeviceInput(address, title, {}, format));
+    input->open(*input->codec_);
     return input;
 }
 
-void FfmpegDeviceInput::open(const FfmpegDeviceAddress& address, const QString& title, QSize size,
-                             const std::optional<AudioStreamDescription>& sound)
+void FfmpegDeviceInput::open(Codec& c)
 {
-    Codec& c = *codec_;
+    const FfmpegDeviceAddress& address = address_;
+    const QString& title = title_;
+    const QSize size = size_;
+    const std::optional<AudioStreamDescription>& sound = format_;
     const std::optional<AVSampleFormat> sampleFormat = sound ? sampleFormatOf(*sound) : std::nullopt;
     registerFfmpegDevices();
     const AVInputFormat* inputFormat = av_find_input_format(address.format.toUtf8().constData());
@@ -209,19 +216,40 @@ void FfmpegDeviceInput::stop()
 
 void FfmpegDeviceInput::readLoop(const SampleHandler& handler)
 {
-    Codec& c = *codec_;
     while (!stopping_) {
+        Codec& c = *codec_;
         const int read = av_read_frame(c.format, c.packet);
         if (read == AVERROR(EAGAIN)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        if (read < 0)
-            return; // unplugged, or a source that ended: the preview just goes quiet
+        if (read < 0) {
+            // A camera unplugged or a source that ended goes quiet; sound waits for its server.
+            if (!format_ || !reopen())
+                return;
+            continue;
+        }
         if (c.packet->stream_index == c.stream && avcodec_send_packet(c.decoder, c.packet) >= 0)
             deliver(handler);
         av_packet_unref(c.packet);
     }
+}
+
+bool FfmpegDeviceInput::reopen()
+{
+    codec_ = std::make_unique<Codec>(); // the old connection is closed first
+    while (!stopping_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto fresh = std::make_unique<Codec>();
+        try {
+            open(*fresh);
+        } catch (...) {
+            continue; // not back yet
+        }
+        codec_ = std::move(fresh);
+        return true;
+    }
+    return false;
 }
 
 void FfmpegDeviceInput::deliver(const SampleHandler& handler)

@@ -18,7 +18,9 @@ struct FfmpegDeviceAddress {
 void registerFfmpegDevices();
 
 // One device opened through libavdevice and decoded with libavcodec: pictures become RGB32
-// images, sound is resampled to the asked format. Reading runs on a thread of its own.
+// images, sound is resampled to the asked format. Reading runs on a thread of its own. A
+// sound source whose server goes away is opened again once the server is back (PulseAudio
+// and PipeWire restart on their own); its samples then carry on at their new times.
 class FfmpegDeviceInput final : public DeviceInput {
 public:
     // Throws KelvError (naming `title`) when the device cannot be opened, and
@@ -34,12 +36,17 @@ public:
 
 private:
     struct Codec;
-    FfmpegDeviceInput();
-    void open(const FfmpegDeviceAddress& address, const QString& title, QSize size,
-              const std::optional<AudioStreamDescription>& format);
+    FfmpegDeviceInput(FfmpegDeviceAddress address, QString title, QSize size,
+                      std::optional<AudioStreamDescription> format);
+    void open(Codec& c);
     void readLoop(const SampleHandler& handler);
+    bool reopen();
     void deliver(const SampleHandler& handler);
 
+    const FfmpegDeviceAddress address_;
+    const QString title_;
+    const QSize size_;
+    const std::optional<AudioStreamDescription> format_;
     std::unique_ptr<Codec> codec_;
     std::atomic<bool> stopping_{false};
     std::thread reader_;

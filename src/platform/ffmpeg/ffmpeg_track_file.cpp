@@ -11,6 +11,7 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 std::unique_ptr<FfmpegStreamEncoder> FfmpegStreamEncoder::open(const TrackSettings& settings, const Choices& choices)
@@ -193,8 +194,11 @@ void FfmpegTrackFile::run()
         return av_write_frame(format_, packet);
     };
     const auto writeFailed = [&](int code) {
-        fail(QStringLiteral("The recording file “%1” could not be written (%2).")
-                 .arg(fileName(), FfmpegErrors::describe(code)));
+        if (code == AVERROR(ENOSPC) || code == AVERROR(EDQUOT))
+            fail(QStringLiteral("The disk is full, so the recording stopped: “%1” could not be written.").arg(fileName()));
+        else
+            fail(QStringLiteral("The recording file “%1” could not be written (%2).")
+                     .arg(fileName(), FfmpegErrors::describe(code)));
     };
 
     for (;;) {

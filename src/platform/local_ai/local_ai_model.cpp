@@ -15,6 +15,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -94,18 +97,34 @@ Task<QUrl> LocalAIModel::resolvedBase()
     co_return base;
 }
 
-Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body)
+Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body, int deadlineMs)
 {
     QNetworkReply* reply = body ? network_->post(request, *body) : network_->get(request);
     Completion<Answer> done([reply = QPointer<QNetworkReply>(reply)] {
         if (reply)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
+    auto exceeded = std::make_shared<Answer::Limit>(Answer::Limit::none);
+    const auto stop = [reply, exceeded](Answer::Limit limit) {
+        if (*exceeded == Answer::Limit::none)
+            *exceeded = limit;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [stop, most = limits_.answerBytes](qint64 received, qint64 total) {
+                         if (received > most || total > most)
+                             stop(Answer::Limit::size);
+                     });
+    // For the whole request: a transfer timeout starts again with every byte that trickles in.
+    QTimer::singleShot(deadlineMs, reply, [stop] { stop(Answer::Limit::time); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, exceeded] {
         Answer answer;
+        answer.exceeded = *exceeded;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.failed = reply->error() != QNetworkReply::NoError && answer.status == 0;
-        answer.body = reply->readAll();
+        answer.failed = answer.exceeded != Answer::Limit::none
+                        || (reply->error() != QNetworkReply::NoError && answer.status == 0);
+        if (answer.exceeded == Answer::Limit::none)
+            answer.body = reply->readAll();
         reply->deleteLater();
         done.resolve(std::move(answer));
     });
@@ -125,8 +144,7 @@ Task<LanguageModelAvailability> LocalAIModel::checkAvailability()
     QUrl models = base;
     models.setPath(base.path() + QStringLiteral("/models"));
     QNetworkRequest request(models);
-    request.setTransferTimeout(3000);
-    const Answer answer = co_await send(request, nullptr);
+    const Answer answer = co_await send(request, nullptr, limits_.probeMs);
     if (!self)
         co_return LanguageModelAvailability::unknown;
 
@@ -173,8 +191,14 @@ Task<QString> LocalAIModel::respond(QString instructions, QString prompt)
                                 QJsonObject{{"role", "user"}, {"content", prompt}}}},
     };
     const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    const Answer answer = co_await send(request, &body);
+    const Answer answer = co_await send(request, &body, limits_.answerMs);
 
+    if (answer.exceeded == Answer::Limit::size)
+        throw KelvError(tr("Local AI sent an answer larger than %1 MB, so Kelvoran stopped reading it.")
+                            .arg(double(limits_.answerBytes) / (1024 * 1024), 0, 'g', 3));
+    if (answer.exceeded == Answer::Limit::time)
+        throw KelvError(tr("Local AI did not finish its answer within %1 seconds, so Kelvoran stopped waiting.")
+                            .arg(double(limits_.answerMs) / 1000, 0, 'g', 3));
     if (answer.failed) {
         if (self)
             self->setAvailability(LanguageModelAvailability::notAnswering);

@@ -29,20 +29,33 @@ public:
     // under the "Source text:" heading of a prompt.
     static bool isProtectedField(const QString& prompt);
 
+    // What a server may cost: answers are read into memory, and a server that trickles or
+    // never ends its answer must not hold a request for ever.
+    struct Limits {
+        qint64 answerBytes = 4 * 1024 * 1024;
+        int probeMs = 3000;        // the whole /models request
+        int answerMs = 5 * 60 * 1000; // the whole chat request
+    };
+    void setLimits(const Limits& limits) { limits_ = limits; }
+
     struct Answer {
+        enum class Limit { none, size, time };
         int status = 0; // HTTP status, 0 when no answer came
         bool failed = false;
         QByteArray body;
+        Limit exceeded = Limit::none; // the limit that ended the request, which then failed
     };
 
 private:
     // The base URL with its host replaced by a resolved loopback address; throws KelvError.
     Task<QUrl> resolvedBase();
-    Task<Answer> send(QNetworkRequest request, const QByteArray* body); // `body` is read before the first wait
+    // `body` is read before the first wait; the request ends after `deadlineMs` at most.
+    Task<Answer> send(QNetworkRequest request, const QByteArray* body, int deadlineMs);
     void setAvailability(LanguageModelAvailability value);
 
     Defaults& defaults_;
     QNetworkAccessManager* network_;
     LanguageModelAvailability availability_ = LanguageModelAvailability::unknown;
     QString modelName_;
+    Limits limits_;
 };

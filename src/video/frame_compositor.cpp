@@ -12,6 +12,9 @@ namespace {
 
 const QString frameFailure = QStringLiteral("Could not prepare a click-effect frame.");
 
+// The raster painter draws on at most this many pixels a side.
+constexpr int largestSide = 32767;
+
 void drawCard(QPainter& painter, const CaptionCard& card)
 {
     if (!card.image.isNull())
@@ -25,7 +28,8 @@ FrameCompositor::FrameCompositor(CardRenderer renderCard) : renderCard_(std::mov
 QImage FrameCompositor::render(const FrameRequest& request)
 {
     const QSize size = request.renderSize;
-    if (!request.instruction || size.width() <= 0 || size.height() <= 0)
+    if (!request.instruction || size.width() <= 0 || size.height() <= 0 || size.width() > largestSide ||
+        size.height() > largestSide)
         throw KelvError(frameFailure);
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())

@@ -18,6 +18,12 @@ class QPainter;
 
 // One track's picture for a frame.
 struct SourceFrame {
+    SourceFrame() = default;
+    SourceFrame(QImage image, QSize extent = {}, bool placed = false)
+        : image(std::move(image)), extent(extent), placed(placed)
+    {
+    }
+
     QImage image;
     QSize extent;        // the decoded picture's size; the image's own size when left empty
     bool placed = false; // `image` is the layer's crop already scaled to its LayerPlacement::targetRect()

@@ -1,0 +1,255 @@
+// Drawing one edited 1080p frame, and decoding plus drawing against FFmpeg's own decode,
+// scale and overlay of the same two files on one core.
+#include "model/capture_geometry.h"
+#include "video/frame_compositor.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <libyuv.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QSize canvas(1920, 1080);
+const QSize screenSize(1920, 1080);
+const QSize cameraSize(1280, 720);
+constexpr int frameCount = 120;
+constexpr qint32 screenTrack = 1, cameraTrack = 2;
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The pip layout: the screen on the whole canvas, the camera filling the corner rectangle.
+std::shared_ptr<ClickVideoInstruction> editedInstruction()
+{
+    const CaptureGeometry::LayoutFrames frames = CaptureGeometry::layoutFrames(CameraLayout::pip, 3, QSizeF(canvas), 0.3);
+    const QRectF r = *frames.camera;
+    const double k = std::max(r.width() / cameraSize.width(), r.height() / cameraSize.height());
+    const QTransform fill(k, 0, 0, k, r.center().x() - cameraSize.width() * k / 2,
+                          r.center().y() - cameraSize.height() * k / 2);
+    QRectF crop = fill.inverted().mapRect(r);
+    crop = QRectF(QPointF(2 * std::floor(crop.left() / 2), 2 * std::floor(crop.top() / 2)),
+                  QPointF(2 * std::ceil(crop.right() / 2), 2 * std::ceil(crop.bottom() / 2)));
+    CompositionInstruction base;
+    base.timeRange = {0, 600 * compositionTimeScale};
+    base.layers = {{cameraTrack, fill, crop}, {screenTrack, QTransform(), std::nullopt}};
+    ClickEffects effects;
+    effects.enabled = true;
+    WalkthroughCue note(0, 600, "Press Save to keep your work", false);
+    note.x = 0.3;
+    note.y = 0.3;
+    return std::make_shared<ClickVideoInstruction>(
+        base, screenTrack, QList<RecordedClick>{{0.5, 0.3, 0.4, 1}, {0.7, 0.6, 0.5, 1}}, effects, 0,
+        QList<VideoCaption>{VideoCaption(0, 600, "Captions sit near the bottom of the frame")}, CaptionStyle(),
+        QList<ZoomMarker>{}, QList<WalkthroughCue>{note});
+}
+
+// Reads one file's video frames on the calling thread only.
+class Decoder {
+public:
+    explicit Decoder(const QString& path)
+    {
+        if (avformat_open_input(&format_, path.toUtf8().constData(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(format_, nullptr) < 0)
+            throw std::runtime_error("cannot open " + path.toStdString());
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        codec_ = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar);
+        codec_->thread_count = 1;
+        if (avcodec_open2(codec_, codec, nullptr) < 0)
+            throw std::runtime_error("cannot decode " + path.toStdString());
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+    }
+    ~Decoder()
+    {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&format_);
+    }
+
+    const AVFrame* next()
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(codec_, frame_);
+            if (received == 0)
+                return frame_;
+            if (received != AVERROR(EAGAIN))
+                return nullptr;
+            if (av_read_frame(format_, packet_) < 0) {
+                avcodec_send_packet(codec_, nullptr);
+                continue;
+            }
+            if (packet_->stream_index == stream_)
+                avcodec_send_packet(codec_, packet_);
+            av_packet_unref(packet_);
+        }
+    }
+
+    void rewind()
+    {
+        av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec_);
+    }
+
+private:
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int stream_ = -1;
+};
+
+// The crop of a decoded 4:2:0 picture scaled and converted straight into its target size.
+void place(const AVFrame* frame, const QRect& crop, QImage& out, std::vector<uint8_t>& scratch)
+{
+    const int w = out.width(), h = out.height();
+    const uint8_t* y = frame->data[0] + crop.y() * frame->linesize[0] + crop.x();
+    const uint8_t* u = frame->data[1] + crop.y() / 2 * frame->linesize[1] + crop.x() / 2;
+    const uint8_t* v = frame->data[2] + crop.y() / 2 * frame->linesize[2] + crop.x() / 2;
+    if (crop.size() == out.size()) {
+        libyuv::I420ToARGB(y, frame->linesize[0], u, frame->linesize[1], v, frame->linesize[2], out.bits(),
+                           int(out.bytesPerLine()), w, h);
+        return;
+    }
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    scratch.resize(size_t(w) * h + 2 * size_t(cw) * ch);
+    uint8_t* sy = scratch.data();
+    uint8_t* su = sy + size_t(w) * h;
+    uint8_t* sv = su + size_t(cw) * ch;
+    libyuv::I420Scale(y, frame->linesize[0], u, frame->linesize[1], v, frame->linesize[2], crop.width(),
+                      crop.height(), sy, w, su, cw, sv, cw, w, h, libyuv::kFilterBilinear);
+    libyuv::I420ToARGB(sy, w, su, cw, sv, cw, out.bits(), int(out.bytesPerLine()), w, h);
+}
+
+struct Media {
+    QTemporaryDir dir;
+    QString screen, camera;
+    double peerCpuPerFrame = 0;
+    QString peerCommand;
+};
+
+Media& media()
+{
+    static Media m = [] {
+        Media made;
+        made.screen = made.dir.filePath("screen.mp4");
+        made.camera = made.dir.filePath("camera.mp4");
+        const auto encode = [](const QString& source, const QString& path) {
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v",
+                                         QString::number(frameCount), "-c:v", "libx264", "-preset", "veryfast",
+                                         "-pix_fmt", "yuv420p", path});
+        };
+        encode("testsrc2=size=1920x1080:rate=30", made.screen);
+        encode("testsrc=size=1280x720:rate=30", made.camera);
+
+        const LayerPlacement cam = FramePlacement::layer(editedInstruction()->layers[0], QSizeF(cameraSize), {});
+        const QRect target = cam.targetRect();
+        const QStringList args = {"-hide_banner", "-v", "error", "-threads", "1", "-i", made.screen, "-threads", "1",
+                                  "-i", made.camera, "-filter_complex_threads", "1", "-filter_complex",
+                                  QString("[1:v]crop=%1:%2:%3:%4,scale=%5:%6[c];[0:v][c]overlay=%7:%8")
+                                      .arg(cam.crop.width()).arg(cam.crop.height()).arg(cam.crop.x()).arg(cam.crop.y())
+                                      .arg(target.width()).arg(target.height()).arg(target.x()).arg(target.y()),
+                                  "-f", "null", "-"};
+        made.peerCommand = "ffmpeg " + args.join(' ');
+        const double before = cpuSeconds(RUSAGE_CHILDREN);
+        QProcess::execute("ffmpeg", args);
+        made.peerCpuPerFrame = (cpuSeconds(RUSAGE_CHILDREN) - before) / frameCount;
+        return made;
+    }();
+    return m;
+}
+
+// Steady state of an export: the caption and note cards are kept, the layers arrive scaled.
+void BM_ComposeEditedFrame(benchmark::State& state)
+{
+    const auto instruction = editedInstruction();
+    QImage screen(screenSize, QImage::Format_RGB32);
+    screen.fill(QColor(40, 90, 160));
+    const LayerPlacement cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
+    QImage camera(cam.targetRect().size(), QImage::Format_RGB32);
+    camera.fill(QColor(200, 140, 80));
+    FrameRequest request;
+    request.instruction = instruction;
+    request.renderSize = canvas;
+    request.sourceFrames = {{screenTrack, {screen, screenSize, true}}, {cameraTrack, {camera, cameraSize, true}}};
+    FrameCompositor compositor;
+    double t = 0.8;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    for (auto _ : state) {
+        request.compositionTime = t;
+        benchmark::DoNotOptimize(compositor.render(request));
+    }
+    state.counters["cpu_ms_per_frame"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_ComposeEditedFrame)->Unit(benchmark::kMillisecond);
+
+// Decoding both files, scaling the camera into its corner and drawing every frame, against
+// FFmpeg decoding the same files with scale and overlay, both on one thread.
+void BM_DecodeAndCompose(benchmark::State& state)
+{
+    Media& m = media();
+    const auto instruction = editedInstruction();
+    Decoder screen(m.screen), camera(m.camera);
+    const LayerPlacement cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
+    QImage screenImage(screenSize, QImage::Format_RGB32);
+    QImage cameraImage(cam.targetRect().size(), QImage::Format_RGB32);
+    std::vector<uint8_t> scratch;
+    FrameCompositor compositor;
+    FrameRequest request;
+    request.instruction = instruction;
+    request.renderSize = canvas;
+    int frames = 0;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    for (auto _ : state) {
+        screen.rewind();
+        camera.rewind();
+        for (int i = 0; i < frameCount; ++i) {
+            const AVFrame* s = screen.next();
+            const AVFrame* c = camera.next();
+            if (!s || !c)
+                break;
+            place(s, QRect(QPoint(0, 0), screenSize), screenImage, scratch);
+            place(c, cam.crop.toRect(), cameraImage, scratch);
+            request.compositionTime = i / 30.0;
+            request.sourceFrames = {{screenTrack, {screenImage, screenSize, true}},
+                                    {cameraTrack, {cameraImage, cameraSize, true}}};
+            benchmark::DoNotOptimize(compositor.render(request));
+            ++frames;
+        }
+    }
+    const double ours = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / std::max(frames, 1);
+    state.counters["cpu_ms_per_frame"] = ours * 1000;
+    state.counters["peer_cpu_ms_per_frame"] = m.peerCpuPerFrame * 1000;
+    state.counters["ratio_to_peer"] = ours / m.peerCpuPerFrame;
+    state.SetLabel(m.peerCommand.toStdString());
+}
+BENCHMARK(BM_DecodeAndCompose)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // Drawing one edited 1080p frame, and decoding plus drawing against FFmpeg's own decode,
 // scale and overlay of the same two files on one core.
+#include "model/camera_layout.h"
 #include "model/capture_geometry.h"
 #include "video/frame_compositor.h"
 

@@ -4,17 +4,16 @@
 #include "model/capture_geometry.h"
 #include "video/frame_compositor.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-#include <libyuv.h>
+#include "platform/ffmpeg/ffmpeg_media_readers.h"
+#include "platform/video_track_reader.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 
@@ -56,86 +55,6 @@ std::shared_ptr<ClickVideoInstruction> editedInstruction()
         base, screenTrack, QList<RecordedClick>{{0.5, 0.3, 0.4, 1}, {0.7, 0.6, 0.5, 1}}, effects, 0,
         QList<VideoCaption>{VideoCaption(0, 600, "Captions sit near the bottom of the frame")}, CaptionStyle(),
         QList<ZoomMarker>{}, QList<WalkthroughCue>{note});
-}
-
-// Reads one file's video frames on the calling thread only.
-class Decoder {
-public:
-    explicit Decoder(const QString& path)
-    {
-        if (avformat_open_input(&format_, path.toUtf8().constData(), nullptr, nullptr) < 0 ||
-            avformat_find_stream_info(format_, nullptr) < 0)
-            throw std::runtime_error("cannot open " + path.toStdString());
-        const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        codec_ = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar);
-        codec_->thread_count = 1;
-        if (avcodec_open2(codec_, codec, nullptr) < 0)
-            throw std::runtime_error("cannot decode " + path.toStdString());
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
-    }
-    ~Decoder()
-    {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&codec_);
-        avformat_close_input(&format_);
-    }
-
-    const AVFrame* next()
-    {
-        for (;;) {
-            const int received = avcodec_receive_frame(codec_, frame_);
-            if (received == 0)
-                return frame_;
-            if (received != AVERROR(EAGAIN))
-                return nullptr;
-            if (av_read_frame(format_, packet_) < 0) {
-                avcodec_send_packet(codec_, nullptr);
-                continue;
-            }
-            if (packet_->stream_index == stream_)
-                avcodec_send_packet(codec_, packet_);
-            av_packet_unref(packet_);
-        }
-    }
-
-    void rewind()
-    {
-        av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec_);
-    }
-
-private:
-    AVFormatContext* format_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    int stream_ = -1;
-};
-
-// The crop of a decoded 4:2:0 picture scaled and converted straight into its target size.
-void place(const AVFrame* frame, const QRect& crop, QImage& out, std::vector<uint8_t>& scratch)
-{
-    const int w = out.width(), h = out.height();
-    const uint8_t* y = frame->data[0] + crop.y() * frame->linesize[0] + crop.x();
-    const uint8_t* u = frame->data[1] + crop.y() / 2 * frame->linesize[1] + crop.x() / 2;
-    const uint8_t* v = frame->data[2] + crop.y() / 2 * frame->linesize[2] + crop.x() / 2;
-    if (crop.size() == out.size()) {
-        libyuv::I420ToARGB(y, frame->linesize[0], u, frame->linesize[1], v, frame->linesize[2], out.bits(),
-                           int(out.bytesPerLine()), w, h);
-        return;
-    }
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    scratch.resize(size_t(w) * h + 2 * size_t(cw) * ch);
-    uint8_t* sy = scratch.data();
-    uint8_t* su = sy + size_t(w) * h;
-    uint8_t* sv = su + size_t(cw) * ch;
-    libyuv::I420Scale(y, frame->linesize[0], u, frame->linesize[1], v, frame->linesize[2], crop.width(),
-                      crop.height(), sy, w, su, cw, sv, cw, w, h, libyuv::kFilterBilinear);
-    libyuv::I420ToARGB(sy, w, su, cw, sv, cw, out.bits(), int(out.bytesPerLine()), w, h);
 }
 
 struct Media {
@@ -200,17 +119,19 @@ void BM_ComposeEditedFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeEditedFrame)->Unit(benchmark::kMillisecond);
 
-// Decoding both files, scaling the camera into its corner and drawing every frame, against
+// Decoding both files with the video readers, the camera scaled into its corner, and drawing
+// every frame, against
 // FFmpeg decoding the same files with scale and overlay, both on one thread.
 void BM_DecodeAndCompose(benchmark::State& state)
 {
     Media& m = media();
     const auto instruction = editedInstruction();
-    Decoder screen(m.screen), camera(m.camera);
+    FfmpegMediaReaders readers(1);
+    const std::unique_ptr<VideoTrackReader> screen = readers.openVideo(m.screen);
+    const std::unique_ptr<VideoTrackReader> camera = readers.openVideo(m.camera);
     const LayerPlacement cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
-    QImage screenImage(screenSize, QImage::Format_RGB32);
-    QImage cameraImage(cam.targetRect().size(), QImage::Format_RGB32);
-    std::vector<uint8_t> scratch;
+    const QRect cameraCrop = cam.crop.toRect();
+    const QSize cameraTarget = cam.targetRect().size();
     FrameCompositor compositor;
     FrameRequest request;
     request.instruction = instruction;
@@ -218,18 +139,15 @@ void BM_DecodeAndCompose(benchmark::State& state)
     int frames = 0;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
-        screen.rewind();
-        camera.rewind();
+        screen->seek(0);
+        camera->seek(0);
         for (int i = 0; i < frameCount; ++i) {
-            const AVFrame* s = screen.next();
-            const AVFrame* c = camera.next();
-            if (!s || !c)
+            if (i > 0 && (!screen->next() || !camera->next()))
                 break;
-            place(s, QRect(QPoint(0, 0), screenSize), screenImage, scratch);
-            place(c, cam.crop.toRect(), cameraImage, scratch);
             request.compositionTime = i / 30.0;
-            request.sourceFrames = {{screenTrack, {screenImage, screenSize, true}},
-                                    {cameraTrack, {cameraImage, cameraSize, true}}};
+            request.sourceFrames = {
+                {screenTrack, {screen->image(QRect(QPoint(0, 0), screenSize), screenSize), screenSize, true}},
+                {cameraTrack, {camera->image(cameraCrop, cameraTarget), cameraSize, true}}};
             benchmark::DoNotOptimize(compositor.render(request));
             ++frames;
         }

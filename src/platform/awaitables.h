@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 
@@ -97,4 +98,53 @@ auto onQueue(SerialQueue& queue, F work)
 {
     auto post = [&queue](auto job) { queue.post(std::move(job)); };
     return async_detail::OffMainThread<F, decltype(post)>(std::move(work), post);
+}
+
+namespace async_detail {
+
+// Runs `work(stop)` on a pool. Cancelling the awaiting task requests the stop at once, so
+// the work can end early; the task itself still ends with TaskCancelled.
+template <typename F>
+class StoppableWork {
+public:
+    using Result = std::invoke_result_t<F&, std::stop_token>;
+
+    StoppableWork(F work, QThreadPool* pool) : work_(std::move(work)), pool_(pool) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        pool_->start([this, h] {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work_(stop_.get_token());
+                else
+                    outcome_.value.emplace(work_(stop_.get_token()));
+            } catch (...) {
+                outcome_.failure = std::current_exception();
+            }
+            resumeOnMainThread(h);
+        });
+    }
+    Result await_resume() { return outcome_.take(); }
+    void bindParent(task_detail::StateBase& parent)
+    {
+        parent.cancelAwaited = [stop = stop_]() mutable { stop.request_stop(); };
+    }
+
+private:
+    F work_;
+    QThreadPool* pool_;
+    std::stop_source stop_;
+    Caught<Result> outcome_;
+};
+
+} // namespace async_detail
+
+// Runs `work`, called with a std::stop_token, on a thread of `pool`; the token is stopped
+// when the awaiting task is cancelled.
+template <typename F>
+auto onStoppableWorker(F work, QThreadPool* pool = QThreadPool::globalInstance())
+{
+    return async_detail::StoppableWork<F>(std::move(work), pool);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVStream;
+
+// One recorded media file opened with libavformat for reading, and the decoder of one of
+// its streams. Shared by the probe and the readers, so all three open files alike.
+class FfmpegMediaInput {
+public:
+    ~FfmpegMediaInput();
+    FfmpegMediaInput(const FfmpegMediaInput&) = delete;
+    FfmpegMediaInput& operator=(const FfmpegMediaInput&) = delete;
+
+    // Opens `path` and reads what its streams hold. Only a regular file is opened, so a pipe
+    // under a track's name fails instead of blocking. Throws KelvError.
+    static std::unique_ptr<FfmpegMediaInput> open(const QString& path);
+
+    AVFormatContext* format() const { return format_; }
+    // The first stream of the type (AVMEDIA_TYPE_VIDEO or _AUDIO) that is not a cover
+    // picture; -1 when there is none.
+    int firstStream(int mediaType) const;
+    // A decoder opened for `stream`; throws KelvError when the codec cannot be decoded.
+    AVCodecContext* openDecoder(int stream, int threads);
+    AVCodecContext* decoder() const { return decoder_; }
+    const QString& name() const { return name_; }
+
+    // Where the stream's material starts and how long it lasts, seconds.
+    static double startOf(const AVStream& stream);
+    double durationOf(const AVStream& stream) const;
+    // The stream's display rotation as libavutil reads it from the display matrix; 0 without.
+    static double rotationOf(const AVStream& stream);
+    // The transform that turns the stream's stored pictures upright.
+    static QTransform orientationOf(const AVStream& stream, QSizeF size) { return orientation(rotationOf(stream), size); }
+    // The same from a rotation in degrees as libavutil reads it (counter-clockwise, so a
+    // clockwise quarter turn on screen is -90) and the stored size.
+    static QTransform orientation(double rotation, QSizeF size);
+
+private:
+    FfmpegMediaInput() = default;
+
+    QString name_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* decoder_ = nullptr;
+};

@@ -1,0 +1,105 @@
+#include "support/test_clips.h"
+
+#include "capture/track_writer.h"
+#include "platform/media_sample.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace TestClips {
+
+namespace {
+
+QRect blockRect(QSize size, int bit)
+{
+    const int width = size.width() / indexBits;
+    return {bit * width, 0, width, size.height() / 3};
+}
+
+} // namespace
+
+QRect patchRect(QSize size)
+{
+    const int margin = std::max(4, size.height() / 20);
+    return QRect(0, size.height() / 2, size.width() / 2, size.height() / 2).adjusted(margin, margin, -margin, -margin);
+}
+
+QImage indexFrame(QSize size, int index)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(128, 128, 128));
+    QPainter painter(&image);
+    for (int bit = 0; bit < indexBits; ++bit)
+        painter.fillRect(blockRect(size, bit), (index >> bit) & 1 ? Qt::white : Qt::black);
+    painter.fillRect(patchRect(size), patchColor);
+    return image;
+}
+
+int readIndex(const QImage& frame)
+{
+    int index = 0;
+    for (int bit = 0; bit < indexBits; ++bit) {
+        const QRect block = blockRect(frame.size(), bit);
+        const int level = qGray(frame.pixel(block.center()));
+        if (level > 48 && level < 208)
+            return -1;
+        if (level >= 208)
+            index |= 1 << bit;
+    }
+    return index;
+}
+
+bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files)
+{
+    TrackWriter writer(path, true, files);
+    for (int i = 0; i < clip.frames; ++i)
+        writer.append(MediaSample::video(indexFrame(clip.size, i), clip.start + i / clip.rate));
+    return writer.finishAndWait(clip.start + clip.frames / clip.rate);
+}
+
+bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files)
+{
+    const AudioFormat format{clip.sampleRate, clip.channels, AudioFormat::SampleType::float32};
+    const qint64 total = std::llround(clip.duration * clip.sampleRate);
+    constexpr qint64 chunk = 4800;
+    TrackWriter writer(path, false, files);
+    for (qint64 first = 0; first < total; first += chunk) {
+        const qint64 count = std::min(chunk, total - first);
+        QByteArray pcm(int(count * format.bytesPerFrame()), '\0');
+        auto* samples = reinterpret_cast<float*>(pcm.data());
+        for (qint64 i = 0; i < count; ++i) {
+            const double t = double(first + i) / clip.sampleRate;
+            float value = 0;
+            for (const Sound& sound : clip.sounds) {
+                if (t < sound.from || t >= sound.to)
+                    continue;
+                const double phase = std::sin(2 * std::numbers::pi * sound.frequency * (t - sound.from));
+                value = float(sound.square ? (phase >= 0 ? sound.amplitude : -sound.amplitude) : sound.amplitude * phase);
+            }
+            for (int c = 0; c < clip.channels; ++c)
+                samples[i * clip.channels + c] = value;
+        }
+        writer.append(MediaSample::audio(format, pcm, double(first) / clip.sampleRate));
+    }
+    return writer.finishAndWait(clip.duration);
+}
+
+} // namespace TestClips
+
+#include <QProcess>
+
+namespace TestClips {
+
+bool quarterTurnedCopy(const QString& from, const QString& to, bool clockwise)
+{
+    // The muxer's rotate tag counts counter-clockwise, as libavutil reads the matrix.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", from, "-c", "copy", "-metadata:s:v:0",
+                                            clockwise ? "rotate=270" : "rotate=90", to});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+} // namespace TestClips

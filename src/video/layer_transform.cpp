@@ -7,20 +7,20 @@
 
 namespace {
 
-bool finite(double v)
+bool isFinite(double v)
 {
     return std::isfinite(v);
 }
 
 bool usable(const QRectF& r)
 {
-    return finite(r.x()) && finite(r.y()) && finite(r.width()) && finite(r.height()) && r.width() > 0 && r.height() > 0;
+    return isFinite(r.x()) && isFinite(r.y()) && isFinite(r.width()) && isFinite(r.height()) && r.width() > 0 && r.height() > 0;
 }
 
 bool usable(const QTransform& t)
 {
     const double values[] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
-    return std::all_of(std::begin(values), std::end(values), finite) && t.isInvertible();
+    return std::all_of(std::begin(values), std::end(values), isFinite) && t.isInvertible();
 }
 
 // A value a rounding error away from a whole number is that number, so an edge that lies
@@ -47,11 +47,11 @@ std::optional<LayerTransform> VideoComposer::layerTransform(const QTransform& pr
     const double rx = target.width() / oriented.width();
     const double ry = target.height() / oriented.height();
     const double base = framing.fill ? std::max(rx, ry) : std::min(rx, ry);
-    const double zoom = finite(framing.zoom) ? std::clamp(framing.zoom, 1.0, 4.0) : 1.0;
+    const double zoom = isFinite(framing.zoom) ? std::clamp(framing.zoom, 1.0, 4.0) : 1.0;
     const double pw = oriented.width() * base * zoom;
     const double ph = oriented.height() * base * zoom;
-    const double ox = finite(framing.x) ? std::clamp(framing.x, -1.0, 1.0) : 0.0;
-    const double oy = finite(framing.y) ? std::clamp(framing.y, -1.0, 1.0) : 0.0;
+    const double ox = isFinite(framing.x) ? std::clamp(framing.x, -1.0, 1.0) : 0.0;
+    const double oy = isFinite(framing.y) ? std::clamp(framing.y, -1.0, 1.0) : 0.0;
     const double ex = std::max(pw - target.width(), 0.0);
     const double ey = std::max(ph - target.height(), 0.0);
     const QRectF placed(target.center().x() - pw / 2 - ex * ox / 2, target.center().y() - ph / 2 - ey * oy / 2, pw, ph);

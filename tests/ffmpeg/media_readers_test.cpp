@@ -240,8 +240,11 @@ TEST_F(MediaReaders, TheProbeCacheRereadsAChangedFile)
     EXPECT_FALSE(cache.firstTrack(copy, MediaType::audio));
     EXPECT_EQ(counting.calls, 2);
 
-    // Another size: read again, and the failure is not kept.
-    ASSERT_TRUE(QFile::resize(copy, 100));
+    // Other content: read again, and the failure is not kept.
+    QFile text(copy);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    text.write("no longer a movie\n");
+    text.close();
     EXPECT_THROW(cache.firstTrack(copy, MediaType::video), KelvError);
     EXPECT_THROW(cache.firstTrack(copy, MediaType::video), KelvError);
     EXPECT_EQ(counting.calls, 4);

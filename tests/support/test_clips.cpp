@@ -5,6 +5,9 @@
 
 #include <QPainter>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,6 +15,47 @@
 namespace TestClips {
 
 namespace {
+
+// Hands a sample to the writer only once its encoder has room: the recorder skips frames
+// while the encoder is busy, which a clip must not.
+class PacedFile final : public TrackFile {
+public:
+    explicit PacedFile(std::unique_ptr<TrackFile> inner) : inner_(std::move(inner)) {}
+    void setMovieFragmentInterval(double seconds) override { inner_->setMovieFragmentInterval(seconds); }
+    bool addInput(const TrackSettings& settings) override { return inner_->addInput(settings); }
+    bool startWriting(double sessionStart) override { return inner_->startWriting(sessionStart); }
+    Status status() const override { return inner_->status(); }
+    std::optional<QString> error() const override { return inner_->error(); }
+    bool isReadyForMoreMediaData() const override
+    {
+        while (!inner_->isReadyForMoreMediaData() && inner_->status() == Status::writing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return inner_->isReadyForMoreMediaData();
+    }
+    bool append(const MediaSample& sample) override
+    {
+        isReadyForMoreMediaData();
+        return inner_->append(sample);
+    }
+    void endSession(double time) override { inner_->endSession(time); }
+    void markAsFinished() override { inner_->markAsFinished(); }
+    void finishWriting() override { inner_->finishWriting(); }
+
+private:
+    std::unique_ptr<TrackFile> inner_;
+};
+
+class PacedFiles final : public TrackFiles {
+public:
+    explicit PacedFiles(TrackFiles& inner) : inner_(inner) {}
+    std::unique_ptr<TrackFile> create(const QString& path, TrackFileType type) override
+    {
+        return std::make_unique<PacedFile>(inner_.create(path, type));
+    }
+
+private:
+    TrackFiles& inner_;
+};
 
 QRect blockRect(QSize size, int bit)
 {
@@ -54,7 +98,8 @@ int readIndex(const QImage& frame)
 
 bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files)
 {
-    TrackWriter writer(path, true, files);
+    PacedFiles paced(files);
+    TrackWriter writer(path, true, paced);
     for (int i = 0; i < clip.frames; ++i)
         writer.append(MediaSample::video(indexFrame(clip.size, i), clip.start + i / clip.rate));
     return writer.finishAndWait(clip.start + clip.frames / clip.rate);
@@ -65,7 +110,8 @@ bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files)
     const AudioFormat format{clip.sampleRate, clip.channels, AudioFormat::SampleType::float32};
     const qint64 total = std::llround(clip.duration * clip.sampleRate);
     constexpr qint64 chunk = 4800;
-    TrackWriter writer(path, false, files);
+    PacedFiles paced(files);
+    TrackWriter writer(path, false, paced);
     for (qint64 first = 0; first < total; first += chunk) {
         const qint64 count = std::min(chunk, total - first);
         QByteArray pcm(int(count * format.bytesPerFrame()), '\0');

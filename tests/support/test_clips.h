@@ -48,7 +48,9 @@ struct AudioClip {
     QList<Sound> sounds;
 };
 
-// Write the track file at `path` through the recorder's writer; false when it failed.
+// Write the track file at `path` through the recorder's writer; false when it failed. The
+// writer is given each sample once the encoder has room, so none is skipped however fast
+// the clip is made.
 bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files);
 bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files);
 

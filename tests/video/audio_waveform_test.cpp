@@ -4,6 +4,7 @@
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/media_readers.h"
+#include "platform/video_track_reader.h"
 #include "support/run_task.h"
 #include "support/test_clips.h"
 

@@ -99,7 +99,8 @@ double FfmpegVideoTrackReader::timeOf(const AVFrame* frame) const
     const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     if (pts == AV_NOPTS_VALUE)
         return lastTime_;
-    return double(pts) * av_q2d(stream->time_base);
+    // Divided once, so a frame's time equals the same fraction of seconds written any way.
+    return double(pts) * stream->time_base.num / stream->time_base.den;
 }
 
 // The next picture out of the decoder, reading packets as it needs them.
@@ -187,8 +188,10 @@ std::optional<double> FfmpegVideoTrackReader::seek(double seconds)
 {
     if (std::isnan(seconds))
         seconds = 0;
-    if (hasCurrent_ && timeOf(current_) <= seconds) {
-        if ((hasAhead_ && timeOf(ahead_) > seconds) || (!hasAhead_ && ended_))
+    // A frame a rounding error after the time asked for is the frame at that time.
+    const double limit = seconds + 1e-9;
+    if (hasCurrent_ && timeOf(current_) <= limit) {
+        if ((hasAhead_ && timeOf(ahead_) > limit) || (!hasAhead_ && ended_))
             return timeOf(current_);
         if (keyFrameBetween(timeOf(current_), seconds))
             seekTo(seconds, false);
@@ -198,7 +201,7 @@ std::optional<double> FfmpegVideoTrackReader::seek(double seconds)
     for (bool retried = false;;) {
         while (take(scratch_)) {
             const double time = timeOf(scratch_);
-            if (hasCurrent_ && time > seconds) {
+            if (hasCurrent_ && time > limit) {
                 av_frame_move_ref(ahead_, scratch_);
                 hasAhead_ = true;
                 break;
@@ -207,10 +210,10 @@ std::optional<double> FfmpegVideoTrackReader::seek(double seconds)
             av_frame_unref(current_);
             av_frame_move_ref(current_, scratch_);
             hasCurrent_ = true;
-            if (first && time > seconds)
+            if (first && time > limit)
                 break; // landed past the time: handled below
         }
-        if (!hasCurrent_ || timeOf(current_) <= seconds || retried)
+        if (!hasCurrent_ || timeOf(current_) <= limit || retried)
             break;
         // The seek landed after the time asked for (a bad index): read from the start.
         retried = true;

@@ -78,8 +78,8 @@ Media& media()
         encode("testsrc2=size=1920x1080:rate=30", made.screen);
         encode("testsrc=size=1280x720:rate=30", made.camera);
 
-        const LayerPlacement cam = FramePlacement::layer(editedInstruction()->layers[0], QSizeF(cameraSize), {});
-        const QRect target = cam.targetRect();
+        const LayerTransform cam = FramePlacement::layer(editedInstruction()->layers[0], QSizeF(cameraSize), {});
+        const QRect target = FramePlacement::targetRect(cam);
         const QStringList args = {"-hide_banner", "-v", "error", "-threads", "1", "-i", made.screen, "-threads", "1",
                                   "-i", made.camera, "-filter_complex_threads", "1", "-filter_complex",
                                   QString("[1:v]crop=%1:%2:%3:%4,scale=%5:%6[c];[0:v][c]overlay=%7:%8")
@@ -101,8 +101,8 @@ void BM_ComposeEditedFrame(benchmark::State& state)
     const auto instruction = editedInstruction();
     QImage screen(screenSize, QImage::Format_RGB32);
     screen.fill(QColor(40, 90, 160));
-    const LayerPlacement cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
-    QImage camera(cam.targetRect().size(), QImage::Format_RGB32);
+    const LayerTransform cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
+    QImage camera(FramePlacement::targetRect(cam).size(), QImage::Format_RGB32);
     camera.fill(QColor(200, 140, 80));
     FrameRequest request;
     request.instruction = instruction;
@@ -129,9 +129,9 @@ void BM_DecodeAndCompose(benchmark::State& state)
     FfmpegMediaReaders readers(1);
     const std::unique_ptr<VideoTrackReader> screen = readers.openVideo(m.screen);
     const std::unique_ptr<VideoTrackReader> camera = readers.openVideo(m.camera);
-    const LayerPlacement cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
+    const LayerTransform cam = FramePlacement::layer(instruction->layers[0], QSizeF(cameraSize), {});
     const QRect cameraCrop = cam.crop.toRect();
-    const QSize cameraTarget = cam.targetRect().size();
+    const QSize cameraTarget = FramePlacement::targetRect(cam).size();
     FrameCompositor compositor;
     FrameRequest request;
     request.instruction = instruction;

@@ -58,14 +58,14 @@ void FrameCompositor::drawLayers(QPainter& painter, const FrameRequest& request,
         const QSize extent = source->placed || source->extent.isValid() ? source->extent : source->image.size();
         if (extent.isEmpty())
             continue;
-        const LayerPlacement placement = FramePlacement::layer(*layer, QSizeF(extent), zoom);
+        const LayerTransform placement = FramePlacement::layer(*layer, QSizeF(extent), zoom);
         if (placement.crop.isEmpty())
             continue;
 
         painter.save();
         if (source->placed) {
             // Already converted and scaled by the reader: a plain copy of pixels.
-            const QRect target = placement.targetRect();
+            const QRect target = FramePlacement::targetRect(placement);
             painter.setClipRect(target);
             if (source->image.size() == target.size()) {
                 painter.drawImage(target.topLeft(), source->image);

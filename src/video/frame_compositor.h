@@ -26,7 +26,7 @@ struct SourceFrame {
 
     QImage image;
     QSize extent;        // the decoded picture's size; the image's own size when left empty
-    bool placed = false; // `image` is the layer's crop already scaled to its LayerPlacement::targetRect()
+    bool placed = false; // `image` is the layer's crop already scaled to its FramePlacement::targetRect()
 };
 
 // Everything one output frame is drawn from.

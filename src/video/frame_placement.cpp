@@ -3,19 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool LayerPlacement::isScaleAndTranslate() const
-{
-    return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
-}
-
-QRect LayerPlacement::targetRect() const
-{
-    const QRectF r = transform.mapRect(crop);
-    const QPoint topLeft(qRound(r.left()), qRound(r.top()));
-    const QPoint bottomRight(qRound(r.right()), qRound(r.bottom()));
-    return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
-}
-
 namespace FramePlacement {
 
 QTransform zoom(const QList<ZoomMarker>& zooms, double t, QSizeF frame)
@@ -36,13 +23,27 @@ QTransform zoom(const QList<ZoomMarker>& zooms, double t, QSizeF frame)
     return QTransform(s, 0, 0, s, tx, (1 - s) * H - ty);
 }
 
-LayerPlacement layer(const VideoLayerInstruction& layer, QSizeF extent, const QTransform& zoom)
+LayerTransform layer(const VideoLayerInstruction& layer, QSizeF extent, const QTransform& zoom)
 {
     const QRectF whole(QPointF(0, 0), extent);
-    LayerPlacement placement;
+    LayerTransform placement;
     placement.crop = layer.cropRectangle ? layer.cropRectangle->intersected(whole) : whole;
     placement.transform = layer.transform * zoom;
     return placement;
+}
+
+bool isScaleAndTranslate(const LayerTransform& placement)
+{
+    const QTransform& t = placement.transform;
+    return t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
+}
+
+QRect targetRect(const LayerTransform& placement)
+{
+    const QRectF r = placement.transform.mapRect(placement.crop);
+    const QPoint topLeft(qRound(r.left()), qRound(r.top()));
+    const QPoint bottomRight(qRound(r.right()), qRound(r.bottom()));
+    return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
 }
 
 } // namespace FramePlacement

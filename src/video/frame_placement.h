@@ -2,6 +2,7 @@
 
 #include "model/zoom_marker.h"
 #include "video/composition_instruction.h"
+#include "video/layer_transform.h"
 
 #include <QList>
 #include <QRect>
@@ -9,25 +10,20 @@
 #include <QSize>
 #include <QTransform>
 
-// Where one layer's picture lands in an output frame, zoom included. A reader that knows
-// this can hand the compositor the crop already scaled to `targetRect()`, ready to blit.
-struct LayerPlacement {
-    QRectF crop;          // the part of the source picture shown, in its pixels
-    QTransform transform; // source pixels to output pixels
-
-    // Only scaling (not mirrored) and moving: the picture can be scaled once and blitted.
-    bool isScaleAndTranslate() const;
-    // The output pixels the crop covers, rounded to whole pixels.
-    QRect targetRect() const;
-};
-
 namespace FramePlacement {
 
 // The zoom of the frame at source time `t`: the last marker in the list that covers t, its
 // focus brought toward the centre without uncovering any edge. Identity when none applies.
 QTransform zoom(const QList<ZoomMarker>& zooms, double t, QSizeF frame);
 
-// The placement of `layer` for a source picture of `extent` pixels under `zoom`.
-LayerPlacement layer(const VideoLayerInstruction& layer, QSizeF extent, const QTransform& zoom);
+// Where `layer`'s picture of `extent` pixels lands in the output frame under `zoom`. A reader
+// that knows this can hand the compositor the crop already scaled to targetRect(), ready to blit.
+LayerTransform layer(const VideoLayerInstruction& layer, QSizeF extent, const QTransform& zoom);
+
+// Only scaling (not mirrored) and moving: the picture can be scaled once and copied.
+bool isScaleAndTranslate(const LayerTransform& placement);
+
+// The output pixels the crop covers, rounded to whole pixels.
+QRect targetRect(const LayerTransform& placement);
 
 } // namespace FramePlacement

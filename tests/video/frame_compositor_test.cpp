@@ -112,24 +112,24 @@ TEST_F(FrameCompositorTest, PicturesScaledByTheReaderAreCopiedToTheirPlace)
 {
     FrameCompositor compositor;
     const auto layers = pip();
-    const LayerPlacement screenPlace = FramePlacement::layer(layers->layers[1], QSizeF(640, 480), QTransform());
-    const LayerPlacement cameraPlace = FramePlacement::layer(layers->layers[0], QSizeF(160, 120), QTransform());
-    ASSERT_TRUE(screenPlace.isScaleAndTranslate());
-    EXPECT_EQ(screenPlace.targetRect(), QRect(40, 0, 240, 180));
+    const LayerTransform screenPlace = FramePlacement::layer(layers->layers[1], QSizeF(640, 480), QTransform());
+    const LayerTransform cameraPlace = FramePlacement::layer(layers->layers[0], QSizeF(160, 120), QTransform());
+    ASSERT_TRUE(FramePlacement::isScaleAndTranslate(screenPlace));
+    EXPECT_EQ(FramePlacement::targetRect(screenPlace), QRect(40, 0, 240, 180));
     const QImage screenScaled = screen.scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage cameraScaled = camera.scaled(cameraPlace.targetRect().size(), Qt::IgnoreAspectRatio,
+    const QImage cameraScaled = camera.scaled(FramePlacement::targetRect(cameraPlace).size(), Qt::IgnoreAspectRatio,
                                               Qt::SmoothTransformation);
     const QImage frame = compositor.render(request(
         layers, 3, frameSize,
         {{screenTrack, {screenScaled, QSize(640, 480), true}}, {cameraTrack, {cameraScaled, QSize(160, 120), true}}}));
     const QImage expected = canvasWith([&](QPainter& p) {
         p.drawImage(QPoint(40, 0), screenScaled);
-        p.drawImage(cameraPlace.targetRect().topLeft(), cameraScaled);
+        p.drawImage(FramePlacement::targetRect(cameraPlace).topLeft(), cameraScaled);
     });
     EXPECT_EQ(maxDifference(frame, expected), 0);
 
     // A mirrored layer is no plain copy.
-    EXPECT_FALSE((LayerPlacement{QRectF(0, 0, 10, 10), QTransform(-1, 0, 0, 1, 10, 0)}).isScaleAndTranslate());
+    EXPECT_FALSE(FramePlacement::isScaleAndTranslate({QTransform(-1, 0, 0, 1, 10, 0), QRectF(0, 0, 10, 10)}));
 }
 
 TEST_F(FrameCompositorTest, ZoomShowsExactlyTheQuarterAroundItsFocus)

@@ -3,7 +3,6 @@
 #include "app/guide_actions.h"
 #include "app/recording_actions.h"
 #include "app/screenshot_flow.h"
-#include "app/settings_keys.h"
 #include "capture/capture_permission.h"
 #include "capture/capture_service.h"
 #include "capture/capture_visibility.h"
@@ -11,6 +10,7 @@
 #include "library/screenshot_clipboard.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "ui/settings_keys.h"
 
 #include <algorithm>
 

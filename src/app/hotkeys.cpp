@@ -1,50 +1,13 @@
 #include "app/hotkeys.h"
 
 #include "app/app_controls.h"
-#include "app/key_table.h"
 #include "platform/defaults.h"
 #include "platform/global_hotkeys.h"
-
-#include <array>
-
-namespace {
-
-// Key codes of the digit keys 1 to 5 (5 is 23, not 22).
-constexpr std::array<quint32, Hotkeys::actionCount> defaultKeyCodes{18, 19, 20, 21, 23};
-constexpr quint32 defaultModifiers = Shortcut::controlKey | Shortcut::optionKey;
-
-} // namespace
+#include "ui/key_table.h"
 
 Hotkeys::Hotkeys(AppControls* model, GlobalHotkeys& grabber, Defaults& defaults, QObject* parent)
     : QObject(parent), model_(model), grabber_(grabber), defaults_(defaults)
 {
-}
-
-const QStringList& Hotkeys::actions()
-{
-    static const QStringList titles{
-        QStringLiteral("Screenshot"),     QStringLiteral("Start recording"),  QStringLiteral("Stop recording"),
-        QStringLiteral("Pause / resume"), QStringLiteral("Add scroll frame"),
-    };
-    return titles;
-}
-
-Shortcut Hotkeys::defaultShortcut(int action)
-{
-    Q_ASSERT(action >= 0 && action < actionCount);
-    return Shortcut{defaultKeyCodes[action], defaultModifiers, QString::fromUtf8("⌃⌥") + QString::number(action + 1)};
-}
-
-QString Hotkeys::settingsKey(int action)
-{
-    return QStringLiteral("shortcut.%1").arg(action);
-}
-
-Shortcut Hotkeys::shortcut(int action, const Defaults& defaults)
-{
-    if (auto stored = Shortcut::fromJson(defaults.json(settingsKey(action))))
-        return *stored;
-    return defaultShortcut(action);
 }
 
 QString Hotkeys::failureMessage(const QStringList& refusedTitles)
@@ -122,4 +85,17 @@ void Hotkeys::perform(quint32 action)
     default:
         break;
     }
+}
+
+ShortcutSettings::Registration Hotkeys::registration()
+{
+    QPointer<Hotkeys> self(this);
+    return {[self] {
+                if (self)
+                    self->registerHotkeys();
+            },
+            [self](bool editing) {
+                if (self)
+                    self->setEditing(editing);
+            }};
 }

@@ -1,38 +1,35 @@
 #include "app/kelvoran_app.h"
 
-#include "app/app_commands.h"
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
 #include "app/app_model.h"
+#include "app/content_state.h"
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/instance_hand_over.h"
 #include "app/launch_request.h"
-#include "app/capture_panel_view.h"
-#include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
 #include "app/main_window_binding.h"
-#include "app/main_window_tint.h"
+#include "app/menu_bar_binding.h"
+#include "app/overlay_recording_framing.h"
 #include "app/process_environment.h"
 #include "app/quelno_updater.h"
-#include "app/overlay_recording_framing.h"
 #include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/session_state_binding.h"
 #include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
 #include "app/tray_item.h"
 #include "capture/capture_service.h"
 #include "capture/permission_checklist.h"
 #include "capture/pinned_screenshot.h"
-#include "capture/recording_presets.h"
 #include "capture/recorder.h"
+#include "capture/recording_presets.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
-#include "recognition/intelligence_consent.h"
-#include "recognition/intelligence_tools.h"
 #include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
@@ -48,7 +45,12 @@
 #include "platform/x11/x11_pointer_clicks.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_screen_stream.h"
+#include "recognition/intelligence_consent.h"
+#include "recognition/intelligence_tools.h"
+#include "ui/capture_panel_view.h"
 #include "ui/main_window.h"
+#include "ui/main_window_tint.h"
+#include "ui/session_state.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -207,6 +209,9 @@ int runKelvoran(int argc, char** argv)
     QObject::connect(&model, &AppModel::servicesActivated, &hotkeys, &Hotkeys::registerHotkeys);
 
     RecordingPresets presets(defaults);
+    // What the views of the main window show of the model.
+    SessionState session;
+    bindSessionState(model, session);
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
@@ -217,7 +222,8 @@ int runKelvoran(int argc, char** argv)
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };
-    window.setPage(QStringLiteral("capture"), new CapturePanelView(model, panelDevices, presets, [&languageModel] {
+    window.setPage(QStringLiteral("capture"),
+                   new CapturePanelView(defaults, session, panelDevices, presets, [&languageModel] {
                        return IntelligenceTools::availabilityMessage(languageModel);
                    }));
     window.setPage(QStringLiteral("guides"),
@@ -227,19 +233,19 @@ int runKelvoran(int argc, char** argv)
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;
     SettingsView::Services settingsServices;
-    settingsServices.hotkeys = &hotkeys;
-    settingsServices.loginItem = &loginItem;
+    settingsServices.hotkeys = hotkeys.registration();
+    settingsServices.login = loginSwitch(loginItem);
     LinuxAccessProbes accessProbes;
     PermissionChecklist checklist(accessProbes);
     settingsServices.checklist = &checklist;
     QuelnoUpdater updater(defaults, QuelnoUpdater::buildConfiguration());
     updater.setModel(&model);
-    AppCommands::install(*window.menuBar(), &model, lifecycle, &updater);
+    bindMenuBar(*window.menuBar(), &model, lifecycle, &updater);
     settingsServices.updater = &updater;
     settingsServices.intelligenceNote = [&languageModel] {
         return IntelligenceTools::availabilityMessage(languageModel);
     };
-    bindSettingsSheets(model, window, settingsServices);
+    bindSettingsSheets(model, session, window, settingsServices);
     bindHelpSheet(model, window);
     window.show();
     library.loadInBackground();

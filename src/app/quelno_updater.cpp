@@ -1,10 +1,10 @@
 #include "app/quelno_updater.h"
 
 #include "app/app_model.h"
-#include "app/settings_keys.h"
-#include "app/update_policy.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "ui/settings_keys.h"
+#include "ui/update_policy.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -42,7 +42,7 @@ QString QuelnoUpdater::refusalMessage()
 }
 
 QuelnoUpdater::QuelnoUpdater(Defaults& defaults, Configuration configuration, QObject* parent)
-    : QObject(parent), defaults_(defaults), configuration_(std::move(configuration)),
+    : UpdateChecker(parent), defaults_(defaults), configuration_(std::move(configuration)),
       status_(QStringLiteral("Update checks are not set up yet."))
 {
     automaticTimer_.setSingleShot(true);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/update_feed.h"
+#include "ui/update_checker.h"
+#include "ui/update_feed.h"
 
 #include <QList>
 #include <QObject>
@@ -23,12 +24,8 @@ class QNetworkReply;
 // release page. It never downloads or installs anything: running downloaded code unchecked
 // is no safe way to update. Checks run only over https, never while a capture or an export
 // runs, and a check asked for from Settings waits until the sheet has closed.
-class QuelnoUpdater final : public QObject {
+class QuelnoUpdater final : public UpdateChecker {
     Q_OBJECT
-    Q_PROPERTY(bool canCheck READ canCheck NOTIFY canCheckChanged)
-    Q_PROPERTY(bool automaticChecks READ automaticChecks NOTIFY automaticChecksChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    Q_PROPERTY(QUrl releasePage READ releasePage NOTIFY statusChanged)
 
 public:
     // What the build fixes: the update origins it accepts and the feed address it carries.
@@ -48,11 +45,10 @@ public:
     QuelnoUpdater(Defaults& defaults, Configuration configuration, QObject* parent = nullptr);
     ~QuelnoUpdater() override;
 
-    bool canCheck() const { return canCheck_; }
-    bool automaticChecks() const { return automaticChecks_; }
-    const QString& status() const { return status_; }
-    // The release page of the newer version found; empty otherwise.
-    const QUrl& releasePage() const { return releasePage_; }
+    bool canCheck() const override { return canCheck_; }
+    bool automaticChecks() const override { return automaticChecks_; }
+    const QString& status() const override { return status_; }
+    const QUrl& releasePage() const override { return releasePage_; }
     bool configured() const { return started_; }
     std::optional<QUrl> feedAddress() const;
 
@@ -61,17 +57,13 @@ public:
 
     void configure(const QUrl& origin);
     // Nothing before configuration.
-    void setAutomaticChecks(bool enabled);
-    // A check the user asked for.
-    void checkForUpdates();
-    void settingsDismissed();
+    void setAutomaticChecks(bool enabled) override;
+    void checkForUpdates() override;
+    void settingsDismissed() override;
 
     static QString refusalMessage();
 
 signals:
-    void canCheckChanged();
-    void automaticChecksChanged();
-    void statusChanged();
     // A check ended, found or not, failed or refused.
     void checkFinished();
 

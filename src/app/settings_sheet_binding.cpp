@@ -1,8 +1,10 @@
 #include "app/settings_sheet_binding.h"
 
 #include "app/app_model.h"
-#include "app/help_view.h"
-#include "app/quelno_updater.h"
+#include "app/login_item.h"
+#include "library/library.h"
+#include "ui/help_view.h"
+#include "ui/update_checker.h"
 
 #include <QPointer>
 
@@ -41,11 +43,14 @@ void bindSheet(AppModel& model, QWidget& parent, void (AppModel::*changed)(), bo
 
 } // namespace
 
-void bindSettingsSheets(AppModel& model, QWidget& parent, const SettingsView::Services& services)
+void bindSettingsSheets(AppModel& model, SessionState& session, QWidget& parent,
+                        const SettingsView::Services& services)
 {
     bindSheet<SettingsView>(
         model, parent, &AppModel::showSettingsChanged, &AppModel::showSettings, &AppModel::setShowSettings,
-        [&model, &parent, services] { return new SettingsView(model, services, &parent); },
+        [&model, &session, &parent, services] {
+            return new SettingsView(model.defaults(), model.library(), session, services, &parent);
+        },
         [](SettingsView& view) { view.dismiss(); },
         [updater = QPointer(services.updater)] {
             if (updater)
@@ -59,4 +64,9 @@ void bindHelpSheet(AppModel& model, QWidget& parent)
     bindSheet<HelpView>(
         model, parent, &AppModel::showHelpChanged, &AppModel::showHelp, &AppModel::setShowHelp,
         [&parent] { return new HelpView(&parent); }, [](HelpView& view) { view.reject(); });
+}
+
+SettingsView::Login loginSwitch(LoginItem& item)
+{
+    return {[&item] { return item.enabled(); }, [&item](bool enabled) { item.setEnabled(enabled); }};
 }

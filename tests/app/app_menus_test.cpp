@@ -1,6 +1,6 @@
 // What each menu item calls on the model, in the tray menu and in the menu bar.
-#include "app/app_commands.h"
 #include "app/app_lifecycle.h"
+#include "app/menu_bar_binding.h"
 #include "app/tray_menu.h"
 
 #include "support/fake_app_controls.h"
@@ -88,7 +88,7 @@ TEST(AppMenus, MenuBarCommandsWithCtrlShortcuts)
     FakeAppControls model;
     AppLifecycle lifecycle(&model, [] {});
     QMenuBar bar;
-    AppCommands::install(bar, &model, lifecycle);
+    bindMenuBar(bar, &model, lifecycle);
     QStringList menus;
     for (const QAction* action : bar.actions())
         menus << action->text();
@@ -131,7 +131,7 @@ TEST(AppMenus, MenuBarQuitDuringARecordingGivesTheGeneralMessage)
     int quits = 0;
     AppLifecycle lifecycle(&model, [&quits] { ++quits; });
     QMenuBar bar;
-    AppCommands::install(bar, &model, lifecycle);
+    bindMenuBar(bar, &model, lifecycle);
     find(*bar.actions().first()->menu(), "Quit Kelvoran")->trigger();
     EXPECT_EQ(model.errors, QStringList{"Finish your active capture or export before quitting so it can be saved."});
     EXPECT_EQ(quits, 0);

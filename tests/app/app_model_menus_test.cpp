@@ -1,8 +1,8 @@
 // The tray menu, the hot keys and the quit check on the real model.
 #include "app/app_lifecycle.h"
 #include "app/hotkeys.h"
-#include "app/key_table.h"
 #include "app/tray_menu.h"
+#include "ui/key_table.h"
 
 #include "app_model_fixture.h"
 #include "support/fake_global_hotkeys.h"

@@ -1,5 +1,5 @@
 #include "app/hotkeys.h"
-#include "app/key_table.h"
+#include "ui/key_table.h"
 
 #include "platform/memory_defaults.h"
 #include "support/fake_app_controls.h"

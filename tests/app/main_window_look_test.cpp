@@ -3,7 +3,7 @@
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/main_window_binding.h"
-#include "app/main_window_tint.h"
+#include "ui/main_window_tint.h"
 
 #include "app_model_fixture.h"
 #include "library/capture_grid_model.h"

@@ -1,15 +1,15 @@
 // The update checker: its idle rule, the feed, its configuration and checks against a local
 // https server with a certificate made for the test.
-#include "app/quelno_updater.h"
-#include "app/app_commands.h"
 #include "app/app_lifecycle.h"
+#include "app/menu_bar_binding.h"
+#include "app/quelno_updater.h"
 
-#include "app/settings_keys.h"
-#include "app/update_controls_view.h"
-#include "app/update_feed.h"
-#include "app/update_policy.h"
 #include "app_model_fixture.h"
 #include "model/kelv_error.h"
+#include "ui/settings_keys.h"
+#include "ui/update_controls_view.h"
+#include "ui/update_feed.h"
+#include "ui/update_policy.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -301,7 +301,7 @@ TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
     auto updater = configured();
     AppLifecycle lifecycle(model.get(), [] {});
     QMenuBar bar;
-    AppCommands::install(bar, model.get(), lifecycle, updater.get());
+    bindMenuBar(bar, model.get(), lifecycle, updater.get());
     QAction* check = nullptr;
     for (QAction* action : bar.actions().last()->menu()->actions())
         if (action->text() == "Check for Updates…")

@@ -1,4 +1,4 @@
-#include "app/review_link.h"
+#include "ui/review_link.h"
 #include "app/review_policy.h"
 
 #include <QTimeZone>

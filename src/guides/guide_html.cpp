@@ -1,0 +1,84 @@
+#include "guides/guide_html.h"
+
+#include "guides/guide_dates.h"
+#include "guides/step_guide.h"
+#include "guides/step_marker.h"
+#include "library/image_helpers.h"
+#include "model/kelv_error.h"
+
+#include <QStringList>
+
+namespace {
+
+const char* const styleSheet =
+    "body{font:16px/1.55 system-ui,sans-serif;color:#20232d;background:#f5f6fa;margin:0}article{max-width:900px;"
+    "margin:32px auto;background:white;padding:40px;border-radius:16px}h1{font-size:32px;line-height:1.2}h2{font-"
+    "size:18px;color:#5142ad}.meta{color:#646974}.logo{max-width:150px;max-height:64px}.step{border-top:1px solid "
+    "#e4e6ed;padding:20px 0;break-inside:avoid}.step img{display:block;max-width:100%;height:auto;border:1px solid "
+    "#e4e6ed;border-radius:8px}p{white-space:pre-wrap}@media(max-width:600px){article{margin:0;padding:20px;border-"
+    "radius:0}}@media print{body{background:white}article{margin:0;padding:0;max-width:none}}";
+
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString logoElement(const StepGuide& guide)
+{
+    if (!guide.logoPNG)
+        return {};
+    const QString alt = guide.brandName ? *guide.brandName : QStringLiteral("Guide logo");
+    return QStringLiteral("<img class=logo alt=\"") + htmlEscaped(alt) + QStringLiteral("\" src=\"data:image/png;base64,")
+           + base64(*guide.logoPNG) + QStringLiteral("\">");
+}
+
+QString metadataLine(const StepGuide& guide, const QLocale& locale)
+{
+    QStringList parts;
+    for (const QString& part : {guide.brandName.value_or(QString()), guide.author.value_or(QString()),
+                                GuideDates::createdText(guide, locale)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString stepSection(const StepGuide& guide, qsizetype index)
+{
+    const int number = int(index) + 1;
+    const std::optional<QImage> marked = renderStepMarker(guide.steps[index], number, guide.markerStyle());
+    const std::optional<QByteArray> png = marked ? pngData(*marked) : std::nullopt;
+    if (!png)
+        throw KelvError(QStringLiteral("A step image could not be exported."));
+    const QString n = QString::number(number);
+    return QStringLiteral("<section class=step id=step-") + n + QStringLiteral("><h2>Step ") + n
+           + QStringLiteral("</h2><p>") + htmlEscaped(guide.steps[index].instruction)
+           + QStringLiteral("</p><img alt=\"Screenshot for step ") + n
+           + QStringLiteral("\" src=\"data:image/png;base64,") + base64(*png) + QStringLiteral("\"></section>");
+}
+
+} // namespace
+
+QString htmlEscaped(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    return out;
+}
+
+QString renderGuideHTML(const StepGuide& guide, const QLocale& locale)
+{
+    QStringList sections;
+    for (qsizetype i = 0; i < guide.steps.size(); ++i)
+        sections << stepSection(guide, i);
+    const QString title = htmlEscaped(guide.title);
+    return QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                          "content=\"width=device-width,initial-scale=1\"><title>")
+           + title + QStringLiteral("</title>\n<style>") + QLatin1String(styleSheet)
+           + QStringLiteral("</style>\n<article>") + logoElement(guide) + QStringLiteral("<header><h1>") + title
+           + QStringLiteral("</h1><p class=meta>") + htmlEscaped(metadataLine(guide, locale))
+           + QStringLiteral("</p><p>") + htmlEscaped(guide.introduction.value_or(QString()))
+           + QStringLiteral("</p></header>") + sections.join(QLatin1Char('\n')) + QStringLiteral("</article></html>");
+}

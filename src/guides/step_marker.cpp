@@ -1,0 +1,35 @@
+#include "guides/step_marker.h"
+
+#include "editor/markup_renderer.h"
+#include "guides/guide_marker_style.h"
+#include "guides/guide_step.h"
+#include "guides/step_image.h"
+#include "model/kelv_error.h"
+#include "model/markup_style.h"
+
+QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, int number, const GuideMarkerStyle& style)
+{
+    const QPointF label = style.labelPoint(click, QSizeF(imageSize));
+    const double width = style.strokeWidth(imageSize.width());
+    QList<Markup> marks{Markup(MarkupTool::arrow, {label, click}, QString(), style.color, width)};
+    if (style.showsNumber()) {
+        Markup badge(MarkupTool::number, {label}, QString::number(number), style.color, width);
+        MarkupStyle shape;
+        shape.markerShape = style.design;
+        badge.style = shape;
+        marks.append(badge);
+    }
+    return marks;
+}
+
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style)
+{
+    const QImage image = StepImage::decode(step.imagePNG);
+    if (image.isNull())
+        return std::nullopt;
+    try {
+        return MarkupRenderer::render(image, stepMarkerMarkups(step.click, image.size(), number, style));
+    } catch (const KelvError&) {
+        return std::nullopt;
+    }
+}

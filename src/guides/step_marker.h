@@ -1,0 +1,21 @@
+#pragma once
+
+#include "model/markup.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QSize>
+
+#include <optional>
+
+struct GuideStep;
+struct GuideMarkerStyle;
+
+// The annotations of a step's pointer on an image of `imageSize` pixels: an arrow from the
+// badge to the click and, unless the design is "arrow", the numbered badge over its tail.
+QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, int number, const GuideMarkerStyle& style);
+
+// The step's screenshot with its pointer drawn, at the screenshot's pixel size. Nothing when
+// the step's bytes are no image or the picture cannot be drawn.
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style);

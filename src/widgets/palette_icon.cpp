@@ -1,0 +1,178 @@
+#include "widgets/palette_icon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Draw = std::function<void(QPainter&)>;
+
+void magnifier(QPainter& p, bool plus)
+{
+    p.drawEllipse(QPointF(8.5, 8.5), 5.5, 5.5);
+    p.drawLine(QPointF(12.6, 12.6), QPointF(17, 17));
+    p.drawLine(QPointF(6, 8.5), QPointF(11, 8.5));
+    if (plus)
+        p.drawLine(QPointF(8.5, 6), QPointF(8.5, 11));
+}
+
+void sparkle(QPainter& p, QPointF c, double r)
+{
+    QPainterPath star;
+    star.moveTo(c.x(), c.y() - r);
+    star.quadTo(c, QPointF(c.x() + r, c.y()));
+    star.quadTo(c, QPointF(c.x(), c.y() + r));
+    star.quadTo(c, QPointF(c.x() - r, c.y()));
+    star.quadTo(c, QPointF(c.x(), c.y() - r));
+    p.fillPath(star, Qt::black);
+}
+
+Draw drawing(const QString& name)
+{
+    if (name == QLatin1String("cursorarrow"))
+        return [](QPainter& p) {
+            const QPolygonF arrow{{5, 2.5}, {5, 16}, {8.5, 12.5}, {11, 17.5}, {13, 16.5}, {10.5, 11.5}, {15, 11.5}};
+            p.drawPolygon(arrow);
+        };
+    if (name == QLatin1String("arrow.up.right"))
+        return [](QPainter& p) {
+            p.drawLine(QPointF(4, 16), QPointF(15.5, 4.5));
+            p.drawPolyline(QPolygonF{{8, 4.5}, {15.5, 4.5}, {15.5, 12}});
+        };
+    if (name == QLatin1String("rectangle"))
+        return [](QPainter& p) { p.drawRoundedRect(QRectF(2.5, 5, 15, 10), 1.5, 1.5); };
+    if (name == QLatin1String("rectangle.fill"))
+        return [](QPainter& p) {
+            p.setBrush(Qt::black);
+            p.drawRoundedRect(QRectF(2.5, 5, 15, 10), 1.5, 1.5);
+        };
+    if (name == QLatin1String("circle"))
+        return [](QPainter& p) { p.drawEllipse(QPointF(10, 10), 7, 7); };
+    if (name == QLatin1String("pencil.tip"))
+        return [](QPainter& p) {
+            p.drawPolygon(QPolygonF{{4, 16}, {5, 12}, {13.5, 3.5}, {16.5, 6.5}, {8, 15}});
+            p.drawLine(QPointF(5, 12), QPointF(8, 15));
+        };
+    if (name == QLatin1String("highlighter"))
+        return [](QPainter& p) {
+            p.drawPolygon(QPolygonF{{7, 12}, {13, 3.5}, {16.5, 6}, {10.5, 14.5}});
+            p.drawPolygon(QPolygonF{{7, 12}, {10.5, 14.5}, {8.5, 16.5}, {5.5, 14.5}});
+            p.drawLine(QPointF(3, 17.5), QPointF(9, 17.5));
+        };
+    if (name == QLatin1String("textformat"))
+        return [](QPainter& p) {
+            p.drawPolyline(QPolygonF{{2, 15.5}, {6.5, 4.5}, {11, 15.5}});
+            p.drawLine(QPointF(3.8, 11.5), QPointF(9.2, 11.5));
+            p.drawEllipse(QPointF(15, 12.8), 2.6, 2.8);
+            p.drawLine(QPointF(17.6, 9.5), QPointF(17.6, 15.6));
+        };
+    if (name == QLatin1String("1.circle"))
+        return [](QPainter& p) {
+            p.drawEllipse(QPointF(10, 10), 7.5, 7.5);
+            p.drawPolyline(QPolygonF{{8, 7.5}, {10.5, 5.5}, {10.5, 14.5}});
+        };
+    if (name == QLatin1String("drop.halffull"))
+        return [](QPainter& p) {
+            QPainterPath drop;
+            drop.moveTo(10, 2.5);
+            drop.cubicTo(QPointF(14, 7.5), QPointF(16, 10), QPointF(16, 12.5));
+            drop.cubicTo(QPointF(16, 16), QPointF(13.3, 18), QPointF(10, 18));
+            drop.cubicTo(QPointF(6.7, 18), QPointF(4, 16), QPointF(4, 12.5));
+            drop.cubicTo(QPointF(4, 10), QPointF(6, 7.5), QPointF(10, 2.5));
+            p.drawPath(drop);
+            QPainterPath lower;
+            lower.addRect(QRectF(0, 11.5, 20, 10));
+            p.fillPath(drop.intersected(lower), Qt::black);
+        };
+    if (name == QLatin1String("plus.magnifyingglass"))
+        return [](QPainter& p) { magnifier(p, true); };
+    if (name == QLatin1String("minus.magnifyingglass"))
+        return [](QPainter& p) { magnifier(p, false); };
+    if (name == QLatin1String("rectangle.3.group"))
+        return [](QPainter& p) {
+            p.drawRoundedRect(QRectF(2.5, 3, 15, 6), 1.2, 1.2);
+            p.drawRoundedRect(QRectF(2.5, 11, 6.5, 6), 1.2, 1.2);
+            p.drawRoundedRect(QRectF(11, 11, 6.5, 6), 1.2, 1.2);
+        };
+    if (name == QLatin1String("crop"))
+        return [](QPainter& p) {
+            p.drawPolyline(QPolygonF{{5.5, 2}, {5.5, 14.5}, {18, 14.5}});
+            p.drawPolyline(QPolygonF{{2, 5.5}, {14.5, 5.5}, {14.5, 18}});
+        };
+    if (name == QLatin1String("sparkles"))
+        return [](QPainter& p) {
+            sparkle(p, QPointF(8, 11), 6.5);
+            sparkle(p, QPointF(15, 5), 3.5);
+            sparkle(p, QPointF(15.5, 15.5), 2.5);
+        };
+    if (name == QLatin1String("eye.slash"))
+        return [](QPainter& p) {
+            QPainterPath eye;
+            eye.moveTo(2, 10);
+            eye.quadTo(QPointF(10, 2), QPointF(18, 10));
+            eye.quadTo(QPointF(10, 18), QPointF(2, 10));
+            p.drawPath(eye);
+            p.drawEllipse(QPointF(10, 10), 2.6, 2.6);
+            p.drawLine(QPointF(3.5, 3.5), QPointF(16.5, 16.5));
+        };
+    if (name == QLatin1String("slider.horizontal.3"))
+        return [](QPainter& p) {
+            // Three tracks, each with its knob at another place.
+            const double knobs[] = {12.5, 6.5, 10.5};
+            for (int i = 0; i < 3; ++i) {
+                const double y = 4.5 + i * 5.5;
+                p.drawLine(QPointF(2.5, y), QPointF(17.5, y));
+                p.setBrush(Qt::black);
+                p.drawEllipse(QPointF(knobs[i], y), 2.2, 2.2);
+                p.setBrush(Qt::NoBrush);
+            }
+        };
+    if (name == QLatin1String("trash"))
+        return [](QPainter& p) {
+            p.drawLine(QPointF(3, 5), QPointF(17, 5));
+            p.drawPolyline(QPolygonF{{7.5, 5}, {7.5, 2.8}, {12.5, 2.8}, {12.5, 5}});
+            p.drawPolyline(QPolygonF{{4.8, 5}, {5.8, 17.5}, {14.2, 17.5}, {15.2, 5}});
+            p.drawLine(QPointF(8.5, 8), QPointF(8.5, 14.5));
+            p.drawLine(QPointF(11.5, 8), QPointF(11.5, 14.5));
+        };
+    return {};
+}
+
+QPixmap rendered(const Draw& draw, int scale)
+{
+    QPixmap pixmap(PaletteIcon::size * scale, PaletteIcon::size * scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    QPen pen(Qt::black, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+    p.end();
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+}
+
+} // namespace
+
+namespace PaletteIcon {
+
+QIcon icon(const QString& symbolName)
+{
+    const Draw draw = drawing(symbolName);
+    if (!draw)
+        return {};
+    QIcon icon;
+    icon.addPixmap(rendered(draw, 1));
+    icon.addPixmap(rendered(draw, 2));
+    return icon;
+}
+
+} // namespace PaletteIcon

@@ -1,8 +1,9 @@
 #include "video/stored_color.h"
 
-#include "editor/hex_color.h"
+#include "model/hex_color.h"
 
 QColor storedColor(const QString& hex)
 {
-    return colorFromHex(hex);
+    const RgbBytes rgb = rgbFromHex(hex);
+    return QColor::fromRgb(rgb.red, rgb.green, rgb.blue);
 }

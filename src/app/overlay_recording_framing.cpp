@@ -59,3 +59,10 @@ Task<std::optional<CaptureSource>> OverlayRecordingFraming::prepare()
 {
     co_return co_await overlay_.prepare();
 }
+
+void OverlayRecordingFraming::clearOfVideo()
+{
+    overlay_.update();
+    // Hidden windows leave the screen once the server has handled the requests.
+    QGuiApplication::sync();
+}

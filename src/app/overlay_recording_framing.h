@@ -21,6 +21,7 @@ public:
     Task<std::optional<CaptureSource>> prepare() override;
     CaptureFormat format() const override { return overlay_.format(); }
     bool sourceUnavailable() const override { return overlay_.sourceUnavailable(); }
+    void clearOfVideo() override;
     void close() override { overlay_.close(); }
 
     RecordingOverlay& overlay() { return overlay_; }

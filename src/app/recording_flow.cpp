@@ -297,6 +297,7 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     model_.setCountdown(0);
     if (framing_->sourceUnavailable())
         throw KelvError(sourceChanged);
+    framing_->clearOfVideo();
 
     const CaptureProject project = buildProject(*framed, camera);
     Library& library = model_.library();

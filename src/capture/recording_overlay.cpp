@@ -287,8 +287,10 @@ void RecordingOverlay::update()
     if (panels_) {
         const bool acceptsMouse = preparing_ && !(source_.isWindow() && fitWindow_);
         panels_->showBoundary(boundary, acceptsMouse);
-        // Hidden only once frames are recorded: the countdown still offers Cancel.
-        panels_->setControlsHidden(controlsHidden_ && model_ && model_->recording());
+        // Hidden once the countdown is over: until then they offer Cancel, and after it the
+        // start ("Preparing…") must not be in the first frames.
+        const bool started = model_ && (model_->recording() || (!preparing_ && model_->countdown() == 0));
+        panels_->setControlsHidden(controlsHidden_ && started);
         panels_->raiseControls();
     }
     if (!didMoveControls_)

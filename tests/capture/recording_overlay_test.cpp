@@ -265,14 +265,19 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.update();
         EXPECT_FALSE(rig.panels->controlsHidden);
     }
-    { // A whole display alone: hidden while the video runs, shown during the countdown.
+    { // A whole display alone: shown during the countdown, hidden from its end, while the
+      // recording starts ("Preparing…") and runs.
         Rig rig;
         RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
         overlay.prepare();
         EXPECT_FALSE(overlay.controlsOutsideSource());
+        rig.model.countdownValue = 3;
         overlay.confirm();
         EXPECT_TRUE(overlay.controlsHiddenWhileRecording());
         EXPECT_FALSE(rig.panels->controlsHidden);
+        rig.model.countdownValue = 0;
+        overlay.update();
+        EXPECT_TRUE(rig.panels->controlsHidden);
         rig.model.recordingValue = true;
         overlay.update();
         EXPECT_TRUE(rig.panels->controlsHidden);

@@ -8,9 +8,11 @@
 #include "capture/window_frame_lookup.h"
 #include "platform/shareable_content.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -40,6 +42,8 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
                                                          &QuelnoDemoMode::shared());
     };
     env.demoMode = QuelnoDemoMode::shared().enabled();
+    env.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    env.pointer = [] { return QPointF(QCursor::pos()); };
     return env;
 }
 

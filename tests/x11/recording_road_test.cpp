@@ -1,8 +1,10 @@
 // The road of a recording in the real program: kelvoran://record from a second process, Record
 // or Cancel in the framing controls, then kelvoran://stop; the display and a sound server of
 // the test's own recorded into a package the library lists.
+#include "decoded_track.h"
 #include "library/library.h"
 #include "platform/memory_defaults.h"
+#include "support/media_files.h"
 #include "support/pulse_test_daemon.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -88,7 +91,13 @@ protected:
 
     PrivateDisplay server{QSize(640, 480)};
     PulseTestDaemon pulse;
+    // The desktop under everything Kelvoran shows: one colour, so anything else in a recorded
+    // frame stands out.
+    TestClient desktop{server.name()};
+    const std::uint32_t backdrop = desktop.ok() ? desktop.window(QRect(0, 0, 640, 480), backdropColor) : 0;
     std::unique_ptr<Sandbox> sandbox;
+
+    static constexpr unsigned long backdropColor = 0x3c8c50;
 };
 
 TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
@@ -103,6 +112,68 @@ TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
     waitUntil([] { return false; }, 300);
     expectSavedPackage(*sandbox, 2.0);
     EXPECT_EQ(sandbox->app.state(), QProcess::Running);
+}
+
+// Pixels of a recorded frame that are not the desktop's colour.
+int foreignPixels(const QImage& image)
+{
+    const QRgb desk = QRgb(RecordingRoad::backdropColor);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - qRed(desk)) + std::abs(qGreen(p) - qGreen(desk)) + std::abs(qBlue(p) - qBlue(desk))
+                > 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Five seconds of the display, as a new user records them: the sound server's tone plays all
+// along, so each sound track covers the screen's timeline from its first moment to its last,
+// and no frame of the video shows a Kelvoran window.
+TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
+{
+    ASSERT_NE(backdrop, 0u);
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
+    ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
+    waitUntil([] { return false; }, 5000);
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
+    waitUntil([] { return false; }, 300);
+    QFile file(package.filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    const double duration = project.value("duration").toDouble();
+    EXPECT_GE(duration, 4.5);
+
+    const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true);
+    ASSERT_FALSE(screen.pictures.empty());
+    const double screenStart = project.value("screen").toObject().value("offset").toDouble();
+    const double screenEnd = screenStart + screen.end();
+    EXPECT_NEAR(screenEnd, duration, 0.05);
+    // The pointer may be drawn in; a window of ours is thousands of pixels.
+    for (const DecodedTrack::Picture& picture : screen.pictures)
+        ASSERT_LT(foreignPixels(picture.image), 1500) << "a Kelvoran window in the frame at " << picture.pts << " s";
+    EXPECT_LT(foreignPixels(QImage(package.filePath("thumbnail.png")).scaled(640, 480)), 3000);
+
+    for (const char* key : {"microphone", "systemAudio"}) {
+        SCOPED_TRACE(key);
+        const QJsonObject track = project.value(key).toObject();
+        const QString path = package.filePath(track.value("name").toString());
+        EXPECT_NEAR(MediaFiles::probedStart(path), 0.0, 0.001);
+        const DecodedTrack sound = decodeTrack(path);
+        ASSERT_GT(sound.channels, 0);
+        ASSERT_FALSE(sound.samples.empty());
+        const double offset = track.value("offset").toDouble();
+        const double end = offset + sound.firstSampleTime
+                           + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
+        EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
+        EXPECT_NEAR(end, screenEnd, 0.05);
+    }
 }
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -101,11 +102,14 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
     });
     // A sound server may take a second to hand out a new stream's first sound: the recording
     // begins once every sound device delivers, so no track starts late.
-    co_await waitForSound([this] {
+    // Named, not temporaries: GCC 12 may destroy a coroutine's temporary arguments twice.
+    const std::function<bool()> delivering = [this] {
         return std::all_of(inputs_.begin(), inputs_.end(), [this](const auto& input) {
             return input.first == cameraKey || soundReached_.contains(input.first);
         });
-    });
+    };
+    Task<void> warmedUp = waitForSound(delivering);
+    co_await warmedUp;
     co_await onQueue(queue_, [this] { beginAccepting(); });
     std::exception_ptr refused;
     try {
@@ -333,7 +337,9 @@ Task<Recorder::Result> Recorder::stop()
     };
     // Sound devices hand over their sound late: what they still hold up to the stop is
     // waited for before they close.
-    co_await waitForSound([this, end] { return failure_ || soundReached(end); });
+    const std::function<bool()> handedOver = [this, end] { return failure_.has_value() || soundReached(end); };
+    Task<void> drained = waitForSound(handedOver);
+    co_await drained;
     const Taken taken = co_await onQueue(queue_, [this, end] {
         accepting_ = false;
         stopDevices();

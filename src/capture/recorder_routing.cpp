@@ -51,8 +51,10 @@ std::optional<MediaSample> soundBetween(const MediaSample& sample, double from, 
     const double rate = sample.audioFormat->sampleRate;
     const qint64 frames = sample.audioFrameCount();
     const double t = sample.timing.presentationTime;
-    const qint64 skip = std::clamp<qint64>(qint64(std::ceil((from - t) * rate - 1e-6)), 0, frames);
-    const qint64 keep = std::clamp<qint64>(qint64(std::floor((to - t) * rate + 1e-6)), 0, frames);
+    // Clamped as doubles: an open end is infinite.
+    const auto frameAt = [&](double frame) { return qint64(std::clamp(frame, 0.0, double(frames))); };
+    const qint64 skip = frameAt(std::ceil((from - t) * rate - 1e-6));
+    const qint64 keep = frameAt(std::floor((to - t) * rate + 1e-6));
     if (keep <= skip)
         return std::nullopt;
     if (skip == 0 && keep == frames)

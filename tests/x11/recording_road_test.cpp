@@ -32,6 +32,9 @@ const QVariantMap recordingSettings{{"captureTarget", "display"},
                                     {"systemAudio", "true"},
                                     {"cameraEnabled", "false"}};
 
+// The colour of the test's desktop.
+constexpr unsigned long backdropColor = 0x3c8c50;
+
 QStringList packages(const Sandbox& sandbox)
 {
     return QDir(sandbox.captures() + "/Recordings").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -96,8 +99,6 @@ protected:
     TestClient desktop{server.name()};
     const std::uint32_t backdrop = desktop.ok() ? desktop.window(QRect(0, 0, 640, 480), backdropColor) : 0;
     std::unique_ptr<Sandbox> sandbox;
-
-    static constexpr unsigned long backdropColor = 0x3c8c50;
 };
 
 TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
@@ -117,7 +118,7 @@ TEST_F(RecordingRoad, RecordAndStopLinksMakeAListedPackage)
 // Pixels of a recorded frame that are not the desktop's colour.
 int foreignPixels(const QImage& image)
 {
-    const QRgb desk = QRgb(RecordingRoad::backdropColor);
+    const QRgb desk = QRgb(backdropColor);
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -174,6 +175,26 @@ TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
         EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
         EXPECT_NEAR(end, screenEnd, 0.05);
     }
+}
+
+// The test display has no system tray: the controls, hidden from the video of the whole
+// display, come back while the pointer rests in the screen's corner, and Stop saves.
+TEST_F(RecordingRoad, WithoutATrayTheCornerBringsBackStop)
+{
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
+    ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
+    const auto controlsShown = [&] {
+        return !sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording controls$"}).isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !controlsShown(); }, 10000)) << "the controls stayed in the video";
+    sandbox->xdotool({"mousemove", "--sync", "639", "479"});
+    ASSERT_TRUE(waitUntil(controlsShown, 10000)) << "the corner did not bring the controls back";
+    // Stop sits at the right end of the footer.
+    ASSERT_TRUE(sandbox->clickControlsFooter(true));
+    const QString thumbnail = sandbox->captures() + "/Recordings/" + packages(*sandbox).first() + "/thumbnail.png";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(thumbnail); }, 30000)) << "the recording was not saved";
+    waitUntil([] { return false; }, 300);
+    expectSavedPackage(*sandbox, 0.5);
 }
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)

@@ -12,14 +12,13 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
-#include <QSystemTrayIcon>
 
 namespace {
 
 // Screens are matched to displays by output name, as the region selector does; the names
 // are read once, while the screens themselves are read live so a display unplugged shows.
 RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibility* windows,
-                                             const ShareableContent& content)
+                                             const ShareableContent& content, bool trayAvailable)
 {
     QHash<QString, std::uint32_t> displays;
     for (const ShareableDisplay& display : content.displays)
@@ -42,7 +41,7 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
                                                          &QuelnoDemoMode::shared());
     };
     env.demoMode = QuelnoDemoMode::shared().enabled();
-    env.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    env.trayAvailable = trayAvailable;
     env.pointer = [] { return QPointF(QCursor::pos()); };
     return env;
 }
@@ -51,9 +50,9 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
 
 OverlayRecordingFraming::OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
                                                  const ShareableContent& content, CaptureSource source,
-                                                 CaptureFormat format)
+                                                 CaptureFormat format, bool trayAvailable)
     : model_(model, [this] { return overlay_.preparing(); }),
-      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content))
+      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content, trayAvailable))
 {
 }
 

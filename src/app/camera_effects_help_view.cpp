@@ -1,7 +1,7 @@
 #include "app/camera_effects_help_view.h"
 
 #include "app/capture_panel.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -2,10 +2,10 @@
 
 #include "app/app_model.h"
 #include "app/capture_panel.h"
-#include "app/segmented_picker_view.h"
-#include "app/tint_panel.h"
+#include "widgets/segmented_picker_view.h"
+#include "widgets/tint_panel.h"
 #include "model/capture_format.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 #include "app/capture_preview_view.h"
 #include "app/recording_settings_panel.h"
 #include "app/screenshot_options_panel.h"
-#include "app/segmented_picker_view.h"
+#include "widgets/segmented_picker_view.h"
 #include "capture/recording_presets_view.h"
-#include "editor/editor_action_style.h"
-#include "recognition/sheet_text.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QFrame>

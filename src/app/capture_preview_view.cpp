@@ -2,10 +2,10 @@
 
 #include "app/app_model.h"
 #include "app/capture_panel.h"
-#include "app/tint_panel.h"
+#include "widgets/tint_panel.h"
 #include "capture/recording_layout_preview_view.h"
 #include "model/camera_layout.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

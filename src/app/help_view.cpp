@@ -1,6 +1,6 @@
 #include "app/help_view.h"
 
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include "app/app_model.h"
 #include "app/camera_effects_help_view.h"
 #include "app/capture_panel.h"
-#include "app/segmented_picker_view.h"
+#include "widgets/segmented_picker_view.h"
 #include "capture/click_effects_panel.h"
 #include "capture/input_level_meter_view.h"
 #include "model/camera_layout.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

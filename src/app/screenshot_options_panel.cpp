@@ -2,7 +2,7 @@
 
 #include "app/app_model.h"
 #include "app/capture_panel.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "app/shortcuts_settings_view.h"
 #include "app/stream_deck_settings_view.h"
 #include "platform/defaults.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "app/app_model.h"
 #include "app/hotkeys.h"
 #include "app/shortcut_recorder.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/stream_deck_settings_view.h"
 
 #include "app/stream_deck_actions.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "app/update_controls_view.h"
 
 #include "app/quelno_updater.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QLabel>

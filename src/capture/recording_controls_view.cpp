@@ -1,6 +1,6 @@
 #include "capture/recording_controls_view.h"
 
-#include "capture/camera_layout_icon.h"
+#include "widgets/camera_layout_icon.h"
 #include "capture/input_level_meter_view.h"
 #include "capture/recording_controls.h"
 #include "capture/recording_layout_preview_view.h"

@@ -1,6 +1,6 @@
 #include "capture/recording_layout_preview_view.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 
 #include <QPainter>
 #include <QPainterPath>

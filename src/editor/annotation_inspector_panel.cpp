@@ -1,6 +1,6 @@
 #include "editor/annotation_inspector_panel.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "editor/screenshot_editor.h"
 #include "editor/tool_options_bar_view.h"
 

@@ -1,11 +1,11 @@
 #include "editor/branding_controls_view.h"
 
 #include "editor/branding_renderer.h"
-#include "editor/editor_action_style.h"
-#include "editor/hex_color.h"
-#include "editor/percent_label.h"
-#include "editor/scaled_slider_view.h"
-#include "editor/slider_value.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/color_hex.h"
+#include "widgets/percent_label.h"
+#include "widgets/scaled_slider_view.h"
+#include "widgets/slider_value.h"
 #include "model/kelv_error.h"
 #include "model/text_characters.h"
 

@@ -1,6 +1,6 @@
 #include "editor/branding_renderer.h"
 
-#include "editor/hex_color.h"
+#include "widgets/color_hex.h"
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
 #include "model/text_characters.h"

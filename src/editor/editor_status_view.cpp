@@ -1,6 +1,6 @@
 #include "editor/editor_status_view.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "editor/editor_zoom.h"
 #include "editor/screenshot_editor.h"
 #include "editor/tool_palette_view.h"

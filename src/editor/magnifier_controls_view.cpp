@@ -1,10 +1,10 @@
 #include "editor/magnifier_controls_view.h"
 
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 #include "editor/magnifier_edits.h"
-#include "editor/popover_panel.h"
-#include "editor/scaled_slider_view.h"
-#include "editor/slider_value.h"
+#include "widgets/popover_panel.h"
+#include "widgets/scaled_slider_view.h"
+#include "widgets/slider_value.h"
 
 #include <QLabel>
 #include <QSignalBlocker>

@@ -1,5 +1,5 @@
 #include "editor/gaussian_blur.h"
-#include "editor/hex_color.h"
+#include "widgets/color_hex.h"
 #include "editor/markup_renderer.h"
 #include "editor/markup_renderer_internal.h"
 

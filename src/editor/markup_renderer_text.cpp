@@ -1,4 +1,4 @@
-#include "editor/hex_color.h"
+#include "widgets/color_hex.h"
 #include "editor/markup_renderer.h"
 #include "editor/markup_renderer_internal.h"
 

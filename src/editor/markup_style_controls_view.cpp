@@ -1,6 +1,6 @@
 #include "editor/markup_style_controls_view.h"
 
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/value_binding.h"
+#include "widgets/value_binding.h"
 #include "model/markup_style.h"
 #include "model/markup_tool.h"
 

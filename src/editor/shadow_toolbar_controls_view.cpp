@@ -1,12 +1,12 @@
 #include "editor/shadow_toolbar_controls_view.h"
 
-#include "editor/color_well_view.h"
-#include "editor/editor_action_style.h"
-#include "editor/palette_icon.h"
-#include "editor/percent_label.h"
-#include "editor/popover_panel.h"
-#include "editor/scaled_slider_view.h"
-#include "editor/slider_value.h"
+#include "widgets/color_well_view.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/palette_icon.h"
+#include "widgets/percent_label.h"
+#include "widgets/popover_panel.h"
+#include "widgets/scaled_slider_view.h"
+#include "widgets/slider_value.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "editor/tool_options_bar_view.h"
 
-#include "editor/color_well_view.h"
-#include "editor/editor_action_style.h"
+#include "widgets/color_well_view.h"
+#include "widgets/editor_action_style.h"
 #include "editor/magnifier_controls_view.h"
 #include "editor/markup_renderer.h"
 #include "editor/markup_style_controls_view.h"
-#include "editor/popover_panel.h"
-#include "editor/scaled_slider_view.h"
+#include "widgets/popover_panel.h"
+#include "widgets/scaled_slider_view.h"
 #include "editor/screenshot_editor.h"
 #include "editor/shadow_toolbar_controls_view.h"
-#include "editor/slider_value.h"
+#include "widgets/slider_value.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "editor/tool_palette_view.h"
 
-#include "editor/editor_action_style.h"
-#include "editor/palette_icon.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/palette_icon.h"
 #include "editor/screenshot_editor.h"
 
 #include <QFrame>

@@ -9,4 +9,4 @@ class QImage;
 // PNG bytes of an image; absent when the image cannot be encoded.
 std::optional<QByteArray> pngData(const QImage& image);
 
-// Colours from hexadecimal text: colorFromHex in "editor/hex_color.h".
+// Colours from hexadecimal text: rgbFromHex in "model/hex_color.h".

@@ -1,8 +1,8 @@
 #include "recognition/intelligence_notes_view.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "recognition/intelligence_notes.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

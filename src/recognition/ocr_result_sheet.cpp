@@ -1,10 +1,10 @@
 #include "recognition/ocr_result_sheet.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "recognition/intelligence_notes_view.h"
 #include "recognition/ocr_result.h"
 #include "recognition/screenshot_translation_view.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QApplication>
 #include <QCheckBox>

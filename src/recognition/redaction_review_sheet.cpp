@@ -1,7 +1,7 @@
 #include "recognition/redaction_review_sheet.h"
 
-#include "editor/editor_action_style.h"
-#include "recognition/sheet_text.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "recognition/screenshot_translation_view.h"
 
 #include "recognition/screenshot_translation.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

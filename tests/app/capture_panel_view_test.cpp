@@ -5,7 +5,7 @@
 #include "app/capture_panel_view.h"
 #include "app/recording_settings_panel.h"
 #include "app/screenshot_options_panel.h"
-#include "app/segmented_picker_view.h"
+#include "widgets/segmented_picker_view.h"
 #include "capture/click_effects_panel.h"
 #include "capture/recording_presets.h"
 

@@ -4,7 +4,7 @@
 #include "editor/annotation_inspector_panel.h"
 #include "editor/markup_renderer.h"
 #include "editor/screenshot_editor_view.h"
-#include "recognition/simplify_review_view.h"
+#include "editor/simplify_review_view.h"
 #include "editor_state_fixture.h"
 #include "model/kelv_error.h"
 #include "platform/memory_defaults.h"

@@ -1,9 +1,9 @@
 // The magnifier appearance controls: the edits they make of a magnifier annotation, and the
 // view that shows and writes them through a plain binding.
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 #include "editor/magnifier_controls_view.h"
 #include "editor/magnifier_edits.h"
-#include "editor/slider_value.h"
+#include "widgets/slider_value.h"
 
 #include <QLabel>
 #include <QSlider>

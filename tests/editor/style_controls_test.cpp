@@ -1,10 +1,10 @@
 // The outline and fill controls and the drop shadow controls over a plain style binding that
 // records every write, as any host would see them.
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 #include "editor/markup_style_controls_view.h"
-#include "editor/popover_panel.h"
+#include "widgets/popover_panel.h"
 #include "editor/shadow_toolbar_controls_view.h"
-#include "editor/slider_value.h"
+#include "widgets/slider_value.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

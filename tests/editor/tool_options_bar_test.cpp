@@ -2,10 +2,10 @@
 // selection, what they show, and where their edits go (the editor's defaults, the selected
 // annotation, the remembered style per tool, one undo step per burst of edits).
 #include "editor/annotation_inspector_panel.h"
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 #include "editor/magnifier_controls_view.h"
 #include "editor/markup_style_controls_view.h"
-#include "editor/popover_panel.h"
+#include "widgets/popover_panel.h"
 #include "editor/shadow_toolbar_controls_view.h"
 #include "editor/tool_options_bar_view.h"
 #include "editor_state_fixture.h"

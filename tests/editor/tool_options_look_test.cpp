@@ -1,8 +1,8 @@
 // The options strip and its two panels drawn offscreen in a light and a dark palette and
 // compared with pictures checked by eye. KELVORAN_SNAPSHOTS names a folder to keep them in.
 #include "editor/annotation_inspector_panel.h"
-#include "editor/color_well_view.h"
-#include "editor/popover_panel.h"
+#include "widgets/color_well_view.h"
+#include "widgets/popover_panel.h"
 #include "editor/shadow_toolbar_controls_view.h"
 #include "editor/tool_options_bar_view.h"
 #include "editor_state_fixture.h"

@@ -1,6 +1,6 @@
 // The palette: every tool chosen by its button with the style each tool remembers, the modes,
 // the crop buttons and the buttons that come and go with the editor's state.
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "editor/tool_palette_view.h"
 #include "editor_state_fixture.h"
 #include "support/event_wait.h"

@@ -3,13 +3,20 @@
 //  - only src/platform includes X11, FFmpeg or Tesseract headers;
 //  - only views include Qt Widgets. A view is a file whose name ends in _view, _window,
 //    _sheet, _panel, _dialog, _overlay, _canvas or _menu (a plural s allowed), or one of
-//    the few files listed in `widgetFiles` that build widgets under another name.
+//    the few files listed in `widgetFiles` that build widgets under another name; every file
+//    of src/widgets is one;
+//  - src/widgets includes nothing of the other folders but model/;
+//  - the folders include each other without a circle.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -60,12 +67,12 @@ const QStringList widgetFiles = {
     "app/main_window_tint",       // the main window's palette
     "app/tray_item",              // the tray icon and its menu
     "capture/demo_badge",         // a floating label window
-    "editor/editor_action_style", // the style of the editor's buttons
-    "recognition/sheet_text",     // the labels of the recognition sheets
 };
 
 bool isView(const QString& relativePath)
 {
+    if (relativePath.startsWith(QLatin1String("widgets/")))
+        return true;
     static const QRegularExpression suffix(
         QStringLiteral("_(view|window|sheet|panel|dialog|overlay|canvas|menu)s?\\.(h|cpp)$"));
     if (suffix.match(relativePath).hasMatch())
@@ -81,6 +88,7 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
     const bool model = relativePath.startsWith(QLatin1String("model/"));
     const bool platform = relativePath.startsWith(QLatin1String("platform/"));
     const bool view = isView(relativePath);
+    const bool widgets = relativePath.startsWith(QLatin1String("widgets/"));
     for (const Include& include : includesOf(text)) {
         const QString& name = include.name;
         if (model) {
@@ -93,6 +101,62 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
             found << relativePath + " includes " + name + " outside src/platform";
         if (!view && include.angled && isQtHeaderIn(qtWidgets, name))
             found << relativePath + " includes the Qt Widgets header " + name + " but is no view";
+        if (widgets && !include.angled && !name.startsWith(QLatin1String("model/")) &&
+            !name.startsWith(QLatin1String("widgets/")))
+            found << relativePath + " includes " + name + ", beyond widgets/ and model/";
+    }
+    return found;
+}
+
+// The folder a path of src/ lies in ("editor" for "editor/markup_canvas.h"); empty at the top.
+QString folderOf(const QString& relativePath)
+{
+    const qsizetype slash = relativePath.indexOf(u'/');
+    return slash < 0 ? QString() : relativePath.left(slash);
+}
+
+using FolderGraph = QMap<QString, QSet<QString>>;
+
+// Adds the folder-to-folder edges of one file's quoted includes.
+void addIncludes(FolderGraph& graph, const QString& relativePath, const QString& text)
+{
+    const QString from = folderOf(relativePath);
+    if (from.isEmpty())
+        return;
+    graph[from];
+    for (const Include& include : includesOf(text)) {
+        const QString to = folderOf(include.name);
+        if (!include.angled && !to.isEmpty() && to != from)
+            graph[from].insert(to);
+    }
+}
+
+// Each circle of the graph as its folders in include order ("editor → recognition → editor"),
+// found once from the smallest folder name in it.
+QStringList circles(const FolderGraph& graph)
+{
+    QStringList found;
+    QSet<QString> reported;
+    for (auto start = graph.cbegin(); start != graph.cend(); ++start) {
+        QStringList path{start.key()};
+        std::function<void(const QString&)> walk = [&](const QString& folder) {
+            for (const QString& next : graph.value(folder)) {
+                if (next == start.key()) {
+                    const QString circle = (path + QStringList{next}).join(QStringLiteral(" → "));
+                    QStringList members = path;
+                    members.sort();
+                    if (members.first() == start.key() && !reported.contains(circle)) {
+                        reported.insert(circle);
+                        found << circle;
+                    }
+                } else if (!path.contains(next) && next > start.key()) {
+                    path << next;
+                    walk(next);
+                    path.removeLast();
+                }
+            }
+        };
+        walk(start.key());
     }
     return found;
 }
@@ -120,9 +184,29 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"app/tray_item.cpp", "#include <QSystemTrayIcon>\n", 0},
         {"app/app_model.cpp", "#include <QApplication>\n", 1},
         {"capture/region_selector.cpp", "// #include <QWidget> is only a comment here\n", 0},
+        {"widgets/palette_icon.cpp", "#include \"model/markup.h\"\n#include <QWidget>\n", 0},
+        {"widgets/popover_panel.cpp", "#include \"editor/markup_renderer.h\"\n", 1},
+        {"widgets/popover_panel.cpp", "#include \"platform/task.h\"\n#include \"app/app_model.h\"\n", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(breaches(c.path, c.text, core, widgets).size(), c.breaches) << c.path << ": " << c.text;
+}
+
+TEST(Layering, ACircleBetweenFoldersIsFoundAndNamed)
+{
+    FolderGraph graph;
+    addIncludes(graph, "model/markup.h", "#include \"model/markup_style.h\"\n");
+    addIncludes(graph, "library/library.cpp", "#include \"editor/markup_renderer.h\"\n#include \"model/markup.h\"\n");
+    addIncludes(graph, "editor/screenshot_editor.cpp", "#include \"recognition/text_recognition.h\"\n");
+    addIncludes(graph, "main.cpp", "#include \"app/kelvoran_app.h\"\n");
+    EXPECT_TRUE(circles(graph).isEmpty()) << circles(graph).join('\n').toStdString();
+
+    // Planted: recognition reaches back into editor, and widgets into ui through app.
+    addIncludes(graph, "recognition/ocr_result_sheet.cpp", "#include \"editor/editor_action_style.h\"\n");
+    addIncludes(graph, "widgets/tint_panel.cpp", "#include \"app/app_model.h\"\n");
+    addIncludes(graph, "app/kelvoran_app.cpp", "#include \"ui/main_window.h\"\n");
+    addIncludes(graph, "ui/main_window.cpp", "#include \"widgets/tint_panel.h\"\n");
+    EXPECT_EQ(circles(graph), (QStringList{"app → ui → widgets → app", "editor → recognition → editor"}));
 }
 
 TEST(Layering, TheSourceTreeKeepsTheRules)
@@ -133,15 +217,22 @@ TEST(Layering, TheSourceTreeKeepsTheRules)
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral(KELVORAN_QT_WIDGETS_HEADERS) + "/QWidget"));
     int files = 0;
     QStringList found;
+    FolderGraph graph;
     for (QDirIterator it(src.path(), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         QFile file(it.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        found << breaches(src.relativeFilePath(file.fileName()), QString::fromUtf8(file.readAll()),
-                          QStringLiteral(KELVORAN_QT_CORE_HEADERS), QStringLiteral(KELVORAN_QT_WIDGETS_HEADERS));
+        const QString relativePath = src.relativeFilePath(file.fileName());
+        const QString text = QString::fromUtf8(file.readAll());
+        found << breaches(relativePath, text, QStringLiteral(KELVORAN_QT_CORE_HEADERS),
+                          QStringLiteral(KELVORAN_QT_WIDGETS_HEADERS));
+        addIncludes(graph, relativePath, text);
         ++files;
     }
     EXPECT_GT(files, 100);
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+    EXPECT_GT(graph.size(), 8);
+    EXPECT_TRUE(circles(graph).isEmpty()) << "Folders that include each other:\n"
+                                          << circles(graph).join('\n').toStdString();
 }
 
 } // namespace

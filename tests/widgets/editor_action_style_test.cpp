@@ -1,4 +1,4 @@
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "editor/color_well_view.h"
+#include "widgets/color_well_view.h"
 
-#include "editor/hex_color.h"
+#include "widgets/color_hex.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "editor/scaled_slider_view.h"
+#include "widgets/scaled_slider_view.h"
 
-#include "editor/slider_value.h"
+#include "widgets/slider_value.h"
 
 #include <QSlider>
 

@@ -1,4 +1,4 @@
-#include "editor/slider_value.h"
+#include "widgets/slider_value.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "editor/palette_icon.h"
+#include "widgets/palette_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

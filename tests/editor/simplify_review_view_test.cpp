@@ -1,4 +1,4 @@
-#include "recognition/simplify_review_view.h"
+#include "editor/simplify_review_view.h"
 
 #include "editor/canvas_input_overlay.h"
 #include "recognition/simplify_review_model.h"

@@ -1,6 +1,6 @@
 // The floating panel under a button: where it appears, what closes it, and how it follows
 // its content.
-#include "editor/popover_panel.h"
+#include "widgets/popover_panel.h"
 
 #include <QApplication>
 #include <QDialog>

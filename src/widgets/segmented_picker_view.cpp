@@ -1,6 +1,6 @@
-#include "app/segmented_picker_view.h"
+#include "widgets/segmented_picker_view.h"
 
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "editor/percent_label.h"
+#include "widgets/percent_label.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "editor/popover_panel.h"
+#include "widgets/popover_panel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

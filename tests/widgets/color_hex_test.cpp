@@ -1,4 +1,4 @@
-#include "editor/hex_color.h"
+#include "widgets/color_hex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "recognition/simplify_review_view.h"
+#include "editor/simplify_review_view.h"
 
 #include "editor/canvas_input_overlay.h"
-#include "editor/editor_action_style.h"
+#include "widgets/editor_action_style.h"
 #include "editor/markup_renderer.h"
 #include "model/kelv_error.h"
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 #include "recognition/simplify_detection.h"
 #include "recognition/simplify_review_model.h"
 

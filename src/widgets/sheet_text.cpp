@@ -1,4 +1,4 @@
-#include "recognition/sheet_text.h"
+#include "widgets/sheet_text.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/tint_panel.h"
+#include "widgets/tint_panel.h"
 
 #include <QPainter>
 #include <QPainterPath>

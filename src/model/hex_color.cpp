@@ -1,4 +1,4 @@
-#include "editor/hex_color.h"
+#include "model/hex_color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,27 +45,25 @@ std::optional<qint64> parseHex(QStringView text)
 
 } // namespace
 
-QColor colorFromHex(QStringView text)
+RgbBytes rgbFromHex(QStringView text)
 {
     const quint64 bits = quint64(parseHex(text).value_or(fallbackValue));
-    return QColor::fromRgb(int((bits >> 16) & 0xFF), int((bits >> 8) & 0xFF), int(bits & 0xFF));
+    return {quint8((bits >> 16) & 0xFF), quint8((bits >> 8) & 0xFF), quint8(bits & 0xFF)};
 }
 
-std::optional<QString> hexFromColor(const QColor& color)
+QString hexFromRgb(RgbBytes rgb)
 {
-    if (!color.isValid())
-        return std::nullopt;
-    const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
-    if (!rgb.isValid())
-        return std::nullopt;
-    const auto byte = [&](float component, int component16) {
-        if (rgb.spec() != QColor::ExtendedRgb) // exact: 16-bit channel times 255 over 65535
-            return component16 * 255 / 65535;
-        if (!std::isfinite(component))
-            return 0;
-        return int(std::clamp(component, 0.0f, 1.0f) * 255.0f);
-    };
-    const QRgba64 wide = rgb.spec() == QColor::ExtendedRgb ? QRgba64() : rgb.rgba64();
-    return QString::asprintf("%02X%02X%02X", byte(rgb.redF(), wide.red()), byte(rgb.greenF(), wide.green()),
-                             byte(rgb.blueF(), wide.blue()));
+    return QString::asprintf("%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
+}
+
+quint8 byteFromUnit(float component)
+{
+    if (!std::isfinite(component))
+        return 0;
+    return quint8(std::clamp(component, 0.0f, 1.0f) * 255.0f);
+}
+
+quint8 byteFromWide(quint16 component)
+{
+    return quint8(quint32(component) * 255 / 65535);
 }

@@ -1,4 +1,4 @@
-#include "capture/camera_layout_icon.h"
+#include "widgets/camera_layout_icon.h"
 
 #include "model/capture_geometry.h"
 

@@ -198,7 +198,7 @@ TEST_F(RecordingRoad, WithoutATrayTheCornerBringsBackStop)
     const QString thumbnail = sandbox->captures() + "/Recordings/" + packages(*sandbox).first() + "/thumbnail.png";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(thumbnail); }, 30000)) << "the recording was not saved";
     waitUntil([] { return false; }, 300);
-    expectSavedPackage(*sandbox, 0.5);
+    expectSavedPackage(*sandbox, 0.1);
 }
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)

@@ -32,6 +32,9 @@ extern "C" {
 }
 
 #include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
 #include <thread>
 
 #include <spawn.h>
@@ -77,6 +80,45 @@ int videoPackets(const QString& path)
     av_packet_free(&packet);
     avformat_close_input(&format);
     return count;
+}
+
+// Where the packets of a file's first stream of `type` begin and end, seconds; nothing when
+// it has none.
+std::optional<std::pair<double, double>> span(const QString& path, AVMediaType type)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    avformat_find_stream_info(format, nullptr);
+    const int stream = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+    std::optional<std::pair<double, double>> result;
+    AVPacket* packet = av_packet_alloc();
+    while (stream >= 0 && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream && packet->pts != AV_NOPTS_VALUE) {
+            const double tb = av_q2d(format->streams[stream]->time_base);
+            const double start = packet->pts * tb;
+            const double end = (packet->pts + std::max<int64_t>(packet->duration, 0)) * tb;
+            result = result ? std::pair(std::min(result->first, start), std::max(result->second, end))
+                            : std::pair(start, end);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return result;
+}
+
+// How much of the screen's timeline a sound track misses at its start and at its end, in
+// milliseconds (negative: the sound reaches past the video), as counters named after `key`.
+void soundGaps(benchmark::State& state, const std::string& key, std::pair<double, double> screen,
+               std::optional<std::pair<double, double>> sound)
+{
+    if (!sound) {
+        state.counters[key + "_missing"] = 1;
+        return;
+    }
+    state.counters[key + "_start_gap_ms"] = 1000 * (sound->first - screen.first);
+    state.counters[key + "_end_gap_ms"] = 1000 * (screen.second - sound->second);
 }
 
 // Xvfb with a full-screen window whose text scrolls by three pixels every 1/30 s.
@@ -202,6 +244,18 @@ void record(benchmark::State& state, bool devices)
         state.counters["frames"] = frames;
         state.counters["dropped_pct"] = 100.0 * std::max(0.0, expected - frames) / expected;
         state.counters["tracks"] = result.files.size();
+        if (devices) {
+            // Each track placed on the recording's timeline by its offset.
+            const auto placed = [&](const QString& key, AVMediaType type) -> std::optional<std::pair<double, double>> {
+                const MediaFile file = result.files.value(key);
+                const auto s = span(dir.filePath(file.name), type);
+                return s ? std::optional(std::pair(s->first + file.offset, s->second + file.offset)) : std::nullopt;
+            };
+            if (const auto video = placed("screen", AVMEDIA_TYPE_VIDEO)) {
+                soundGaps(state, "mic", *video, placed("microphone", AVMEDIA_TYPE_AUDIO));
+                soundGaps(state, "system", *video, placed("system", AVMEDIA_TYPE_AUDIO));
+            }
+        }
         for (const QString& warning : result.warnings)
             std::fprintf(stderr, "warning: %s\n", qPrintable(warning));
     }
@@ -285,6 +339,52 @@ void BM_RecorderWithDevices1080p(benchmark::State& state)
     record(state, true);
 }
 BENCHMARK(BM_RecorderWithDevices1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The peer for sound: ffmpeg grabbing the same screen with x11grab beside the same private
+// sound server's microphone and computer sound with -f pulse, each input into a file of its
+// own with the inputs' wall-clock times kept, so their gaps compare with ours.
+void BM_FfmpegX11grabPulse1080p(benchmark::State& state)
+{
+    screen();
+    PulseTestDaemon pulse;
+    if (!pulse.problem().isEmpty()) {
+        state.SkipWithError(pulse.problem().toStdString().c_str());
+        return;
+    }
+    QThread::msleep(1000);
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString length = QString::number(seconds());
+        // Each input stops after the length of its own: the copied wall-clock times make
+        // an output's -t end at once.
+        const QStringList args{"-v", "error", "-nostdin", "-y", "-t", length, "-f", "x11grab", "-framerate", "30",
+                               "-video_size", QString("%1x%2").arg(width).arg(height), "-draw_mouse", "1", "-i",
+                               screen().name + "+0,0", "-t", length, "-f", "pulse", "-sample_rate", "48000",
+                               "-channels", "1", "-i", PulseTestDaemon::sineSource, "-t", length, "-f", "pulse",
+                               "-sample_rate", "48000", "-channels", "2", "-i", "kelvoran_null.monitor", "-copyts",
+                               "-map", "0:v", "-c:v", "libx264", "-preset", "veryfast", "-threads", "2", "-bf", "0",
+                               "-g", "60", "-pix_fmt", "yuv420p", dir.filePath("screen.mkv"), "-map", "1:a", "-c:a",
+                               "aac", "-b:a", "192k", dir.filePath("microphone.mka"), "-map", "2:a", "-c:a", "aac",
+                               "-b:a", "192k", dir.filePath("system.mka")};
+        QElapsedTimer clock;
+        clock.start();
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", args);
+        if (!ffmpeg.waitForStarted() || !ffmpeg.waitForFinished(int(seconds() * 1000) + 60000)) {
+            state.SkipWithError("ffmpeg did not finish");
+            return;
+        }
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        const auto video = span(dir.filePath("screen.mkv"), AVMEDIA_TYPE_VIDEO);
+        if (!video) {
+            state.SkipWithError(ffmpeg.readAllStandardError().constData());
+            return;
+        }
+        soundGaps(state, "mic", *video, span(dir.filePath("microphone.mka"), AVMEDIA_TYPE_AUDIO));
+        soundGaps(state, "system", *video, span(dir.filePath("system.mka"), AVMEDIA_TYPE_AUDIO));
+    }
+}
+BENCHMARK(BM_FfmpegX11grabPulse1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -190,7 +191,8 @@ int runKelvoran(int argc, char** argv)
     };
     recordingServices.makeFraming = [&](const CaptureSource& source, CaptureFormat format) {
         const ShareableContent content = capture.shareableContent();
-        return std::make_unique<OverlayRecordingFraming>(model, *screen, screen.get(), content, source, format);
+        return std::make_unique<OverlayRecordingFraming>(model, *screen, screen.get(), content, source, format,
+                                                         QSystemTrayIcon::isSystemTrayAvailable());
     };
     RecordingFlow recordings(model, recordingServices);
     model.setRecordingActions(&recordings);

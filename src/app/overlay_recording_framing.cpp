@@ -8,6 +8,7 @@
 #include "capture/window_frame_lookup.h"
 #include "platform/shareable_content.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
@@ -17,7 +18,7 @@ namespace {
 // Screens are matched to displays by output name, as the region selector does; the names
 // are read once, while the screens themselves are read live so a display unplugged shows.
 RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibility* windows,
-                                             const ShareableContent& content)
+                                             const ShareableContent& content, bool trayAvailable)
 {
     QHash<QString, std::uint32_t> displays;
     for (const ShareableDisplay& display : content.displays)
@@ -40,6 +41,8 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
                                                          &QuelnoDemoMode::shared());
     };
     env.demoMode = QuelnoDemoMode::shared().enabled();
+    env.trayAvailable = trayAvailable;
+    env.pointer = [] { return QPointF(QCursor::pos()); };
     return env;
 }
 
@@ -47,9 +50,9 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
 
 OverlayRecordingFraming::OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
                                                  const ShareableContent& content, CaptureSource source,
-                                                 CaptureFormat format)
+                                                 CaptureFormat format, bool trayAvailable)
     : model_(model, [this] { return overlay_.preparing(); }),
-      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content))
+      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content, trayAvailable))
 {
 }
 
@@ -58,4 +61,11 @@ OverlayRecordingFraming::~OverlayRecordingFraming() = default;
 Task<std::optional<CaptureSource>> OverlayRecordingFraming::prepare()
 {
     co_return co_await overlay_.prepare();
+}
+
+void OverlayRecordingFraming::clearOfVideo()
+{
+    overlay_.update();
+    // Hidden windows leave the screen once the server has handled the requests.
+    QGuiApplication::sync();
 }

@@ -13,14 +13,16 @@ class WindowVisibility;
 // floating controls with Record and Cancel, kept up while the recording runs.
 class OverlayRecordingFraming final : public RecordingFraming {
 public:
-    // `windows` may be null.
+    // `windows` may be null. `trayAvailable`: the desktop shows a system tray icon.
     OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
-                            const ShareableContent& content, CaptureSource source, CaptureFormat format);
+                            const ShareableContent& content, CaptureSource source, CaptureFormat format,
+                            bool trayAvailable);
     ~OverlayRecordingFraming() override;
 
     Task<std::optional<CaptureSource>> prepare() override;
     CaptureFormat format() const override { return overlay_.format(); }
     bool sourceUnavailable() const override { return overlay_.sourceUnavailable(); }
+    void clearOfVideo() override;
     void close() override { overlay_.close(); }
     void cancel() override { overlay_.cancel(); }
 

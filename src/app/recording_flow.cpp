@@ -311,6 +311,7 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
         throw Canceled();
     if (framing_->sourceUnavailable())
         throw KelvError(sourceChanged);
+    framing_->clearOfVideo();
 
     const CaptureProject project = buildProject(*framed, camera);
     Library& library = model_.library();

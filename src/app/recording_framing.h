@@ -18,6 +18,9 @@ public:
     virtual CaptureFormat format() const = 0;
     // True once the framed window or display is gone.
     virtual bool sourceUnavailable() const = 0;
+    // Takes off the screen whatever of the framing must not be in the video, before its first
+    // frame: when it returns, the display server has done so.
+    virtual void clearOfVideo() {}
     virtual void close() = 0;
     // Ends a waiting prepare() with nothing, as Cancel does.
     virtual void cancel() { close(); }

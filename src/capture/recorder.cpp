@@ -9,9 +9,12 @@
 #include "platform/host_clock.h"
 #include "platform/screen_stream.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -93,7 +96,20 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
     recoveryURL_ = QDir(folder).filePath(ProjectFile::checkpoint);
 
     // Devices may take a moment to open: the queue does it, before any sample can arrive.
-    co_await onQueue(queue_, [&] { configure(source, folder, cameraID, microphoneID, systemAudio); });
+    co_await onQueue(queue_, [&] {
+        configure(source, folder, cameraID, microphoneID, systemAudio);
+        startDevices();
+    });
+    // A sound server may take a second to hand out a new stream's first sound: the recording
+    // begins once every sound device delivers, so no track starts late.
+    // Named, not temporaries: GCC 12 may destroy a coroutine's temporary arguments twice.
+    const std::function<bool()> delivering = [this] {
+        return std::all_of(inputs_.begin(), inputs_.end(), [this](const auto& input) {
+            return input.first == cameraKey || soundReached_.contains(input.first);
+        });
+    };
+    Task<void> warmedUp = waitForSound(delivering);
+    co_await warmedUp;
     co_await onQueue(queue_, [this] { beginAccepting(); });
     std::exception_ptr refused;
     try {
@@ -198,15 +214,47 @@ void Recorder::openSystemAudio()
     }
 }
 
-void Recorder::beginAccepting()
+// Samples that come before the recording begins only feed the previews and levels.
+void Recorder::startDevices()
 {
-    origin_ = hostTime();
-    accepting_ = true;
     for (auto& [key, input] : inputs_) {
         input->start([this, key = key](DeviceSample sample) {
             queue_.post([this, key, sample = std::move(sample)] { deviceSample(key, sample); });
         });
     }
+}
+
+void Recorder::beginAccepting()
+{
+    origin_ = hostTime();
+    accepting_ = true;
+}
+
+Task<void> Recorder::waitForSound(std::function<bool()> ready)
+{
+    const QDeadlineTimer deadline(services_.soundWaitMs);
+    for (;;) {
+        const bool done = co_await onQueue(queue_, [&ready] { return ready(); });
+        if (done || deadline.hasExpired())
+            co_return;
+        co_await sleepFor(std::chrono::milliseconds(10));
+    }
+}
+
+// Whether every sound track that has begun holds sound up to `time`.
+bool Recorder::soundReached(double time) const
+{
+    for (const auto& [key, input] : inputs_) {
+        if (key == cameraKey)
+            continue;
+        const auto writer = writers_.find(key);
+        if (writer == writers_.end() || !writer->second->first())
+            continue;
+        const auto reached = soundReached_.find(key);
+        if (reached == soundReached_.end() || reached->second < time)
+            return false;
+    }
+    return true;
 }
 
 void Recorder::stopDevices()
@@ -270,6 +318,11 @@ Task<std::optional<QList<RecordedClick>>> Recorder::recordedClicks()
 
 Task<Recorder::Result> Recorder::stop()
 {
+    // The moment of the stop; what the sources grabbed before it is still written.
+    const double end = co_await onQueue(queue_, [this] {
+        endAt_ = pausedAt_.value_or(hostTime());
+        return *endAt_;
+    });
     if (clickMonitor_) {
         clickMonitor_->stop();
         clickMonitor_.reset();
@@ -282,10 +335,15 @@ Task<Recorder::Result> Recorder::stop()
         double duration = 0;
         std::optional<QString> failure;
     };
-    const Taken taken = co_await onQueue(queue_, [this] {
+    // Sound devices hand over their sound late: what they still hold up to the stop is
+    // waited for before they close.
+    const std::function<bool()> handedOver = [this, end] { return failure_.has_value() || soundReached(end); };
+    Task<void> drained = waitForSound(handedOver);
+    co_await drained;
+    const Taken taken = co_await onQueue(queue_, [this, end] {
         accepting_ = false;
         stopDevices();
-        return Taken{recordedSeconds(hostTime()), failure_};
+        return Taken{recordedSeconds(end), failure_};
     });
     std::optional<QString> warning = taken.failure;
 

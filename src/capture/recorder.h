@@ -40,6 +40,9 @@ struct RecorderServices {
     TrackFiles& trackFiles;
     PointerClicks& clicks;
     RecordingClickMonitor::OwnWindowCapturable ownWindowCapturable = {};
+    // How long sound devices may take to deliver at the start, and to hand over what they
+    // still hold at the stop. Devices that deliver nothing are not waited for longer.
+    int soundWaitMs = 2500;
 };
 
 // Records one screen recording: the screen, and when asked a camera, a microphone and the
@@ -100,8 +103,12 @@ private:
     void openCamera(const QString& id, const QString& folder);
     void openMicrophone(const QString& id);
     void openSystemAudio();
+    void startDevices();
     void beginAccepting();
     void stopDevices();
+    // Waits, off the queue, until `ready` (run on the queue) holds or the sound wait passes.
+    Task<void> waitForSound(std::function<bool()> ready);
+    bool soundReached(double time) const;
     void screenFrame(MediaSample sample);
     void deviceSample(const QString& key, const DeviceSample& sample);
     void handle(MediaSample sample, const QString& key);
@@ -117,6 +124,10 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<DeviceInput>>> inputs_; // key and device
     std::map<QString, std::unique_ptr<TrackWriter>> writers_;
     double origin_ = 0;
+    // Host time of the stop: sound up to it is still taken while the devices hand it over.
+    std::optional<double> endAt_;
+    // Per sound device, the host time up to which it has delivered sound so far.
+    std::map<QString, double> soundReached_;
     std::optional<double> pausedAt_;
     double pausedTotal_ = 0;
     double lastResumeHost_ = 0;

@@ -12,7 +12,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,6 +36,34 @@ std::optional<AudioFormat> audioFormatOf(const std::optional<AudioStreamDescript
     else
         return std::nullopt;
     return format;
+}
+
+bool isSound(const MediaSample& sample)
+{
+    return sample.image.isNull() && sample.audioFormat && sample.audioFormat->isUsable();
+}
+
+// The part of a run of sound that lies between the host times `from` and `to`; nothing when
+// none of it does. A run that straddles the start or the stop of a recording keeps its part
+// inside, so sound reaches from the first moment of the recording to the last.
+std::optional<MediaSample> soundBetween(const MediaSample& sample, double from, double to)
+{
+    const double rate = sample.audioFormat->sampleRate;
+    const qint64 frames = sample.audioFrameCount();
+    const double t = sample.timing.presentationTime;
+    // Clamped as doubles: an open end is infinite.
+    const auto frameAt = [&](double frame) { return qint64(std::clamp(frame, 0.0, double(frames))); };
+    const qint64 skip = frameAt(std::ceil((from - t) * rate - 1e-6));
+    const qint64 keep = frameAt(std::floor((to - t) * rate + 1e-6));
+    if (keep <= skip)
+        return std::nullopt;
+    if (skip == 0 && keep == frames)
+        return sample;
+    const int bytes = sample.audioFormat->bytesPerFrame();
+    MediaSample part = MediaSample::audio(*sample.audioFormat, sample.pcm.mid(skip * bytes, (keep - skip) * bytes),
+                                          t + double(skip) / rate);
+    part.dataReady = sample.dataReady;
+    return part;
 }
 
 } // namespace
@@ -81,6 +111,11 @@ void Recorder::deviceSample(const QString& key, const DeviceSample& sample)
         fail(e.message());
         return;
     }
+    if (isSound(media) && media.dataReady) {
+        const double end = media.timing.presentationTime + double(media.audioFrameCount()) / media.audioFormat->sampleRate;
+        double& reached = soundReached_[key];
+        reached = std::max(reached, end);
+    }
     handle(std::move(media), key);
 }
 
@@ -93,8 +128,17 @@ void Recorder::handle(MediaSample sample, const QString& key)
             || std::abs(frame->height() - windowSize_->height()) > 1)
             return;
     }
-    if (!accepting_ || pausedAt_ || failure_ || sample.timing.presentationTime < origin_)
+    if (!accepting_ || pausedAt_ || failure_)
         return;
+    const double end = endAt_.value_or(std::numeric_limits<double>::infinity());
+    if (isSound(sample)) {
+        std::optional<MediaSample> inside = soundBetween(sample, origin_, end);
+        if (!inside)
+            return;
+        sample = std::move(*inside);
+    } else if (sample.timing.presentationTime < origin_ || sample.timing.presentationTime > end) {
+        return;
+    }
     try {
         if (screen) {
             if (cropper_)

@@ -160,6 +160,9 @@ RecordingControlsView::RecordingControlsView(RecordingOverlay& overlay, StepGuid
                 this);
     regionHint_->setStyleSheet(secondary);
     column->addWidget(regionHint_);
+    cornerHint_ = caption(RecordingOverlay::cornerHint, this);
+    cornerHint_->setStyleSheet(secondary);
+    column->addWidget(cornerHint_);
 
     // Exact size.
     pixelRow_ = new QWidget(this);
@@ -374,6 +377,7 @@ void RecordingControlsView::refresh()
             : QStringLiteral(
                 "Drag inside the crop to move it. Drag a corner to resize. You can also resize the source window."));
     regionHint_->setVisible(state.framing && !window);
+    cornerHint_->setVisible(state.framing && overlay.controlsComeFromCorner());
     pixelRow_->setVisible(state.framing);
     pixelHint_->setText(dimensionProblem_ ? RecordingControls::pixelProblemHint : RecordingControls::pixelHint);
     pixelHint_->setStyleSheet(dimensionProblem_ ? orange : secondary);

@@ -55,6 +55,7 @@ private:
     QSlider* crop_;
     QLabel* windowHint_;
     QLabel* regionHint_;
+    QLabel* cornerHint_;
     QWidget* pixelRow_;
     QLineEdit* pixelWidth_;
     QLineEdit* pixelHeight_;

@@ -287,14 +287,50 @@ void RecordingOverlay::update()
     if (panels_) {
         const bool acceptsMouse = preparing_ && !(source_.isWindow() && fitWindow_);
         panels_->showBoundary(boundary, acceptsMouse);
-        // Hidden only once frames are recorded: the countdown still offers Cancel.
-        panels_->setControlsHidden(controlsHidden_ && model_ && model_->recording());
+        // Hidden once the countdown is over: until then they offer Cancel, and after it the
+        // start ("Preparing…") must not be in the first frames.
+        const bool started = model_ && (model_->recording() || (!preparing_ && model_->countdown() == 0));
+        panels_->setControlsHidden(controlsHidden_ && started && !controlsCalled(started));
         panels_->raiseControls();
     }
     if (!didMoveControls_)
         placeControls();
     else if (controlsGrew && !preparing_)
         settleControls(); // a row that appears while recording may reach into the video
+}
+
+bool RecordingOverlay::controlsComeFromCorner() const
+{
+    return !env_.trayAvailable && !env_.demoMode && (controlsHidden_ || (preparing_ && !controlsOutside_));
+}
+
+// Without a tray, hidden controls come back while the pointer rests in the capture screen's
+// bottom-right corner, placed in that corner, and leave again once the pointer leaves them.
+// They are in the video while shown.
+bool RecordingOverlay::controlsCalled(bool started)
+{
+    if (!started || !controlsComeFromCorner() || !env_.pointer || !panels_) {
+        controlsCalled_ = false;
+        return false;
+    }
+    const std::optional<OverlayScreen> screen = captureScreen();
+    if (!screen)
+        return controlsCalled_;
+    const QPointF at = env_.pointer();
+    const QRectF f = screen->frame;
+    const QRectF corner(f.right() - cornerSize, f.bottom() - cornerSize, cornerSize, cornerSize);
+    if (corner.contains(at)) {
+        if (!controlsCalled_) {
+            const QRectF v = screen->visibleFrame.adjusted(controlsGap, controlsGap, -controlsGap, -controlsGap);
+            const QSizeF size = panels_->controlsFrame().size();
+            panels_->setControlsFrame(QRectF(QPointF(v.right() - size.width(), v.bottom() - size.height()), size));
+        }
+        controlsCalled_ = true;
+    } else if (controlsCalled_) {
+        const QRectF around = panels_->controlsFrame().adjusted(-2 * controlsGap, -2 * controlsGap, f.width(), f.height());
+        controlsCalled_ = around.contains(at);
+    }
+    return controlsCalled_;
 }
 
 // Below the source, else above, right or left of it on the screen it mostly covers, else

@@ -48,6 +48,11 @@ public:
         // Demonstration mode: Kelvoran's own windows belong in the video, so the controls
         // are placed under the source as they come and never hidden for it.
         bool demoMode = false;
+        // Without a system tray nothing else on screen stops a recording: hidden controls
+        // then come back while the pointer rests in the screen's bottom-right corner.
+        bool trayAvailable = true;
+        // The pointer's place in global points; absent where it cannot be read.
+        std::function<QPointF()> pointer;
     };
 
     static constexpr int followInterval = 200; // ms
@@ -101,6 +106,13 @@ public:
     // Whether the controls sit outside the recorded rectangle, so they stay out of the video.
     bool controlsOutsideSource() const { return controlsOutside_; }
     bool controlsHiddenWhileRecording() const { return controlsHidden_; }
+    // Whether, once recording, the controls show only while called with the pointer to the
+    // screen's corner: they must leave the video and no tray offers Stop.
+    bool controlsComeFromCorner() const;
+    static constexpr double cornerSize = 8; // points, in from the corner
+    static inline const QString cornerHint = QStringLiteral(
+        "This desktop has no system tray: while recording, rest the pointer in the bottom-right corner of the screen "
+        "to show these controls.");
 
 signals:
     void changed();
@@ -112,6 +124,7 @@ private:
     void placeControls();
     std::optional<QRectF> controlsPlacement(QSizeF size) const;
     void settleControls();
+    bool controlsCalled(bool started);
 
     bool preparing_ = true;
     CaptureFormat format_;
@@ -133,4 +146,5 @@ private:
     QRectF boundaryFrame_;
     bool controlsOutside_ = false;
     bool controlsHidden_ = false;
+    bool controlsCalled_ = false; // brought back from the corner while recording
 };

@@ -21,7 +21,7 @@ protected:
         makeModel(captureFolder, services);
         source.region = CaptureRegion{1, QRectF(screen.content.displays[0].frame), 1.0};
         framing = std::make_unique<OverlayRecordingFraming>(*model, screen, nullptr, screen.content, source,
-                                                            CaptureFormat::free);
+                                                            CaptureFormat::free, true);
     }
     QPushButton* button(const QString& text) const
     {
@@ -69,7 +69,8 @@ TEST_F(OverlayFraming, CancelReachesTheFlowOnlyOnceTheFramingHasAnswered)
     EXPECT_TRUE(recording.calls.isEmpty());
 
     framing =
-        std::make_unique<OverlayRecordingFraming>(*model, screen, nullptr, screen.content, source, CaptureFormat::free);
+        std::make_unique<OverlayRecordingFraming>(*model, screen, nullptr, screen.content, source, CaptureFormat::free,
+                                                  true);
     framed = framing->prepare();
     framing->overlay().confirm();
     ASSERT_TRUE(runTask(framed).has_value());

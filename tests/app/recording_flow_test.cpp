@@ -23,6 +23,9 @@
 
 namespace {
 
+// Devices in memory hand out only what a test pushes: nothing to wait for.
+constexpr int noSoundWait = 0;
+
 class FakeVideoFrames final : public VideoFrames {
 public:
     QImage frame(const QString& path, double seconds, QSize bounds) override
@@ -53,7 +56,7 @@ protected:
         services.devices = &devices;
         services.frames = &frames;
         services.makeRecorder = [this] {
-            return std::make_unique<Recorder>(RecorderServices{capture, streams, screen, devices, files, clicks, {}});
+            return std::make_unique<Recorder>(RecorderServices{capture, streams, screen, devices, files, clicks, {}, noSoundWait});
         };
         flow = std::make_unique<RecordingFlow>(*model, services);
         model->setRecordingActions(flow.get());

@@ -8,6 +8,9 @@
 #include "support/pulse_test_daemon.h"
 #include "support/run_task.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,13 +147,23 @@ TEST(TestCamera, GivesSmallPicturesOfTheLiveFrameAtMostEveryFifteenHundredthsOfA
     DeviceMonitor monitor(capture);
     reports.attach(monitor);
     runTask(monitor.start(testPattern.uniqueID, std::nullopt));
-    spin(1500);
+    // Three pictures, however long a busy machine takes for them; never more than one per
+    // 0.15 s of the time they took.
+    QElapsedTimer clock;
+    clock.start();
+    const auto pictures = [&] {
+        std::lock_guard lock(reports.mutex);
+        return reports.pictures.size();
+    };
+    QDeadlineTimer limit(60000);
+    while (pictures() < 3 && !limit.hasExpired())
+        spin(20);
     runTask(monitor.stop());
+    const double seconds = clock.elapsed() / 1000.0;
     std::lock_guard lock(reports.mutex);
     EXPECT_TRUE(reports.levels.isEmpty());
-    // 1.5 s of 30 frames a second give at most one picture per 0.15 s (five frames).
     ASSERT_GE(reports.pictures.size(), 3);
-    EXPECT_LE(reports.pictures.size(), 11);
+    EXPECT_LE(double(reports.pictures.size()), seconds / 0.15 + 1);
     const QImage& picture = reports.pictures.first();
     EXPECT_EQ(picture.size(), QSize(320, 180));
     // The test pattern is colourful: far from one flat colour.

@@ -24,6 +24,9 @@
 
 namespace {
 
+// Devices in memory hand out only what a test pushes: nothing to wait for.
+constexpr int noSoundWait = 0;
+
 const CaptureDevice camera{"cam-1", "Camera"};
 const CaptureDevice microphone{"mic-1", "Microphone"};
 const QString clicksLost = "Mouse click data could not be recorded. The video and audio are still available.";
@@ -99,7 +102,7 @@ protected:
     FakeTrackFiles files;
     FakePointerClicks clicks;
     std::unique_ptr<Recorder> recorder =
-        std::make_unique<Recorder>(RecorderServices{service, streams, screen, devices, files, clicks, {}});
+        std::make_unique<Recorder>(RecorderServices{service, streams, screen, devices, files, clicks, {}, noSoundWait});
 };
 
 TEST_F(RecorderTest, TheScreenAloneIsRecordedWithoutDevices)
@@ -191,7 +194,7 @@ TEST_F(RecorderTest, MissingOrRefusedDevicesFailTheStartWithTheirSentence)
         devices.log.clear();
         if (c.failure)
             devices.failures.insert(c.cameraID ? *c.cameraID : *c.microphoneID, c.failure);
-        Recorder failing(RecorderServices{service, streams, screen, devices, files, clicks, {}});
+        Recorder failing(RecorderServices{service, streams, screen, devices, files, clicks, {}, noSoundWait});
         EXPECT_EQ(thrownMessage([&] {
                       runTask(failing.start(displaySource(), dir.path(), c.cameraID, c.microphoneID, false, {}));
                   }),
@@ -220,6 +223,28 @@ TEST_F(RecorderTest, EmptyIdentifiersOpenTheDefaultDevicesAndComputerSound)
     const Recorder::Result result = runTask(recorder->stop());
     EXPECT_EQ(result.files.keys(), (QStringList{"microphone", "screen"}));
     EXPECT_EQ(result.warnings, QStringList{"No usable samples were received from: camera."});
+}
+
+// A run of sound grabbed partly before the recording began keeps its part after the start,
+// so the track begins at the recording's first moment rather than with the next run.
+TEST_F(RecorderTest, SoundBegunBeforeTheStartKeepsItsPartAfterIt)
+{
+    start(displaySource(), std::nullopt, "mic-1");
+    const double now = hostTime();
+    ASSERT_TRUE(devices.askedFormat);
+    const QByteArray pcm(4 * 48000, '\0'); // one second, began half a second ago
+    ASSERT_TRUE(devices.microphone->push(AudioSample{7.0, *devices.askedFormat, pcm, now - 0.5}));
+    recorder->queue().drain();
+    grab();
+    const Recorder::Result result = runTask(recorder->stop());
+    ASSERT_TRUE(track("microphone.m4a"));
+    ASSERT_EQ(track("microphone.m4a")->samples.size(), 1);
+    const MediaSample& kept = track("microphone.m4a")->samples.front();
+    EXPECT_GT(kept.audioFrameCount(), 24000);
+    EXPECT_LT(kept.audioFrameCount(), 48000);
+    EXPECT_NEAR(kept.timing.presentationTime + double(kept.audioFrameCount()) / 48000, now + 0.5, 1e-4);
+    ASSERT_TRUE(result.files.contains("microphone"));
+    EXPECT_NEAR(result.files.value("microphone").offset, 0.0, 1e-4);
 }
 
 TEST_F(RecorderTest, ComputerSoundNeedsASoundServer)
@@ -254,7 +279,7 @@ TEST_F(RecorderTest, DeviceSamplesAreMovedOntoTheHostClock)
     EXPECT_EQ(result.warnings.value(0), "The capture device returned an invalid timestamp.");
     EXPECT_EQ(result.files.keys(), (QStringList{"camera", "screen"}));
     EXPECT_EQ(thrownMessage([&] {
-                  Recorder again(RecorderServices{service, streams, screen, devices, files, clicks, {}});
+                  Recorder again(RecorderServices{service, streams, screen, devices, files, clicks, {}, noSoundWait});
                   runTask(again.start(displaySource(), dir.path(), {}, {}, false, {}));
                   runTask(again.stop());
               }),

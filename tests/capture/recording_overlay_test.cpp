@@ -55,11 +55,17 @@ struct Rig {
     std::shared_ptr<FakePanels::State> panels = std::make_shared<FakePanels::State>();
     std::unique_ptr<RecordingOverlay> overlay;
     bool demoMode = false;
+    bool trayAvailable = true;
+    QPointF pointer{900, 500};
 
     RecordingOverlay::Environment environment()
     {
-        return {[this] { return screens; }, [this](std::uint32_t) { return window; },
-                [this](RecordingOverlay&) { return std::make_unique<FakePanels>(panels); }, demoMode};
+        return {[this] { return screens; },
+                [this](std::uint32_t) { return window; },
+                [this](RecordingOverlay&) { return std::make_unique<FakePanels>(panels); },
+                demoMode,
+                trayAvailable,
+                [this] { return pointer; }};
     }
     RecordingOverlay& region(QRectF rect, CaptureFormat format = CaptureFormat::free)
     {
@@ -265,14 +271,19 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.update();
         EXPECT_FALSE(rig.panels->controlsHidden);
     }
-    { // A whole display alone: hidden while the video runs, shown during the countdown.
+    { // A whole display alone: shown during the countdown, hidden from its end, while the
+      // recording starts ("Preparing…") and runs.
         Rig rig;
         RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
         overlay.prepare();
         EXPECT_FALSE(overlay.controlsOutsideSource());
+        rig.model.countdownValue = 3;
         overlay.confirm();
         EXPECT_TRUE(overlay.controlsHiddenWhileRecording());
         EXPECT_FALSE(rig.panels->controlsHidden);
+        rig.model.countdownValue = 0;
+        overlay.update();
+        EXPECT_TRUE(rig.panels->controlsHidden);
         rig.model.recordingValue = true;
         overlay.update();
         EXPECT_TRUE(rig.panels->controlsHidden);
@@ -285,6 +296,57 @@ TEST(RecordingOverlay, ControlsSitOutsideTheRecordedArea)
         overlay.confirm();
         EXPECT_FALSE(rig.panels->controls.intersects(QRectF(396, 296, 808, 408)));
         EXPECT_TRUE(overlay.controlsOutsideSource());
+    }
+}
+
+// With no tray to stop from, controls hidden for a whole display come back while the pointer
+// rests in the screen's bottom-right corner, and leave once it moves away from them.
+TEST(RecordingOverlay, WithoutATrayHiddenControlsComeFromTheCorner)
+{
+    Rig rig;
+    rig.trayAvailable = false;
+    RecordingOverlay& overlay = rig.region({0, 0, 1920, 1080});
+    overlay.prepare();
+    EXPECT_TRUE(overlay.controlsComeFromCorner()); // the framing says so
+    overlay.confirm();
+    rig.model.recordingValue = true;
+    overlay.update();
+    EXPECT_TRUE(rig.panels->controlsHidden);
+
+    struct Step {
+        QPointF pointer;
+        bool shown;
+    };
+    const Step steps[] = {
+        {{1915, 1075}, true}, // resting in the corner
+        {{1700, 1000}, true}, // on its way to Stop
+        {{1919, 1079}, true}, // back in the corner
+        {{900, 500}, false},  // away: out of the video again
+        {{1900, 500}, false}, // the right edge is no corner
+        {{1919, 1079}, true},
+    };
+    for (const Step& step : steps) {
+        rig.pointer = step.pointer;
+        overlay.update();
+        EXPECT_EQ(rig.panels->controlsHidden, !step.shown) << step.pointer.x() << "," << step.pointer.y();
+        if (step.shown)
+            EXPECT_EQ(rig.panels->controls.bottomRight(), QPointF(1920 - 12, 1080 - 12));
+    }
+
+    // With a tray, or with the controls outside the video, nothing comes from the corner.
+    for (const bool tray : {true, false}) {
+        Rig other;
+        other.trayAvailable = tray;
+        if (!tray)
+            other.screens << sideScreen;
+        RecordingOverlay& o = other.region({0, 0, 1920, 1080});
+        o.prepare();
+        EXPECT_FALSE(o.controlsComeFromCorner());
+        o.confirm();
+        other.model.recordingValue = true;
+        other.pointer = {1919, 1079};
+        o.update();
+        EXPECT_EQ(other.panels->controlsHidden, tray) << tray;
     }
 }
 

@@ -55,7 +55,10 @@ TEST(KilledRecording, TracksDecodeUpToTheirLastFragment)
     EXPECT_EQ(system.channels, 2);
     ASSERT_GT(system.channels, 0);
     EXPECT_GE(system.firstSampleTime + double(system.samples.size() / 2) / 48000, recorded - 3.0);
-    EXPECT_NEAR(system.onset(), 0, 0.003);
+    // The tone plays from the file's zero; a decoder starting there fades its first AAC block in.
+    EXPECT_GE(system.onset(), 0);
+    EXPECT_LT(system.onset(), 1024.0 / 48000);
+    EXPECT_NEAR(system.start, 0, 0.001);
 }
 
 } // namespace

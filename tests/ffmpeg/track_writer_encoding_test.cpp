@@ -2,6 +2,7 @@
 #include "capture/frame_cropper.h"
 #include "capture/track_writer.h"
 #include "decoded_track.h"
+#include "support/media_files.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "support/run_task.h"
 #include "support/thrown_message.h"
@@ -277,7 +278,11 @@ TEST_P(AudioTrack, IsAacAtTheSourceRateWithAtMostTwoChannels)
         track.firstSampleTime + double(track.samples.size() / size_t(track.channels)) / track.sampleRate;
     EXPECT_GE(decodedEnd, 3.0 - 1e-3);
     EXPECT_LE(decodedEnd, 3.0 + aacBlock);
-    // The encoder's priming lies before the track's zero: the tone starts where it started.
+    // The encoder's priming is not in the file: every reader starts the sound at the track's
+    // zero, and the tone starts where it started.
+    EXPECT_NEAR(track.start, 0.0, 1e-3);
+    EXPECT_NEAR(track.firstSampleTime, 0.0, 1e-3);
+    EXPECT_NEAR(MediaFiles::probedStart(path("microphone.m4a")), 0.0, 1e-3);
     EXPECT_NEAR(track.onset(), 0.5, 0.003);
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace MediaFiles {
 
 inline const QStringList fragmented{"-movflags", "frag_keyframe+empty_moov+default_base_moof"};
@@ -113,6 +115,17 @@ inline double probedDuration(const QString& path)
 {
     const Run done = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
     return done.out.trimmed().toDouble();
+}
+
+// Where ffprobe says the first stream of the given kind starts, in seconds; NaN when it
+// cannot tell.
+inline double probedStart(const QString& path, const QString& kind = "a")
+{
+    const Run done = run("ffprobe", {"-v", "error", "-select_streams", kind + ":0", "-show_entries",
+                                     "stream=start_time", "-of", "csv=p=0", path});
+    bool ok = false;
+    const double start = done.out.trimmed().toDouble(&ok);
+    return done.exitCode == 0 && ok ? start : std::nan("");
 }
 
 } // namespace MediaFiles

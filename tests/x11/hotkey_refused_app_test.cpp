@@ -7,13 +7,11 @@
 #include "platform/x11/x11_global_hotkeys.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,31 +39,32 @@ TEST(HotkeyRefusedApp, AnAlertShowsAndTheOtherKeysStillWork)
     auto xdotool = [&sandbox](const QStringList& args) { return sandbox.xdotool(args); };
     ASSERT_TRUE(sandbox.start());
 
-    // The main window and, over it, the alert: both titled Kelvoran.
+    // The main window and, over it, the alert: both titled Kelvoran. The alert comes later
+    // and has the higher window number.
+    const auto shown = [&] { return xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"}); };
     QStringList windows;
-    QDeadlineTimer deadline(20000);
-    while (windows.size() < 2 && !deadline.hasExpired()) {
-        windows = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"});
-        QThread::msleep(100);
-    }
-    const bool alerted = windows.size() >= 2;
+    const bool alerted = waitUntil([&] { return (windows = shown()).size() >= 2; }, 60000);
+    bool closed = false;
     bool saved = false;
     if (alerted) {
-        // OK closes the alert; Control-Alt-1 was not taken and still captures.
+        QString alert = windows.first();
+        for (const QString& w : windows)
+            if (w.toULongLong() > alert.toULongLong())
+                alert = w;
+        // OK closes the alert once it has the keyboard; then Control-Alt-1, which was not
+        // taken, still captures.
+        xdotool({"windowfocus", "--sync", alert});
+        waitUntil([&] { return xdotool({"getwindowfocus"}).value(0) == alert; }, 20000);
         xdotool({"key", "Return"});
+        closed = waitUntil([&] { return shown().size() == 1; }, 20000);
         xdotool({"key", "ctrl+alt+1"});
-        QDeadlineTimer savedBy(20000);
-        while (!saved && !savedBy.hasExpired()) {
-            saved = !sandbox.screenshots().isEmpty();
-            QThread::msleep(100);
-        }
-        windows = xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"});
+        saved = waitUntil([&] { return !sandbox.screenshots().isEmpty(); }, 60000);
     }
     ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
     sandbox.app.waitForFinished(10000);
 
     ASSERT_TRUE(alerted) << "no alert over the main window";
-    EXPECT_EQ(windows.size(), 1) << "the alert closes with OK";
+    EXPECT_TRUE(closed) << "the alert closes with OK";
     EXPECT_TRUE(saved) << "Control-Alt-1 took no screenshot";
 }
 

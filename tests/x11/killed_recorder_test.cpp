@@ -1,6 +1,7 @@
 // A recording process killed outright leaves a package the library offers as interrupted.
 #include "decoded_track.h"
 #include "library/library.h"
+#include "support/pulse_test_daemon.h"
 #include "platform/memory_defaults.h"
 
 #include <QDir>
@@ -62,6 +63,55 @@ TEST(KilledRecorder, LeavesACheckpointAndTracksTheLibraryListsAsInterrupted)
     ASSERT_FALSE(screen.packets.empty());
     // All but the fragment being written (two seconds) and the encoder's few frames.
     EXPECT_GE(screen.packets.back().pts, recorded - 3.0);
+}
+
+// The sound tracks reach the disk as often as the screen's: a kill a little over three
+// seconds in loses at most the fragment being written of each, and none is left empty.
+TEST(KilledRecorder, SoundTracksKeepAllButTheFragmentBeingWritten)
+{
+    PrivateDisplay server;
+    ASSERT_TRUE(server.ok());
+    PulseTestDaemon pulse;
+    ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+    QTemporaryDir root;
+    const QString package = root.filePath("Recordings/Killed.kelvoranrecording");
+    ASSERT_TRUE(QDir().mkpath(package));
+
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", server.name());
+    helper.setProcessEnvironment(environment);
+    helper.start(RECORDER_HELPER, {package, "sound"});
+    ASSERT_TRUE(helper.waitForStarted());
+    QByteArray output;
+    double recorded = 0;
+    while (recorded < 3.2 && helper.state() == QProcess::Running) {
+        helper.waitForReadyRead(1000);
+        output += helper.readAllStandardOutput();
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        recorded = lines.last().split(' ').value(1).toDouble();
+    }
+    ASSERT_GE(recorded, 3.2) << helper.readAllStandardError().toStdString();
+    helper.kill();
+    ASSERT_TRUE(helper.waitForFinished());
+
+    MemoryDefaults defaults;
+    Library library(root.path(), defaults);
+    ASSERT_EQ(library.interrupted().size(), 1);
+    const CaptureProject& project = library.interrupted().front();
+    ASSERT_TRUE(project.microphone.has_value());
+    ASSERT_TRUE(project.systemAudio.has_value());
+    for (const MediaFile& file : {*project.microphone, *project.systemAudio}) {
+        SCOPED_TRACE(file.name.toStdString());
+        const DecodedTrack track = decodeTrack(QDir(package).filePath(file.name));
+        EXPECT_EQ(track.codec, "aac");
+        ASSERT_GT(track.channels, 0);
+        ASSERT_FALSE(track.samples.empty());
+        const double end = file.offset + track.firstSampleTime
+                           + double(track.samples.size() / size_t(track.channels)) / track.sampleRate;
+        // A fragment is two seconds of sound; the encoder and the sound server hold a little more.
+        EXPECT_GE(end, recorded - 2.5);
+    }
 }
 
 } // namespace

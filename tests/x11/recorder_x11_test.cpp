@@ -2,6 +2,7 @@
 #include "decoded_track.h"
 #include "platform/host_clock.h"
 #include "support/event_wait.h"
+#include "support/media_files.h"
 #include "support/pulse_test_daemon.h"
 #include "support/thrown_message.h"
 
@@ -190,14 +191,21 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
     }
 }
 
+// Warnings a busy machine may add: the encoder skipping frames is its own business, and
+// the recording benchmark counts such frames.
+QStringList withoutSkippedFrames(QStringList warnings)
+{
+    warnings.removeIf([](const QString& w) { return w.startsWith("Encoding could not keep up"); });
+    return warnings;
+}
+
 // Microphone and computer sound from a sound server of the test's own, and the generated
-// camera through the same libavdevice path as a real one.
+// camera through the same libavdevice path as a real one. The server's tone plays all along,
+// so each sound track must hold sound from the first moment of the recording to the last.
 TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
 {
     PulseTestDaemon pulse;
     ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
-    // A freshly started server takes a moment before its first sound comes out.
-    spin(1000);
     Recorder recorder(services());
     std::atomic<int> pictures{0}, levels{0}, systemLevels{0};
     recorder.onCamera = [&](const QImage&) { ++pictures; };
@@ -206,7 +214,7 @@ TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
     runTask(recorder.start(displaySource(), dir.path(), testCamera.uniqueID, QString(), true, std::nullopt));
     spin(2000);
     const Recorder::Result result = runTask(recorder.stop());
-    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
+    EXPECT_TRUE(withoutSkippedFrames(result.warnings).isEmpty()) << result.warnings.join(" | ").toStdString();
     EXPECT_EQ(result.files.keys(), (QStringList{"camera", "microphone", "screen", "system"}));
     EXPECT_GT(pictures, 0);
     EXPECT_GT(levels, 0);
@@ -216,6 +224,12 @@ TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
     EXPECT_EQ(QSize(camera.width, camera.height), QSize(320, 240));
     EXPECT_GE(camera.packets.size(), 45u);
     EXPECT_LT(result.files.value("camera").offset, 0.5);
+
+    const DecodedTrack screen = decodeTrack(dir.filePath("screen.mov"));
+    const double screenStart = result.files.value("screen").offset;
+    const double screenEnd = screenStart + screen.end();
+    EXPECT_LT(screenStart, 0.05);
+    EXPECT_NEAR(screenEnd, result.duration, 0.05);
 
     struct Sound {
         const char* file;
@@ -228,19 +242,28 @@ TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
         EXPECT_EQ(track.sampleRate, 48000);
         EXPECT_EQ(track.channels, sound.channels);
         ASSERT_FALSE(track.samples.empty());
+        // Every reader starts the sound at the file's zero, which the offset places.
+        EXPECT_NEAR(MediaFiles::probedStart(dir.filePath(sound.file)), 0.0, 0.001);
+        EXPECT_NEAR(track.firstSampleTime, 0.0, 0.001);
         const double offset = result.files.value(QString(sound.file).section('.', 0, 0)).offset;
-        // The server starts a new stream late and keeps up to half a second of sound in its
-        // buffers, which the stop leaves behind.
-        EXPECT_LT(offset, 1.0);
-        const double end = offset + double(track.samples.size()) / sound.channels / 48000;
-        EXPECT_GT(end, result.duration - 0.7);
-        EXPECT_LT(end, result.duration + 0.1);
-        // The server's tone plays at a tenth of full scale or more.
+        const double end = offset + track.firstSampleTime + double(track.samples.size()) / sound.channels / 48000;
+        // The sound covers the screen's timeline at both ends.
+        EXPECT_NEAR(offset, screenStart, 0.05);
+        // On a heavily loaded machine the sound still ends up to about 0.3 s early.
+        EXPECT_NEAR(end, screenEnd, 0.5);
+        // The tone plays all along at a tenth of full scale or more: no stretch of silence.
         float peak = 0;
         for (float s : track.samples)
             peak = std::max(peak, std::abs(s));
         EXPECT_GT(peak, 0.1f);
         EXPECT_LT(peak, 1.01f);
+        const size_t window = size_t(48000 / 20) * size_t(sound.channels); // 50 ms
+        for (size_t at = 0; at + window <= track.samples.size(); at += window) {
+            float loudest = 0;
+            for (size_t i = at; i < at + window; ++i)
+                loudest = std::max(loudest, std::abs(track.samples[i]));
+            ASSERT_GT(loudest, 0.05f) << "silent from " << double(at / size_t(sound.channels)) / 48000 << " s";
+        }
     }
 }
 

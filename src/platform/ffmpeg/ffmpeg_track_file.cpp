@@ -73,6 +73,8 @@ bool FfmpegTrackFile::startWriting(double sessionStart)
         return false;
     }
     stream->time_base = encoder_->codec()->time_base;
+    // The encoder's priming never reaches the file (see run), so no edit list is written for it.
+    stream->codecpar->initial_padding = 0;
     const int opened = avio_open(&format_->pb, path.constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         fail(QStringLiteral("The recording file “%1” could not be created (%2).")
@@ -84,12 +86,9 @@ bool FfmpegTrackFile::startWriting(double sessionStart)
     if (fragmentInterval_ > 0) {
         // Each fragment goes to the file as soon as it is cut, not when a buffer fills.
         format_->flush_packets = 1;
-        // Each fragment is complete on disk, so a killed process keeps all but the last one.
-        // Audio writes its header with the first fragment instead of at once: only then is
-        // the AAC encoder's priming known, for the edit list that keeps it before time zero.
-        av_dict_set(&options, "movflags",
-                    video_ ? "frag_keyframe+empty_moov+default_base_moof" : "frag_keyframe+delay_moov+default_base_moof",
-                    0);
+        // Each fragment is complete on disk, so a killed process keeps all but the last one;
+        // the header goes out at once, so even a kill before the first fragment leaves a file.
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
         av_dict_set_int(&options, "frag_duration", std::llround(fragmentInterval_ * 1e6), 0);
     }
     const int header = avformat_write_header(format_, &options);
@@ -189,6 +188,11 @@ void FfmpegTrackFile::run()
     AVStream* stream = format_->streams[0];
     const AVRational codecBase = encoder_->codec()->time_base;
     const auto sink = [&](AVPacket* packet) {
+        // An AAC encoder's first block only primes it and lies wholly before time zero.
+        // Readers ignore the edit list meant to hide it in fragmented files and would start
+        // the sound early; the track starts with the block that holds its first sample.
+        if (!video_ && packet->pts != AV_NOPTS_VALUE && packet->pts + packet->duration <= 0)
+            return 0;
         av_packet_rescale_ts(packet, codecBase, stream->time_base);
         packet->stream_index = 0;
         return av_write_frame(format_, packet);

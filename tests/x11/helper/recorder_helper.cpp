@@ -1,5 +1,6 @@
 // Records the whole screen of DISPLAY into a package folder with its recovery checkpoint
-// until it is killed, printing the recorded seconds as it goes.
+// until it is killed, printing the recorded seconds as it goes. With "sound" after the
+// folder it records the default microphone and the computer's sound too.
 #include "capture/capture_service.h"
 #include "capture/recorder.h"
 #include "platform/awaitables.h"
@@ -25,12 +26,13 @@ public:
     bool requestAccess(MediaType) override { return true; }
 };
 
-Task<void> record(Recorder& recorder, CaptureService& service, X11ScreenCapture& screen, QString folder)
+Task<void> record(Recorder& recorder, CaptureService& service, X11ScreenCapture& screen, QString folder, bool sound)
 {
     const CaptureSource source = service.makeSource(screen.shareableContent(), std::nullopt, std::nullopt);
     CaptureProject project(QStringLiteral("Killed"), QStringLiteral("video"), source.size.width(), source.size.height());
     try {
-        co_await recorder.start(source, folder, std::nullopt, std::nullopt, false, project);
+        const std::optional<QString> microphone = sound ? std::optional(QString()) : std::nullopt;
+        co_await recorder.start(source, folder, std::nullopt, microphone, sound, project);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         QCoreApplication::exit(1);
@@ -48,7 +50,7 @@ Task<void> record(Recorder& recorder, CaptureService& service, X11ScreenCapture&
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 2 && !(argc == 3 && qstrcmp(argv[2], "sound") == 0))
         return 2;
     X11ScreenCapture screen;
     X11ScreenStreams streams;
@@ -59,6 +61,6 @@ int main(int argc, char** argv)
     MemoryDefaults defaults;
     CaptureService service(screen, screen, media, defaults);
     Recorder recorder(RecorderServices{service, streams, screen, devices, files, clicks, {}});
-    const Task<void> running = record(recorder, service, screen, QString::fromLocal8Bit(argv[1]));
+    const Task<void> running = record(recorder, service, screen, QString::fromLocal8Bit(argv[1]), argc == 3);
     return app.exec();
 }

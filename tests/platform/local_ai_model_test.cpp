@@ -166,7 +166,8 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
         EXPECT_EQ(failureOf(task), c.message);
         EXPECT_EQ(model.availability(), LanguageModelAvailability::available);
         if (c.chat.delivery == ChatServer::Reply::Delivery::endless)
-            EXPECT_LT(server.sent, 16 * 1024 * 1024) << "reading stopped near the limit";
+            // The limit, plus what the socket buffers on both sides of loopback hold.
+            EXPECT_LT(server.sent, 24 * 1024 * 1024) << "reading stopped near the limit";
     }
 }
 

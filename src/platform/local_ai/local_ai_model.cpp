@@ -100,6 +100,9 @@ Task<QUrl> LocalAIModel::resolvedBase()
 Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body, int deadlineMs)
 {
     QNetworkReply* reply = body ? network_->post(request, *body) : network_->get(request);
+    // Nothing is read before the end, so a full buffer holds the socket back: the size limit
+    // bounds memory even when the main thread is too busy to see the progress in time.
+    reply->setReadBufferSize(limits_.answerBytes + 64 * 1024);
     Completion<Answer> done([reply = QPointer<QNetworkReply>(reply)] {
         if (reply)
             reply->abort();

@@ -81,29 +81,15 @@ std::optional<AudioBuffer> FfmpegAudioTrackReader::convert(const AVFrame* frame)
 
 std::optional<AudioBuffer> FfmpegAudioTrackReader::next()
 {
-    AVCodecContext* decoder = input_->decoder();
     while (!ended_) {
-        const int received = avcodec_receive_frame(decoder, frame_);
-        if (received >= 0) {
-            auto buffer = convert(frame_);
-            av_frame_unref(frame_);
-            if (buffer)
-                return buffer;
-            continue;
-        }
-        if (received != AVERROR(EAGAIN) || flushed_) {
+        if (!input_->decodeNext(frame_, packet_, stream_, flushed_)) {
             ended_ = true;
             break;
         }
-        const int read = av_read_frame(input_->format(), packet_);
-        if (read < 0) {
-            avcodec_send_packet(decoder, nullptr);
-            flushed_ = true;
-            continue;
-        }
-        if (packet_->stream_index == stream_)
-            avcodec_send_packet(decoder, packet_); // a damaged packet is skipped
-        av_packet_unref(packet_);
+        auto buffer = convert(frame_);
+        av_frame_unref(frame_);
+        if (buffer)
+            return buffer;
     }
     // What the resampler kept back.
     return convert(nullptr);

@@ -128,3 +128,22 @@ QTransform FfmpegMediaInput::orientation(double rotation, QSizeF size)
     turn.rotate(clockwise);
     return turn;
 }
+
+bool FfmpegMediaInput::decodeNext(AVFrame* frame, AVPacket* packet, int stream, bool& flushed)
+{
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder_, frame);
+        if (received >= 0)
+            return true;
+        if (received != AVERROR(EAGAIN) || flushed)
+            return false;
+        if (av_read_frame(format_, packet) < 0) {
+            avcodec_send_packet(decoder_, nullptr);
+            flushed = true;
+            continue;
+        }
+        if (packet->stream_index == stream)
+            avcodec_send_packet(decoder_, packet); // a damaged packet is skipped
+        av_packet_unref(packet);
+    }
+}

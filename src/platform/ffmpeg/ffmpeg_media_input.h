@@ -8,6 +8,8 @@
 
 struct AVCodecContext;
 struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
 struct AVStream;
 
 // One recorded media file opened with libavformat for reading, and the decoder of one of
@@ -29,6 +31,10 @@ public:
     // A decoder opened for `stream`; throws KelvError when the codec cannot be decoded.
     AVCodecContext* openDecoder(int stream, int threads);
     AVCodecContext* decoder() const { return decoder_; }
+    // The decoder's next frame of `stream` into `frame`, reading packets as it asks for them;
+    // false once nothing more comes out. At the end of the file, or where it is cut short, the
+    // decoder is told so (`flushed`, the caller's state) and gives up what it still holds.
+    bool decodeNext(AVFrame* frame, AVPacket* packet, int stream, bool& flushed);
     const QString& name() const { return name_; }
 
     // Where the stream's material starts and how long it lasts, seconds.

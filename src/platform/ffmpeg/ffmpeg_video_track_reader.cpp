@@ -106,28 +106,11 @@ double FfmpegVideoTrackReader::timeOf(const AVFrame* frame) const
 // The next picture out of the decoder, reading packets as it needs them.
 bool FfmpegVideoTrackReader::decode(AVFrame* into)
 {
-    AVCodecContext* decoder = input_->decoder();
-    while (!ended_) {
-        const int received = avcodec_receive_frame(decoder, into);
-        if (received >= 0) {
-            lastTime_ = timeOf(into);
-            return true;
-        }
-        if (received != AVERROR(EAGAIN) || flushed_) {
-            ended_ = true;
-            break;
-        }
-        const int read = av_read_frame(input_->format(), packet_);
-        if (read < 0) {
-            // The end, or a file cut short: the decoder gives up what it still holds.
-            avcodec_send_packet(decoder, nullptr);
-            flushed_ = true;
-            continue;
-        }
-        if (packet_->stream_index == stream_)
-            avcodec_send_packet(decoder, packet_); // a damaged packet is skipped
-        av_packet_unref(packet_);
+    if (!ended_ && input_->decodeNext(into, packet_, stream_, flushed_)) {
+        lastTime_ = timeOf(into);
+        return true;
     }
+    ended_ = true;
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "guides/guide_action_context.h"
 #include "guides/guide_input_monitor.h"
 
-#include "fake_accessibility_tree.h"
+#include "support/fake_accessibility_tree.h"
 #include "guide_fixtures.h"
 #include "model/text_characters.h"
 

@@ -1,10 +1,11 @@
 #include "guides/guide_input_monitor.h"
 
-#include "fake_accessibility_tree.h"
-#include "fake_key_presses.h"
-#include "fake_screen_capture.h"
+#include "support/fake_accessibility_tree.h"
+#include "support/fake_key_presses.h"
+#include "support/fake_screen_capture.h"
 #include "guide_fixtures.h"
 #include "manual_clock.h"
+#include "model/kelv_error.h"
 
 #include <QCoreApplication>
 

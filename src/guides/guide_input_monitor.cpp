@@ -99,7 +99,7 @@ bool GuideInputMonitor::start(const CaptureSource& source, Handler handler)
     source_ = source;
     handler_ = std::move(handler);
     const quint64 session = ++session_;
-    watching_ = keys_.start([this, session](const KeyPress& key) {
+    watching_ = keys_.start([this, session](const PressedKey& key) {
         // The watcher's thread: nothing is read before the hop.
         QMetaObject::invokeMethod(
             this,
@@ -228,12 +228,12 @@ GuideActionContext GuideInputMonitor::context(QPointF point, const CaptureSource
     return *found;
 }
 
-void GuideInputMonitor::handleKey(const KeyPress& key)
+void GuideInputMonitor::handleKey(const PressedKey& key)
 {
     if (!enabled_ || key.ownProcess || key.alt || key.super)
         return;
     // Ctrl stands for the command key: only pasting counts as typing.
-    if (key.ctrl && key.key != KeyPress::Key::paste)
+    if (key.ctrl && key.key != PressedKey::Key::paste)
         return;
     const AccessibleElementPtr element = tree_.focusedElement();
     if (!element)
@@ -244,11 +244,11 @@ void GuideInputMonitor::handleKey(const KeyPress& key)
     context->kind = QStringLiteral("typing");
     if (pendingElement_ && !pendingElement_->sameElement(*element))
         flush();
-    if (key.key == KeyPress::Key::ending) {
+    if (key.key == PressedKey::Key::ending) {
         flush();
         return;
     }
-    if (key.key == KeyPress::Key::arrow)
+    if (key.key == PressedKey::Key::arrow)
         return;
     schedule(*context, element);
 }

@@ -57,7 +57,7 @@ public:
                                                     const CaptureSource& source) const;
 
     // One key, on the main thread.
-    void handleKey(const KeyPress& key);
+    void handleKey(const PressedKey& key);
 
 private:
     std::optional<GuideActionContext> actionContext(const AccessibleElement& element, const CaptureSource& source,

@@ -4,7 +4,7 @@
 
 // One key pressed in any application, reduced to what deciding on typing needs: never which
 // character it was.
-struct KeyPress {
+struct PressedKey {
     enum class Key {
         other,
         ending, // Return, Tab or the keypad's Enter
@@ -22,7 +22,7 @@ struct KeyPress {
 // no way to watch them; the handler then is never called.
 class KeyPresses {
 public:
-    using Handler = std::function<void(const KeyPress&)>;
+    using Handler = std::function<void(const PressedKey&)>;
 
     virtual ~KeyPresses() = default; // stops first
     // The handler runs on a thread of the watcher's own. A second start replaces the first.

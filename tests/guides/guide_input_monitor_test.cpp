@@ -29,9 +29,9 @@ Element element(AccessibleRole role, QRectF frame, QString name = {}, QString te
     return e;
 }
 
-KeyPress key(KeyPress::Key k = KeyPress::Key::other)
+PressedKey key(PressedKey::Key k = PressedKey::Key::other)
 {
-    KeyPress press;
+    PressedKey press;
     press.key = k;
     return press;
 }
@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(monitor.start(source, [this](const GuideActionContext& c) { delivered.append(c); }));
     }
     // Presses a key and lets the hop to the main thread arrive.
-    void press(const KeyPress& k)
+    void press(const PressedKey& k)
     {
         ASSERT_TRUE(keys.press(k));
         QCoreApplication::sendPostedEvents();
@@ -132,12 +132,12 @@ TEST_F(GuideInputMonitorTest, AnEndingKeyDeliversAtOnceAndDoesNothingWithNothing
 {
     start(region);
     tree.focused = element(AccessibleRole::textField, QRectF(150, 200, 100, 20), "Search", "kelvoran");
-    press(key(KeyPress::Key::ending));
+    press(key(PressedKey::Key::ending));
     clock.advance(2s);
     EXPECT_TRUE(delivered.isEmpty());
 
     typeWord();
-    press(key(KeyPress::Key::ending));
+    press(key(PressedKey::Key::ending));
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].visibleValue, "kelvoran");
     clock.advance(2s);
@@ -148,11 +148,11 @@ TEST_F(GuideInputMonitorTest, ShortcutsArrowsAndKeysIntoKelvoranAreNotTyping)
 {
     struct Case {
         const char* name;
-        KeyPress press;
+        PressedKey press;
         bool counts;
     };
-    auto with = [](KeyPress::Key k, bool ctrl, bool alt, bool super, bool own = false) {
-        KeyPress p;
+    auto with = [](PressedKey::Key k, bool ctrl, bool alt, bool super, bool own = false) {
+        PressedKey p;
         p.key = k;
         p.ctrl = ctrl;
         p.alt = alt;
@@ -160,7 +160,7 @@ TEST_F(GuideInputMonitorTest, ShortcutsArrowsAndKeysIntoKelvoranAreNotTyping)
         p.ownProcess = own;
         return p;
     };
-    using K = KeyPress::Key;
+    using K = PressedKey::Key;
     const Case cases[] = {
         {"a letter", with(K::other, false, false, false), true},
         {"Ctrl+V", with(K::paste, true, false, false), true},

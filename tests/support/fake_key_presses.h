@@ -21,7 +21,7 @@ public:
         std::lock_guard lock(mutex_);
         handler_ = nullptr;
     }
-    bool press(const KeyPress& key)
+    bool press(const PressedKey& key)
     {
         std::lock_guard lock(mutex_);
         if (!handler_)

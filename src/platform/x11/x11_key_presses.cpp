@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
@@ -48,14 +49,14 @@ bool isModifierKey(KeySym sym)
     return IsModifierKey(sym) || sym == XK_ISO_Level3_Shift || sym == XK_ISO_Level5_Shift || sym == XK_Mode_switch;
 }
 
-KeyPress::Key keyOf(KeySym sym, bool ctrl)
+PressedKey::Key keyOf(KeySym sym, bool ctrl)
 {
     switch (sym) {
     case XK_Return:
     case XK_Tab:
     case XK_ISO_Left_Tab:
     case XK_KP_Enter:
-        return KeyPress::Key::ending;
+        return PressedKey::Key::ending;
     case XK_Left:
     case XK_Right:
     case XK_Up:
@@ -64,12 +65,12 @@ KeyPress::Key keyOf(KeySym sym, bool ctrl)
     case XK_KP_Right:
     case XK_KP_Up:
     case XK_KP_Down:
-        return KeyPress::Key::arrow;
+        return PressedKey::Key::arrow;
     case XK_v:
     case XK_V:
-        return ctrl ? KeyPress::Key::paste : KeyPress::Key::other;
+        return ctrl ? PressedKey::Key::paste : PressedKey::Key::other;
     default:
-        return KeyPress::Key::other;
+        return PressedKey::Key::other;
     }
 }
 
@@ -195,7 +196,7 @@ struct X11KeyPresses::Impl {
         }
         if (!press || isModifierKey(sym))
             return;
-        KeyPress key;
+        PressedKey key;
         key.ctrl = !ctrl.empty();
         key.alt = !alt.empty();
         key.super = !super.empty();

@@ -92,7 +92,7 @@ struct Setup {
         form.start(QCoreApplication::applicationFilePath(), {});
         QByteArray out;
         if (!waitUntil([&] { return (out += form.readAllStandardOutput()).count('\n') >= 2; }, 30000))
-            return false;
+            return fail("The form did not start.");
         const QList<QByteArray> lines = out.split('\n');
         field = QPoint(lines[0].split(' ')[0].toInt(), lines[0].split(' ')[1].toInt());
         button = QPoint(lines[1].split(' ')[0].toInt(), lines[1].split(' ')[1].toInt());
@@ -103,12 +103,26 @@ struct Setup {
             }
         }
         if (!source.windowID)
-            return false;
+            return fail("The form's window was not found.");
         if (!waitUntil([&] { return tree.elementAt(button, form.processId(), *source.windowFrame) != nullptr; }, 30000))
-            return false;
+            return fail("The form did not come up on the accessibility bus.");
         monitor.start(source, [](const GuideActionContext&) {});
-        QProcess::execute("xdotool", {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "1"});
-        return waitUntil([&] { return tree.focusedElement() != nullptr; }, 30000);
+        // The field has the focus from the start: focus events name it once it comes back.
+        for (QPoint p : {button, field})
+            QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        if (!waitUntil(
+                [&] {
+                    const AccessibleElementPtr focused = tree.focusedElement();
+                    return focused && focused->role() == AccessibleRole::textField;
+                },
+                30000))
+            return fail("The form's field did not take the focus.");
+        return true;
+    }
+    static bool fail(const char* why)
+    {
+        std::fprintf(stderr, "%s\n", why);
+        return false;
     }
     ~Setup()
     {
@@ -182,10 +196,8 @@ int main(int argc, char** argv)
         return runOnPrivateDisplay(argc, argv);
     QApplication app(argc, argv);
     Setup s;
-    if (!s.start()) {
-        std::fputs("The form did not come up on the accessibility bus.\n", stderr);
+    if (!s.start())
         return 1;
-    }
     setup = &s;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

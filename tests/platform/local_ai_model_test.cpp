@@ -178,8 +178,11 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
 // The probe's deadline holds for the whole request, not for each read.
 TEST_F(LocalAIModelTest, ATricklingProbeCountsAsNotAnswering)
 {
-    server.replies.insert("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})", {},
-                                         0, ChatServer::Reply::Delivery::trickle});
+    server.replies.insert("/v1/models", {200,
+                                         R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})",
+                                         {},
+                                         0,
+                                         ChatServer::Reply::Delivery::trickle});
     useEndpoint(server.base());
     LocalAIModel::Limits limits;
     limits.probeMs = 1000;

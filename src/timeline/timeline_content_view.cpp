@@ -1,0 +1,221 @@
+#include "timeline/timeline_content_view.h"
+
+#include "timeline/trim_handle_view.h"
+#include "widgets/palette_icon.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace G = TimelineGeometry;
+
+namespace {
+
+constexpr double lanesTop = G::rulerHeight + G::rowGap;
+constexpr int symbolSize = 14;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+// The scissors of a deleted section, in white.
+const QPixmap& whiteScissors(qreal ratio)
+{
+    static QPixmap cached;
+    if (cached.isNull() || cached.devicePixelRatio() != ratio) {
+        cached = PaletteIcon::icon(QStringLiteral("scissors")).pixmap(QSize(symbolSize, symbolSize), ratio);
+        QPainter tint(&cached);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRectF(QPointF(), cached.deviceIndependentSize()), Qt::white);
+    }
+    return cached;
+}
+
+// The first layer of each lane, which shows where it lies; what the lanes hold is drawn over it.
+void paintLaneGround(QPainter& painter, const LanePlace& place, const QRectF& rect)
+{
+    switch (place.lane) {
+    case TimelineLane::screen:
+        painter.fillRect(rect, withAlpha(QColor(88, 86, 214), 0.45));
+        break;
+    case TimelineLane::camera:
+        painter.fillRect(rect, withAlpha(QColor(48, 176, 199), 0.45));
+        break;
+    case TimelineLane::microphone:
+    case TimelineLane::systemAudio:
+        painter.fillRect(rect, withAlpha(QColor(52, 199, 89), 0.14));
+        break;
+    case TimelineLane::captions:
+        painter.fillRect(rect, withAlpha(QColor(255, 149, 0), 0.1));
+        break;
+    case TimelineLane::zoom:
+        painter.fillRect(rect, withAlpha(QColor(175, 82, 222), 0.1));
+        break;
+    case TimelineLane::walkthrough: {
+        QPainterPath ground;
+        ground.addRoundedRect(rect, 5, 5);
+        painter.fillPath(ground, withAlpha(QColor(255, 149, 0), 0.12));
+        break;
+    }
+    case TimelineLane::layout:
+        break;
+    }
+}
+
+} // namespace
+
+TimelineContentView::TimelineContentView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("timelineContent"));
+    startHandle_ = new TrimHandleView(true, this);
+    endHandle_ = new TrimHandleView(false, this);
+    setScene({});
+}
+
+void TimelineContentView::setScene(Scene scene)
+{
+    scene_ = std::move(scene);
+    duration_ = TimelineEdits::effectiveDuration(scene_.project.duration);
+    lanes_ = G::lanes(scene_.project);
+    lanesHeight_ = G::lanesHeight(scene_.project);
+    const QSize size(static_cast<int>(std::ceil(scene_.width + 2 * G::sideInset)),
+                     static_cast<int>(G::areaHeight(scene_.project)));
+    if (this->size() != size)
+        setFixedSize(size);
+    placeHandles();
+    update();
+}
+
+double TimelineContentView::contentX(QPoint globalPosition) const
+{
+    return mapFromGlobal(QPointF(globalPosition)).x() - G::sideInset;
+}
+
+void TimelineContentView::placeHandles()
+{
+    const VideoEdits& edits = scene_.project.edits;
+    for (TrimHandleView* handle : {startHandle_, endHandle_}) {
+        const double time = handle->isStart() ? edits.start : edits.end;
+        const double x = G::sideInset + G::xPosition(time, duration_, scene_.width) - G::handleWidth / 2;
+        handle->setGeometry(QRectF(x, lanesTop, G::handleWidth, lanesHeight_).toRect());
+        handle->setTrimTime(time);
+    }
+}
+
+void TimelineContentView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.translate(G::sideInset, 0);
+    const QRectF exposed = QRectF(event->rect()).translated(-G::sideInset, 0);
+    paintRuler(painter, exposed);
+    paintLanes(painter, exposed);
+    paintOverlays(painter, exposed);
+}
+
+void TimelineContentView::paintRuler(QPainter& painter, const QRectF& exposed) const
+{
+    if (exposed.top() > G::rulerHeight)
+        return;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(9);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double markHeight = 6, spacing = 3;
+    const double stack = metrics.height() + spacing + markHeight;
+    const double top = 13 - stack / 2;
+    const QColor secondary = withAlpha(palette().color(QPalette::WindowText), 0.5);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const RulerTick& tick : G::rulerTicks(duration_, scene_.width)) {
+        const double labelWidth = metrics.horizontalAdvance(tick.label);
+        if (tick.x + labelWidth / 2 < exposed.left() || tick.x - labelWidth / 2 > exposed.right())
+            continue;
+        painter.drawText(QRectF(tick.x - labelWidth / 2, top, labelWidth, metrics.height()), Qt::AlignCenter,
+                         tick.label);
+        painter.fillRect(QRectF(tick.x - 0.5, top + metrics.height() + spacing, 1, markHeight), secondary);
+    }
+}
+
+void TimelineContentView::paintLanes(QPainter& painter, const QRectF& exposed) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const LanePlace& place : lanes_) {
+        const QRectF rect(0, lanesTop + place.top, scene_.width, place.height);
+        if (rect.intersects(exposed))
+            paintLaneGround(painter, place, rect.intersected(exposed.adjusted(-6, 0, 6, 0)));
+    }
+    painter.restore();
+}
+
+void TimelineContentView::paintOverlays(QPainter& painter, const QRectF& exposed) const
+{
+    const VideoEdits& edits = scene_.project.edits;
+    const double w = scene_.width, d = duration_, h = lanesHeight_;
+    auto visible = [&](double x, double width) { return x <= exposed.right() && x + width >= exposed.left(); };
+
+    const QColor shade = withAlpha(Qt::black, 0.65);
+    const double startX = G::xPosition(edits.start, d, w);
+    const double endX = G::xPosition(edits.end, d, w);
+    painter.fillRect(QRectF(0, lanesTop, startX, h), shade);
+    painter.fillRect(QRectF(endX, lanesTop, std::max(w - endX, 0.0), h), shade);
+
+    const QColor removed = withAlpha(QColor(255, 59, 48), 0.7);
+    const QPixmap& scissors = whiteScissors(devicePixelRatioF());
+    for (const RemovedRange& range : edits.removedRanges.value_or(QList<RemovedRange>())) {
+        const double x = G::xPosition(range.start, d, w);
+        const double width = G::spanWidth(range.start, range.end, d, w);
+        if (!visible(x, width))
+            continue;
+        const QRectF rect(x, lanesTop, width, h);
+        painter.fillRect(rect, removed);
+        painter.drawPixmap(rect.center() - QPointF(symbolSize / 2.0, symbolSize / 2.0), scissors);
+    }
+
+    if (scene_.selection) {
+        const double x = G::xPosition(scene_.selection->lower, d, w);
+        const double width = G::spanWidth(scene_.selection->lower, scene_.selection->upper, d, w);
+        QPen outline(Qt::white, 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        outline.setMiterLimit(10);
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(x, lanesTop, width, h));
+    }
+
+    for (const double point : edits.splitPoints.value_or(QList<double>())) {
+        const double x = G::xPosition(point, d, w);
+        if (visible(x, G::splitLineWidth))
+            painter.fillRect(QRectF(x, lanesTop, G::splitLineWidth, h), Qt::white);
+    }
+
+    const double playheadX = G::xPosition(scene_.time, d, w);
+    painter.fillRect(QRectF(playheadX, lanesTop, G::playheadWidth, h + G::playheadOverhang), Qt::white);
+}
+
+void TimelineContentView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position() - QPointF(G::sideInset, 0);
+    if (event->button() != Qt::LeftButton || p.y() < 0 || p.y() >= G::rulerHeight || p.x() < 0 || p.x() > scene_.width)
+        return QWidget::mousePressEvent(event);
+    scrubbing_ = true;
+    if (rulerDragged)
+        rulerDragged(p.x());
+}
+
+void TimelineContentView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (scrubbing_ && rulerDragged)
+        rulerDragged(event->position().x() - G::sideInset);
+}
+
+void TimelineContentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        scrubbing_ = false;
+    QWidget::mouseReleaseEvent(event);
+}

@@ -10,6 +10,7 @@
 #include "widgets/slider_value.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,17 +92,16 @@ VideoTimeline::VideoTimeline(ValueBinding<CaptureProject> project, double time, 
     buildArea();
     buildPlayheadRow();
     buildRemovedRow();
+    paintSymbol();
     refresh();
 }
 
 void VideoTimeline::buildHeader()
 {
     auto* row = new QHBoxLayout;
-    auto* symbol = new QLabel;
-    symbol->setObjectName(QStringLiteral("timelineSymbol"));
-    symbol->setPixmap(tintedSymbol(QStringLiteral("film.stack"), 18, palette().color(QPalette::WindowText),
-                                   devicePixelRatioF()));
-    row->addWidget(symbol);
+    symbol_ = new QLabel;
+    symbol_->setObjectName(QStringLiteral("timelineSymbol"));
+    row->addWidget(symbol_);
     auto* title = new QLabel(QStringLiteral("Timeline"));
     QFont headline = title->font();
     headline.setBold(true);
@@ -172,7 +172,6 @@ void VideoTimeline::buildArea()
     // Narrow panes still draw the narrowest timeline and scroll it.
     area_->setMinimumWidth(0);
     content_ = new TimelineContentView;
-    content_->setAutoFillBackground(false);
     content_->rulerDragged = [this](double x) { selectSectionAtX(x, content_->scene().width); };
     for (const bool isStart : {true, false}) {
         TrimHandleView* handle = content_->handle(isStart);
@@ -184,6 +183,8 @@ void VideoTimeline::buildArea()
                 [this, isStart](bool increment) { adjustTrim(increment, isStart); });
     }
     area_->setWidget(content_);
+    // The scroll area paints its content's ground; the pane's own shows through instead.
+    content_->setAutoFillBackground(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(area_);
 }
 
@@ -307,6 +308,19 @@ void VideoTimeline::paintEvent(QPaintEvent*)
     QColor fill = palette().color(QPalette::WindowText);
     fill.setAlphaF(0.18f * 0.3f);
     painter.fillPath(pane, fill);
+}
+
+void VideoTimeline::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintSymbol();
+}
+
+void VideoTimeline::paintSymbol()
+{
+    symbol_->setPixmap(
+        tintedSymbol(QStringLiteral("film.stack"), 18, palette().color(QPalette::WindowText), devicePixelRatioF()));
 }
 
 void VideoTimeline::resizeEvent(QResizeEvent* event)

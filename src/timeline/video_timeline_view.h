@@ -77,6 +77,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     TimelineEditState state() const;
@@ -86,6 +87,7 @@ private:
     void buildArea();
     void buildPlayheadRow();
     void buildRemovedRow();
+    void paintSymbol();
 
     ValueBinding<CaptureProject> project_;
     double time_ = 0;
@@ -103,6 +105,7 @@ private:
     QList<QImage> screenFrames_;
     QList<QImage> cameraFrames_;
 
+    QLabel* symbol_ = nullptr;
     QAction* split_ = nullptr;
     QToolButton* delete_ = nullptr;
     QLabel* timeLabel_ = nullptr;

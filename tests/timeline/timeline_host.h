@@ -50,3 +50,24 @@ inline CaptureProject recordingOf(double duration)
     project.screen = MediaFile{QStringLiteral("screen.mov"), 0};
     return project;
 }
+
+// A two-minute recording with every lane: camera, both audio tracks, captions, zoom markers
+// and walkthrough cues, trimmed at both ends, split three times, with two deleted sections.
+inline CaptureProject busyRecording()
+{
+    CaptureProject project = recordingOf(125);
+    project.camera = MediaFile{QStringLiteral("camera.mov"), 0};
+    project.microphone = MediaFile{QStringLiteral("microphone.m4a"), 0};
+    project.systemAudio = MediaFile{QStringLiteral("system.m4a"), 1.5};
+    VideoEdits& e = project.edits;
+    e.start = 6;
+    e.end = 118;
+    e.splitPoints = QList<double>{20, 48, 75};
+    e.removedRanges = QList<RemovedRange>{RemovedRange(20, 48), RemovedRange(100, 110)};
+    e.captions = QList<VideoCaption>{VideoCaption(8, 14, QStringLiteral("Welcome to the demo")),
+                                     VideoCaption(50, 58, QStringLiteral("Open the settings"))};
+    e.zoomMarkers = QList<ZoomMarker>{ZoomMarker(30, 36), ZoomMarker(80, 90)};
+    e.walkthrough = QList<WalkthroughCue>{WalkthroughCue(12, 16, QStringLiteral("Start here"), false),
+                                          WalkthroughCue(62, 63, QString(), true)};
+    return project;
+}

@@ -3,7 +3,10 @@
 #include "timeline/trim_handle_view.h"
 #include "widgets/palette_icon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -68,14 +71,109 @@ void paintLaneGround(QPainter& painter, const LanePlace& place, const QRectF& re
     }
 }
 
+// One painted part of the content, read out as an element of its own with its children ignored.
+class PartAccessible : public QAccessibleInterface {
+public:
+    PartAccessible(TimelineContentView* view, int index) : view_(view), index_(index) {}
+
+    bool isValid() const override { return view_ && index_ < view_->accessibleParts().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? view_->accessibleParts().at(index_).name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = view_->accessibleParts().at(index_).rect.toAlignedRect();
+        return QRect(view_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Graphic; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<TimelineContentView> view_;
+    int index_ = 0;
+};
+
+// The content: its painted parts first, then the trim handles.
+class ContentAccessible : public QAccessibleWidget {
+public:
+    explicit ContentAccessible(TimelineContentView* view) : QAccessibleWidget(view, QAccessible::Pane) {}
+
+    TimelineContentView* view() const { return static_cast<TimelineContentView*>(widget()); }
+
+    int childCount() const override
+    {
+        return static_cast<int>(view()->accessibleParts().size()) + QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int parts = static_cast<int>(view()->accessibleParts().size());
+        if (index < 0)
+            return nullptr;
+        if (index >= parts)
+            return QAccessibleWidget::child(index - parts);
+        QList<unsigned>& ids = view()->accessibleIds;
+        while (ids.size() <= index)
+            ids.append(QAccessible::registerAccessibleInterface(new PartAccessible(view(), static_cast<int>(ids.size()))));
+        return QAccessible::accessibleInterface(ids.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+};
+
+QAccessibleInterface* contentAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TimelineContentView") && object && object->isWidgetType())
+        return new ContentAccessible(static_cast<TimelineContentView*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TimelineContentView::TimelineContentView(QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(contentAccessible);
+        return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("timelineContent"));
     startHandle_ = new TrimHandleView(true, this);
     endHandle_ = new TrimHandleView(false, this);
     setScene({});
+}
+
+TimelineContentView::~TimelineContentView()
+{
+    for (const unsigned id : std::as_const(accessibleIds))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QList<TimelineContentView::Part> TimelineContentView::accessibleParts() const
+{
+    QList<Part> parts{{QStringLiteral("Timeline ruler"), QRectF(G::sideInset, 0, scene_.width, G::rulerHeight)}};
+    for (const LanePlace& place : lanes_) {
+        const QString name = G::laneAccessibleName(place.lane);
+        if (!name.isEmpty())
+            parts.append({name, QRectF(G::sideInset, lanesTop + place.top, scene_.width, place.height)});
+    }
+    return parts;
 }
 
 void TimelineContentView::setScene(Scene scene)

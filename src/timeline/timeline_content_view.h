@@ -27,6 +27,7 @@ public:
     };
 
     explicit TimelineContentView(QWidget* parent = nullptr);
+    ~TimelineContentView() override;
 
     void setScene(Scene scene);
     const Scene& scene() const { return scene_; }
@@ -36,6 +37,16 @@ public:
 
     // x in the content's coordinates of a point on the screen.
     double contentX(QPoint globalPosition) const;
+
+    // The parts that assistive technology reads, in order: the ruler, then each shown lane
+    // that has a name of its own. Their names and their rectangles in this widget.
+    struct Part {
+        QString name;
+        QRectF rect;
+    };
+    QList<Part> accessibleParts() const;
+    // The ids of the parts' accessible elements, kept so they go when the view goes.
+    QList<unsigned> accessibleIds;
 
     // The ruler's press and drag: x in the content's coordinates, on every move.
     std::function<void(double x)> rulerDragged;

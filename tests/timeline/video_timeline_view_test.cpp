@@ -210,6 +210,32 @@ TEST(VideoTimelineView, TheHandlesAreAdjustableForKeysAndAssistiveTechnology)
     EXPECT_TRUE(host.seeks.isEmpty());
 }
 
+TEST(VideoTimelineView, TheRulerAndTheNamedLanesAreElementsOfTheirOwn)
+{
+    TimelineHost host(busyRecording(), 60);
+    showAt(*host.view, 700);
+    TimelineContentView* content = contentOf(*host.view);
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(content);
+    ASSERT_NE(item, nullptr);
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+        names << item->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(names, QStringList({"Timeline ruler", "Screen video track", "Camera video track", "Microphone waveform",
+                                  "Computer audio waveform", "Walkthrough overlays", "Trim start", "Trim end"}));
+    EXPECT_EQ(item->indexOfChild(item->child(2)), 2);
+    // The camera lane lies under the screen lane and its gap.
+    const QRect camera = item->child(2)->rect();
+    EXPECT_EQ(camera.top() - item->child(1)->rect().top(), 47);
+    EXPECT_EQ(camera.height(), 42);
+    EXPECT_EQ(item->child(2)->parent()->object(), content);
+
+    // A project without a camera has no camera element.
+    host.project = recordingOf(10);
+    host.view->refresh();
+    EXPECT_EQ(item->childCount(), 4);
+    EXPECT_EQ(item->child(1)->text(QAccessible::Name), QStringLiteral("Screen video track"));
+}
+
 TEST(VideoTimelineView, ItsZoomAndMediaOutliveTheHostsUpdates)
 {
     TimelineHost host(recordingOf(10));

@@ -27,6 +27,15 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// Fills the rectangle in strips: the raster engine hands each fill taller than about 96
+// lines to its thread pool, and waking it for every thin overlay cost more than the fill.
+void fillInBands(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    constexpr double band = 64;
+    for (double top = rect.top(); top < rect.bottom(); top += band)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), color);
+}
+
 // The scissors of a deleted section, in white.
 const QPixmap& whiteScissors(qreal ratio)
 {
@@ -260,8 +269,8 @@ void TimelineContentView::paintOverlays(QPainter& painter, const QRectF& exposed
     const QColor shade = withAlpha(Qt::black, 0.65);
     const double startX = G::xPosition(edits.start, d, w);
     const double endX = G::xPosition(edits.end, d, w);
-    painter.fillRect(QRectF(0, lanesTop, startX, h), shade);
-    painter.fillRect(QRectF(endX, lanesTop, std::max(w - endX, 0.0), h), shade);
+    fillInBands(painter, QRectF(0, lanesTop, startX, h), shade);
+    fillInBands(painter, QRectF(endX, lanesTop, std::max(w - endX, 0.0), h), shade);
 
     const QColor removed = withAlpha(QColor(255, 59, 48), 0.7);
     const QPixmap& scissors = whiteScissors(devicePixelRatioF());
@@ -271,28 +280,31 @@ void TimelineContentView::paintOverlays(QPainter& painter, const QRectF& exposed
         if (!visible(x, width))
             continue;
         const QRectF rect(x, lanesTop, width, h);
-        painter.fillRect(rect, removed);
+        fillInBands(painter, rect, removed);
         painter.drawPixmap(rect.center() - QPointF(symbolSize / 2.0, symbolSize / 2.0), scissors);
     }
 
     if (scene_.selection) {
+        // A 3-point white outline centred on the section's edges, with square corners.
         const double x = G::xPosition(scene_.selection->lower, d, w);
         const double width = G::spanWidth(scene_.selection->lower, scene_.selection->upper, d, w);
-        QPen outline(Qt::white, 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        outline.setMiterLimit(10);
-        painter.setPen(outline);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(x, lanesTop, width, h));
+        const double line = 3, half = line / 2;
+        const QRectF outer(x - half, lanesTop - half, width + line, h + line);
+        fillInBands(painter, QRectF(outer.left(), outer.top(), outer.width(), line), Qt::white);
+        fillInBands(painter, QRectF(outer.left(), outer.bottom() - line, outer.width(), line), Qt::white);
+        fillInBands(painter, QRectF(outer.left(), outer.top() + line, line, outer.height() - 2 * line), Qt::white);
+        fillInBands(painter, QRectF(outer.right() - line, outer.top() + line, line, outer.height() - 2 * line),
+                    Qt::white);
     }
 
     for (const double point : edits.splitPoints.value_or(QList<double>())) {
         const double x = G::xPosition(point, d, w);
         if (visible(x, G::splitLineWidth))
-            painter.fillRect(QRectF(x, lanesTop, G::splitLineWidth, h), Qt::white);
+            fillInBands(painter, QRectF(x, lanesTop, G::splitLineWidth, h), Qt::white);
     }
 
     const double playheadX = G::xPosition(scene_.time, d, w);
-    painter.fillRect(QRectF(playheadX, lanesTop, G::playheadWidth, h + G::playheadOverhang), Qt::white);
+    fillInBands(painter, QRectF(playheadX, lanesTop, G::playheadWidth, h + G::playheadOverhang), Qt::white);
 }
 
 void TimelineContentView::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,6 @@
 // The capture page as the user sees it: its regions following the settings and the model,
 // and pictures of both modes in a light and a dark palette, checked by eye.
-#include "capture/click_effects_panel.h"
+#include "timeline/click_effects_panel.h"
 #include "capture/recording_presets.h"
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_area_view.h"

@@ -65,7 +65,10 @@ ClickEffectsControls::ClickEffectsControls(ValueBinding<ClickEffects> effects, s
     sizeRow->addWidget(new QLabel(QStringLiteral("Size")));
     sizeRow->addStretch();
     size_ = new QLabel;
-    size_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Monospaced digits at the size of the text beside them.
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(font().pointSizeF());
+    size_->setFont(digits);
     sizeRow->addWidget(size_);
     rows->addLayout(sizeRow);
     slider_ = scaledSlider(QStringLiteral("clickEffectSize"), QStringLiteral("Click effect size"), 0.5, 2.0, sliderScale,

@@ -1,6 +1,7 @@
 #include "timeline/walkthrough_panel.h"
 
 #include "model/timeline.h"
+#include "timeline/row_separator_view.h"
 #include "timeline/walkthrough_editing.h"
 #include "widgets/editor_action_style.h"
 #include "widgets/palette_icon.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,8 +69,10 @@ private:
         // The plain-text layout counts its size in lines.
         const double lines = document()->documentLayout()->documentSize().height();
         const int shown = std::clamp(int(std::ceil(lines)), 2, 4);
-        const int height = shown * fontMetrics().lineSpacing() + int(std::ceil(2 * document()->documentMargin())) +
-                           2 * frameWidth();
+        // Lines are laid out at fractional heights; a pixel to spare keeps the last one from
+        // calling up the scroll bar.
+        const qreal text = shown * QFontMetricsF(font()).lineSpacing() + 2 * document()->documentMargin();
+        const int height = int(std::ceil(text)) + 1 + 2 * frameWidth();
         if (height != this->height())
             setFixedHeight(height);
     }
@@ -121,10 +125,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 6, 0, 6);
         column->setSpacing(8);
-        separator_ = new QFrame;
-        separator_->setFrameShape(QFrame::HLine);
-        separator_->setFrameShadow(QFrame::Plain);
-        separator_->setForegroundRole(QPalette::Mid);
+        separator_ = new RowSeparatorView;
         column->addWidget(separator_);
 
         auto* top = new QHBoxLayout;
@@ -238,7 +239,7 @@ private:
 
     WalkthroughControls& panel_;
     WalkthroughCue cue_;
-    QFrame* separator_ = nullptr;
+    RowSeparatorView* separator_ = nullptr;
     QPushButton* seek_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QDoubleSpinBox* start_ = nullptr;

@@ -1,6 +1,7 @@
 #include "timeline/zoom_panel.h"
 
 #include "model/timeline.h"
+#include "timeline/row_separator_view.h"
 #include "timeline/slider_binding_view.h"
 #include "timeline/zoom_marker_editing.h"
 #include "widgets/editor_action_style.h"
@@ -52,10 +53,7 @@ public:
         setProperty("markerId", marker.id);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        separator_ = new QFrame;
-        separator_->setFrameShape(QFrame::HLine);
-        separator_->setFrameShadow(QFrame::Plain);
-        separator_->setForegroundRole(QPalette::Mid);
+        separator_ = new RowSeparatorView;
         column->addWidget(separator_);
 
         auto* top = new QHBoxLayout;
@@ -178,7 +176,7 @@ private:
 
     ZoomControls& panel_;
     ZoomMarker marker_;
-    QFrame* separator_ = nullptr;
+    RowSeparatorView* separator_ = nullptr;
     QPushButton* seek_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* end_ = nullptr;

@@ -82,9 +82,19 @@ private:
 
 // A time in seconds with one decimal in the user's locale. The range is wide so that the
 // panel's limits decide, and only a committed value is reported, never the rounded display.
+// It is a text field: no arrow key or wheel steps it, so nothing is written but what the user
+// typed.
+class TimeField : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    StepEnabled stepEnabled() const override { return StepNone; }
+};
+
 QDoubleSpinBox* timeField(const QString& name, const QString& objectName)
 {
-    auto* field = new QDoubleSpinBox;
+    auto* field = new TimeField;
     field->setObjectName(objectName);
     field->setAccessibleName(name);
     field->setDecimals(1);
@@ -217,7 +227,7 @@ private:
 
     void wire(QDoubleSpinBox* field, double WalkthroughCue::*time)
     {
-        // Written when the field commits a value (Return, leaving it, an arrow key); Return
+        // Written when the field commits a value (Return or leaving it); Return
         // also finishes the edit.
         connect(field, &QDoubleSpinBox::valueChanged, this, [this, time](double seconds) {
             WalkthroughCue cue = binding().get();

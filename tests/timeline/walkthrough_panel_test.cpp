@@ -238,6 +238,14 @@ TEST_F(WalkthroughPanel, EachKindListsOnlyItsOwnCuesInListOrder)
     EXPECT_EQ(clickRow->findChild<QDoubleSpinBox*>(QStringLiteral("end")), nullptr);
     EXPECT_NE(rows(*notes).first()->findChild<QDoubleSpinBox*>(QStringLiteral("end")), nullptr);
     EXPECT_EQ(notes->findChild<QLabel*>()->text(), "Walkthrough labels");
+
+    // A damaged file may repeat an id: one row, reading the first cue with it.
+    WalkthroughCue twin = all[2];
+    twin.start = 50;
+    host.project.edits.walkthrough->append(twin);
+    notes->refresh();
+    EXPECT_EQ(rowIds(*notes), (QList{all[0].id, all[2].id, all[4].id}));
+    EXPECT_EQ(notes->findChildren<QWidget*>(QStringLiteral("walkthroughCue")).size(), 3);
     EXPECT_EQ(clicks->findChild<QLabel*>()->text(), "Authored click highlights");
 }
 
@@ -277,6 +285,10 @@ TEST_F(WalkthroughPanel, TypedTimesAreClampedShownAndReturnFinishesTheEdit)
     end->setFocus();
     EXPECT_DOUBLE_EQ(cues().first().start, 10.26);
     EXPECT_EQ(host.changes(), 1);
+    // A text field: the arrow keys step nothing.
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp})
+        QTest::keyClick(end, key);
+    EXPECT_EQ(host.writes, 0);
 
     type(end, QLocale().toString(20.5, 'f', 1));
     EXPECT_DOUBLE_EQ(cues().first().end, 20.5);

@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -143,7 +142,7 @@ public:
         seek_->setObjectName(QStringLiteral("seek"));
         connect(seek_, &QPushButton::clicked, this, [this] {
             if (panel_.seek_)
-                panel_.seek_(cue_.start);
+                panel_.seek_(binding().get().start);
         });
         top->addWidget(seek_);
         top->addStretch();
@@ -233,7 +232,7 @@ private:
             WalkthroughCue cue = binding().get();
             cue.*time = seconds;
             binding().set(cue);
-            display(cue_);
+            display(binding().get());
         });
         if (auto* line = field->findChild<QLineEdit*>())
             connect(line, &QLineEdit::returnPressed, this, [this] { panel_.finished(); });
@@ -244,7 +243,7 @@ private:
         WalkthroughCue cue = binding().get();
         cue.text = text_->toPlainText();
         binding().set(cue);
-        display(cue_);
+        display(binding().get());
     }
 
     WalkthroughControls& panel_;

@@ -61,7 +61,7 @@ public:
         seek_->setObjectName(QStringLiteral("seek"));
         connect(seek_, &QPushButton::clicked, this, [this] {
             if (panel_.seek_)
-                panel_.seek_(marker_.start);
+                panel_.seek_(read(&ZoomMarker::start));
         });
         top->addWidget(seek_);
         top->addStretch();

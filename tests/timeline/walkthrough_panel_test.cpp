@@ -300,6 +300,8 @@ TEST_F(WalkthroughPanel, TypedTimesAreClampedShownAndReturnFinishesTheEdit)
     EXPECT_EQ(start->value(), 0) << "the field shows what was stored";
     EXPECT_EQ(in<QPushButton>(row, "seek")->text(), "00:00");
     EXPECT_EQ(host.changes(), 3);
+    QTest::mouseClick(in<QPushButton>(row, "seek"), Qt::LeftButton);
+    EXPECT_EQ(host.calls.last(), "seek 0") << "the start as stored now";
 
     type(end, QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(cues().first().end, 0.1);

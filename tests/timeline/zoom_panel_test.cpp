@@ -239,6 +239,8 @@ TEST_F(ZoomPanel, FieldsShowTheStoredNumberAndWriteOnlyWhatWasTyped)
         EXPECT_EQ(end->text(), step.shownEnd);
     }
     EXPECT_EQ(in<QPushButton>(row, "seek")->text(), "00:12");
+    QTest::mouseClick(in<QPushButton>(row, "seek"), Qt::LeftButton);
+    EXPECT_EQ(host.calls.last(), "seek 12.5");
 
     // Leaving a field commits what was typed without finishing the edit.
     end->setFocus();

@@ -106,16 +106,25 @@ CaptionControls::CaptionControls(ValueBinding<CaptureProject> project, QString f
                        "Local AI."),
         true));
     progress_ = new QWidget;
-    auto* progress = new QHBoxLayout(progress_);
+    auto* progress = new QVBoxLayout(progress_);
     progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(6);
+    auto* busyRow = new QHBoxLayout;
     auto* bar = new QProgressBar;
     bar->setRange(0, 0); // busy: the length of a transcription is not known beforehand
     bar->setTextVisible(false);
-    bar->setMaximumWidth(60);
-    progress->addWidget(bar);
-    progress->addWidget(new QLabel(QStringLiteral("Preparing speech models or transcribing…")), 1);
+    bar->setFixedWidth(48);
+    bar->setAccessibleName(QStringLiteral("Transcribing"));
+    busyRow->addWidget(bar, 0, Qt::AlignTop);
+    auto* busyText = new QLabel(QStringLiteral("Preparing speech models or transcribing…"));
+    busyText->setWordWrap(true);
+    busyRow->addWidget(busyText, 1);
+    progress->addLayout(busyRow);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    progress->addWidget(cancel);
+    auto* cancelRow = new QHBoxLayout;
+    cancelRow->addWidget(cancel);
+    cancelRow->addStretch();
+    progress->addLayout(cancelRow);
     transcribing->addWidget(progress_);
     generateButton_ = new QPushButton;
     auto* generateRow = new QHBoxLayout;
@@ -458,6 +467,11 @@ void CaptionControls::refreshCaptionTexts()
 
 bool CaptionControls::eventFilter(QObject* watched, QEvent* event)
 {
+    // A new width wraps the words anew.
+    if (event->type() == QEvent::Resize) {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(watched))
+            QMetaObject::invokeMethod(edit, [this, edit] { fitToText(edit); }, Qt::QueuedConnection);
+    }
     // Return finishes a run of typing; Shift+Return breaks the line.
     if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched)) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -320,6 +320,20 @@ TEST_F(CaptionControlsTest, WhatATranscriptionEndsWithDecidesWhatChanges)
     }
 }
 
+TEST_F(CaptionControlsTest, AnAnswerAfterThePanelIsGoneGoesNowhere)
+{
+    host.setCaptions(twoCaptions);
+    auto panel = makePanel();
+    panel->generate();
+    ASSERT_TRUE(transcriber.pending);
+    panel.reset();
+    EXPECT_TRUE(transcriber.cancelled);
+    transcriber.pending->resolve({VideoCaption(0.5, 2, "Welcome")});
+    spin(50);
+    EXPECT_EQ(host.captions(), twoCaptions);
+    EXPECT_EQ(host.changes, 0);
+}
+
 TEST_F(CaptionControlsTest, AProblemStaysUntilTheNextGeneration)
 {
     auto panel = makePanel();

@@ -67,6 +67,11 @@ QComboBox* picker(const QString& title, QVBoxLayout* into)
     return box;
 }
 
+QString timeLabel(const VideoCaption& caption)
+{
+    return Timeline::label(caption.start) + QStringLiteral(" to ") + Timeline::label(caption.end);
+}
+
 void selectData(QComboBox* box, const QString& value)
 {
     box->setCurrentIndex(box->findData(value));
@@ -397,7 +402,8 @@ QWidget* CaptionControls::captionRow(const VideoCaption& caption)
     stack->setSpacing(4);
     const QUuid id = caption.id;
 
-    auto* time = new QPushButton(Timeline::label(caption.start) + QStringLiteral(" to ") + Timeline::label(caption.end));
+    auto* time = new QPushButton(timeLabel(caption));
+    time->setProperty(rowIDProperty, id);
     time->setFlat(true);
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     SheetText::setStyle(time, SheetText::Style::caption);
@@ -454,6 +460,14 @@ void CaptionControls::fitToText(QPlainTextEdit* edit)
 
 void CaptionControls::refreshCaptionTexts()
 {
+    // The host may have moved a caption; its row keeps its place.
+    for (QPushButton* button : captionsPart_->findChildren<QPushButton*>()) {
+        const QVariant id = button->property(rowIDProperty);
+        if (!id.isValid())
+            continue;
+        if (const auto caption = captionWithID(id.toUuid()))
+            button->setText(timeLabel(*caption));
+    }
     for (QPlainTextEdit* edit : captionsPart_->findChildren<QPlainTextEdit*>()) {
         const auto caption = captionWithID(edit->property(rowIDProperty).toUuid());
         const QString text = caption ? caption->text : QString();

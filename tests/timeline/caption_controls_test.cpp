@@ -475,10 +475,13 @@ TEST_F(CaptionControlsTest, TypingWritesAndReturnReports)
     typeInto(second, "!");
     EXPECT_EQ(host.captions(), QList<VideoCaption>{twoCaptions[0]});
 
-    // The time button seeks to the caption's start.
+    // The time button seeks to the caption's start, also once the host has moved it.
     panel->refresh();
     click(*panel, "00:01 to 00:03");
-    EXPECT_EQ(host.seeks, QList<double>{1});
+    host.project.edits.captions->first().start = 2;
+    panel->refresh();
+    click(*panel, "00:02 to 00:03");
+    EXPECT_EQ(host.seeks, (QList<double>{1, 2}));
 }
 
 class SubtitleExport : public CaptionControlsTest {

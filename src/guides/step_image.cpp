@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
+
 namespace StepImage {
 
 QImage decode(const QByteArray& bytes)
@@ -17,6 +20,17 @@ QImage decode(const QByteArray& bytes)
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
     return image;
+}
+
+QImage fitted(const QImage& image)
+{
+    const int longer = std::max(image.width(), image.height());
+    if (longer <= longestSide)
+        return image;
+    const double factor = double(longestSide) / longer;
+    const QSize size(std::max(1, int(std::lround(image.width() * factor))),
+                     std::max(1, int(std::lround(image.height() * factor))));
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace StepImage

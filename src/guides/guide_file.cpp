@@ -6,6 +6,7 @@
 #include "model/kelv_error.h"
 
 #include <QFileInfo>
+#include <QUuid>
 
 namespace GuideFile {
 
@@ -53,8 +54,33 @@ QByteArray encode(const StepGuide& guide)
 {
     using GuideValidation::Purpose;
     GuideValidation::check(guide, Purpose::saving);
-    GuideValidation::checkFileSize(encodedImageBytes(guide), Purpose::saving);
-    const QByteArray bytes = Json::encode(guide, Json::Compact);
+    const qint64 imageBytes = encodedImageBytes(guide);
+    GuideValidation::checkFileSize(imageBytes, Purpose::saving);
+
+    // The pictures are nearly all of the file. The codec writes the guide with a short
+    // stand-in for each picture, and the pictures' Base64 takes the stand-ins' places: the
+    // same bytes, without carrying every picture through UTF-16 and back.
+    StepGuide shell = guide;
+    const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::Id128);
+    QList<QByteArray> standIns;
+    standIns.reserve(shell.steps.size());
+    for (qsizetype i = 0; i < shell.steps.size(); ++i) {
+        shell.steps[i].imagePNG = tag + QByteArray::number(i);
+        standIns.append('"' + shell.steps[i].imagePNG.toBase64() + '"');
+    }
+    const QByteArray text = Json::encode(shell, Json::Compact);
+    QByteArray bytes;
+    bytes.reserve(text.size() + imageBytes);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < standIns.size(); ++i) {
+        const qsizetype at = text.indexOf(standIns[i], from);
+        if (at < 0)
+            throw KelvError(QStringLiteral("The guide could not be encoded."));
+        bytes.append(text.constData() + from, at + 1 - from);
+        bytes.append(guide.steps[i].imagePNG.toBase64());
+        from = at + standIns[i].size() - 1;
+    }
+    bytes.append(text.constData() + from, text.size() - from);
     GuideValidation::checkFileSize(bytes.size(), Purpose::saving);
     return bytes;
 }

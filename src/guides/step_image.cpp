@@ -1,5 +1,7 @@
 #include "guides/step_image.h"
 
+#include "guides/png_integrity.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -20,6 +22,13 @@ QImage decode(const QByteArray& bytes)
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
     return image;
+}
+
+bool decodes(const QByteArray& bytes)
+{
+    if (PngIntegrity::check(bytes) == PngIntegrity::Verdict::valid)
+        return true;
+    return !decode(bytes).isNull();
 }
 
 QImage fitted(const QImage& image)

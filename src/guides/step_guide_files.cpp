@@ -251,7 +251,7 @@ void StepGuideRecorder::openGuide()
 
 void StepGuideRecorder::open(const QString& path)
 {
-    openFile(QFileInfo(path).absoluteFilePath(), false);
+    openFile(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), false);
 }
 
 bool StepGuideRecorder::openLinkedGuide(const QByteArray& bookmark)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -45,7 +46,10 @@ TEST_F(DesktopAccessibilityStatusTest, ReadsAndTurnsOnTheDesktopSwitch)
 {
     if (!QFile::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"))
         GTEST_SKIP() << "the accessibility bus is not installed";
-    DesktopAccessibilityStatus status(QDBusConnection::connectToBus(address, "a11y-client"));
+    QDBusConnection bus = QDBusConnection::connectToBus(address, "a11y-client");
+    // Started before the first question, so a slow start on a busy machine is waited for.
+    ASSERT_TRUE(bus.interface()->startService("org.a11y.Bus").isValid());
+    DesktopAccessibilityStatus status(bus);
     EXPECT_FALSE(status.isEnabled());
     EXPECT_TRUE(status.enable());
     EXPECT_TRUE(status.isEnabled());

@@ -89,7 +89,7 @@ void guideSave(benchmark::State& state)
     Fixture& f = fixture();
     const QString target = f.dir.filePath(QStringLiteral("Saved.kelvguide"));
     for (auto _ : state)
-        AtomicFile::write(target, GuideFile::encode(f.guide));
+        GuideFile::write(target, f.guide);
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
 BENCHMARK(guideSave)->Unit(benchmark::kMillisecond)->UseRealTime();

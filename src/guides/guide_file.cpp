@@ -4,6 +4,7 @@
 #include "guides/step_guide.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "platform/atomic_file.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -22,6 +23,62 @@ qint64 encodedImageBytes(const StepGuide& guide)
     if (guide.logoPNG)
         total += (guide.logoPNG->size() + 2) / 3 * 4;
     return total;
+}
+
+qint64 base64Size(qsizetype bytes)
+{
+    return (qint64(bytes) + 2) / 3 * 4;
+}
+
+// The file of a guide in pieces. The pictures are nearly all of it: the codec writes the
+// guide with a short stand-in for each picture, and each picture's Base64 takes its
+// stand-in's place. The same bytes as the codec's, without carrying every picture through
+// UTF-16 and back or holding the whole file at once.
+struct Layout {
+    QByteArray text;
+    QList<std::pair<qsizetype, qsizetype>> standIns; // start and end of each stand-in's Base64
+    qint64 size = 0;
+
+    qsizetype pieceCount() const { return standIns.size() * 2 + 1; }
+    // Text and pictures in turn: text before the first picture, the first picture, …
+    QByteArray piece(const StepGuide& guide, qsizetype i) const
+    {
+        if (i % 2 == 1)
+            return guide.steps[i / 2].imagePNG.toBase64();
+        const qsizetype from = i == 0 ? 0 : standIns[i / 2 - 1].second;
+        const qsizetype to = i / 2 < standIns.size() ? standIns[i / 2].first : text.size();
+        return text.mid(from, to - from);
+    }
+};
+
+Layout layout(const StepGuide& guide)
+{
+    using GuideValidation::Purpose;
+    GuideValidation::check(guide, Purpose::saving);
+    GuideValidation::checkFileSize(encodedImageBytes(guide), Purpose::saving);
+
+    StepGuide shell = guide;
+    const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::Id128);
+    QList<QByteArray> standIns;
+    standIns.reserve(shell.steps.size());
+    for (qsizetype i = 0; i < shell.steps.size(); ++i) {
+        shell.steps[i].imagePNG = tag + QByteArray::number(i);
+        standIns.append('"' + shell.steps[i].imagePNG.toBase64() + '"');
+    }
+    Layout parts;
+    parts.text = Json::encode(shell, Json::Compact);
+    parts.size = parts.text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < standIns.size(); ++i) {
+        const qsizetype at = parts.text.indexOf(standIns[i], from);
+        if (at < 0)
+            throw KelvError(QStringLiteral("The guide could not be encoded."));
+        from = at + standIns[i].size() - 1;
+        parts.standIns.append({at + 1, from});
+        parts.size += base64Size(guide.steps[i].imagePNG.size()) - (standIns[i].size() - 2);
+    }
+    GuideValidation::checkFileSize(parts.size, Purpose::saving);
+    return parts;
 }
 
 } // namespace
@@ -52,37 +109,18 @@ StepGuide read(const QString& path, RegularFile::Links links)
 
 QByteArray encode(const StepGuide& guide)
 {
-    using GuideValidation::Purpose;
-    GuideValidation::check(guide, Purpose::saving);
-    const qint64 imageBytes = encodedImageBytes(guide);
-    GuideValidation::checkFileSize(imageBytes, Purpose::saving);
-
-    // The pictures are nearly all of the file. The codec writes the guide with a short
-    // stand-in for each picture, and the pictures' Base64 takes the stand-ins' places: the
-    // same bytes, without carrying every picture through UTF-16 and back.
-    StepGuide shell = guide;
-    const QByteArray tag = QUuid::createUuid().toByteArray(QUuid::Id128);
-    QList<QByteArray> standIns;
-    standIns.reserve(shell.steps.size());
-    for (qsizetype i = 0; i < shell.steps.size(); ++i) {
-        shell.steps[i].imagePNG = tag + QByteArray::number(i);
-        standIns.append('"' + shell.steps[i].imagePNG.toBase64() + '"');
-    }
-    const QByteArray text = Json::encode(shell, Json::Compact);
+    const Layout parts = layout(guide);
     QByteArray bytes;
-    bytes.reserve(text.size() + imageBytes);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < standIns.size(); ++i) {
-        const qsizetype at = text.indexOf(standIns[i], from);
-        if (at < 0)
-            throw KelvError(QStringLiteral("The guide could not be encoded."));
-        bytes.append(text.constData() + from, at + 1 - from);
-        bytes.append(guide.steps[i].imagePNG.toBase64());
-        from = at + standIns[i].size() - 1;
-    }
-    bytes.append(text.constData() + from, text.size() - from);
-    GuideValidation::checkFileSize(bytes.size(), Purpose::saving);
+    bytes.reserve(parts.size);
+    for (qsizetype i = 0; i < parts.pieceCount(); ++i)
+        bytes.append(parts.piece(guide, i));
     return bytes;
+}
+
+void write(const QString& path, const StepGuide& guide)
+{
+    const Layout parts = layout(guide);
+    AtomicFile::write(path, parts.pieceCount(), [&](qsizetype i) { return parts.piece(guide, i); });
 }
 
 } // namespace GuideFile

@@ -21,4 +21,8 @@ StepGuide read(const QString& path, RegularFile::Links links);
 // The bytes to store for `guide`. Throws KelvError when an open would refuse them.
 QByteArray encode(const StepGuide& guide);
 
+// Writes those bytes to `path` atomically, a piece at a time; nothing is written when an
+// open would refuse them. Throws KelvError.
+void write(const QString& path, const StepGuide& guide);
+
 } // namespace GuideFile

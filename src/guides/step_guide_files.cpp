@@ -66,7 +66,7 @@ bool StepGuideRecorder::save()
     if (!destination_)
         return false;
     try {
-        AtomicFile::write(*destination_, GuideFile::encode(guide_));
+        GuideFile::write(*destination_, guide_);
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("Guide could not be saved. ") + error.message());
         return false;
@@ -337,7 +337,7 @@ void StepGuideRecorder::rename(const QString& text)
     StepGuide renamed = guide_;
     renamed.title = title;
     try {
-        AtomicFile::write(target, GuideFile::encode(renamed));
+        GuideFile::write(target, renamed);
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("Could not save the renamed guide. ") + error.message());
         return;

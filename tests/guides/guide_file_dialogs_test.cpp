@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,7 +86,10 @@ TEST(GuideFileDialogs, TheGuideLocationPanelAddsTheExtensionToABareName)
         folder = dialog->directory().absolutePath();
         for (QLabel* label : dialog->findChildren<QLabel*>())
             hasMessage = hasMessage || label->text() == "Where the guide lives.";
-        dialog->selectFile(QStringLiteral("Notes"));
+        // Typed as the user types it, so the dialog's own selection cannot win over it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Notes"));
         static_cast<QDialog*>(dialog)->accept();
     });
     const std::optional<QString> chosen = dialogs.chooseGuideLocation(

@@ -13,21 +13,21 @@ namespace GuideFile {
 
 namespace {
 
-// Base64 makes four characters of every three bytes; the images alone already give a
-// lower bound of the file's size, known without encoding anything.
+// Base64 makes four characters of every three bytes, padded.
+qint64 base64Size(qsizetype bytes)
+{
+    return (qint64(bytes) + 2) / 3 * 4;
+}
+
+// The pictures alone give a lower bound of the file's size, known without encoding anything.
 qint64 encodedImageBytes(const StepGuide& guide)
 {
     qint64 total = 0;
     for (const GuideStep& step : guide.steps)
-        total += (step.imagePNG.size() + 2) / 3 * 4;
+        total += base64Size(step.imagePNG.size());
     if (guide.logoPNG)
-        total += (guide.logoPNG->size() + 2) / 3 * 4;
+        total += base64Size(guide.logoPNG->size());
     return total;
-}
-
-qint64 base64Size(qsizetype bytes)
-{
-    return (qint64(bytes) + 2) / 3 * 4;
 }
 
 // The file of a guide in pieces. The pictures are nearly all of it: the codec writes the

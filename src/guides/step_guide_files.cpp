@@ -11,7 +11,6 @@
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "model/text_characters.h"
-#include "platform/atomic_file.h"
 #include "platform/defaults.h"
 
 #include <QDir>

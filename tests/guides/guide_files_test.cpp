@@ -260,6 +260,15 @@ TEST_F(GuideFiles, UndecodableListDataIsAnEmptyListUntilTheNextSave)
     restart();
     ASSERT_EQ(recorder->recent().size(), 1);
     EXPECT_EQ(recorder->recent()[0].title, "Next");
+
+    // Rows that break the list's rules are dropped: a relative path, a second row of a path.
+    defaults.setString(StepGuideRecorder::recentKey,
+                       R"([{"path":"guides/a.kelvguide","bookmark":"","title":"rel","count":0,"updated":1},)"
+                       R"({"path":"/g/b.kelvguide","bookmark":"L2cvYi5rZWx2Z3VpZGU=","title":"b","count":2,"updated":2},)"
+                       R"({"path":"/g/b.kelvguide","bookmark":"L2cvYi5rZWx2Z3VpZGU=","title":"old","count":1,"updated":1}])");
+    restart();
+    ASSERT_EQ(recorder->recent().size(), 1);
+    EXPECT_EQ(recorder->recent()[0].title, "b");
 }
 
 TEST_F(GuideFiles, RecentEntriesOpenThroughTheirBookmark)

@@ -82,10 +82,12 @@ void drawLabel(QPainter& painter, const QRectF& frame, const MarkerBlock& block,
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QPixmap symbol = symbolPixmap(block, ink, std::round(metrics.height() * 0.8), ratio);
     const double symbolWidth = symbol.isNull() ? 0 : symbol.deviceIndependentSize().width();
-    const double spacing = symbol.isNull() || block.title.isEmpty() ? 0 : symbolSpacing;
     QString title = block.title;
     title.replace(u'\n', u' ');
-    title = metrics.elidedText(title, Qt::ElideRight, std::max(frame.width() - symbolWidth - spacing, 0.0));
+    const double roomForText = frame.width() - symbolWidth - (symbol.isNull() ? 0 : symbolSpacing);
+    title = metrics.elidedText(title, Qt::ElideRight, std::max(roomForText, 0.0));
+    // A title with no room left leaves the symbol alone, centred.
+    const double spacing = symbol.isNull() || title.isEmpty() ? 0 : symbolSpacing;
     const double textWidth = title.isEmpty() ? 0 : metrics.horizontalAdvance(title);
     const double total = symbolWidth + spacing + textWidth;
     const double left = total > frame.width() ? frame.left() : frame.center().x() - total / 2;

@@ -47,14 +47,22 @@ QFont scaledFont(const QFont& base, double factor, bool bold = false)
     return font;
 }
 
-// A symbol tinted in the ink of its label, kept per symbol, ink and scale.
+// A symbol tinted in the ink of its label. The pictures are kept for one ink, size and scale
+// at a time, which is what one paint uses.
 QPixmap symbolPixmap(const MarkerBlock& block, const QColor& ink, double height, qreal ratio)
 {
-    static QHash<QString, QPixmap> cache;
-    const QString key = (block.layout ? QStringLiteral("layout:") + block.layout->rawValue() : block.symbol) + u':' +
-                        QString::number(ink.rgba(), 16) + u':' + QString::number(height) + u':' +
-                        QString::number(ratio);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    struct Cache {
+        QRgb ink = 0;
+        double height = 0;
+        qreal ratio = 0;
+        QHash<QString, QPixmap> pictures;
+    };
+    static Cache cache;
+    if (cache.ink != ink.rgba() || cache.height != height || cache.ratio != ratio)
+        cache = Cache{ink.rgba(), height, ratio, {}};
+    static const QString layoutPrefix = QStringLiteral("layout:");
+    const QString key = block.layout ? layoutPrefix + block.layout->rawValue() : block.symbol;
+    if (const auto found = cache.pictures.constFind(key); found != cache.pictures.constEnd())
         return *found;
     QPixmap pixmap;
     if (block.layout) {
@@ -68,9 +76,7 @@ QPixmap symbolPixmap(const MarkerBlock& block, const QColor& ink, double height,
             tint.fillRect(QRectF(QPointF(), pixmap.deviceIndependentSize()), ink);
         }
     }
-    if (cache.size() > 64)
-        cache.clear();
-    cache.insert(key, pixmap);
+    cache.pictures.insert(key, pixmap);
     return pixmap;
 }
 
@@ -78,6 +84,10 @@ QPixmap symbolPixmap(const MarkerBlock& block, const QColor& ink, double height,
 // shortened with an ellipsis, and nothing is drawn outside the frame.
 void drawLabel(QPainter& painter, const QRectF& frame, const MarkerBlock& block, const QFont& font, const QColor& ink)
 {
+    // Too narrow to show anything that reads; at zoom 1 most markers of a long recording are.
+    constexpr double narrowest = 4;
+    if (frame.width() < narrowest)
+        return;
     const QFontMetricsF metrics(font);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QPixmap symbol = symbolPixmap(block, ink, std::round(metrics.height() * 0.8), ratio);

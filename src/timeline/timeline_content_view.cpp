@@ -162,6 +162,7 @@ void TimelineContentView::setScene(Scene scene)
     duration_ = TimelineEdits::effectiveDuration(scene_.project.duration);
     lanes_ = G::lanes(scene_.project);
     lanesHeight_ = G::lanesHeight(scene_.project);
+    blocks_ = {};
     for (const LanePlace& place : lanes_)
         blocks_[size_t(place.lane)] = TimelineLanes::blocks(place.lane, scene_.project.edits, duration_, scene_.width);
     const QSize size(static_cast<int>(std::ceil(scene_.width + 2 * G::sideInset)),
@@ -181,15 +182,6 @@ void TimelineContentView::setMedia(TimelineMedia media)
 const QList<MarkerBlock>& TimelineContentView::blocksOf(TimelineLane lane) const
 {
     return blocks_[size_t(lane)];
-}
-
-QList<MarkerBlock> TimelineContentView::blocks(TimelineLane lane) const
-{
-    for (const LanePlace& place : lanes_) {
-        if (place.lane == lane)
-            return blocksOf(lane);
-    }
-    return {};
 }
 
 TimelineContentView::LaneHit TimelineContentView::laneAt(QPointF position) const

@@ -35,9 +35,6 @@ public:
     const Scene& scene() const { return scene_; }
     // The loaded thumbnails and waveforms, kept across scenes.
     void setMedia(TimelineMedia media);
-    const TimelineMedia& media() const { return media_; }
-    // The blocks of a marker lane as shown, in the lane's coordinates.
-    QList<MarkerBlock> blocks(TimelineLane lane) const;
     double duration() const { return duration_; }
 
     TrimHandleView* handle(bool isStart) const { return isStart ? startHandle_ : endHandle_; }

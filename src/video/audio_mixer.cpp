@@ -39,9 +39,6 @@ AudioMixer::AudioMixer(MediaReaders& readers, const Composition& asset, const Au
         if (track.type != MediaType::audio || track.edits.isEmpty() || !mix.volumes.contains(track.id))
             continue;
         const float volume = appliedVolume(mix.volumes.value(track.id));
-        // Silent tracks cost nothing to leave out.
-        if (volume == 0)
-            continue;
         Source source;
         source.edits = track.edits;
         source.volume = volume;
@@ -57,6 +54,9 @@ std::vector<float> AudioMixer::read(qint64 frames)
     const qint64 from = position_;
     const qint64 to = from + frames;
     for (Source& source : sources_) {
+        // A muted track stays in the movie as silence, without being decoded.
+        if (source.volume == 0)
+            continue;
         for (const TrackEdit& edit : source.edits) {
             const qint64 start = std::max(from, framesBefore(edit.outputStart));
             const qint64 end = std::min(to, framesBefore(edit.outputEnd()));
@@ -74,15 +74,23 @@ std::vector<float> AudioMixer::read(qint64 frames)
 void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 count, float* out)
 {
     qint64 at = from + roundDiv((edit.sourceStart - edit.outputStart) * 4, 5); // on the file's clock
-    const auto pendingFrames = [&source] { return qint64(source.pending.size()) / channels; };
+    const auto pendingFrames = [&source] {
+        return qint64(source.pending.size()) / std::max(source.reader ? source.reader->channels() : channels, 1);
+    };
     if (!source.reader || source.file != edit.file || at < source.pendingStart + source.used) {
         source.reader.reset();
         source.file = edit.file;
         source.pending.clear();
         source.pendingStart = source.used = 0;
         source.ended = false;
-        source.reader = readers_.openAudio(edit.file, {sampleRate, channels}); // throws with the file's sentence
+        // Mono sound plays at its own level on both sides; more channels are mixed down to two.
+        source.reader = readers_.openAudio(edit.file, {sampleRate, 0}); // throws with the file's sentence
+        if (source.reader->channels() > channels)
+            source.reader = readers_.openAudio(edit.file, {sampleRate, channels});
     }
+    const int fileChannels = source.reader->channels();
+    if (fileChannels < 1)
+        return;
     while (count > 0 && !source.ended) {
         if (source.used >= pendingFrames()) {
             std::optional<AudioBuffer> buffer = source.reader->next();
@@ -114,10 +122,14 @@ void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 
             continue;
         }
         const qint64 n = std::min(count, pendingFrames() - source.used);
-        const float* in = source.pending.data() + source.used * channels;
-        for (qint64 i = 0; i < n * channels; ++i)
-            if (std::isfinite(in[i]))
-                out[i] += in[i] * source.volume;
+        const float* in = source.pending.data() + source.used * fileChannels;
+        for (qint64 i = 0; i < n; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const float sample = in[i * fileChannels + std::min(c, fileChannels - 1)];
+                if (std::isfinite(sample))
+                    out[i * channels + c] += sample * source.volume;
+            }
+        }
         source.used += n;
         at += n;
         out += n * channels;

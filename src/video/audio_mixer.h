@@ -12,9 +12,10 @@ class AudioTrackReader;
 class MediaReaders;
 
 // The sound of a composition as an export hears it: every audio track that has a volume in
-// the mix, decoded at 48 kHz stereo float, placed at its edits, multiplied by its volume,
-// summed and clipped to ±1. Read from the start onward; one thread at a time. Readers open
-// when their track is first heard and read forward; a jump back reopens the file.
+// the mix, decoded at 48 kHz stereo float (mono on both sides at its own level), placed at
+// its edits, multiplied by its volume, summed and clipped to ±1. Read from the start
+// onward; one thread at a time. Readers open when their track is first heard and read
+// forward; a jump back reopens the file.
 class AudioMixer {
 public:
     static constexpr int sampleRate = 48000;
@@ -26,7 +27,8 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
-    // Whether any track is heard at all (listed in the mix, with material).
+    // Whether there is no sound at all: no track listed in the mix has material. A track at
+    // volume 0 counts as sound, silent.
     bool isEmpty() const { return sources_.empty(); }
 
     // The next `frames` sample frames, interleaved. Throws KelvError with a sentence when a

@@ -71,3 +71,32 @@ inline double sourceTime(double t)
 }
 
 } // namespace ExportFixtures
+
+namespace ExportFixtures {
+
+// A composition made by hand: the package's screen recording over and over for `duration`
+// ticks (or `screenLength` of it once, when that is given), fitted into the render size.
+inline VideoCompositionResult screenOnly(qint64 duration, QSize renderSize, std::optional<qint64> screenLength = {})
+{
+    constexpr qint64 clip = 10 * compositionTimeScale;
+    auto asset = std::make_shared<Composition>();
+    const qint32 screen = asset->addTrack(MediaType::video);
+    const QString file = package().dir.filePath("screen.mov");
+    if (screenLength) {
+        asset->insert(screen, file, 0, *screenLength, 0);
+    } else {
+        for (qint64 at = 0; at < duration; at += clip)
+            asset->insert(screen, file, 0, std::min(clip, duration - at), at);
+    }
+    auto video = std::make_shared<VideoComposition>();
+    video->renderSize = QSizeF(renderSize);
+    const QSizeF source(320, 180);
+    const double k = std::min(renderSize.width() / source.width(), renderSize.height() / source.height());
+    const QTransform fit(k, 0, 0, k, (renderSize.width() - source.width() * k) / 2,
+                         (renderSize.height() - source.height() * k) / 2);
+    CompositionInstruction base{{0, asset->duration()}, QColor(14, 17, 23), {VideoLayerInstruction{screen, fit, {}}}};
+    video->instructions = {VideoCompositionInstruction{base, nullptr}};
+    return {asset, video, std::make_shared<AudioMix>()};
+}
+
+} // namespace ExportFixtures

@@ -57,6 +57,8 @@ std::unique_ptr<FfmpegGifFile> FfmpegGifFile::open(const QString& path, const Gi
         return nullptr;
     AVDictionary* options = nullptr;
     av_dict_set_int(&options, "loop", settings.loopCount, 0);
+    // The last frame shows as long as the others, also when it is the only one.
+    av_dict_set_int(&options, "final_delay", settings.delayCentiseconds, 0);
     const int header = avformat_write_header(gif->format_, &options);
     av_dict_free(&options);
     if (header < 0)

@@ -46,38 +46,39 @@ double rms(const DecodedTrack& sound, double from, double to)
 // A movie file whose writer lets a test act when a frame is queued.
 class WatchedMovie final : public MovieFile {
 public:
-    WatchedMovie(std::unique_ptr<MovieFile> inner, std::function<void(int)> onFrame)
-        : inner_(std::move(inner)), onFrame_(std::move(onFrame))
+    WatchedMovie(std::unique_ptr<MovieFile> inner, std::function<void(int)> onFrame, int& frames)
+        : inner_(std::move(inner)), onFrame_(std::move(onFrame)), frames_(frames)
     {
     }
     bool append(const MediaSample& sample) override
     {
-        if (!sample.image.isNull() && onFrame_)
-            onFrame_(++frames);
+        if (!sample.image.isNull()) {
+            ++frames_;
+            if (onFrame_)
+                onFrame_(frames_);
+        }
         return inner_->append(sample);
     }
     bool finish(double end) override { return inner_->finish(end); }
     void cancel() override { inner_->cancel(); }
     std::optional<QString> error() const override { return inner_->error(); }
 
-    int frames = 0;
-
 private:
     std::unique_ptr<MovieFile> inner_;
     std::function<void(int)> onFrame_;
+    int& frames_;
 };
 
 class WatchedMovies final : public MovieFiles {
 public:
     std::unique_ptr<MovieFile> create(const QString& path, const MovieSettings& settings) override
     {
-        auto made = std::make_unique<WatchedMovie>(real_.create(path, settings), onFrame);
-        last = made.get();
-        return made;
+        frames = 0;
+        return std::make_unique<WatchedMovie>(real_.create(path, settings), onFrame, frames);
     }
 
     std::function<void(int)> onFrame;
-    WatchedMovie* last = nullptr;
+    int frames = 0; // queued in the latest file
 
 private:
     FfmpegMovieFiles real_;
@@ -215,8 +216,7 @@ TEST_F(MovieExport, ACancelledExportStopsWithinOneFrame)
     const Task<void> task = session.exportTo(compose(cutProject()), out());
     ASSERT_TRUE(waitUntilDone(task, 120000));
     EXPECT_THROW(task.result(), TaskCancelled);
-    ASSERT_NE(files.last, nullptr);
-    EXPECT_EQ(files.last->frames, 10);
+    EXPECT_EQ(files.frames, 10);
     EXPECT_LT(session.progress(), 0.1f);
 }
 
@@ -273,8 +273,7 @@ TEST_F(MovieExport, AFileThatVanishesOrBreaksMidExportFailsWithItsSentence)
         };
         const QString sentence = exportTo(result, files);
         EXPECT_THAT(sentence.toStdString(), testing::HasSubstr(QFileInfo(camera).fileName().toStdString())) << c.what;
-        ASSERT_NE(files.last, nullptr);
-        EXPECT_EQ(files.last->frames, 90) << c.what; // 3 s of frames, then the camera's first
+        EXPECT_EQ(files.frames, 90) << c.what; // 3 s of frames, then the camera's first
     }
 }
 

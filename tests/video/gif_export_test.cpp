@@ -5,11 +5,13 @@
 #include "platform/ffmpeg/ffmpeg_gif_files.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "support/run_task.h"
+#include "video/frame_compositor.h"
 #include "video/gif_exporter.h"
 
 #include <gif_lib.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -168,6 +170,29 @@ TEST_F(GifExport, FramesAreTakenEveryTenthOfASecondAtMost960PixelsAndLoopForever
         for (const int i : {0, c.frames / 2, c.frames - 1})
             EXPECT_EQ(TestClips::readIndex(gif.frames[i]), (3 * i) % 300) << c.duration << " frame " << i;
     }
+}
+
+TEST_F(GifExport, FramesStoreOnlyWhatChanged)
+{
+    // The screen shows for 0.1 s, then the canvas stays as it is: 28 frames change nothing.
+    const auto sizeOf = [&](qint64 duration) {
+        VideoCompositionResult result = screenOnly(duration, {320, 180}, 6000);
+        // Sound keeps the composition going after the picture ends.
+        const qint32 sound = result.asset->addTrack(MediaType::audio);
+        result.asset->insert(sound, package().dir.filePath("microphone.m4a"), 0, duration, 0);
+        result.video->instructions[0].base.timeRange = {0, duration};
+        GIFExporter exporter(readers, gifs);
+        exporter.exportNow(result, out(), {});
+        return QFileInfo(out()).size();
+    };
+    const qint64 twoFrames = sizeOf(12000);
+    const qint64 thirtyFrames = sizeOf(180000);
+    EXPECT_LT(thirtyFrames - twoFrames, 28 * 40);
+    const ShownGif gif = readGif(out());
+    ASSERT_EQ(gif.frames.size(), 30);
+    EXPECT_EQ(gif.delays, QList<int>(30, 10));
+    EXPECT_TRUE(gif.frames[29] == gif.frames[1]);
+    EXPECT_EQ(gif.frames[1].pixel(5, 5), FrameCompositor::canvasColor().rgb());
 }
 
 TEST_F(GifExport, RefusesWhatItCannotWrite)

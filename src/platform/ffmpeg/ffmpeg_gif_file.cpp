@@ -1,16 +1,17 @@
 #include "platform/ffmpeg/ffmpeg_gif_file.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
-#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
 
+#include <gif_lib.h>
+
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -24,46 +25,35 @@ const char* const palettes = "split[a][b];[a]palettegen=stats_mode=single[p];[b]
 std::unique_ptr<FfmpegGifFile> FfmpegGifFile::open(const QString& path, const GifSettings& settings)
 {
     if (settings.size.width() < 1 || settings.size.height() < 1 || settings.size.width() > 65535
-        || settings.size.height() > 65535 || settings.delayCentiseconds < 1)
+        || settings.size.height() > 65535 || settings.delayCentiseconds < 1 || settings.loopCount < 0
+        || settings.loopCount > 65535)
         return nullptr;
     std::unique_ptr<FfmpegGifFile> gif(new FfmpegGifFile);
     gif->settings_ = settings;
     gif->frame_ = av_frame_alloc();
     gif->filtered_ = av_frame_alloc();
-    gif->packet_ = av_packet_alloc();
-    if (!gif->frame_ || !gif->filtered_ || !gif->packet_ || !gif->setUpFilters())
+    if (!gif->frame_ || !gif->filtered_ || !gif->setUpFilters())
         return nullptr;
-
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
-    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
-    gif->codec_ = c;
-    if (!c)
-        return nullptr;
-    c->width = settings.size.width();
-    c->height = settings.size.height();
-    c->pix_fmt = AV_PIX_FMT_PAL8;
-    c->time_base = AVRational{1, 100};
-    if (avcodec_open2(c, codec, nullptr) < 0)
-        return nullptr;
-
-    const QByteArray file = QFile::encodeName(path);
-    if (avformat_alloc_output_context2(&gif->format_, nullptr, "gif", file.constData()) < 0 || !gif->format_)
-        return nullptr;
-    gif->stream_ = avformat_new_stream(gif->format_, nullptr);
-    if (!gif->stream_ || avcodec_parameters_from_context(gif->stream_->codecpar, c) < 0)
-        return nullptr;
-    gif->stream_->time_base = c->time_base;
-    if (avio_open(&gif->format_->pb, file.constData(), AVIO_FLAG_WRITE) < 0)
-        return nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "loop", settings.loopCount, 0);
-    // The last frame shows as long as the others, also when it is the only one.
-    av_dict_set_int(&options, "final_delay", settings.delayCentiseconds, 0);
-    const int header = avformat_write_header(gif->format_, &options);
-    av_dict_free(&options);
-    if (header < 0)
+    int error = 0;
+    gif->file_ = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (!gif->file_ || !gif->writeHeader())
         return nullptr;
     return gif;
+}
+
+bool FfmpegGifFile::writeHeader()
+{
+    EGifSetGifVersion(file_, true);
+    if (EGifPutScreenDesc(file_, settings_.size.width(), settings_.size.height(), 8, 0, nullptr) == GIF_ERROR)
+        return false;
+    // The application block that tells viewers how often to play it.
+    unsigned char application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    unsigned char loop[] = {1, static_cast<unsigned char>(settings_.loopCount & 0xff),
+                            static_cast<unsigned char>(settings_.loopCount >> 8)};
+    return EGifPutExtensionLeader(file_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR
+           && EGifPutExtensionBlock(file_, sizeof application, application) != GIF_ERROR
+           && EGifPutExtensionBlock(file_, sizeof loop, loop) != GIF_ERROR
+           && EGifPutExtensionTrailer(file_) != GIF_ERROR;
 }
 
 bool FfmpegGifFile::setUpFilters()
@@ -102,14 +92,11 @@ bool FfmpegGifFile::setUpFilters()
 
 FfmpegGifFile::~FfmpegGifFile()
 {
-    if (format_) {
-        if (format_->pb)
-            avio_closep(&format_->pb);
-        avformat_free_context(format_);
+    if (file_) {
+        int error = 0;
+        EGifCloseFile(file_, &error);
     }
-    avcodec_free_context(&codec_);
     avfilter_graph_free(&graph_);
-    av_packet_free(&packet_);
     av_frame_free(&filtered_);
     av_frame_free(&frame_);
 }
@@ -151,37 +138,120 @@ bool FfmpegGifFile::add(const QImage& frame)
     return !failed_;
 }
 
-// Everything the filters have ready goes through the encoder to the file.
+// Everything the filters have ready goes to the file.
 int FfmpegGifFile::pull()
 {
     for (;;) {
-        int result = av_buffersink_get_frame(sink_, filtered_);
-        if (result == AVERROR(EAGAIN))
+        const int result = av_buffersink_get_frame(sink_, filtered_);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return 0;
-        if (result == AVERROR_EOF)
-            return avcodec_send_frame(codec_, nullptr) < 0 ? AVERROR(EIO) : drain();
         if (result < 0)
             return result;
-        result = avcodec_send_frame(codec_, filtered_);
+        const bool written = write(*filtered_);
         av_frame_unref(filtered_);
-        if (result < 0 || (result = drain()) < 0)
-            return result;
+        if (!written)
+            return AVERROR(EIO);
     }
 }
 
-int FfmpegGifFile::drain()
+bool FfmpegGifFile::write(const AVFrame& frame)
 {
-    int result;
-    while ((result = avcodec_receive_packet(codec_, packet_)) >= 0) {
-        packet_->duration = settings_.delayCentiseconds;
-        av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
-        packet_->stream_index = stream_->index;
-        result = av_write_frame(format_, packet_);
-        av_packet_unref(packet_);
-        if (result < 0)
-            return result;
+    const int w = settings_.size.width();
+    const int h = settings_.size.height();
+    if (frame.width != w || frame.height != h || !frame.data[1])
+        return false;
+    const auto* palette = reinterpret_cast<const std::uint32_t*>(frame.data[1]);
+    const bool first = shown_.empty();
+    if (first)
+        shown_.assign(size_t(w) * size_t(h), 0);
+
+    // The rectangle that changes what a viewer sees, and an index no pixel uses.
+    int left = w, top = h, right = -1, bottom = -1;
+    bool used[256] = {};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = frame.data[0] + std::ptrdiff_t(y) * frame.linesize[0];
+        const std::uint32_t* seen = shown_.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            used[row[x]] = true;
+            if (first || (palette[row[x]] & 0xffffff) != seen[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
     }
-    return result == AVERROR(EAGAIN) || result == AVERROR_EOF ? 0 : result;
+    if (right < 0)
+        return writeUnchanged();
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (int i = 255; i >= 0 && transparent == NO_TRANSPARENT_COLOR; --i)
+        if (!used[i])
+            transparent = i;
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = settings_.delayCentiseconds;
+    control.TransparentColor = first ? NO_TRANSPARENT_COLOR : transparent;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR)
+        return false;
+
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i) {
+        colors[i].Red = GifByteType(palette[i] >> 16);
+        colors[i].Green = GifByteType(palette[i] >> 8);
+        colors[i].Blue = GifByteType(palette[i]);
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colors);
+    if (!map)
+        return false;
+    const int width = right - left + 1;
+    const bool described = EGifPutImageDesc(file_, left, top, width, bottom - top + 1, false, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    if (!described)
+        return false;
+    line_.resize(size_t(width));
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* row = frame.data[0] + std::ptrdiff_t(y) * frame.linesize[0];
+        std::uint32_t* seen = shown_.data() + size_t(y) * size_t(w);
+        for (int x = left; x <= right; ++x) {
+            const std::uint32_t color = palette[row[x]] & 0xffffff;
+            // Unchanged pixels let the frame before show through: long runs that compress well.
+            if (!first && transparent != NO_TRANSPARENT_COLOR && color == seen[x]) {
+                line_[size_t(x - left)] = GifPixelType(transparent);
+            } else {
+                line_[size_t(x - left)] = row[x];
+                seen[x] = color;
+            }
+        }
+        if (EGifPutLine(file_, line_.data(), width) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+// A frame that changes nothing: one transparent pixel with the smallest colour table keeps
+// its place and its delay.
+bool FfmpegGifFile::writeUnchanged()
+{
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = settings_.delayCentiseconds;
+    control.TransparentColor = 0;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    GifColorType colors[2] = {};
+    ColorMapObject* map = GifMakeMapObject(2, colors);
+    if (!map)
+        return false;
+    GifPixelType pixel = 0;
+    const bool written = EGifPutExtension(file_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_ERROR
+                         && EGifPutImageDesc(file_, 0, 0, 1, 1, false, map) != GIF_ERROR
+                         && EGifPutLine(file_, &pixel, 1) != GIF_ERROR;
+    GifFreeMapObject(map);
+    return written;
 }
 
 bool FfmpegGifFile::finish()
@@ -193,16 +263,12 @@ bool FfmpegGifFile::finish()
         int result = av_buffersrc_add_frame_flags(source_, nullptr, 0);
         if (result >= 0)
             result = pull();
-        if (result >= 0)
-            result = av_write_trailer(format_);
-        if (result >= 0) {
-            avio_flush(format_->pb);
-            result = format_->pb->error;
-        }
         if (result < 0)
             failed_ = true;
     }
-    if (avio_closep(&format_->pb) < 0)
+    int error = 0;
+    if (EGifCloseFile(file_, &error) == GIF_ERROR)
         failed_ = true;
+    file_ = nullptr;
     return !failed_;
 }

@@ -3,17 +3,17 @@
 #include "platform/gif_file.h"
 
 #include <cstdint>
+#include <vector>
 
-struct AVCodecContext;
 struct AVFilterContext;
 struct AVFilterGraph;
-struct AVFormatContext;
 struct AVFrame;
-struct AVPacket;
-struct AVStream;
+struct GifFileType;
 
-// One GIF: frames go through the palette filters to the encoder and on to the file as they
-// come.
+// One GIF: frames go through the palette filters and on to the file as they come. Each
+// frame stores only the rectangle that changed, with unchanged pixels in it transparent, so
+// a still screen costs next to nothing (FFmpeg's own gif encoder does this only for frames
+// that keep the first frame's palette, and with a palette per frame that is none of them).
 class FfmpegGifFile final : public GifFile {
 public:
     // Null when the file or the filters cannot be set up.
@@ -26,19 +26,20 @@ public:
 private:
     FfmpegGifFile() = default;
     bool setUpFilters();
+    bool writeHeader();
     int pull();
-    int drain();
+    bool write(const AVFrame& frame);
+    bool writeUnchanged();
 
     GifSettings settings_;
     AVFilterGraph* graph_ = nullptr;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* filtered_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    GifFileType* file_ = nullptr;
+    std::vector<std::uint32_t> shown_; // what a viewer shows after the frames so far, RGB
+    std::vector<std::uint8_t> line_;
     std::int64_t count_ = 0;
     bool failed_ = false;
     bool finished_ = false;

@@ -1,8 +1,8 @@
 // Exporting an edited 60 s recording (1080p30 screen, 720p camera in a corner, microphone,
 // clicks, captions, two cuts) to MP4, and 20 s of it to GIF, each beside the ffmpeg command
-// that does the same, in one run. Run it on two cores:
-//   taskset -c 0,1 build/bench/bench_export_bench [mp4|gif]
-// Both modes without an argument; run each mode alone to read its peak memory.
+// that does the same, in one run. bench/export_speed.sh writes the recording once, then runs
+// each export in a process of its own on two cores, so each peak of memory is its own:
+//   bench_export_bench write DIR; taskset -c 0,1 bench_export_bench mp4|gif DIR
 #include "model/capture_project.h"
 #include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_gif_files.h"
@@ -42,6 +42,13 @@ namespace {
 constexpr int seconds = 60;
 constexpr int rate = 30;
 
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peakMegabytes(int who)
 {
     rusage usage{};
@@ -76,10 +83,17 @@ bool run(const QString& program, const QStringList& args)
     return QProcess::execute(program, args) == 0;
 }
 
+struct Folder {
+    QString folder;
+    QString path() const { return folder; }
+    QString filePath(const QString& name) const { return folder + u'/' + name; }
+};
+
 struct Package {
-    QTemporaryDir dir;
+    Folder dir;
     bool ok = false;
-    Package()
+    explicit Package(QString folder) : dir{std::move(folder)} {}
+    void write()
     {
         std::printf("writing the recording…\n");
         std::fflush(stdout);
@@ -211,9 +225,11 @@ void mp4(Package& package)
     FfmpegMovieFiles movies;
     VideoExportSession session(readers, movies);
     QElapsedTimer clock;
+    double cpu = cpuSeconds(RUSAGE_SELF);
     clock.start();
     session.exportNow(result, package.dir.filePath("ours.mp4"));
     const double ours = clock.elapsed() / 1000.0;
+    const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
 
     const QString select = "between(t,0,10)+between(t,15,30)+between(t,38,60)";
     const QStringList args = {
@@ -223,15 +239,17 @@ void mp4(Package& package)
             + "',asetpts=N/SR/TB,aformat=channel_layouts=stereo[a]",
         "-map", "[v]", "-map", "[a]", "-c:v", "libx264", "-crf", "20", "-preset", "faster", "-g", "60", "-pix_fmt",
         "yuv420p", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", package.dir.filePath("peer.mp4")};
+    cpu = cpuSeconds(RUSAGE_CHILDREN);
     clock.restart();
     run("ffmpeg", args);
     const double peer = clock.elapsed() / 1000.0;
+    const double peerCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
     std::printf("MP4 of %.1f s kept from 60 s 1080p30 + 720p camera, clicks, captions, two cuts\n", kept);
-    std::printf("  kelvoran  %.2f s wall  %.2fx realtime  %.1f MB\n", ours, kept / ours,
+    std::printf("  kelvoran  %.2f s wall  %.2fx realtime  %.2f s cpu  %.1f MB\n", ours, kept / ours, oursCpu,
                 QFileInfo(package.dir.filePath("ours.mp4")).size() / 1e6);
-    std::printf("  ffmpeg    %.2f s wall  %.2fx realtime  %.1f MB\n", peer, kept / peer,
+    std::printf("  ffmpeg    %.2f s wall  %.2fx realtime  %.2f s cpu  %.1f MB\n", peer, kept / peer, peerCpu,
                 QFileInfo(package.dir.filePath("peer.mp4")).size() / 1e6);
-    std::printf("  ratio     %.2f of the peer's wall time\n", ours / peer);
+    std::printf("  ratio     %.2f of the peer's wall time, %.2f of its cpu time\n", ours / peer, oursCpu / peerCpu);
     std::printf("  peer: ffmpeg %s\n", args.join(' ').toUtf8().constData());
 }
 
@@ -245,9 +263,11 @@ void gif(Package& package)
     GIFExporter exporter(readers, gifs);
     const double before = peakMegabytes(RUSAGE_SELF);
     QElapsedTimer clock;
+    double cpu = cpuSeconds(RUSAGE_SELF);
     clock.start();
     exporter.exportNow(result, package.dir.filePath("ours.gif"), {});
     const double ours = clock.elapsed() / 1000.0;
+    const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpu;
     const double oursPeak = peakMegabytes(RUSAGE_SELF);
 
     // The peer starts from the same composed pictures: the 20 s exported as a movie.
@@ -256,9 +276,11 @@ void gif(Package& package)
     const QStringList args = {"-v", "error", "-y", "-i", package.dir.filePath("composed.mp4"), "-vf",
                               "fps=10,scale=960:-2,split[a][b];[a]palettegen[p];[b][p]paletteuse",
                               package.dir.filePath("peer.gif")};
+    cpu = cpuSeconds(RUSAGE_CHILDREN);
     clock.restart();
     run("ffmpeg", args);
     const double peer = clock.elapsed() / 1000.0;
+    const double peerCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
     const double peerPeak = peakMegabytes(RUSAGE_CHILDREN);
 
     // The reference: the composed frames at the GIF's times, fitted into 960 pixels.
@@ -269,9 +291,9 @@ void gif(Package& package)
     const QList<QImage> oursFrames = decodeGif(package.dir.filePath("ours.gif"));
     const QList<QImage> peerFrames = decodeGif(package.dir.filePath("peer.gif"));
     std::printf("GIF of 20 s at 960 px (%lld frames; peer %lld)\n", qint64(oursFrames.size()), qint64(peerFrames.size()));
-    std::printf("  kelvoran  %.2f s  %.0f KB  PSNR %.2f dB  peak %.0f MB (%.0f MB before the export)\n", ours,
-                QFileInfo(package.dir.filePath("ours.gif")).size() / 1e3, psnr(oursFrames, reference), oursPeak, before);
-    std::printf("  ffmpeg    %.2f s  %.0f KB  PSNR %.2f dB  peak %.0f MB\n", peer,
+    std::printf("  kelvoran  %.2f s wall  %.2f s cpu  %.0f KB  PSNR %.2f dB  peak %.0f MB (%.0f MB before)\n", ours,
+                oursCpu, QFileInfo(package.dir.filePath("ours.gif")).size() / 1e3, psnr(oursFrames, reference), oursPeak, before);
+    std::printf("  ffmpeg    %.2f s wall  %.2f s cpu  %.0f KB  PSNR %.2f dB  peak %.0f MB\n", peer, peerCpu,
                 QFileInfo(package.dir.filePath("peer.gif")).size() / 1e3, psnr(peerFrames, reference), peerPeak);
     std::printf("  ratio     %.2f of the peer's time, %.2f of its size\n", ours / peer,
                 double(QFileInfo(package.dir.filePath("ours.gif")).size())
@@ -286,16 +308,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString mode = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
-    Package package;
-    if (!package.ok) {
-        std::fprintf(stderr, "the recording could not be written\n");
-        return 1;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s write|mp4|gif FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString mode = QString::fromUtf8(argv[1]);
+    Package package(QString::fromLocal8Bit(argv[2]));
+    if (mode == "write") {
+        package.write();
+        if (!package.ok)
+            std::fprintf(stderr, "the recording could not be written\n");
+        return package.ok ? 0 : 1;
     }
     try {
-        if (mode.isEmpty() || mode == "mp4")
+        if (mode == "mp4")
             mp4(package);
-        if (mode.isEmpty() || mode == "gif")
+        if (mode == "gif")
             gif(package);
     } catch (const KelvError& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/buffer.h>
 #include <libavutil/opt.h>
 }
 
@@ -32,7 +33,9 @@ std::unique_ptr<FfmpegGifFile> FfmpegGifFile::open(const QString& path, const Gi
     gif->settings_ = settings;
     gif->frame_ = av_frame_alloc();
     gif->filtered_ = av_frame_alloc();
-    if (!gif->frame_ || !gif->filtered_ || !gif->setUpFilters())
+    gif->buffers_ = av_buffer_pool_init(std::size_t(settings.size.width()) * 4 * std::size_t(settings.size.height()),
+                                        nullptr);
+    if (!gif->frame_ || !gif->filtered_ || !gif->buffers_ || !gif->setUpFilters())
         return nullptr;
     int error = 0;
     gif->file_ = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
@@ -97,6 +100,7 @@ FfmpegGifFile::~FfmpegGifFile()
         EGifCloseFile(file_, &error);
     }
     avfilter_graph_free(&graph_);
+    av_buffer_pool_uninit(&buffers_);
     av_frame_free(&filtered_);
     av_frame_free(&frame_);
 }
@@ -113,8 +117,11 @@ bool FfmpegGifFile::add(const QImage& frame)
     frame_->format = AV_PIX_FMT_BGRA;
     frame_->width = settings_.size.width();
     frame_->height = settings_.size.height();
-    int result = av_frame_get_buffer(frame_, 0);
+    frame_->buf[0] = av_buffer_pool_get(buffers_);
+    int result = frame_->buf[0] ? 0 : AVERROR(ENOMEM);
     if (result >= 0) {
+        frame_->data[0] = frame_->buf[0]->data;
+        frame_->linesize[0] = frame_->width * 4;
         const int row = frame_->width * 4;
         for (int y = 0; y < frame_->height; ++y) {
             auto* out = reinterpret_cast<quint32*>(frame_->data[0] + std::ptrdiff_t(y) * frame_->linesize[0]);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+struct AVBufferPool;
 struct AVFilterContext;
 struct AVFilterGraph;
 struct AVFrame;
@@ -37,6 +38,7 @@ private:
     AVFilterContext* sink_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* filtered_ = nullptr;
+    AVBufferPool* buffers_ = nullptr; // the frames handed to the filters, used again
     GifFileType* file_ = nullptr;
     std::vector<std::uint32_t> shown_; // what a viewer shows after the frames so far, RGB
     std::vector<std::uint8_t> line_;

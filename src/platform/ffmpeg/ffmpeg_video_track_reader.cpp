@@ -259,10 +259,11 @@ QImage FfmpegVideoTrackReader::image(const QRect& crop, QSize size)
             if (!same)
                 sws_setColorspaceDetails(scaler_, sws_getCoefficients(space), range, sws_getCoefficients(SWS_CS_DEFAULT),
                                          1, 0, 1 << 16, 1 << 16);
-            out = QImage(size, QImage::Format_ARGB32);
+            out = images_.take(size, QImage::Format_ARGB32);
             uint8_t* planes[4] = {out.bits(), nullptr, nullptr, nullptr};
             const int strides[4] = {int(out.bytesPerLine()), 0, 0, 0};
-            if (sws_scale(scaler_, view->data, view->linesize, 0, view->height, planes, strides) != size.height())
+            if (out.isNull()
+                || sws_scale(scaler_, view->data, view->linesize, 0, view->height, planes, strides) != size.height())
                 out = QImage();
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_pool.h"
 #include "platform/video_track_reader.h"
 
 #include <QString>
@@ -48,4 +49,5 @@ private:
     double lastTime_ = 0;
     std::optional<double> previousTime_; // of the frame before the current one
     SwsContext* scaler_ = nullptr;
+    ImagePool images_{4};
 };

@@ -34,7 +34,8 @@ GuideRecordingControlsView::GuideRecordingControlsView(StepGuideRecorder& record
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // Four chips and their gaps just fit the column; none may be squeezed.
+    row->setSpacing(4);
     pause_ = new QPushButton(buttons);
     addStep_ = new QPushButton(QStringLiteral("Add step"), buttons);
     save_ = new QPushButton(QStringLiteral("Save"), buttons);
@@ -46,8 +47,14 @@ GuideRecordingControlsView::GuideRecordingControlsView(StepGuideRecorder& record
     }
     row->addStretch();
     row->addWidget(finish_, 0, Qt::AlignVCenter);
-    for (QPushButton* button : {pause_, addStep_, save_, finish_})
+    // The panel's small controls: four of them share one row of the narrow panel.
+    QFont controlFont = save_->font();
+    controlFont.setPointSizeF(controlFont.pointSizeF() * 0.8);
+    for (QPushButton* button : {pause_, addStep_, save_, finish_}) {
+        button->setFont(controlFont);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
 
     column->addWidget(headline_);
     column->addWidget(status_);

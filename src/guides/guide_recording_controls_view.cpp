@@ -30,6 +30,9 @@ GuideRecordingControlsView::GuideRecordingControlsView(StepGuideRecorder& record
     status_->setFont(captionFont);
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for three lines always, so the buttons never move under the pointer.
+    status_->setFixedHeight(QFontMetrics(captionFont).lineSpacing() * statusLines);
 
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);

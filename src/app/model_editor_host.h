@@ -2,6 +2,8 @@
 
 #include "editor/editor_host.h"
 
+#include <functional>
+
 class AppModel;
 class FileManager;
 
@@ -11,6 +13,9 @@ struct EditorServices {
     TextRecognizer* recognizer = nullptr;
     FileManager* fileManager = nullptr;
     std::optional<TextToolServices> textTools;
+    // Opens a recording's guide file in the guide recorder: nothing on success, else the
+    // recorder's sentence. Absent while the program has no guide editor.
+    std::function<std::optional<QString>(const QByteArray& bookmark)> openLinkedGuide;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

@@ -50,6 +50,8 @@ public:
     void setExporting(bool) override {}
     void showInFileManager(const QString&) override {}
     std::optional<TextToolServices> textTools() override { return std::nullopt; }
+    VideoFrames* videoFrames() override { return nullptr; }
+    MediaReaders* mediaReaders() override { return nullptr; }
     std::optional<QString> openLinkedGuide(const QByteArray&) override { return std::nullopt; }
     void showStepGuide() override {}
     double previewFraction() const override { return 0.6; }

@@ -17,6 +17,8 @@ public:
     void setExporting(bool exporting) override;
     void showInFileManager(const QString& path) override;
     std::optional<TextToolServices> textTools() override { return services_.textTools; }
+    VideoFrames* videoFrames() override { return services_.videoFrames; }
+    MediaReaders* mediaReaders() override { return services_.mediaReaders; }
     std::optional<QString> openLinkedGuide(const QByteArray& bookmark) override;
     void showStepGuide() override;
     double previewFraction() const override;

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+class MediaReaders;
+class VideoFrames;
+
 // What the video editor needs of the application around it: the error and notice lines,
 // the capture library, the exporting flag, the file manager, the text tools, the step guide
 // recorded with the recording, and the stored preview size.
@@ -32,6 +35,10 @@ public:
     virtual void showInFileManager(const QString& path) = 0;
     // What the notes panel uses; nothing when the application offers no text tools.
     virtual std::optional<TextToolServices> textTools() = 0;
+    // The decoders the timeline's thumbnails and waveforms read with; nothing when the
+    // application has none (the lanes then stay empty). They outlive every editor.
+    virtual VideoFrames* videoFrames() = 0;
+    virtual MediaReaders* mediaReaders() = 0;
 
     // Opens the guide file of `bookmark` in the guide recorder; nothing on success, else the
     // recorder's sentence saying why not.

@@ -1,5 +1,6 @@
 #include "video-editor/video_editor_view.h"
 
+#include "timeline/timeline_media_loader.h"
 #include "timeline/video_timeline_view.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/preview_size_handle_view.h"
@@ -407,6 +408,8 @@ QWidget* VideoEditorView::makeTimelineArea()
                                                }},
         [state](double t) { state->pauseAndSeek(t); }, [state] { state->commitAndRebuild(); },
         [state](const QString& key) { state->selectInspector(key); }, content);
+    if (VideoFrames* frames = host_->videoFrames(); frames && host_->mediaReaders())
+        TimelineMediaLoader::attach(*timeline_, *frames, *host_->mediaReaders());
     column->addWidget(timeline_);
     column->addStretch(1);
     area->setWidget(content);

@@ -87,14 +87,6 @@ std::function<void(QPainter&)> videoEditor(const QString& name)
             p.drawPolyline(QPolygonF{{2.8, 8.6}, {5, 8.6}, {5, 10}, {2.8, 11.4}, {5, 11.4}});
             p.drawPolyline(QPolygonF{{2.8, 13.6}, {5, 13.6}, {4, 15}, {5, 16.4}, {2.8, 16.4}});
         };
-    if (name == QLatin1String("cursorarrow.click"))
-        return [](QPainter& p) {
-            p.drawPolygon(QPolygonF{{8, 7}, {8, 18}, {10.8, 15.2}, {12.8, 19}, {14.4, 18.2}, {12.4, 14.4}, {16, 14.4}});
-            p.drawLine(QPointF(8, 1.5), QPointF(8, 4));
-            p.drawLine(QPointF(2.5, 7), QPointF(5, 7));
-            p.drawLine(QPointF(3.8, 2.8), QPointF(5.6, 4.6));
-            p.drawLine(QPointF(12.2, 2.8), QPointF(10.4, 4.6));
-        };
     if (name == QLatin1String("waveform"))
         return [](QPainter& p) {
             const double heights[] = {3, 7, 12, 6, 14, 9, 4};

@@ -54,6 +54,8 @@ public:
     void setExporting(bool value) override { exporting = value; }
     void showInFileManager(const QString& path) override { shownFiles.append(path); }
     std::optional<TextToolServices> textTools() override { return std::nullopt; }
+    VideoFrames* videoFrames() override { return nullptr; }
+    MediaReaders* mediaReaders() override { return nullptr; }
     std::optional<QString> openLinkedGuide(const QByteArray& bookmark) override
     {
         openedGuides.append(bookmark);

@@ -33,6 +33,7 @@
 #include "platform/apertium/apertium_translator.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/ffmpeg/ffmpeg_video_frames.h"
@@ -228,9 +229,11 @@ int runKelvoran(int argc, char** argv)
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    ContentState& content =
-        bindMainWindow(model, window,
-                       EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
+    FfmpegMediaReaders mediaReaders;
+    EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
+    editorServices.videoFrames = &videoFrames;
+    editorServices.mediaReaders = &mediaReaders;
+    ContentState& content = bindMainWindow(model, window, editorServices);
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };

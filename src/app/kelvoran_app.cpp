@@ -166,7 +166,6 @@ int runKelvoran(int argc, char** argv)
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
-    DesktopFileManager fileManager;
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;
@@ -175,6 +174,8 @@ int runKelvoran(int argc, char** argv)
     services.library = &library;
     services.capture = &capture;
     AppModel model(defaults, services);
+    DesktopFileManager fileManager(QDBusConnection::sessionBus(),
+                                   [&model](const QString& message) { model.setError(message); });
 
     X11ScreenStreams screenStreams;
     X11PointerClicks pointerClicks;

@@ -51,6 +51,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_tint.h"
 #include "ui/session_state.h"
+#include "widgets/secondary_text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -127,6 +128,7 @@ int runKelvoran(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
+    SecondaryText::follow(app);
 
     // Signals are read once the event loop runs, after everything below is connected. Caught
     // from before the socket appears: whoever sees the socket may already ask us to quit.

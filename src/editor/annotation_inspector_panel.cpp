@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,6 +73,7 @@ AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWi
     hint_->setObjectName(QStringLiteral("toolHint"));
     hint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint_);
+    column->addStretch(1);
 
     connect(&editor_, &ScreenshotEditor::changed, this, &AnnotationInspectorPanel::refresh);
     refresh();
@@ -220,4 +222,21 @@ void AnnotationInspectorPanel::refresh()
     blurValue_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::round(strength))));
 
     hint_->setText(editor_.toolHint());
+    reserveHeight();
+}
+
+void AnnotationInspectorPanel::reserveHeight()
+{
+    // The strip keeps the height of its tallest arrangement (text row, options and hint), so
+    // choosing another tool never moves the picture under the pointer.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int options = options_->sizeHint().height();
+    const int rows = std::max({textRow_->sizeHint().height() + options + 2 * spacing,
+                               blurRow_->sizeHint().height() + spacing, options + spacing});
+    const int needed = margins.top() + rows + hint_->sizeHint().height() + margins.bottom();
+    if (needed > reserved_) {
+        reserved_ = needed;
+        setFixedHeight(reserved_);
+    }
 }

@@ -6,6 +6,7 @@
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 #include "widgets/tint_panel.h"
+#include "widgets/palette_icon.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -45,7 +46,7 @@ CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget
     windowRow->addWidget(windowLabel);
     windowRow->addWidget(window_, 1);
     auto* reload = new QToolButton;
-    reload->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    reload->setIcon(PaletteIcon::inked(QStringLiteral("arrow.clockwise")));
     if (reload->icon().isNull())
         reload->setText(QStringLiteral("↻"));
     reload->setAccessibleName(QStringLiteral("Refresh windows"));

@@ -12,13 +12,13 @@ namespace {
 
 const QString scripts = QStringLiteral(KELVORAN_TEST_DATA "/../../scripts");
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -46,11 +46,11 @@ TEST(DesktopEntry, RegistersTheLinkHandlerSoTheDesktopNamesIt)
     ASSERT_FALSE(QStandardPaths::findExecutable("xdg-mime").isEmpty()) << "scripts/setup installs xdg-utils";
     QTemporaryDir home;
     const QProcessEnvironment environment = privateHome(home, qEnvironmentVariable("PATH"));
-    const Run registered = run(scripts + "/register-desktop-entry", {"/opt/kelvoran/kelvoran"}, environment);
+    const Outcome registered = run(scripts + "/register-desktop-entry", {"/opt/kelvoran/kelvoran"}, environment);
     EXPECT_EQ(registered.exitCode, 0) << registered.err.toStdString();
     EXPECT_TRUE(registered.err.isEmpty()) << registered.err.toStdString();
 
-    const Run query = run("xdg-mime", {"query", "default", "x-scheme-handler/kelvoran"}, environment);
+    const Outcome query = run("xdg-mime", {"query", "default", "x-scheme-handler/kelvoran"}, environment);
     EXPECT_EQ(query.out, "kelvoran.desktop");
     QFile entry(home.filePath("data/applications/kelvoran.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -70,7 +70,7 @@ TEST(DesktopEntry, SaysSoWhenTheDesktopToolsAreMissing)
         ASSERT_FALSE(found.isEmpty()) << tool;
         ASSERT_TRUE(QFile::link(found, bin + "/" + tool));
     }
-    const Run registered = run(scripts + "/register-desktop-entry", {"/opt/kelvoran/kelvoran"}, privateHome(home, bin));
+    const Outcome registered = run(scripts + "/register-desktop-entry", {"/opt/kelvoran/kelvoran"}, privateHome(home, bin));
     EXPECT_NE(registered.exitCode, 0);
     EXPECT_TRUE(registered.err.contains("could not register itself for kelvoran:// links")) << registered.err.toStdString();
     EXPECT_TRUE(registered.err.contains("desktop entry cache")) << registered.err.toStdString();

@@ -10,9 +10,11 @@
 
 namespace {
 
-// How much of the text colour secondary text keeps: clearly quieter, still above 4.5:1 on
-// the window in the common light and dark schemes.
+// How much of the text colour secondary text keeps at least: clearly quieter, and above 4.5:1
+// on the window in the common light and dark schemes. A scheme whose text is faint already
+// gets more of it, up to the text colour itself.
 constexpr double textShare = 0.62;
+constexpr double readable = 4.5;
 
 double channel(double value)
 {
@@ -61,9 +63,17 @@ QColor color(const QPalette& palette, QPalette::ColorGroup group)
 {
     const QColor text = palette.color(group, QPalette::WindowText).toRgb();
     const QColor window = palette.color(group, QPalette::Window).toRgb();
-    const auto mix = [](double a, double b) { return textShare * a + (1 - textShare) * b; };
-    return QColor::fromRgbF(float(mix(text.redF(), window.redF())), float(mix(text.greenF(), window.greenF())),
-                            float(mix(text.blueF(), window.blueF())));
+    const auto mixed = [&](double share) {
+        const auto mix = [share](double a, double b) { return share * a + (1 - share) * b; };
+        return QColor::fromRgbF(float(mix(text.redF(), window.redF())), float(mix(text.greenF(), window.greenF())),
+                                float(mix(text.blueF(), window.blueF())));
+    };
+    for (int step = 0; step < 20; ++step) {
+        const QColor candidate = mixed(textShare + (1 - textShare) * step / 20.0);
+        if (contrast(candidate, window) >= readable)
+            return candidate;
+    }
+    return text;
 }
 
 QPalette applied(QPalette palette)
@@ -76,6 +86,7 @@ QPalette applied(QPalette palette)
 void follow(QGuiApplication& application)
 {
     auto* follower = new PaletteFollower(&application);
+    follower->setObjectName(QStringLiteral("secondaryTextFollower"));
     application.installEventFilter(follower);
     follower->apply();
 }

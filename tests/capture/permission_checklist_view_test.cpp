@@ -2,9 +2,11 @@
 #include "capture/permission_checklist.h"
 #include "capture/permission_checklist_view.h"
 #include "support/event_wait.h"
+#include "platform/worker_pool.h"
 #include "support/fake_access_probes.h"
 
 #include <QLabel>
+#include <QThreadPool>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,8 @@ TEST(PermissionChecklistView, ShowsEachAccessAndTheStepForWhatIsMissing)
     EXPECT_TRUE(texts(view).contains("Add your user to the video group, then log out and back in."));
     if (qEnvironmentVariableIsSet("KELVORAN_REVIEW_SHOT"))
         view.grab().save(qEnvironmentVariable("KELVORAN_REVIEW_SHOT"));
+    // A check the window's activation started may still run on a worker: the probes outlive it.
+    EXPECT_TRUE(waitUntil([] { return workerPool().waitForDone(0); }));
 }
 
 // Linux has no camera access to speak of where no camera is: the row says so, and rows that
@@ -79,9 +83,11 @@ TEST(PermissionChecklistView, SaysWhenNoCameraIsThereAndOffersNoStepForWhatIsAll
         {"a camera that opens", true, AuthorizationStatus::authorized, "✔ Allowed", false},
         {"a camera refused", true, AuthorizationStatus::denied, "○ Not allowed", true},
     };
+    // One set of probes for every case: a check the window's activation starts may still run
+    // on a worker after its view has gone.
+    FakeAccessProbes probes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeAccessProbes probes;
         probes.cameraThere = c.cameraThere;
         probes.cameraStatus = c.camera;
         PermissionChecklist checklist(probes);
@@ -98,6 +104,7 @@ TEST(PermissionChecklistView, SaysWhenNoCameraIsThereAndOffersNoStepForWhatIsAll
             visibleSteps += b->isVisible() && (b->text() == "How to allow…" || b->text() == "Allow…");
         EXPECT_EQ(visibleSteps, c.cameraButton ? 1 : 0);
     }
+    EXPECT_TRUE(waitUntil([] { return workerPool().waitForDone(0); }));
 }
 
 } // namespace

@@ -41,6 +41,8 @@ TEST(SidebarView, EachPageOpensByItsAccessibleDefaultAction)
         EXPECT_EQ(sidebar.highlighted(), key);
         EXPECT_EQ(page->text(QAccessible::Description), "Current page");
     }
+    if (qEnvironmentVariableIsSet("KELVORAN_SNAPSHOTS"))
+        sidebar.grab().save(qEnvironmentVariable("KELVORAN_SNAPSHOTS") + "/sidebar.png");
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(sidebar.pageButton("library"))
                     ->text(QAccessible::Description)
                     .isEmpty());

@@ -71,6 +71,9 @@ public:
     explicit FolderAnswer(QString folder) : folder_(std::move(folder)) {}
     std::optional<QString> chooseFolder(const QString&) override { return folder_; }
     std::optional<QString> chooseFileToSave(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseGuideLocation(const GuideLocation&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToOpen(const QString&, Readable) override { return std::nullopt; }
+    bool confirm(const QString&, const QString&, const QString&) override { return false; }
 
 private:
     QString folder_;

@@ -168,6 +168,19 @@ int runKelvoran(int argc, char** argv)
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
+    // A capture's buffers and the text reader's engines are freed on worker threads, into
+    // pools glibc keeps for those threads and never trims by itself; once things have
+    // settled after a save or a reading (idle readers end after 30 s), the free pages go
+    // back to the system.
+    QTimer memoryReturn;
+    memoryReturn.setSingleShot(true);
+    memoryReturn.setInterval(40000);
+    QObject::connect(&memoryReturn, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&library, &Library::projectsChanged, &memoryReturn, qOverload<>(&QTimer::start));
+    QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn, [&] {
+        if (!textIndex.busy())
+            memoryReturn.start();
+    });
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;

@@ -1,5 +1,6 @@
 #include "capture/recording_click_monitor.h"
 
+#include "capture/capture_area.h"
 #include "capture/window_frame_lookup.h"
 #include "model/click_timeline.h"
 
@@ -43,22 +44,13 @@ std::optional<QPointF> RecordingClickMonitor::place(const CaptureSource& source,
         if (!ownWindowCapturable || !ownWindowCapturable(top))
             return std::nullopt;
     }
-    QRectF area;
-    if (!source.isWindow()) {
-        const double scale = source.filter ? source.filter->pointPixelScale : source.region.scale;
-        const QPointF origin = source.filter ? QPointF(source.filter->display.frame.topLeft()) : QPointF();
-        const QRectF& r = source.region.rect;
-        area = QRectF(origin + r.topLeft() * scale, r.size() * scale);
-    } else {
+    if (source.isWindow()) {
         if (!source.windowID || !windowFrame || !source.windowFrame || windowFrame->size() != source.windowFrame->size())
             return std::nullopt;
         // Only a press that reaches the recorded window itself, not one on a window above it.
         if (!click.windowsUnder.contains(*source.windowID))
             return std::nullopt;
-        const QRectF c = source.windowCrop.value_or(QRectF(0, 0, 1, 1));
-        const QRectF& f = *windowFrame;
-        area = QRectF(f.left() + f.width() * c.left(), f.top() + f.height() * c.top(), c.width() * f.width(),
-                      f.height() * c.height());
     }
+    const QRectF area = CaptureArea::onScreen(source, windowFrame);
     return ClickTimeline::normalizedPoint(click.position, area);
 }

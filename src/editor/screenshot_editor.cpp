@@ -39,12 +39,7 @@ ScreenshotEditor::~ScreenshotEditor() = default;
 
 void ScreenshotEditor::prepareOnAppear()
 {
-    if (!loadedOriginal_) {
-        if (!previewImage_.isNull())
-            loadedOriginal_ = previewImage_;
-        else
-            loadedOriginal_ = libraryImage();
-    }
+    loadOriginal();
     savedURL_ = project_.savedImagePath;
     if (savedURL_)
         jpeg_ = isJpegFile(*savedURL_);
@@ -247,13 +242,26 @@ void ScreenshotEditor::setQuality(double quality)
     emit changed();
 }
 
+// The original is read once per editor, whoever asks first: a large PNG takes a while to
+// decode, and the view asks for it before the editor appears.
+void ScreenshotEditor::loadOriginal() const
+{
+    if (loadedOriginal_)
+        return;
+    if (!previewImage_.isNull())
+        loadedOriginal_ = previewImage_;
+    else
+        loadedOriginal_ = libraryImage();
+}
+
 std::optional<QImage> ScreenshotEditor::baseImage() const
 {
+    loadOriginal();
     if (loadedOriginal_ && !loadedOriginal_->isNull())
         return loadedOriginal_;
     if (!previewImage_.isNull())
         return previewImage_;
-    return libraryImage();
+    return std::nullopt;
 }
 
 std::optional<QImage> ScreenshotEditor::libraryImage() const

@@ -223,6 +223,7 @@ signals:
 private:
     // The host's picture; a refusal is kept in imageProblem().
     std::optional<QImage> libraryImage() const;
+    void loadOriginal() const;
     EditorUndoEntry current() const;
     void restore(const EditorUndoEntry& entry);
     void afterHistoryStep();
@@ -260,7 +261,7 @@ private:
     QList<EditorUndoEntry> redo_;
     // Absent: long ago, so the next inspector edit opens a new step.
     std::optional<std::chrono::steady_clock::time_point> lastChange_;
-    std::optional<QImage> loadedOriginal_;
+    mutable std::optional<QImage> loadedOriginal_; // read at most once, on first use
     mutable std::optional<QString> imageProblem_;
     std::optional<QString> savedURL_;
     bool dirty_ = false;

@@ -15,6 +15,9 @@ public:
 
     std::optional<QString> chooseFolder(const QString& message) override;
     std::optional<QString> chooseFileToSave(const QString& suggestedName, const QString& extension) override;
+    std::optional<QString> chooseGuideLocation(const GuideLocation& panel) override;
+    std::optional<QString> chooseFileToOpen(const QString& title, Readable kind) override;
+    bool confirm(const QString& title, const QString& message, const QString& acceptLabel) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -22,7 +22,7 @@ bool isValid(const GuideStep& step, Purpose purpose)
         return false;
     if (TextCharacters::count(step.instruction) > maximumInstructionCharacters)
         return false;
-    return purpose == Purpose::saving || !StepImage::decode(step.imagePNG).isNull();
+    return purpose == Purpose::saving || StepImage::decodes(step.imagePNG);
 }
 
 } // namespace

@@ -1,10 +1,60 @@
 #include "guides/step_guide_recorder.h"
 
 #include "guides/guide_validation.h"
+#include "model/json_codec.h"
+#include "platform/defaults.h"
+
+#include <QDir>
+#include <QSet>
 
 #include <algorithm>
 
 StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, QObject* parent) : QObject(parent), asker_(asker) {}
+
+StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, StepGuideServices services, QObject* parent)
+    : QObject(parent), asker_(asker), defaults_(&services.defaults), model_(&services.model),
+      accessibility_(&services.accessibility)
+{
+    const QJsonValue data = defaults_->json(recentKey);
+    if (!data.isArray())
+        return;
+    QList<GuideFileEntry> stored;
+    try {
+        stored = Json::fromValue<QList<GuideFileEntry>>(data);
+    } catch (const KelvError&) {
+        return;
+    }
+    // The list keeps its rules even when the stored data broke them.
+    QSet<QString> seen;
+    for (GuideFileEntry& entry : stored) {
+        if (recent_.size() == recentLimit)
+            break;
+        if (QDir::isAbsolutePath(entry.path) && !seen.contains(entry.path)) {
+            seen.insert(entry.path);
+            recent_.append(std::move(entry));
+        }
+    }
+}
+
+StepGuideRecorder::~StepGuideRecorder()
+{
+    // The task resumes later and finds the recorder gone; it touches nothing then.
+    const Task<> running = draftTask_;
+    running.cancel();
+}
+
+void StepGuideRecorder::showOrganizer()
+{
+    setShowingEditor(false);
+}
+
+void StepGuideRecorder::setShowingEditor(bool showing)
+{
+    if (showing == showingEditor_)
+        return;
+    showingEditor_ = showing;
+    emit showingEditorChanged();
+}
 
 void StepGuideRecorder::setGuide(StepGuide guide)
 {

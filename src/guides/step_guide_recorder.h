@@ -1,15 +1,29 @@
 #pragma once
 
+#include "guides/guide_file_entry.h"
 #include "guides/guide_step.h"
 #include "guides/step_guide.h"
+#include "platform/task.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
+class Defaults;
+class GuideAccessibility;
 class GuideFileAsker;
+class LanguageModel;
+
+// What the recorder reaches beyond its files: the recent list's store, the language model
+// that drafts instructions and the desktop's accessibility. All must outlive the recorder.
+struct StepGuideServices {
+    Defaults& defaults;
+    LanguageModel& model;
+    GuideAccessibility& accessibility;
+};
 
 // The guide controller: holds the open guide and reports the outcome of guide commands in
 // `status` (success) and `problem` (failure; empty when there is none). A command leaves the
@@ -17,12 +31,69 @@ class GuideFileAsker;
 class StepGuideRecorder : public QObject {
     Q_OBJECT
 public:
+    // The key of the recent-guides list in the defaults.
+    static inline const QString recentKey = QStringLiteral("stepGuideFiles.v1");
+    static constexpr qsizetype recentLimit = 100;
+
     // `asker` answers the commands' questions about files; it must outlive the recorder.
+    // Without services only the editing and export commands work.
     explicit StepGuideRecorder(GuideFileAsker* asker = nullptr, QObject* parent = nullptr);
+    // Loads the recent list; data that cannot be decoded gives an empty one.
+    StepGuideRecorder(GuideFileAsker* asker, StepGuideServices services, QObject* parent = nullptr);
+    ~StepGuideRecorder() override;
 
     const StepGuide& guide() const { return guide_; }
     // The views edit the open guide in place through this.
     void setGuide(StepGuide guide);
+
+    // The guide workspace shows the editor (true) or the organizer.
+    bool showingEditor() const { return showingEditor_; }
+    void showOrganizer();
+    // Newest first, at most recentLimit rows, one per path.
+    const QList<GuideFileEntry>& recent() const { return recent_; }
+    // The file the open guide is saved to; absent while no guide file is open.
+    const std::optional<QString>& destination() const { return destination_; }
+    // Set by the recording flow while a guide recording runs or finishes.
+    bool recording() const { return recording_; }
+    bool finishing() const { return finishing_; }
+
+    // Writes the open guide to its file, whole, and moves it to the front of the recent
+    // list. False, with `problem` set, when nothing could be written; a guide that an open
+    // would refuse is never written, and the last good file stays.
+    bool save();
+    // A save the user asked for: on success the problem goes and the status says so.
+    void saveNow();
+    // Puts the open guide's file at the front of the recent list.
+    void remember();
+    // Forgets the rows of that entry's file; the file and the open guide stay.
+    void remove(const GuideFileEntry& entry);
+
+    // Asks for a new guide file and opens an empty guide in it. False when nothing started.
+    bool startNewGuide();
+    // Whether more steps may be recorded into the open guide now.
+    bool prepareToContinue();
+
+    // Opens a guide from the recent list, the open panel, or a path.
+    void open(const GuideFileEntry& entry);
+    void openGuide();
+    void open(const QString& path);
+    // Opens the guide a recording links to. The link is outside input: only an absolute
+    // path to a regular .kelvguide file, not a link, is opened. True when the guide opened.
+    bool openLinkedGuide(const QByteArray& bookmark);
+    // The open guide's file as a bookmark; absent when none is open.
+    std::optional<QByteArray> guideBookmark() const;
+
+    // Gives the guide a new title and its file the matching name.
+    void rename(const QString& title);
+    // Import a picture as the logo, or as a new last step.
+    void chooseLogo();
+    void addScreenshotStep();
+
+    // Drafts the instructions of the guide's recorded steps with the language model, one
+    // step at a time, saving after each. Never overwrites an instruction edited meanwhile.
+    bool drafting() const { return drafting_; }
+    void draftInstructions();
+    void cancelDrafting();
 
     // The last removed step, kept for one undo, and the position it was removed from.
     const std::optional<GuideStep>& removedStep() const { return removedStep_; }
@@ -48,12 +119,39 @@ public:
 
 signals:
     void guideChanged();
+    void showingEditorChanged();
+    void recentChanged();
+    void draftingChanged();
     void removedStepChanged();
     void problemChanged();
     void statusChanged();
 
 private:
+    // Reads, checks and shows the file; the problem names the failure.
+    void openFile(const QString& path, bool refuseLinks);
+    // The guide and its file become the open ones together; observers hear of it once,
+    // after both changed, so nothing writes the new guide over the old file.
+    void adopt(StepGuide guide, const QString& path);
+    void setShowingEditor(bool showing);
+    void setRecent(QList<GuideFileEntry> entries);
+    void storeRecent();
+    void forget(const QString& path);
+    bool accessibilityTrusted() const;
+    void requestAccessibility();
+    Task<> draftSteps(QList<GuideStep> steps);
+    void endDrafting();
+
     GuideFileAsker* asker_ = nullptr;
+    Defaults* defaults_ = nullptr;
+    LanguageModel* model_ = nullptr;
+    GuideAccessibility* accessibility_ = nullptr;
+    bool showingEditor_ = false;
+    QList<GuideFileEntry> recent_;
+    std::optional<QString> destination_;
+    bool recording_ = false;
+    bool finishing_ = false;
+    bool drafting_ = false;
+    Task<> draftTask_;
     StepGuide guide_;
     std::optional<GuideStep> removedStep_;
     qsizetype removedIndex_ = 0;

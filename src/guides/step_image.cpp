@@ -1,7 +1,12 @@
 #include "guides/step_image.h"
 
+#include "guides/png_integrity.h"
+
 #include <QBuffer>
 #include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
 
 namespace StepImage {
 
@@ -17,6 +22,24 @@ QImage decode(const QByteArray& bytes)
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
     return image;
+}
+
+bool decodes(const QByteArray& bytes)
+{
+    if (PngIntegrity::check(bytes) == PngIntegrity::Verdict::valid)
+        return true;
+    return !decode(bytes).isNull();
+}
+
+QImage fitted(const QImage& image)
+{
+    const int longer = std::max(image.width(), image.height());
+    if (longer <= longestSide)
+        return image;
+    const double factor = double(longestSide) / longer;
+    const QSize size(std::max(1, int(std::lround(image.width() * factor))),
+                     std::max(1, int(std::lround(image.height() * factor))));
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace StepImage

@@ -10,4 +10,13 @@ namespace StepImage {
 // Null when the bytes are no image.
 QImage decode(const QByteArray& bytes);
 
+// Whether decode() would give a picture; faster than decoding for ordinary PNG files.
+bool decodes(const QByteArray& bytes);
+
+// Steps and logos keep at most this many pixels on their longer side.
+inline constexpr int longestSide = 1600;
+
+// `image` reduced so its longer side is at most longestSide pixels; smaller ones unchanged.
+QImage fitted(const QImage& image);
+
 } // namespace StepImage

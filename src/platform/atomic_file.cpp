@@ -26,25 +26,36 @@ KelvError failure(const QString& path, qint64 needed, const QString& reason)
     return KelvError(QStringLiteral("“%1” could not be saved (%2).").arg(path, reason));
 }
 
-} // namespace
-
-void write(const QString& path, const QByteArray& bytes)
+// `expected`: the size known before writing, for telling a full disk from other failures.
+void writePieces(const QString& path, qint64 expected, qsizetype pieceCount,
+                 const std::function<QByteArray(qsizetype)>& piece)
 {
     // QSaveFile alone meets a full disk only while committing, and may then still report
     // success; unbuffered, every write is checked as it happens, and the bytes are on the
     // disk and whole before the new file takes the old one's place.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw failure(path, bytes.size(), file.errorString());
+        throw failure(path, expected, file.errorString());
+    qint64 total = 0;
+    bool ok = true;
+    try {
+        for (qsizetype i = 0; ok && i < pieceCount; ++i) {
+            const QByteArray bytes = piece(i);
+            ok = file.write(bytes) == bytes.size();
+            total += bytes.size();
+        }
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
     struct stat written {};
-    if (file.write(bytes) != bytes.size() || ::fsync(file.handle()) != 0 || ::fstat(file.handle(), &written) != 0
-        || written.st_size != bytes.size()) {
+    if (!ok || ::fsync(file.handle()) != 0 || ::fstat(file.handle(), &written) != 0 || written.st_size != total) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno);
         file.cancelWriting();
-        throw failure(path, bytes.size(), reason);
+        throw failure(path, total, reason);
     }
     if (!file.commit())
-        throw failure(path, bytes.size(), file.errorString());
+        throw failure(path, total, file.errorString());
     // The new name reaches the disk with its folder.
     const int folder =
         ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -52,6 +63,18 @@ void write(const QString& path, const QByteArray& bytes)
         ::fsync(folder);
         ::close(folder);
     }
+}
+
+} // namespace
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    writePieces(path, bytes.size(), 1, [&](qsizetype) { return bytes; });
+}
+
+void write(const QString& path, qsizetype pieceCount, const std::function<QByteArray(qsizetype)>& piece)
+{
+    writePieces(path, 0, pieceCount, piece);
 }
 
 } // namespace AtomicFile

@@ -1,6 +1,6 @@
 #include "ui/recording_settings_panel.h"
 
-#include "capture/click_effects_panel.h"
+#include "timeline/click_effects_panel.h"
 #include "capture/input_level_meter_view.h"
 #include "model/camera_layout.h"
 #include "ui/camera_effects_help_view.h"
@@ -251,8 +251,9 @@ QWidget* RecordingSettingsPanel::clicksTab()
     QVBoxLayout* rows = column(tab);
     rows->addWidget(SheetText::label(QStringLiteral("Mouse clicks"), Style::headline, false));
     clickControls_ =
-        new ClickEffectsControls([this] { return panel_.clickEffects(); },
-                                 [this](const ClickEffects& effects) { panel_.setClickEffects(effects); }, {});
+        new ClickEffectsControls({[this] { return panel_.clickEffects(); },
+                                  [this](const ClickEffects& effects) { panel_.setClickEffects(effects); }},
+                                 {});
     rows->addWidget(clickControls_);
     rows->addWidget(SheetText::label(QStringLiteral("Click positions and timing are saved locally while recording, so "
                                                     "effects can be changed in the editor. No keystrokes are "

@@ -146,6 +146,30 @@ Draw drawing(const QString& name)
             p.drawLine(QPointF(8.5, 8), QPointF(8.5, 14.5));
             p.drawLine(QPointF(11.5, 8), QPointF(11.5, 14.5));
         };
+    if (name == QLatin1String("film.stack"))
+        return [](QPainter& p) {
+            // A film frame with two more stacked behind it.
+            p.drawRoundedRect(QRectF(2.5, 7, 15, 10.5), 1.5, 1.5);
+            p.drawLine(QPointF(4.5, 4.5), QPointF(15.5, 4.5));
+            p.drawLine(QPointF(6.5, 2.2), QPointF(13.5, 2.2));
+            for (const double x : {5.5, 14.5}) {
+                p.drawLine(QPointF(x, 7), QPointF(x, 17.5));
+                for (const double y : {9.6, 12.25, 14.9})
+                    p.drawPoint(QPointF(x < 10 ? 4 : 16, y));
+            }
+        };
+    if (name == QLatin1String("scissors"))
+        return [](QPainter& p) {
+            p.drawEllipse(QPointF(5.5, 14.5), 2.8, 2.8);
+            p.drawEllipse(QPointF(14.5, 14.5), 2.8, 2.8);
+            p.drawLine(QPointF(7.4, 12.4), QPointF(14.5, 2.5));
+            p.drawLine(QPointF(12.6, 12.4), QPointF(5.5, 2.5));
+        };
+    if (name == QLatin1String("line.3.horizontal"))
+        return [](QPainter& p) {
+            for (const double y : {5.0, 10.0, 15.0})
+                p.drawLine(QPointF(3, y), QPointF(17, y));
+        };
     return {};
 }
 

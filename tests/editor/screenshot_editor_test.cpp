@@ -311,6 +311,20 @@ TEST_F(ScreenshotEditorTest, TheOriginalIsReadOncePerEditorSoASavedPictureIsNotA
     EXPECT_TRUE(editor->savedURL());
 }
 
+// The view draws before the editor appears; a large original is still decoded only once.
+TEST_F(ScreenshotEditorTest, TheOriginalAskedForBeforeTheEditorAppearsIsReadOnce)
+{
+    host.library = solid(100, 100, Qt::white);
+    CaptureProject project(QStringLiteral("Shot"), QStringLiteral("image"), 100, 100);
+    project.savedImagePath = QStringLiteral("/captures/Screenshots/Shot.png");
+    auto editor = make(project, QImage());
+    ASSERT_TRUE(editor->baseImage());
+    editor->prepareOnAppear();
+    ASSERT_TRUE(editor->baseImage());
+    EXPECT_EQ(editor->flattenedImage().size(), QSize(100, 100));
+    EXPECT_EQ(host.imageReads, 1);
+}
+
 TEST_F(ScreenshotEditorTest, FlattenedPictureHasTheWatermarkInTheCornerOfTheCrop)
 {
     auto editor = makeNew();

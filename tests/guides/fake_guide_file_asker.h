@@ -9,7 +9,11 @@ class FakeGuideFileAsker : public GuideFileAsker {
 public:
     std::optional<QString> folder;
     std::optional<QString> file;
+    std::optional<QString> location; // the answer of the guide-location panel
+    std::optional<QString> readable; // the answer of the open panel
+    bool confirms = true;
     QStringList asked;
+    QList<GuideLocation> panels;
 
     std::optional<QString> chooseFolder(const QString& message) override
     {
@@ -20,5 +24,21 @@ public:
     {
         asked << suggestedName + QLatin1Char('|') + extension;
         return file;
+    }
+    std::optional<QString> chooseGuideLocation(const GuideLocation& panel) override
+    {
+        asked << panel.title;
+        panels << panel;
+        return location;
+    }
+    std::optional<QString> chooseFileToOpen(const QString& title, Readable kind) override
+    {
+        asked << title + (kind == Readable::picture ? QStringLiteral("|picture") : QStringLiteral("|any"));
+        return readable;
+    }
+    bool confirm(const QString& title, const QString&, const QString&) override
+    {
+        asked << title;
+        return confirms;
     }
 };

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -68,6 +71,83 @@ TEST(GuideFileDialogs, TheSaveDialogOffersTheSuggestedNameAndType)
 
     whenModal([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(dialogs.chooseFileToSave(QStringLiteral("x.html"), QStringLiteral("html")));
+}
+
+TEST(GuideFileDialogs, TheGuideLocationPanelAddsTheExtensionToABareName)
+{
+    QTemporaryDir dir;
+    QTemporaryDir start;
+    GuideFileDialogs dialogs(nullptr, dir.path());
+    QString title;
+    QString folder;
+    bool hasMessage = false;
+    whenModal([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            hasMessage = hasMessage || label->text() == "Where the guide lives.";
+        // Typed as the user types it, so the dialog's own selection cannot win over it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Notes"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const std::optional<QString> chosen = dialogs.chooseGuideLocation(
+        {QStringLiteral("Save step guide"), QStringLiteral("Walkthrough.kelvguide"),
+         QStringLiteral("Where the guide lives."), start.path(), QStringLiteral("kelvguide")});
+    EXPECT_EQ(title, "Save step guide");
+    EXPECT_EQ(folder, start.path());
+    EXPECT_TRUE(hasMessage);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, QDir(start.path()).filePath(QStringLiteral("Notes.kelvguide")));
+}
+
+TEST(GuideFileDialogs, TheOpenPanelOffersPicturesOrAnyFile)
+{
+    QTemporaryDir dir;
+    GuideFileDialogs dialogs(nullptr, dir.path());
+    for (const auto kind : {GuideFileAsker::Readable::picture, GuideFileAsker::Readable::anyFile}) {
+        QStringList filters;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        whenModal([&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            mode = dialog->fileMode();
+            dialog->reject();
+        });
+        EXPECT_FALSE(dialogs.chooseFileToOpen(QStringLiteral("Choose logo"), kind));
+        EXPECT_EQ(mode, QFileDialog::ExistingFile);
+        const bool pictures = filters.size() == 1 && filters[0].contains("*.png") && filters[0].contains("*.jpg");
+        EXPECT_EQ(pictures, kind == GuideFileAsker::Readable::picture);
+    }
+}
+
+TEST(GuideFileDialogs, AQuestionIsAnsweredByItsButtons)
+{
+    GuideFileDialogs dialogs;
+    for (const bool accept : {true, false}) {
+        QString text;
+        auto tries = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, tries, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (++*tries < 500)
+                    QTimer::singleShot(10, *poll);
+                return;
+            }
+            text = box->text();
+            for (QAbstractButton* button : box->buttons())
+                if ((button->text() == "Replace") == accept) {
+                    button->click();
+                    return;
+                }
+        };
+        QTimer::singleShot(10, *poll);
+        EXPECT_EQ(dialogs.confirm(QStringLiteral("Replace guide?"), QStringLiteral("It exists."),
+                                  QStringLiteral("Replace")),
+                  accept);
+        EXPECT_EQ(text, "It exists.");
+    }
 }
 
 } // namespace

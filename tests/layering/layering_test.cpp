@@ -1,6 +1,6 @@
 // The layering rules of the source tree, read from the #include lines of src/:
 //  - src/model includes only model/ files, the standard library and Qt Core;
-//  - only src/platform includes X11, FFmpeg or Tesseract headers;
+//  - only src/platform includes X11, FFmpeg, Tesseract, AT-SPI or pocketsphinx headers;
 //  - only views include Qt Widgets. A view is a file whose name ends in _view, _window,
 //    _sheet, _panel, _dialog, _overlay, _canvas or _menu (a plural s allowed), or one of
 //    the few files listed in `widgetFiles` that build widgets under another name; every file
@@ -57,7 +57,8 @@ bool isStandardHeader(const QString& name)
 bool isSystemCaptureHeader(const QString& name)
 {
     static const QRegularExpression system(QStringLiteral(
-        "^(X11/|xcb/|libav(codec|format|util|device|filter)/|libsw(scale|resample)/|libpostproc/|tesseract/|leptonica/)"));
+        "^(X11/|xcb/|libav(codec|format|util|device|filter)/|libsw(scale|resample)/|libpostproc/|tesseract/|leptonica/|atspi/|"
+        "pocketsphinx(/|\\.h$)|sphinxbase/)"));
     return system.match(name).hasMatch();
 }
 
@@ -178,6 +179,10 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"capture/capture_service.cpp", "#include <X11/Xlib.h>\n", 1},
         {"app/screenshot_flow.cpp", "#include <libavcodec/avcodec.h>\n#include <QWidget>\n", 2},
         {"library/ocr.cpp", "#include <tesseract/baseapi.h>\n", 1},
+        {"guides/guide_input_monitor.cpp", "#include <atspi/atspi.h>\n", 1},
+        {"platform/atspi/atspi_accessibility_tree.cpp", "#include <atspi/atspi.h>\n", 0},
+        {"video/caption_transcriber.cpp", "#include <pocketsphinx.h>\n#include <sphinxbase/err.h>\n", 2},
+        {"platform/pocketsphinx/pocketsphinx_recognizer.cpp", "#include <pocketsphinx.h>\n#include <sphinxbase/err.h>\n", 0},
         {"platform/x11/x11_image.cpp", "#include <X11/Xlib.h>\n#include <xcb/xcb.h>\n", 0},
         {"ui/main_window.h", "#include <QMainWindow>\n", 0},
         {"library/capture_folder_dialogs.cpp", "#include <QFileDialog>\n", 0},

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "model/kelv_error.h"
 #include "support/thrown_message.h"
 #include "support/tiny_disk.h"
 
@@ -49,6 +50,27 @@ TEST(AtomicFile, ReplacesTheFileWholeAndKeepsItsPermissions)
     AtomicFile::write(path, QByteArray());
     EXPECT_EQ(QFileInfo(path).size(), 0);
     EXPECT_EQ(entries(tmp.path()), QStringList{"notes.json"});
+}
+
+TEST(AtomicFile, AFileWrittenInPiecesIsWholeOrNotThere)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("pieces.json");
+    const QList<QByteArray> pieces = {"[1,", QByteArray(200000, '2'), "", ",3]"};
+    AtomicFile::write(path, pieces.size(), [&](qsizetype i) { return pieces[i]; });
+    EXPECT_EQ(readFile(path), pieces.join());
+
+    // A piece that cannot be made: the old file stays, no part of the new one is left.
+    EXPECT_EQ(messageOf([&] {
+                  AtomicFile::write(path, 3, [](qsizetype i) -> QByteArray {
+                      if (i == 2)
+                          throw KelvError(QStringLiteral("No third piece."));
+                      return "new";
+                  });
+              }),
+              "No third piece.");
+    EXPECT_EQ(readFile(path), pieces.join());
+    EXPECT_EQ(entries(tmp.path()), QStringList{"pieces.json"});
 }
 
 TEST(AtomicFile, AFolderThatIsNotThereIsASentence)

@@ -138,31 +138,35 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
     struct Case {
         const char* name;
         ChatServer::Reply chat;
+        int answerMs; // the endless case gets time enough that only its size can stop it
         QString message;
     };
     const QByteArray chunk(64 * 1024, 'x');
     const QList<Case> cases = {
         {"endless",
          {200, chunk, {}, 0, ChatServer::Reply::Delivery::endless},
+         120000,
          "Local AI sent an answer larger than 4 MB, so Kelvoran stopped reading it."},
         {"trickling",
          {200, ChatServer::chatAnswer("slowly"), {}, 0, ChatServer::Reply::Delivery::trickle},
+         1500,
          "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
         {"silent",
          {200, {}, {}, 0, ChatServer::Reply::Delivery::silent},
+         1500,
          "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
     };
-    LocalAIModel::Limits limits;
-    limits.answerMs = 1500;
-    model.setLimits(limits);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LocalAIModel::Limits limits;
+        limits.answerMs = c.answerMs;
+        model.setLimits(limits);
         server.sent = 0;
         server.serveModel({});
         server.replies.insert("/v1/chat/completions", c.chat);
         useEndpoint(server.base());
         Task<QString> task = model.respond("Summarize.", "Source text:\nx");
-        ASSERT_TRUE(waitUntilDone(task, 30000));
+        ASSERT_TRUE(waitUntilDone(task, 150000));
         EXPECT_EQ(failureOf(task), c.message);
         EXPECT_EQ(model.availability(), LanguageModelAvailability::available);
         if (c.chat.delivery == ChatServer::Reply::Delivery::endless)
@@ -174,8 +178,11 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
 // The probe's deadline holds for the whole request, not for each read.
 TEST_F(LocalAIModelTest, ATricklingProbeCountsAsNotAnswering)
 {
-    server.replies.insert("/v1/models", {200, R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})", {},
-                                         0, ChatServer::Reply::Delivery::trickle});
+    server.replies.insert("/v1/models", {200,
+                                         R"({"object":"list","data":[{"id":"tiny-model","object":"model"}]})",
+                                         {},
+                                         0,
+                                         ChatServer::Reply::Delivery::trickle});
     useEndpoint(server.base());
     LocalAIModel::Limits limits;
     limits.probeMs = 1000;

@@ -17,6 +17,8 @@ struct ChildDisplay {
     // xrandr --setmonitor arguments, one list per monitor; none keeps the one screen.
     QList<QStringList> monitors = {};
     QStringList environment = {};
+    // A program that runs the child, given the child's command after "--" (dbus-run-session).
+    QStringList launcher = {};
 };
 
 // Whether this process is the child that `runInChildDisplay` started with `variable` set.
@@ -56,8 +58,12 @@ inline void runInChildDisplay(const char* variable, const ChildDisplay& setup)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    QStringList command{QCoreApplication::applicationFilePath(),
+                        QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())};
+    if (!setup.launcher.isEmpty())
+        command = setup.launcher + QStringList{"--"} + command;
+    const QString program = command.takeFirst();
+    child.start(program, command);
     const bool finished = child.waitForFinished(120000);
     if (!finished)
         child.kill();

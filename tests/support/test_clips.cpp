@@ -133,6 +133,20 @@ bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files)
     return writer.finishAndWait(clip.duration);
 }
 
+bool writeAudio(const QString& path, const std::vector<float>& samples, int sampleRate, TrackFiles& files)
+{
+    const AudioFormat format{sampleRate, 1, AudioFormat::SampleType::float32};
+    constexpr size_t chunk = 4800;
+    PacedFiles paced(files);
+    TrackWriter writer(path, false, paced);
+    for (size_t first = 0; first < samples.size(); first += chunk) {
+        const size_t count = std::min(chunk, samples.size() - first);
+        QByteArray pcm(reinterpret_cast<const char*>(samples.data() + first), qsizetype(count * sizeof(float)));
+        writer.append(MediaSample::audio(format, pcm, double(first) / sampleRate));
+    }
+    return writer.finishAndWait(double(samples.size()) / sampleRate);
+}
+
 } // namespace TestClips
 
 #include <QProcess>

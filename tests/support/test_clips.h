@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 class TrackFiles;
 
 namespace TestClips {
@@ -53,6 +55,8 @@ struct AudioClip {
 // the clip is made.
 bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files);
 bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files);
+// The same for given mono samples at `sampleRate`, such as recorded speech.
+bool writeAudio(const QString& path, const std::vector<float>& samples, int sampleRate, TrackFiles& files);
 
 } // namespace TestClips
 

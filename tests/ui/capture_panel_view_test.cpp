@@ -1,6 +1,6 @@
 // The capture page as the user sees it: its regions following the settings and the model,
 // and pictures of both modes in a light and a dark palette, checked by eye.
-#include "capture/click_effects_panel.h"
+#include "timeline/click_effects_panel.h"
 #include "capture/recording_presets.h"
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_area_view.h"
@@ -373,12 +373,40 @@ TEST_F(CapturePanelViewTest, StepGuidePopupStartsANewGuideAndExplainsLocalAI)
     ready->guidePopup()->hide();
 }
 
+TEST_F(CapturePanelViewTest, TheClickControlsWriteTheFourSettingsStraightAway)
+{
+    auto view = makeView();
+    view->panel().setMode("video");
+    view->panel().setRecordingTab("clicks");
+    auto* controls = view->findChild<ClickEffectsControls*>();
+    ASSERT_NE(controls, nullptr);
+    auto* toggle = controls->findChild<QCheckBox*>();
+    ASSERT_TRUE(toggle->isVisible());
+    toggle->click();
+    EXPECT_TRUE(defaults.boolean("clickEffectsEnabled"));
+    QComboBox* style = nullptr;
+    QComboBox* color = nullptr;
+    for (auto* box : controls->findChildren<QComboBox*>())
+        (box->accessibleName() == "Color" ? color : style) = box;
+    ASSERT_TRUE(style && color);
+    style->setCurrentIndex(1);
+    emit style->activated(1);
+    EXPECT_EQ(defaults.string("clickEffectsStyle"), "pulse");
+    color->setCurrentIndex(2);
+    emit color->activated(2);
+    EXPECT_EQ(defaults.string("clickEffectsColor"), "FFCC32");
+    auto* size = controls->findChild<QSlider*>();
+    size->triggerAction(QAbstractSlider::SliderPageStepAdd); // as Page Up does
+    EXPECT_DOUBLE_EQ(defaults.real("clickEffectsSize"), 1.07);
+    EXPECT_EQ(view->panel().clickEffects(), (ClickEffects{true, ClickStyle::pulse, "FFCC32", 1.07}));
+}
+
 TEST(ClickEffectsControls, ShowsTheDetailsOnlyWhenOnAndTellsOfFinishedEdits)
 {
     ClickEffects value;
     value.color = "123456"; // outside the table: kept
     int changed = 0;
-    ClickEffectsControls controls([&] { return value; }, [&](const ClickEffects& e) { value = e; }, [&] { ++changed; });
+    ClickEffectsControls controls({[&] { return value; }, [&](const ClickEffects& e) { value = e; }}, [&] { ++changed; });
     controls.show();
     auto* toggle = controls.findChild<QCheckBox*>();
     const QList<QComboBox*> pickers = controls.findChildren<QComboBox*>();

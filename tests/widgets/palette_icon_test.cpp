@@ -1,4 +1,5 @@
-// Symbols drawn in code, so no view depends on the desktop's icon theme.
+// Symbols drawn in code, so no view depends on the desktop's icon theme: the timeline's, with ink
+// inside the 20-point square, and the main window's, in the scheme's button text colour.
 #include "widgets/palette_icon.h"
 
 #include <QApplication>
@@ -8,6 +9,27 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+int inkedPixels(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(QSize(PaletteIcon::size, PaletteIcon::size), 1.0).toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 128;
+    return inked;
+}
+
+TEST(PaletteIcon, TheTimelineSymbolsAreDrawnAndUnknownNamesAreNot)
+{
+    for (const char* name : {"film.stack", "scissors", "trash", "line.3.horizontal"}) {
+        const QIcon icon = PaletteIcon::icon(QString::fromLatin1(name));
+        ASSERT_FALSE(icon.isNull()) << name;
+        EXPECT_GT(inkedPixels(icon), 20) << name;
+    }
+    EXPECT_TRUE(PaletteIcon::icon(QStringLiteral("film.stacks")).isNull());
+}
+
 
 const char* const appSymbols[] = {
     "camera", "video", "record.circle", "square.grid.2x2", "list.number", "star", "questionmark.circle",

@@ -107,6 +107,13 @@ public:
         XUnmapWindow(dpy_, Window(w));
         XSync(dpy_, False);
     }
+    // Paints a window of window() all in another colour, at once.
+    void recolor(std::uint32_t w, unsigned long rgb)
+    {
+        XSetWindowBackground(dpy_, Window(w), rgb);
+        XClearWindow(dpy_, Window(w));
+        XSync(dpy_, False);
+    }
     void raise(std::uint32_t w)
     {
         XRaiseWindow(dpy_, Window(w));

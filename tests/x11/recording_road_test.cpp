@@ -8,6 +8,7 @@
 #include "support/pulse_test_daemon.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <tuple>
 
 // Xlib last: its macros clash with Qt headers.
 #include "x11/kelvoran_sandbox.h"
@@ -172,12 +174,101 @@ TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
         ASSERT_GT(sound.channels, 0);
         ASSERT_FALSE(sound.samples.empty());
         const double offset = track.value("offset").toDouble();
-        const double end = offset + sound.firstSampleTime
-                           + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
+        const double end =
+            offset + sound.firstSampleTime + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
         EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
-        // The program's sound still ends about 0.3 s early here (0.7 s before the stop
-        // waited for the devices); the recorder alone meets 50 ms (recorder_x11_test.cpp).
-        EXPECT_NEAR(end, screenEnd, 0.5);
+        EXPECT_NEAR(end, screenEnd, 0.05);
+    }
+}
+
+// When the picture on screen showed its first colour change; -1 if it never did.
+double firstFrameOf(const DecodedTrack& screen, unsigned long rgb)
+{
+    for (const DecodedTrack::Picture& picture : screen.pictures) {
+        const QRgb p = picture.image.pixel(picture.image.width() / 2, picture.image.height() / 2);
+        const QRgb want = QRgb(rgb);
+        if (std::abs(qRed(p) - qRed(want)) + std::abs(qGreen(p) - qGreen(want)) + std::abs(qBlue(p) - qBlue(want)) < 60)
+            return picture.pts;
+    }
+    return -1;
+}
+
+// The tone is switched on and off while the desktop changes colour at the same moments: in
+// the recording, sound and picture change together, within a frame, at both switches. A
+// track shifted by the sound server's settling would hear the tone late or early.
+TEST_F(RecordingRoad, SwitchedToneLinesUpWithThePicture)
+{
+    ASSERT_NE(backdrop, 0u);
+    QString inputs;
+    ASSERT_TRUE(pulse.pactl({"list", "short", "sink-inputs"}, &inputs));
+    const QString tone = inputs.section(QLatin1Char('\t'), 0, 0).trimmed(); // the sine's input, the only one
+    ASSERT_FALSE(tone.isEmpty()) << inputs.toStdString();
+    ASSERT_TRUE(pulse.pactl({"set-sink-input-mute", tone, "1"}));
+
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
+    ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
+    constexpr unsigned long on = 0xd02020;
+    constexpr unsigned long off = 0x2020d0;
+    // The tone changes while pactl runs; the colour right after it returns.
+    struct Switch {
+        double asked, told, painted;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const auto flip = [&](bool mute, unsigned long rgb) {
+        Switch s;
+        s.asked = clock.nsecsElapsed() / 1e9;
+        EXPECT_TRUE(pulse.pactl({"set-sink-input-mute", tone, mute ? "1" : "0"}));
+        s.told = clock.nsecsElapsed() / 1e9;
+        desktop.recolor(backdrop, rgb);
+        s.painted = clock.nsecsElapsed() / 1e9;
+        return s;
+    };
+    waitUntil([] { return false; }, 1500);
+    const Switch toneOn = flip(false, on);
+    waitUntil([] { return false; }, 2000);
+    const Switch toneOff = flip(true, off);
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
+    waitUntil([] { return false; }, 300);
+    QFile file(package.filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+
+    const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true);
+    const double screenStart = project.value("screen").toObject().value("offset").toDouble();
+    const double pictureOn = firstFrameOf(screen, on);
+    const double pictureOff = firstFrameOf(screen, off);
+    ASSERT_GE(pictureOn, 0);
+    ASSERT_GT(pictureOff, pictureOn);
+    const double frame = 1.0 / 30;
+
+    for (const char* key : {"microphone", "systemAudio"}) {
+        SCOPED_TRACE(key);
+        const QJsonObject track = project.value(key).toObject();
+        const DecodedTrack sound = decodeTrack(package.filePath(track.value("name").toString()));
+        ASSERT_GT(sound.channels, 0);
+        const auto loud = [](float s) { return std::abs(s) > 0.1f; };
+        const auto first = std::find_if(sound.samples.begin(), sound.samples.end(), loud);
+        ASSERT_NE(first, sound.samples.end()) << "the tone was not recorded";
+        const auto last = std::find_if(sound.samples.rbegin(), sound.samples.rend(), loud);
+        const auto at = [&](std::ptrdiff_t index) {
+            return track.value("offset").toDouble() + sound.firstSampleTime
+                   + double(index / sound.channels) / sound.sampleRate - screenStart;
+        };
+        const double soundOn = at(first - sound.samples.begin());
+        const double soundOff = at(sound.samples.rend() - last);
+        // The picture shows a colour in the first frame taken after it was painted, so it lags
+        // the tone by the time from the switch to the paint and at most a frame more; a frame
+        // either side of that is allowed.
+        for (const auto& [what, soundAt, pictureAt, s] :
+             {std::tuple{"on", soundOn, pictureOn, toneOn}, std::tuple{"off", soundOff, pictureOff, toneOff}}) {
+            const double lag = pictureAt - soundAt;
+            EXPECT_GE(lag, s.painted - s.told - frame) << "the sound of the switch " << what << " came late";
+            EXPECT_LE(lag, s.painted - s.asked + 2 * frame) << "the sound of the switch " << what << " came early";
+        }
     }
 }
 

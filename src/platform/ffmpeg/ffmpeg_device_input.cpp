@@ -2,6 +2,7 @@
 
 #include "model/kelv_error.h"
 #include "platform/host_clock.h"
+#include "platform/sound_clock.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -52,10 +53,10 @@ std::optional<AVSampleFormat> sampleFormatOf(const AudioStreamDescription& forma
     return std::nullopt;
 }
 
-// When a sample read just now at host time `arrival` was captured, on the host clock. The
-// sound server stamps its blocks on the wall clock less its latency, V4L2 cameras on the
-// monotonic clock; the gap to the matching clock's present is the device's latency. A
-// device whose times follow neither clock (a generated picture counts from 0) has none.
+// When a picture read just now at host time `arrival` was captured, on the host clock. V4L2
+// cameras stamp frames on the monotonic clock, other devices on the wall clock less their
+// latency; the gap to the matching clock's present is the device's latency. A device whose
+// times follow neither clock (a generated picture counts from 0) has none.
 double capturedAt(double deviceTime, double arrival)
 {
     constexpr double plausible = 5.0; // seconds a sample may wait in a device at most
@@ -89,6 +90,7 @@ struct FfmpegDeviceInput::Codec {
     int stream = -1;
     AVRational timeBase{1, 1};
     std::optional<AudioStreamDescription> sound; // what sound is converted to; absent for pictures
+    std::optional<SoundClock> clock;             // the host times of sound blocks
 
     ~Codec()
     {
@@ -194,6 +196,7 @@ void FfmpegDeviceInput::open(Codec& c)
         if (made < 0 || swr_init(c.resampler) < 0)
             throw DeviceCapture::Refused(DeviceCapture::Refused::output);
         c.sound = sound;
+        c.clock.emplace(double(sound->sampleRate));
     }
     c.packet = av_packet_alloc();
     c.frame = av_frame_alloc();
@@ -259,8 +262,8 @@ void FfmpegDeviceInput::deliver(const SampleHandler& handler)
         const AVFrame& f = *c.frame;
         const int64_t pts = f.best_effort_timestamp != AV_NOPTS_VALUE ? f.best_effort_timestamp : f.pts;
         const double time = pts == AV_NOPTS_VALUE ? 0.0 : pts * av_q2d(c.timeBase);
-        const double host = pts == AV_NOPTS_VALUE ? hostTime() : capturedAt(time, hostTime());
         if (!c.sound) {
+            const double host = pts == AV_NOPTS_VALUE ? hostTime() : capturedAt(time, hostTime());
             VideoSample sample{time, {}, host};
             c.scaler = sws_getCachedContext(c.scaler, f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width,
                                             f.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -283,6 +286,9 @@ void FfmpegDeviceInput::deliver(const SampleHandler& handler)
                 swr_convert(c.resampler, planes, room, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
             if (made > 0) {
                 bytes.truncate(qsizetype(made) * bytesPerFrame);
+                // The server's block times drift while its latency estimate settles; the
+                // frame count does not.
+                const double host = c.clock->blockStart(hostTime(), made);
                 handler(AudioSample{time, out, std::move(bytes), host});
             }
         }

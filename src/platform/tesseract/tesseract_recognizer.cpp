@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +20,8 @@ namespace {
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;
+// How long a worker waits for more to read before it ends and frees its engine.
+constexpr int idleWorkerMs = 30000;
 
 // Whether most of a grey picture is dark, as in a dark theme. The engine's local threshold
 // looks for dark text on a light ground, so such bands are turned over first.
@@ -75,20 +76,15 @@ struct Reading {
 
 struct TesseractRecognizer::Workers {
     QThreadPool pool;
-    std::mutex mutex;
-    std::map<std::thread::id, std::unique_ptr<TesseractEngine>> engines;
 
-    TesseractEngine& engineForThisThread()
+    // A worker's engine lives as long as the worker: an idle worker ends, and with it the
+    // engine's memory, instead of holding tens of megabytes for a reading that may not come.
+    static TesseractEngine& engineForThisThread()
     {
-        const std::thread::id self = std::this_thread::get_id();
-        {
-            std::lock_guard lock(mutex);
-            if (auto found = engines.find(self); found != engines.end())
-                return *found->second;
-        }
-        auto engine = std::make_unique<TesseractEngine>(); // slow: loads the model, outside the lock
-        std::lock_guard lock(mutex);
-        return *engines.emplace(self, std::move(engine)).first->second;
+        thread_local std::unique_ptr<TesseractEngine> engine;
+        if (!engine)
+            engine = std::make_unique<TesseractEngine>(); // slow: loads the model
+        return *engine;
     }
 };
 
@@ -98,8 +94,8 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), w
 {
     const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
     workers_->pool.setMaxThreadCount(workers);
-    // Workers stay, so their engines are loaded once.
-    workers_->pool.setExpiryTimeout(-1);
+    // Workers stay while readings keep coming, so their engines load once per busy spell.
+    workers_->pool.setExpiryTimeout(idleWorkerMs);
 }
 
 TesseractRecognizer::~TesseractRecognizer()

@@ -1,10 +1,15 @@
-#include "capture/click_effects_panel.h"
+#include "timeline/click_effects_panel.h"
+
+#include "timeline/slider_binding_view.h"
+#include "widgets/scaled_slider_view.h"
+#include "widgets/slider_value.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -23,8 +28,9 @@ constexpr int sliderScale = 100;
 
 } // namespace
 
-ClickEffectsControls::ClickEffectsControls(Read read, Write write, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), read_(std::move(read)), write_(std::move(write)), changed_(std::move(changed))
+ClickEffectsControls::ClickEffectsControls(ValueBinding<ClickEffects> effects, std::function<void()> changed,
+                                           QWidget* parent)
+    : QWidget(parent), effects_(std::move(effects)), changed_(std::move(changed))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,12 +65,14 @@ ClickEffectsControls::ClickEffectsControls(Read read, Write write, std::function
     sizeRow->addWidget(new QLabel(QStringLiteral("Size")));
     sizeRow->addStretch();
     size_ = new QLabel;
-    size_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Monospaced digits at the size of the text beside them.
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(font().pointSizeF());
+    size_->setFont(digits);
     sizeRow->addWidget(size_);
     rows->addLayout(sizeRow);
-    slider_ = new QSlider(Qt::Horizontal);
-    slider_->setRange(int(0.5 * sliderScale), int(2.0 * sliderScale));
-    slider_->setAccessibleName(QStringLiteral("Click effect size"));
+    slider_ = scaledSlider(QStringLiteral("clickEffectSize"), QStringLiteral("Click effect size"), 0.5, 2.0, sliderScale,
+                           details_);
     rows->addWidget(slider_);
     column->addWidget(details_);
 
@@ -77,18 +85,21 @@ ClickEffectsControls::ClickEffectsControls(Read read, Write write, std::function
         const QString color = color_->itemData(index).toString();
         edit([color](ClickEffects& e) { e.color = color; });
     });
-    // Every movement is written; the release alone counts as a finished edit.
-    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        ClickEffects effects = read_();
-        effects.size = double(value) / sliderScale;
-        write_(effects);
-        refresh();
-    });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        if (changed_)
-            changed_();
-    });
-    last_ = read_();
+    // Every movement is written; the release, or a step made without holding the slider, ends
+    // the edit.
+    bindSlider(
+        slider_,
+        [this](int position) {
+            ClickEffects effects = effects_.get();
+            effects.size = SliderValue::value(position, sliderScale);
+            effects_.set(effects);
+            refresh();
+        },
+        [this] {
+            if (changed_)
+                changed_();
+        });
+    last_ = effects_.get();
     refresh();
 }
 
@@ -102,15 +113,15 @@ QString ClickEffectsControls::percentage(double size)
 
 void ClickEffectsControls::edit(const std::function<void(ClickEffects&)>& change)
 {
-    ClickEffects effects = read_();
+    ClickEffects effects = effects_.get();
     change(effects);
-    write_(effects);
+    effects_.set(effects);
     refresh();
 }
 
 void ClickEffectsControls::refresh()
 {
-    const ClickEffects effects = read_();
+    const ClickEffects effects = effects_.get();
     const QSignalBlocker blockEnabled(enabled_);
     const QSignalBlocker blockSlider(slider_);
     enabled_->setChecked(effects.enabled);
@@ -120,7 +131,7 @@ void ClickEffectsControls::refresh()
     color_->setCurrentIndex(color_->findData(effects.color));
     size_->setText(percentage(effects.size));
     if (std::isfinite(effects.size))
-        slider_->setValue(int(std::lround(effects.size * sliderScale)));
+        slider_->setValue(SliderValue::position(effects.size, sliderScale));
     const bool moved = effects.enabled != last_.enabled || effects.style != last_.style || effects.color != last_.color;
     last_ = effects;
     if (moved && changed_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/click_effects.h"
+#include "widgets/value_binding.h"
 
 #include <QWidget>
 
@@ -12,17 +13,16 @@ class QLabel;
 class QSlider;
 
 // The click-highlight controls: whether clicks are shown, their appearance, colour and size.
-// It keeps no value of its own: `read` gives the value shown, `write` takes every edit, and
-// `changed` follows once per finished edit (a size drag ends it at the release).
+// It keeps no value of its own: `effects` gives the value shown and takes every edit, and
+// `changed` follows once per finished edit (a size drag ends at the release, a keyboard step
+// at once). The video editor and the capture panel share it.
 class ClickEffectsControls : public QWidget {
     Q_OBJECT
 public:
-    using Read = std::function<ClickEffects()>;
-    using Write = std::function<void(const ClickEffects&)>;
+    ClickEffectsControls(ValueBinding<ClickEffects> effects, std::function<void()> changed, QWidget* parent = nullptr);
 
-    ClickEffectsControls(Read read, Write write, std::function<void()> changed, QWidget* parent = nullptr);
-
-    // Shows the value `read` gives now; `changed` follows when enabled, style or colour moved.
+    // Shows the value the binding gives now; `changed` follows when enabled, style or colour
+    // moved since the last look, whoever moved them.
     void refresh();
 
     // A size factor as a whole percentage, truncated; nothing for a size that is no finite number.
@@ -31,8 +31,7 @@ public:
 private:
     void edit(const std::function<void(ClickEffects&)>& change);
 
-    Read read_;
-    Write write_;
+    ValueBinding<ClickEffects> effects_;
     std::function<void()> changed_;
     ClickEffects last_;
     QCheckBox* enabled_ = nullptr;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Resident memory of a running Kelvoran on a private 1920 x 1080 Xvfb display, one run:
+#   fresh   once the library has loaded and the program has sat idle for a few seconds
+#   after   CAPTURES screenshots (default 30) sent with `kelvoran://capture`, each waited
+#           for until its PNG is in the library, then IDLE seconds (default 60) of rest
+# Prints both in MB and their ratio.
+#   bench/capture_memory.sh [path/to/kelvoran]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kelvoran=${1:-$root/build/src/kelvoran}
+captures=${CAPTURES:-30}
+idle=${IDLE:-60}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Text on screen, so every capture is read by the text index too.
+ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 "$work/still.png"
+ffplay -loglevel error -noborder -left 0 -top 0 -x 1920 -y 1080 -loop 0 "$work/still.png" >/dev/null 2>&1 &
+pids+=($!)
+sleep 2
+
+mkdir -p "$work/home" "$work/config/Kelvoran" "$work/data" "$work/runtime" "$work/captures"
+chmod 700 "$work/runtime"
+cat > "$work/config/Kelvoran/Kelvoran.ini" <<INI
+[General]
+captureLibraryBookmark.v1=$work/captures
+captureTarget=display
+INI
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+unset QT_QPA_PLATFORM
+"$kelvoran" >"$work/kelvoran.log" 2>&1 &
+app=$!
+pids+=($app)
+for _ in $(seq 1 200); do ls "$work/runtime"/kelvoran-*.socket >/dev/null 2>&1 && break; sleep 0.05; done
+sleep 5
+rss_mb() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$app/status"; }
+fresh=$(rss_mb)
+
+pngs() { find "$work/captures" -name 'Screenshot*.png' 2>/dev/null | wc -l; }
+for _ in $(seq 1 "$captures"); do
+  before=$(pngs)
+  "$kelvoran" "kelvoran://capture?destination=library"
+  until [ "$(pngs)" -gt "$before" ]; do sleep 0.01; done
+  sleep 0.3
+done
+sleep "$idle"
+after=$(rss_mb)
+echo "resident memory, 1920 x 1080 display:"
+echo "  fresh                          $fresh MB"
+echo "  after $captures captures and ${idle} s idle  $after MB ($(awk -v a="$after" -v f="$fresh" 'BEGIN { printf "%.2f", a / f }')x)"

@@ -1,0 +1,331 @@
+#include "timeline/timeline_content_view.h"
+
+#include "timeline/trim_handle_view.h"
+#include "widgets/palette_icon.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace G = TimelineGeometry;
+
+namespace {
+
+constexpr double lanesTop = G::rulerHeight + G::rowGap;
+constexpr int symbolSize = 14;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(static_cast<float>(alpha));
+    return color;
+}
+
+// Fills the rectangle in strips: the raster engine hands each fill taller than about 96
+// lines to its thread pool, and waking it for every thin overlay cost more than the fill.
+void fillInBands(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    constexpr double band = 64;
+    for (double top = rect.top(); top < rect.bottom(); top += band)
+        painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), color);
+}
+
+// The scissors of a deleted section, in white.
+const QPixmap& whiteScissors(qreal ratio)
+{
+    static QPixmap cached;
+    if (cached.isNull() || cached.devicePixelRatio() != ratio) {
+        cached = PaletteIcon::icon(QStringLiteral("scissors")).pixmap(QSize(symbolSize, symbolSize), ratio);
+        QPainter tint(&cached);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRectF(QPointF(), cached.deviceIndependentSize()), Qt::white);
+    }
+    return cached;
+}
+
+// The first layer of each lane, which shows where it lies; what the lanes hold is drawn over it.
+void paintLaneGround(QPainter& painter, const LanePlace& place, const QRectF& rect)
+{
+    switch (place.lane) {
+    case TimelineLane::screen:
+        painter.fillRect(rect, withAlpha(QColor(88, 86, 214), 0.45));
+        break;
+    case TimelineLane::camera:
+        painter.fillRect(rect, withAlpha(QColor(48, 176, 199), 0.45));
+        break;
+    case TimelineLane::microphone:
+    case TimelineLane::systemAudio:
+        painter.fillRect(rect, withAlpha(QColor(52, 199, 89), 0.14));
+        break;
+    case TimelineLane::captions:
+        painter.fillRect(rect, withAlpha(QColor(255, 149, 0), 0.1));
+        break;
+    case TimelineLane::zoom:
+        painter.fillRect(rect, withAlpha(QColor(175, 82, 222), 0.1));
+        break;
+    case TimelineLane::walkthrough: {
+        QPainterPath ground;
+        ground.addRoundedRect(rect, 5, 5);
+        painter.fillPath(ground, withAlpha(QColor(255, 149, 0), 0.12));
+        break;
+    }
+    case TimelineLane::layout:
+        break;
+    }
+}
+
+// One painted part of the content, read out as an element of its own with its children ignored.
+class PartAccessible : public QAccessibleInterface {
+public:
+    PartAccessible(TimelineContentView* view, int index) : view_(view), index_(index) {}
+
+    bool isValid() const override { return view_ && index_ < view_->accessibleParts().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? view_->accessibleParts().at(index_).name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = view_->accessibleParts().at(index_).rect.toAlignedRect();
+        return QRect(view_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Graphic; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QPointer<TimelineContentView> view_;
+    int index_ = 0;
+};
+
+// The content: its painted parts first, then the trim handles.
+class ContentAccessible : public QAccessibleWidget {
+public:
+    explicit ContentAccessible(TimelineContentView* view) : QAccessibleWidget(view, QAccessible::Pane) {}
+
+    TimelineContentView* view() const { return static_cast<TimelineContentView*>(widget()); }
+
+    int childCount() const override
+    {
+        return static_cast<int>(view()->accessibleParts().size()) + QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int parts = static_cast<int>(view()->accessibleParts().size());
+        if (index < 0)
+            return nullptr;
+        if (index >= parts)
+            return QAccessibleWidget::child(index - parts);
+        QList<unsigned>& ids = view()->accessibleIds;
+        while (ids.size() <= index)
+            ids.append(QAccessible::registerAccessibleInterface(new PartAccessible(view(), static_cast<int>(ids.size()))));
+        return QAccessible::accessibleInterface(ids.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+};
+
+QAccessibleInterface* contentAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TimelineContentView") && object && object->isWidgetType())
+        return new ContentAccessible(static_cast<TimelineContentView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TimelineContentView::TimelineContentView(QWidget* parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(contentAccessible);
+        return true;
+    }();
+    (void)installed;
+    setObjectName(QStringLiteral("timelineContent"));
+    startHandle_ = new TrimHandleView(true, this);
+    endHandle_ = new TrimHandleView(false, this);
+    setScene({});
+}
+
+TimelineContentView::~TimelineContentView()
+{
+    for (const unsigned id : std::as_const(accessibleIds))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QList<TimelineContentView::Part> TimelineContentView::accessibleParts() const
+{
+    QList<Part> parts{{QStringLiteral("Timeline ruler"), QRectF(G::sideInset, 0, scene_.width, G::rulerHeight)}};
+    for (const LanePlace& place : lanes_) {
+        const QString name = G::laneAccessibleName(place.lane);
+        if (!name.isEmpty())
+            parts.append({name, QRectF(G::sideInset, lanesTop + place.top, scene_.width, place.height)});
+    }
+    return parts;
+}
+
+void TimelineContentView::setScene(Scene scene)
+{
+    scene_ = std::move(scene);
+    duration_ = TimelineEdits::effectiveDuration(scene_.project.duration);
+    lanes_ = G::lanes(scene_.project);
+    lanesHeight_ = G::lanesHeight(scene_.project);
+    const QSize size(static_cast<int>(std::ceil(scene_.width + 2 * G::sideInset)),
+                     static_cast<int>(G::areaHeight(scene_.project)));
+    if (this->size() != size)
+        setFixedSize(size);
+    placeHandles();
+    update();
+}
+
+double TimelineContentView::contentX(QPoint globalPosition) const
+{
+    return mapFromGlobal(QPointF(globalPosition)).x() - G::sideInset;
+}
+
+void TimelineContentView::placeHandles()
+{
+    const VideoEdits& edits = scene_.project.edits;
+    for (TrimHandleView* handle : {startHandle_, endHandle_}) {
+        const double time = handle->isStart() ? edits.start : edits.end;
+        const double x = G::sideInset + G::xPosition(time, duration_, scene_.width) - G::handleWidth / 2;
+        handle->setGeometry(QRectF(x, lanesTop, G::handleWidth, lanesHeight_).toRect());
+        handle->setTrimTime(time);
+    }
+}
+
+void TimelineContentView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.translate(G::sideInset, 0);
+    const QRectF exposed = QRectF(event->rect()).translated(-G::sideInset, 0);
+    paintRuler(painter, exposed);
+    paintLanes(painter, exposed);
+    paintOverlays(painter, exposed);
+}
+
+void TimelineContentView::paintRuler(QPainter& painter, const QRectF& exposed) const
+{
+    if (exposed.top() > G::rulerHeight)
+        return;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(9);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double markHeight = 6, spacing = 3;
+    const double stack = metrics.height() + spacing + markHeight;
+    const double top = 13 - stack / 2;
+    const QColor secondary = withAlpha(palette().color(QPalette::WindowText), 0.5);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const RulerTick& tick : G::rulerTicks(duration_, scene_.width)) {
+        const double labelWidth = metrics.horizontalAdvance(tick.label);
+        if (tick.x + labelWidth / 2 < exposed.left() || tick.x - labelWidth / 2 > exposed.right())
+            continue;
+        painter.drawText(QRectF(tick.x - labelWidth / 2, top, labelWidth, metrics.height()), Qt::AlignCenter,
+                         tick.label);
+        painter.fillRect(QRectF(tick.x - 0.5, top + metrics.height() + spacing, 1, markHeight), secondary);
+    }
+}
+
+void TimelineContentView::paintLanes(QPainter& painter, const QRectF& exposed) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const LanePlace& place : lanes_) {
+        const QRectF rect(0, lanesTop + place.top, scene_.width, place.height);
+        if (rect.intersects(exposed))
+            paintLaneGround(painter, place, rect.intersected(exposed.adjusted(-6, 0, 6, 0)));
+    }
+    painter.restore();
+}
+
+void TimelineContentView::paintOverlays(QPainter& painter, const QRectF& exposed) const
+{
+    const VideoEdits& edits = scene_.project.edits;
+    const double w = scene_.width, d = duration_, h = lanesHeight_;
+    auto visible = [&](double x, double width) { return x <= exposed.right() && x + width >= exposed.left(); };
+
+    const QColor shade = withAlpha(Qt::black, 0.65);
+    const double startX = G::xPosition(edits.start, d, w);
+    const double endX = G::xPosition(edits.end, d, w);
+    fillInBands(painter, QRectF(0, lanesTop, startX, h), shade);
+    fillInBands(painter, QRectF(endX, lanesTop, std::max(w - endX, 0.0), h), shade);
+
+    const QColor removed = withAlpha(QColor(255, 59, 48), 0.7);
+    const QPixmap& scissors = whiteScissors(devicePixelRatioF());
+    for (const RemovedRange& range : edits.removedRanges.value_or(QList<RemovedRange>())) {
+        const double x = G::xPosition(range.start, d, w);
+        const double width = G::spanWidth(range.start, range.end, d, w);
+        if (!visible(x, width))
+            continue;
+        const QRectF rect(x, lanesTop, width, h);
+        fillInBands(painter, rect, removed);
+        painter.drawPixmap(rect.center() - QPointF(symbolSize / 2.0, symbolSize / 2.0), scissors);
+    }
+
+    if (scene_.selection) {
+        // A 3-point white outline centred on the section's edges, with square corners.
+        const double x = G::xPosition(scene_.selection->lower, d, w);
+        const double width = G::spanWidth(scene_.selection->lower, scene_.selection->upper, d, w);
+        const double line = 3, half = line / 2;
+        const QRectF outer(x - half, lanesTop - half, width + line, h + line);
+        fillInBands(painter, QRectF(outer.left(), outer.top(), outer.width(), line), Qt::white);
+        fillInBands(painter, QRectF(outer.left(), outer.bottom() - line, outer.width(), line), Qt::white);
+        fillInBands(painter, QRectF(outer.left(), outer.top() + line, line, outer.height() - 2 * line), Qt::white);
+        fillInBands(painter, QRectF(outer.right() - line, outer.top() + line, line, outer.height() - 2 * line),
+                    Qt::white);
+    }
+
+    for (const double point : edits.splitPoints.value_or(QList<double>())) {
+        const double x = G::xPosition(point, d, w);
+        if (visible(x, G::splitLineWidth))
+            fillInBands(painter, QRectF(x, lanesTop, G::splitLineWidth, h), Qt::white);
+    }
+
+    const double playheadX = G::xPosition(scene_.time, d, w);
+    fillInBands(painter, QRectF(playheadX, lanesTop, G::playheadWidth, h + G::playheadOverhang), Qt::white);
+}
+
+void TimelineContentView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position() - QPointF(G::sideInset, 0);
+    if (event->button() != Qt::LeftButton || p.y() < 0 || p.y() >= G::rulerHeight || p.x() < 0 || p.x() > scene_.width)
+        return QWidget::mousePressEvent(event);
+    scrubbing_ = true;
+    if (rulerDragged)
+        rulerDragged(p.x());
+}
+
+void TimelineContentView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (scrubbing_ && rulerDragged)
+        rulerDragged(event->position().x() - G::sideInset);
+}
+
+void TimelineContentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        scrubbing_ = false;
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,8 +1,8 @@
 #include "ui/camera_effects_help_view.h"
 
 #include "ui/capture_panel.h"
-#include "widgets/sheet_text.h"
 #include "widgets/palette_icon.h"
+#include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -3,10 +3,10 @@
 #include "model/capture_format.h"
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 #include "widgets/tint_panel.h"
-#include "widgets/palette_icon.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "ui/screenshot_options_panel.h"
 #include "ui/session_state.h"
 #include "widgets/editor_action_style.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
-#include "widgets/palette_icon.h"
 
 #include <QCheckBox>
 #include <QFrame>

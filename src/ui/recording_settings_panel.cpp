@@ -1,14 +1,14 @@
 #include "ui/recording_settings_panel.h"
 
-#include "timeline/click_effects_panel.h"
 #include "capture/input_level_meter_view.h"
 #include "model/camera_layout.h"
+#include "timeline/click_effects_panel.h"
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
-#include "widgets/palette_icon.h"
 
 #include <QCheckBox>
 #include <QComboBox>

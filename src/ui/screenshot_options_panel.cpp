@@ -2,8 +2,8 @@
 
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
-#include "widgets/sheet_text.h"
 #include "widgets/palette_icon.h"
+#include "widgets/sheet_text.h"
 
 #include <QAbstractButton>
 #include <QFrame>

@@ -16,6 +16,9 @@ struct VideoTrackSettings {
     std::int64_t averageBitRate = 0; // bits per second
     int maxKeyFrameInterval = 60;    // frames
     bool allowFrameReordering = false;
+    // A constant quality (x264's rate factor, lower is better) in place of the bit rate.
+    std::optional<double> constantRateFactor;
+    int frameRate = 30; // the nominal rate that seeds the rate control
 };
 
 // What an audio track is encoded with, and the PCM layout its samples arrive in.

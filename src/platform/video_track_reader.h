@@ -24,6 +24,11 @@ public:
     // nothing when the track has no frame at all.
     virtual std::optional<double> seek(double seconds) = 0;
 
+    // Where the track stops showing, once the current frame is known to be the last one that
+    // can be decoded (a seek past it found no other): its time plus its duration as the file
+    // states it, or the gap since the frame before when it states none. Nothing otherwise.
+    virtual std::optional<double> trackEnd() const = 0;
+
     // The current frame's `crop` (stored pixels, clipped to the picture) scaled to `size`,
     // as BGRA. A null image without a current frame or for an empty crop or size.
     virtual QImage image(const QRect& crop, QSize size) = 0;

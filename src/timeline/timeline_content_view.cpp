@@ -1,5 +1,6 @@
 #include "timeline/timeline_content_view.h"
 
+#include "timeline/timeline_lane_painter.h"
 #include "timeline/trim_handle_view.h"
 #include "widgets/palette_icon.h"
 
@@ -11,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -47,37 +49,6 @@ const QPixmap& whiteScissors(qreal ratio)
         tint.fillRect(QRectF(QPointF(), cached.deviceIndependentSize()), Qt::white);
     }
     return cached;
-}
-
-// The first layer of each lane, which shows where it lies; what the lanes hold is drawn over it.
-void paintLaneGround(QPainter& painter, const LanePlace& place, const QRectF& rect)
-{
-    switch (place.lane) {
-    case TimelineLane::screen:
-        painter.fillRect(rect, withAlpha(QColor(88, 86, 214), 0.45));
-        break;
-    case TimelineLane::camera:
-        painter.fillRect(rect, withAlpha(QColor(48, 176, 199), 0.45));
-        break;
-    case TimelineLane::microphone:
-    case TimelineLane::systemAudio:
-        painter.fillRect(rect, withAlpha(QColor(52, 199, 89), 0.14));
-        break;
-    case TimelineLane::captions:
-        painter.fillRect(rect, withAlpha(QColor(255, 149, 0), 0.1));
-        break;
-    case TimelineLane::zoom:
-        painter.fillRect(rect, withAlpha(QColor(175, 82, 222), 0.1));
-        break;
-    case TimelineLane::walkthrough: {
-        QPainterPath ground;
-        ground.addRoundedRect(rect, 5, 5);
-        painter.fillPath(ground, withAlpha(QColor(255, 149, 0), 0.12));
-        break;
-    }
-    case TimelineLane::layout:
-        break;
-    }
 }
 
 // One painted part of the content, read out as an element of its own with its children ignored.
@@ -191,12 +162,37 @@ void TimelineContentView::setScene(Scene scene)
     duration_ = TimelineEdits::effectiveDuration(scene_.project.duration);
     lanes_ = G::lanes(scene_.project);
     lanesHeight_ = G::lanesHeight(scene_.project);
+    blocks_ = {};
+    for (const LanePlace& place : lanes_)
+        blocks_[size_t(place.lane)] = TimelineLanes::blocks(place.lane, scene_.project.edits, duration_, scene_.width);
     const QSize size(static_cast<int>(std::ceil(scene_.width + 2 * G::sideInset)),
                      static_cast<int>(G::areaHeight(scene_.project)));
     if (this->size() != size)
         setFixedSize(size);
     placeHandles();
     update();
+}
+
+void TimelineContentView::setMedia(TimelineMedia media)
+{
+    media_ = std::move(media);
+    update();
+}
+
+const QList<MarkerBlock>& TimelineContentView::blocksOf(TimelineLane lane) const
+{
+    return blocks_[size_t(lane)];
+}
+
+TimelineContentView::LaneHit TimelineContentView::laneAt(QPointF position) const
+{
+    const QPointF p = position - QPointF(G::sideInset, lanesTop);
+    if (p.x() < 0 || p.x() > scene_.width)
+        return {};
+    const LanePlace* place = G::laneAt(lanes_, p.y());
+    if (!place)
+        return {};
+    return {place, QPointF(p.x(), p.y() - place->top)};
 }
 
 double TimelineContentView::contentX(QPoint globalPosition) const
@@ -252,10 +248,12 @@ void TimelineContentView::paintLanes(QPainter& painter, const QRectF& exposed) c
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const LanePaintContext context{scene_.project, media_, duration_, scene_.width, exposed, palette(), font()};
     for (const LanePlace& place : lanes_) {
         const QRectF rect(0, lanesTop + place.top, scene_.width, place.height);
-        if (rect.intersects(exposed))
-            paintLaneGround(painter, place, rect.intersected(exposed.adjusted(-6, 0, 6, 0)));
+        // Blocks and notes may reach past the lane's right end.
+        if (rect.top() <= exposed.bottom() && rect.bottom() >= exposed.top())
+            TimelineLanePainter::paint(painter, place, rect, blocksOf(place.lane), context);
     }
     painter.restore();
 }
@@ -307,14 +305,41 @@ void TimelineContentView::paintOverlays(QPainter& painter, const QRectF& exposed
     fillInBands(painter, QRectF(playheadX, lanesTop, G::playheadWidth, h + G::playheadOverhang), Qt::white);
 }
 
+bool TimelineContentView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const LaneHit hit = laneAt(help->pos());
+    const MarkerBlock* block = hit.place ? TimelineLanes::blockAt(blocksOf(hit.place->lane), hit.point) : nullptr;
+    if (!block || block->toolTip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), block->toolTip, this);
+    return true;
+}
+
 void TimelineContentView::mousePressEvent(QMouseEvent* event)
 {
+    pressedLane_.reset();
+    pressedBlock_.reset();
     const QPointF p = event->position() - QPointF(G::sideInset, 0);
-    if (event->button() != Qt::LeftButton || p.y() < 0 || p.y() >= G::rulerHeight || p.x() < 0 || p.x() > scene_.width)
+    if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    scrubbing_ = true;
-    if (rulerDragged)
-        rulerDragged(p.x());
+    if (p.y() >= 0 && p.y() < G::rulerHeight && p.x() >= 0 && p.x() <= scene_.width) {
+        scrubbing_ = true;
+        if (rulerDragged)
+            rulerDragged(p.x());
+        return;
+    }
+    const LaneHit hit = laneAt(event->position());
+    if (!hit.place)
+        return QWidget::mousePressEvent(event);
+    pressedLane_ = hit.place->lane;
+    if (const MarkerBlock* block = TimelineLanes::blockAt(blocksOf(hit.place->lane), hit.point))
+        pressedBlock_ = block->id;
 }
 
 void TimelineContentView::mouseMoveEvent(QMouseEvent* event)
@@ -325,7 +350,20 @@ void TimelineContentView::mouseMoveEvent(QMouseEvent* event)
 
 void TimelineContentView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        scrubbing_ = false;
-    QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    scrubbing_ = false;
+    const std::optional<TimelineLane> pressedLane = std::exchange(pressedLane_, std::nullopt);
+    const std::optional<QUuid> pressedBlock = std::exchange(pressedBlock_, std::nullopt);
+    // A click is a press and a release on the same lane and, in a marker lane, the same block.
+    const LaneHit hit = laneAt(event->position());
+    if (!hit.place || hit.place->lane != pressedLane)
+        return;
+    const QList<MarkerBlock>& blocks = blocksOf(hit.place->lane);
+    const MarkerBlock* block = TimelineLanes::blockAt(blocks, hit.point);
+    if ((block ? std::optional<QUuid>(block->id) : std::nullopt) != pressedBlock)
+        return;
+    const LaneAction action = TimelineLanes::actionAt(hit.place->lane, blocks, hit.point);
+    if (laneClicked && (action.kind != LaneAction::Kind::none || !action.inspector.isEmpty()))
+        laneClicked(action);
 }

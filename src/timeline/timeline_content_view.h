@@ -3,9 +3,11 @@
 #include "model/capture_project.h"
 #include "timeline/timeline_edits.h"
 #include "timeline/timeline_geometry.h"
+#include "timeline/timeline_lanes.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -31,6 +33,8 @@ public:
 
     void setScene(Scene scene);
     const Scene& scene() const { return scene_; }
+    // The loaded thumbnails and waveforms, kept across scenes.
+    void setMedia(TimelineMedia media);
     double duration() const { return duration_; }
 
     TrimHandleView* handle(bool isStart) const { return isStart ? startHandle_ : endHandle_; }
@@ -50,14 +54,24 @@ public:
 
     // The ruler's press and drag: x in the content's coordinates, on every move.
     std::function<void(double x)> rulerDragged;
+    // A click on a lane, as what it asks for.
+    std::function<void(const LaneAction&)> laneClicked;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The lane under a point of this widget, with the point in the lane's coordinates.
+    struct LaneHit {
+        const LanePlace* place = nullptr;
+        QPointF point;
+    };
+    LaneHit laneAt(QPointF position) const;
+    const QList<MarkerBlock>& blocksOf(TimelineLane lane) const;
     void placeHandles();
     void paintRuler(QPainter& painter, const QRectF& exposed) const;
     void paintLanes(QPainter& painter, const QRectF& exposed) const;
@@ -67,6 +81,11 @@ private:
     double duration_ = TimelineEdits::minimumTrim;
     double lanesHeight_ = 0;
     QList<LanePlace> lanes_;
+    TimelineMedia media_;
+    std::array<QList<MarkerBlock>, 8> blocks_; // by lane
+    // The lane and block a press began on; a release on the same one is a click.
+    std::optional<TimelineLane> pressedLane_;
+    std::optional<QUuid> pressedBlock_;
     TrimHandleView* startHandle_ = nullptr;
     TrimHandleView* endHandle_ = nullptr;
     bool scrubbing_ = false;

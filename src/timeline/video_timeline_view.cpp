@@ -173,6 +173,14 @@ void VideoTimeline::buildArea()
     area_->setMinimumWidth(0);
     content_ = new TimelineContentView;
     content_->rulerDragged = [this](double x) { selectSectionAtX(x, content_->scene().width); };
+    content_->laneClicked = [this](const LaneAction& action) {
+        if (action.kind == LaneAction::Kind::selectAtX)
+            selectSectionAtX(action.value, content_->scene().width);
+        else if (action.kind == LaneAction::Kind::seek)
+            jump(action.value, action.inspector);
+        else if (!action.inspector.isEmpty() && selectInspector_)
+            selectInspector_(action.inspector);
+    };
     for (const bool isStart : {true, false}) {
         TrimHandleView* handle = content_->handle(isStart);
         connect(handle, &TrimHandleView::dragged, this, [this, isStart](QPoint global) {
@@ -242,25 +250,30 @@ void VideoTimeline::setMediaLoad(std::function<void()> load)
 void VideoTimeline::setScreenFrames(QList<QImage> frames)
 {
     screenFrames_ = std::move(frames);
-    content_->update();
+    showMedia();
 }
 
 void VideoTimeline::setCameraFrames(QList<QImage> frames)
 {
     cameraFrames_ = std::move(frames);
-    content_->update();
+    showMedia();
 }
 
 void VideoTimeline::setMicrophoneWave(AudioWaveformData wave)
 {
     microphoneWave_ = std::move(wave);
-    content_->update();
+    showMedia();
 }
 
 void VideoTimeline::setSystemWave(AudioWaveformData wave)
 {
     systemWave_ = std::move(wave);
-    content_->update();
+    showMedia();
+}
+
+void VideoTimeline::showMedia()
+{
+    content_->setMedia({screenFrames_, cameraFrames_, microphoneWave_, systemWave_});
 }
 
 void VideoTimeline::refresh()
@@ -404,4 +417,12 @@ void VideoTimeline::finishTrimDrag(bool isStart)
 void VideoTimeline::adjustTrim(bool increment, bool isStart)
 {
     apply(TimelineEdits::adjustTrim(state(), increment, isStart));
+}
+
+void VideoTimeline::jump(double time, const QString& inspector)
+{
+    if (seek_)
+        seek_(time);
+    if (!inspector.isEmpty() && selectInspector_)
+        selectInspector_(inspector);
 }

@@ -41,6 +41,7 @@ public:
     void refresh();
 
     double time() const { return time_; }
+    CaptureProject project() const { return project_.get(); }
     double zoom() const { return zoom_; }
     const QString& folder() const { return folder_; }
     // The duration times are mapped with (the stored one, at least 0.1), and the content width.
@@ -73,6 +74,8 @@ public:
     void dragTrimHandle(double x, bool isStart, double width);
     void finishTrimDrag(bool isStart);
     void adjustTrim(bool increment, bool isStart);
+    // A marker's click: the playhead to `time`, then the inspector panel `inspector`.
+    void jump(double time, const QString& inspector);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +91,7 @@ private:
     void buildPlayheadRow();
     void buildRemovedRow();
     void paintSymbol();
+    void showMedia();
 
     ValueBinding<CaptureProject> project_;
     double time_ = 0;

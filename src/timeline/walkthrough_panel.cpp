@@ -1,6 +1,7 @@
 #include "timeline/walkthrough_panel.h"
 
 #include "model/timeline.h"
+#include "timeline/keyed_rows_view.h"
 #include "timeline/row_separator_view.h"
 #include "timeline/walkthrough_editing.h"
 #include "widgets/editor_action_style.h"
@@ -39,8 +40,7 @@ public:
         setTabChangesFocus(true);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { fit(); });
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
         fit();
     }
 
@@ -265,16 +265,16 @@ WalkthroughControls::WalkthroughControls(ValueBinding<CaptureProject> project, d
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(SheetText::label(
-        clicks_ ? QStringLiteral("Authored click highlights") : QStringLiteral("Walkthrough labels"),
-        SheetText::Style::headline, false));
+    column->addWidget(
+        SheetText::label(clicks_ ? QStringLiteral("Authored click highlights") : QStringLiteral("Walkthrough labels"),
+                         SheetText::Style::headline, false));
     add_ = new QPushButton(clicks_ ? QStringLiteral("Add click at playhead") : QStringLiteral("Add step at playhead"));
     add_->setObjectName(QStringLiteral("addCue"));
     connect(add_, &QPushButton::clicked, this, &WalkthroughControls::addAtPlayhead);
     column->addWidget(add_, 0, Qt::AlignLeft);
-    column->addWidget(SheetText::label(
-        QStringLiteral("These overlays appear in the exported video. Originals stay unchanged."),
-        SheetText::Style::caption, true));
+    column->addWidget(
+        SheetText::label(QStringLiteral("These overlays appear in the exported video. Originals stay unchanged."),
+                         SheetText::Style::caption, true));
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("cues"));
     rowsLayout_ = new QVBoxLayout(rows);
@@ -298,28 +298,7 @@ void WalkthroughControls::refresh()
     const CaptureProject project = project_.get();
     add_->setEnabled(WalkthroughEditing::canAdd(project.edits, time_));
     const QList<WalkthroughCue> cues = WalkthroughEditing::listed(project.edits, clicks_);
-    QHash<QUuid, Row*> old;
-    old.swap(rows_);
-    for (qsizetype i = 0; i < cues.size(); ++i) {
-        const WalkthroughCue& cue = cues[i];
-        Row* row = old.take(cue.id);
-        if (row)
-            row->display(cue);
-        else
-            row = new Row(*this, cue);
-        rows_.insert(cue.id, row);
-        if (rowsLayout_->indexOf(row) != int(i)) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(int(i), row);
-        }
-        row->setSeparated(i > 0);
-    }
-    // A row may be gone while its own button's click is being handled.
-    for (Row* row : std::as_const(old)) {
-        rowsLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    syncKeyedRows(rowsLayout_, rows_, cues, [this](const WalkthroughCue& cue) { return new Row(*this, cue); });
 }
 
 void WalkthroughControls::addAtPlayhead()

@@ -1,6 +1,7 @@
 #include "timeline/zoom_panel.h"
 
 #include "model/timeline.h"
+#include "timeline/keyed_rows_view.h"
 #include "timeline/row_separator_view.h"
 #include "timeline/slider_binding_view.h"
 #include "timeline/zoom_marker_editing.h"
@@ -86,12 +87,10 @@ public:
         scale_ = slider(QStringLiteral("scale"), QStringLiteral("Zoom"), 1.0, 3.0, scaleSteps, &ZoomMarker::scale);
         column->addWidget(scale_);
         column->addWidget(captionLabel(QStringLiteral("Focus horizontally")));
-        x_ = slider(QStringLiteral("focusX"), QStringLiteral("Focus horizontally"), 0.0, 1.0, focusSteps,
-                    &ZoomMarker::x);
+        x_ = slider(QStringLiteral("focusX"), QStringLiteral("Focus horizontally"), 0.0, 1.0, focusSteps, &ZoomMarker::x);
         column->addWidget(x_);
         column->addWidget(captionLabel(QStringLiteral("Focus vertically")));
-        y_ = slider(QStringLiteral("focusY"), QStringLiteral("Focus vertically"), 0.0, 1.0, focusSteps,
-                    &ZoomMarker::y);
+        y_ = slider(QStringLiteral("focusY"), QStringLiteral("Focus vertically"), 0.0, 1.0, focusSteps, &ZoomMarker::y);
         column->addWidget(y_);
         EditorActionStyle::attachToRow(this);
         display(marker);
@@ -224,28 +223,7 @@ void ZoomControls::refresh()
     const CaptureProject project = project_.get();
     add_->setEnabled(ZoomMarkerEditing::canAdd(project.edits, time_));
     const QList<ZoomMarker> markers = ZoomMarkerEditing::listed(project.edits);
-    QHash<QUuid, Row*> old;
-    old.swap(rows_);
-    for (qsizetype i = 0; i < markers.size(); ++i) {
-        const ZoomMarker& marker = markers[i];
-        Row* row = old.take(marker.id);
-        if (row)
-            row->display(marker);
-        else
-            row = new Row(*this, marker);
-        rows_.insert(marker.id, row);
-        if (rowsLayout_->indexOf(row) != int(i)) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(int(i), row);
-        }
-        row->setSeparated(i > 0);
-    }
-    // A row may be gone while its own button's click is being handled.
-    for (Row* row : std::as_const(old)) {
-        rowsLayout_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    syncKeyedRows(rowsLayout_, rows_, markers, [this](const ZoomMarker& marker) { return new Row(*this, marker); });
 }
 
 void ZoomControls::addAtPlayhead()

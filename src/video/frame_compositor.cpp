@@ -31,7 +31,7 @@ QImage FrameCompositor::render(const FrameRequest& request)
     if (!request.instruction || size.width() <= 0 || size.height() <= 0 || size.width() > largestSide ||
         size.height() > largestSide)
         throw KelvError(frameFailure);
-    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    QImage frame = frames_.take(size, QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())
         throw KelvError(frameFailure);
     frame.fill(canvasColor());

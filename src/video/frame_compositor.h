@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_pool.h"
 #include "video/caption_painter.h"
 #include "video/click_video_instruction.h"
 #include "video/frame_placement.h"
@@ -73,6 +74,7 @@ private:
     void drawCaption(QPainter& painter, const ClickVideoInstruction& instruction, QSize size, double t);
 
     CardRenderer renderCard_;
+    ImagePool frames_{6};
     std::optional<CaptionSlot> captionCache_;
     QHash<QUuid, NoteSlot> walkthroughCache_;
 };

@@ -45,6 +45,27 @@ Draw drawing(const QString& name)
             const QPolygonF arrow{{5, 2.5}, {5, 16}, {8.5, 12.5}, {11, 17.5}, {13, 16.5}, {10.5, 11.5}, {15, 11.5}};
             p.drawPolygon(arrow);
         };
+    if (name == QLatin1String("cursorarrow.click"))
+        return [](QPainter& p) {
+            // The pointer with three short rays where it presses.
+            const QPolygonF arrow{{8, 6}, {8, 18}, {11, 15}, {13, 19}, {14.8, 18.1}, {12.8, 14.2}, {16.8, 14.2}};
+            p.drawPolygon(arrow);
+            p.drawLine(QPointF(8, 1.5), QPointF(8, 3.5));
+            p.drawLine(QPointF(3.2, 3.6), QPointF(4.6, 5));
+            p.drawLine(QPointF(12.8, 3.6), QPointF(11.4, 5));
+        };
+    if (name == QLatin1String("text.bubble"))
+        return [](QPainter& p) {
+            QPainterPath bubble;
+            bubble.addRoundedRect(QRectF(2.5, 3, 15, 11), 3, 3);
+            QPainterPath tail;
+            tail.moveTo(5.5, 13);
+            tail.lineTo(5.5, 17.5);
+            tail.lineTo(10, 13);
+            p.drawPath(bubble.united(tail));
+            p.drawLine(QPointF(6, 7), QPointF(14, 7));
+            p.drawLine(QPointF(6, 10), QPointF(11.5, 10));
+        };
     if (name == QLatin1String("arrow.up.right"))
         return [](QPainter& p) {
             p.drawLine(QPointF(4, 16), QPointF(15.5, 4.5));

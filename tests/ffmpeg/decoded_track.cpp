@@ -52,17 +52,17 @@ QImage toImage(const AVFrame* frame)
 
 } // namespace
 
-DecodedTrack decodeTrack(const QString& path, bool keepPictures)
+DecodedTrack decodeTrack(const QString& path, bool keepPictures, int streamIndex)
 {
     DecodedTrack track;
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return track;
     std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeFormat(&format, avformat_close_input);
-    if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams < 1)
+    if (avformat_find_stream_info(format, nullptr) < 0 || streamIndex < 0 || int(format->nb_streams) <= streamIndex)
         return track;
     track.format = QString::fromUtf8(format->iformat->name);
-    AVStream* stream = format->streams[0];
+    AVStream* stream = format->streams[streamIndex];
     const AVCodecParameters* par = stream->codecpar;
     track.codec = QString::fromUtf8(avcodec_get_name(par->codec_id));
     track.profile = par->profile;
@@ -121,7 +121,7 @@ DecodedTrack decodeTrack(const QString& path, bool keepPictures)
     };
     int read;
     while ((read = av_read_frame(format, packet)) >= 0) {
-        if (packet->stream_index == 0) {
+        if (packet->stream_index == streamIndex) {
             track.packets.push_back({packet->pts * tb, (packet->flags & AV_PKT_FLAG_KEY) != 0});
             if (avcodec_send_packet(context, packet) < 0)
                 failed = true;

@@ -43,5 +43,6 @@ struct DecodedTrack {
     int longestKeyFrameGap() const;
 };
 
-// Reads the file's first stream; keepPictures keeps every decoded picture.
-DecodedTrack decodeTrack(const QString& path, bool keepPictures = false);
+// Reads one stream of the file, the first by default; keepPictures keeps every decoded
+// picture.
+DecodedTrack decodeTrack(const QString& path, bool keepPictures = false, int streamIndex = 0);

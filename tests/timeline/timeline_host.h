@@ -17,7 +17,9 @@ struct TimelineHost {
     QStringList inspectors;
     std::unique_ptr<VideoTimeline> view;
 
-    explicit TimelineHost(CaptureProject start, double at = 0) : project(std::move(start)), time(at)
+    explicit TimelineHost(CaptureProject start, double at = 0,
+                          const QString& folder = QStringLiteral("/nonexistent/Demo.kelvoranrecording"))
+        : project(std::move(start)), time(at)
     {
         view = std::make_unique<VideoTimeline>(
             ValueBinding<CaptureProject>{[this] { return project; },
@@ -26,7 +28,7 @@ struct TimelineHost {
                                              ++writes;
                                              view->refresh();
                                          }},
-            time, QStringLiteral("/nonexistent/Demo.kelvoranrecording"),
+            time, folder,
             ValueBinding<VideoTimeline::Selection>{[this] { return selection; },
                                                    [this](const VideoTimeline::Selection& s) {
                                                        selection = s;

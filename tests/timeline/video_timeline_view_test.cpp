@@ -69,10 +69,10 @@ TEST(VideoTimelineView, ARulerPressAndDragSeekAndSelectWithoutCommitting)
     EXPECT_EQ(host.selection, (TimelineSection{0, 5}));
     QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(-300, 15));
 
-    // Once released, moving over the ruler no longer scrubs; a press on the lanes does not either.
+    // Once released, moving over the ruler no longer scrubs; a press below the lanes does not either.
     const qsizetype seeks = host.seeks.size();
     sendMove(content, rulerPoint(*host.view, 4));
-    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(rulerPoint(*host.view, 4).x(), 50));
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(rulerPoint(*host.view, 4).x(), 80));
     EXPECT_EQ(host.seeks.size(), seeks);
     EXPECT_EQ(host.commits, 0);
     EXPECT_EQ(host.writes, 0);

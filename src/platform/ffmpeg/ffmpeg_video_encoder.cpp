@@ -54,8 +54,9 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = AVRational{1, timeScale};
     // Frames come at their own times; the nominal rate only seeds the rate control.
-    c->framerate = AVRational{30, 1};
-    c->bit_rate = settings.averageBitRate;
+    c->framerate = AVRational{settings.frameRate > 0 ? settings.frameRate : 30, 1};
+    if (!settings.constantRateFactor)
+        c->bit_rate = settings.averageBitRate;
     c->gop_size = settings.maxKeyFrameInterval;
     c->max_b_frames = 0;
     c->thread_count = choices.threads > 0 ? choices.threads : threadsFor(settings.width, settings.height);
@@ -69,6 +70,8 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
 
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", choices.preset.toUtf8().constData(), 0);
+    if (settings.constantRateFactor)
+        av_dict_set(&options, "crf", QByteArray::number(*settings.constantRateFactor).constData(), 0);
     const int opened = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (opened < 0)

@@ -131,10 +131,29 @@ std::optional<double> FfmpegVideoTrackReader::next()
 {
     if (!take(scratch_))
         return std::nullopt;
-    av_frame_unref(current_);
-    av_frame_move_ref(current_, scratch_);
-    hasCurrent_ = true;
+    makeCurrent(scratch_);
     return timeOf(current_);
+}
+
+void FfmpegVideoTrackReader::makeCurrent(AVFrame* frame)
+{
+    previousTime_ = hasCurrent_ ? std::optional(timeOf(current_)) : std::nullopt;
+    av_frame_unref(current_);
+    av_frame_move_ref(current_, frame);
+    hasCurrent_ = true;
+}
+
+std::optional<double> FfmpegVideoTrackReader::trackEnd() const
+{
+    if (!hasCurrent_ || hasAhead_ || !ended_)
+        return std::nullopt;
+    const double time = timeOf(current_);
+    const AVStream* stream = input_->format()->streams[stream_];
+    if (current_->pkt_duration > 0)
+        return time + double(current_->pkt_duration) * stream->time_base.num / stream->time_base.den;
+    if (previousTime_ && *previousTime_ < time)
+        return time + (time - *previousTime_);
+    return std::nullopt;
 }
 
 bool FfmpegVideoTrackReader::keyFrameBetween(double from, double to) const
@@ -163,6 +182,7 @@ void FfmpegVideoTrackReader::seekTo(double seconds, bool toStart)
     av_frame_unref(ahead_);
     hasCurrent_ = false;
     hasAhead_ = false;
+    previousTime_.reset();
     flushed_ = false;
     ended_ = false;
 }
@@ -190,9 +210,7 @@ std::optional<double> FfmpegVideoTrackReader::seek(double seconds)
                 break;
             }
             const bool first = !hasCurrent_;
-            av_frame_unref(current_);
-            av_frame_move_ref(current_, scratch_);
-            hasCurrent_ = true;
+            makeCurrent(scratch_);
             if (first && time > limit)
                 break; // landed past the time: handled below
         }
@@ -241,10 +259,11 @@ QImage FfmpegVideoTrackReader::image(const QRect& crop, QSize size)
             if (!same)
                 sws_setColorspaceDetails(scaler_, sws_getCoefficients(space), range, sws_getCoefficients(SWS_CS_DEFAULT),
                                          1, 0, 1 << 16, 1 << 16);
-            out = QImage(size, QImage::Format_ARGB32);
+            out = images_.take(size, QImage::Format_ARGB32);
             uint8_t* planes[4] = {out.bits(), nullptr, nullptr, nullptr};
             const int strides[4] = {int(out.bytesPerLine()), 0, 0, 0};
-            if (sws_scale(scaler_, view->data, view->linesize, 0, view->height, planes, strides) != size.height())
+            if (out.isNull()
+                || sws_scale(scaler_, view->data, view->linesize, 0, view->height, planes, strides) != size.height())
                 out = QImage();
         }
     }

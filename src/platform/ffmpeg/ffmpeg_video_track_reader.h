@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_pool.h"
 #include "platform/video_track_reader.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ public:
     double rotation() const;
     std::optional<double> next() override;
     std::optional<double> seek(double seconds) override;
+    std::optional<double> trackEnd() const override;
     QImage image(const QRect& crop, QSize size) override;
 
 private:
@@ -32,6 +34,7 @@ private:
     double timeOf(const AVFrame* frame) const;
     void seekTo(double seconds, bool toStart);
     bool keyFrameBetween(double from, double to) const;
+    void makeCurrent(AVFrame* frame);
 
     std::unique_ptr<FfmpegMediaInput> input_;
     int stream_ = -1;
@@ -44,5 +47,7 @@ private:
     bool flushed_ = false; // the demuxer ran dry and the decoder was told so
     bool ended_ = false;   // nothing more comes out of the decoder
     double lastTime_ = 0;
+    std::optional<double> previousTime_; // of the frame before the current one
     SwsContext* scaler_ = nullptr;
+    ImagePool images_{4};
 };

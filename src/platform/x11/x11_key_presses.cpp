@@ -1,9 +1,8 @@
 #include "platform/x11/x11_key_presses.h"
 
-#include <QCoreApplication>
-
 // Xlib's macros clash with Qt's headers: X11 comes last.
 #include "platform/x11/x11_errors.h"
+#include "platform/x11/x11_raw_events.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -12,11 +11,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-#include <atomic>
-#include <poll.h>
 #include <set>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -77,50 +72,8 @@ PressedKey::Key keyOf(KeySym sym, bool ctrl)
 } // namespace
 
 struct X11KeyPresses::Impl {
-    Display* dpy = nullptr;
-    Window root = 0;
-    int opcode = 0;
-    Atom netWmPid = 0;
-    int wake[2] = {-1, -1}; // written to end the reading thread's wait
-    std::atomic<bool> stopping{false};
-    std::thread thread;
+    X11RawEvents events;
     std::multiset<int> ctrl, alt, super; // key codes held down
-
-    ~Impl()
-    {
-        for (int fd : wake) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-        if (dpy) {
-            X11Errors::forget(dpy);
-            XCloseDisplay(dpy);
-        }
-    }
-
-    bool open(const QString& displayName)
-    {
-        const QByteArray name = displayName.toLocal8Bit();
-        dpy = XOpenDisplay(displayName.isEmpty() ? nullptr : name.constData());
-        if (!dpy)
-            return false;
-        X11Errors::watch(dpy);
-        root = DefaultRootWindow(dpy);
-        netWmPid = XInternAtom(dpy, "_NET_WM_PID", False);
-        int event = 0, error = 0;
-        if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error))
-            return false;
-        int major = 2, minor = 0;
-        if (XIQueryVersion(dpy, &major, &minor) != Success)
-            return false;
-        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(bits, XI_RawKeyPress);
-        XISetMask(bits, XI_RawKeyRelease);
-        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-        X11Errors::Trap trap(dpy);
-        XISelectEvents(dpy, root, &mask, 1);
-        return !trap.failed() && ::pipe(wake) == 0;
-    }
 
     std::multiset<int>* heldSet(Modifier m)
     {
@@ -136,27 +89,13 @@ struct X11KeyPresses::Impl {
         }
     }
 
-    bool ownedByThisProcess(Window w)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool own = false;
-        if (XGetWindowProperty(dpy, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
-            && data && format == 32 && count == 1)
-            own = *reinterpret_cast<unsigned long*>(data)
-                  == static_cast<unsigned long>(QCoreApplication::applicationPid());
-        if (data)
-            XFree(data);
-        return own;
-    }
-
     // Whether the keyboard's focus is in one of this process's windows: the focus window or
     // one of its ancestors carries our process id. Without a focus window, keys go to the
     // window under the pointer.
     bool focusIsOurs()
     {
+        Display* dpy = events.display();
+        const Window root = events.root();
         X11Errors::Trap trap(dpy);
         Window focus = 0;
         int revert = 0;
@@ -168,7 +107,7 @@ struct X11KeyPresses::Impl {
             focus = XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &buttons) ? child : None;
         }
         for (int depth = 0; focus != None && focus != root && depth < 32; ++depth) {
-            if (ownedByThisProcess(focus))
+            if (events.ownedByThisProcess(focus))
                 return !trap.failed();
             Window rootReturn = 0, parent = 0;
             Window* children = nullptr;
@@ -185,7 +124,7 @@ struct X11KeyPresses::Impl {
     void handle(const XIRawEvent& raw, bool press, const Handler& handler)
     {
         const int code = raw.detail;
-        const KeySym sym = XkbKeycodeToKeysym(dpy, KeyCode(code), 0, 0);
+        const KeySym sym = XkbKeycodeToKeysym(events.display(), KeyCode(code), 0, 0);
         if (std::multiset<int>* held = heldSet(modifierOf(sym))) {
             if (press) {
                 held->insert(code);
@@ -204,26 +143,6 @@ struct X11KeyPresses::Impl {
         key.ownProcess = focusIsOurs();
         handler(key);
     }
-
-    void run(const Handler& handler)
-    {
-        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake[0], POLLIN, 0}};
-        while (!stopping) {
-            while (!stopping && XPending(dpy)) {
-                XEvent event;
-                XNextEvent(dpy, &event);
-                XGenericEventCookie& cookie = event.xcookie;
-                if (cookie.type != GenericEvent || cookie.extension != opcode || !XGetEventData(dpy, &cookie))
-                    continue;
-                if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease)
-                    handle(*static_cast<const XIRawEvent*>(cookie.data), cookie.evtype == XI_RawKeyPress, handler);
-                XFreeEventData(dpy, &cookie);
-            }
-            if (stopping)
-                break;
-            ::poll(fds, 2, -1);
-        }
-    }
 };
 
 X11KeyPresses::X11KeyPresses(QString displayName) : displayName_(std::move(displayName)) {}
@@ -237,11 +156,14 @@ bool X11KeyPresses::start(Handler handler)
 {
     stop();
     auto impl = std::make_unique<Impl>();
-    if (!impl->open(displayName_))
+    const bool started =
+        impl->events.start(displayName_, {XI_RawKeyPress, XI_RawKeyRelease},
+                           [impl = impl.get(), handler = std::move(handler)](int type, const XIRawEvent& raw) {
+                               impl->handle(raw, type == XI_RawKeyPress, handler);
+                           });
+    if (!started)
         return false;
-    XFlush(impl->dpy);
     d = std::move(impl);
-    d->thread = std::thread([impl = d.get(), handler = std::move(handler)] { impl->run(handler); });
     return true;
 }
 
@@ -249,10 +171,6 @@ void X11KeyPresses::stop()
 {
     if (!d)
         return;
-    d->stopping = true;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = ::write(d->wake[1], &byte, 1);
-    if (d->thread.joinable())
-        d->thread.join();
+    d->events.stop();
     d.reset();
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Exports of an edited 60 s recording beside the ffmpeg commands that do the same, one run
+# each on two cores (cores 0 and 1):
+#   MP4  the cut recording with its camera, clicks and captions: wall time and realtime factor
+#   GIF  20 s of it at 960 px: time, size, PSNR against the composed frames, peak memory
+#   bench/export_speed.sh [path/to/bench_export_bench]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=${1:-$root/build/bench/bench_export_bench}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$bench" write "$work"
+taskset -c 0,1 "$bench" mp4 "$work"
+taskset -c 0,1 "$bench" gif "$work"

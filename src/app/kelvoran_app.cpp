@@ -52,6 +52,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_tint.h"
 #include "ui/session_state.h"
+#include "widgets/secondary_text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -128,6 +129,7 @@ int runKelvoran(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
+    SecondaryText::follow(app);
 
     // Signals are read once the event loop runs, after everything below is connected. Caught
     // from before the socket appears: whoever sees the socket may already ask us to quit.
@@ -180,7 +182,6 @@ int runKelvoran(int argc, char** argv)
         if (!textIndex.busy())
             memoryReturn.start();
     });
-    DesktopFileManager fileManager;
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;
@@ -189,6 +190,8 @@ int runKelvoran(int argc, char** argv)
     services.library = &library;
     services.capture = &capture;
     AppModel model(defaults, services);
+    DesktopFileManager fileManager(QDBusConnection::sessionBus(),
+                                   [&model](const QString& message) { model.setError(message); });
 
     X11ScreenStreams screenStreams;
     X11PointerClicks pointerClicks;

@@ -3,9 +3,13 @@
 #include "app/app_model.h"
 #include "app/detail_route.h"
 #include "app/model_editor_host.h"
+#include "app/model_video_editor_host.h"
 #include "editor/screenshot_editor_view.h"
 #include "library/library.h"
 #include "ui/main_window.h"
+#include "ui/sidebar_view.h"
+#include "video-editor/held_preview_player.h"
+#include "video-editor/video_editor_view.h"
 
 #include <QDateTime>
 
@@ -17,6 +21,7 @@ struct EditorSubject {
     QUuid identity;
     CaptureProject project;
     QImage preview;
+    bool video = false;
 };
 
 std::optional<EditorSubject> subjectOf(const AppModel& model)
@@ -31,9 +36,8 @@ std::optional<EditorSubject> subjectOf(const AppModel& model)
                                             QStringLiteral("image"), points.width(), points.height()),
                              preview};
     }
-    // Recordings have no editor here yet: their page stays.
-    if (route.kind == DetailRoute::Kind::screenshotEditor)
-        return EditorSubject{route.project->id, *route.project, {}};
+    if (route.kind == DetailRoute::Kind::screenshotEditor || route.kind == DetailRoute::Kind::videoEditor)
+        return EditorSubject{route.project->id, *route.project, {}, route.kind == DetailRoute::Kind::videoEditor};
     return std::nullopt;
 }
 
@@ -48,9 +52,18 @@ void bindEditorPage(AppModel& model, MainWindow& window, const EditorServices& s
         if (identity == *shown)
             return;
         *shown = identity;
-        window.showEditor(subject ? new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model, services),
-                                                             subject->project, subject->preview)
-                                  : nullptr);
+        if (!subject) {
+            window.showEditor(nullptr);
+        } else if (subject->video) {
+            // The expanded preview takes the sidebar's room too.
+            SidebarView* sidebar = &window.sidebar();
+            window.showEditor(new VideoEditorView(std::make_unique<ModelVideoEditorHost>(model, services),
+                                                  std::make_unique<HeldPreviewPlayer>(), subject->project,
+                                                  [sidebar](bool expanded) { sidebar->setVisible(!expanded); }));
+        } else {
+            window.showEditor(new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model, services),
+                                                       subject->project, subject->preview));
+        }
     };
     QObject::connect(&model, &AppModel::clipboardPreviewIDChanged, &window, update);
     QObject::connect(&model, &AppModel::clipboardPreviewChanged, &window, update);

@@ -5,7 +5,8 @@
 class AppModel;
 class MainWindow;
 
-// Shows the screenshot editor as the main window's page: for the screenshot waiting to be
-// saved while it is being edited, otherwise for the selected screenshot. A new screenshot or
-// another selection builds a fresh editor; Back (neither) removes it.
+// Shows an editor as the main window's page: the screenshot editor for the screenshot waiting
+// to be saved while it is being edited, otherwise the editor of the selected capture (the
+// video editor for a recording). A new screenshot or another selection builds a fresh
+// editor; Back (neither) removes it.
 void bindEditorPage(AppModel& model, MainWindow& window, const EditorServices& services = {});

@@ -43,6 +43,7 @@
 #include "platform/desktop_accessibility_status.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
+#include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/ffmpeg/ffmpeg_video_frames.h"
@@ -62,6 +63,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_tint.h"
 #include "ui/session_state.h"
+#include "widgets/secondary_text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -138,6 +140,7 @@ int runKelvoran(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvoran"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(kelvoranIcon());
+    SecondaryText::follow(app);
 
     // Signals are read once the event loop runs, after everything below is connected. Caught
     // from before the socket appears: whoever sees the socket may already ask us to quit.
@@ -190,7 +193,6 @@ int runKelvoran(int argc, char** argv)
         if (!textIndex.busy())
             memoryReturn.start();
     });
-    DesktopFileManager fileManager;
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;
@@ -199,6 +201,8 @@ int runKelvoran(int argc, char** argv)
     services.library = &library;
     services.capture = &capture;
     AppModel model(defaults, services);
+    DesktopFileManager fileManager(QDBusConnection::sessionBus(),
+                                   [&model](const QString& message) { model.setError(message); });
 
     // Step guides. The guide watches presses of its own: a second start of one watcher
     // would end the video's click track.
@@ -262,9 +266,11 @@ int runKelvoran(int argc, char** argv)
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    ContentState& content =
-        bindMainWindow(model, window,
-                       EditorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}});
+    FfmpegMediaReaders mediaReaders;
+    EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
+    editorServices.videoFrames = &videoFrames;
+    editorServices.mediaReaders = &mediaReaders;
+    ContentState& content = bindMainWindow(model, window, editorServices);
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };

@@ -2,8 +2,12 @@
 
 #include "editor/editor_host.h"
 
+#include <functional>
+
 class AppModel;
 class FileManager;
+class MediaReaders;
+class VideoFrames;
 
 // The application's services that editors use; each outlives every editor. Absent ones leave
 // their actions without effect (the analyses then report that they could not finish).
@@ -11,6 +15,12 @@ struct EditorServices {
     TextRecognizer* recognizer = nullptr;
     FileManager* fileManager = nullptr;
     std::optional<TextToolServices> textTools;
+    // What the video editor's timeline reads its thumbnails and waveforms with.
+    VideoFrames* videoFrames = nullptr;
+    MediaReaders* mediaReaders = nullptr;
+    // Opens a recording's guide file in the guide recorder: nothing on success, else the
+    // recorder's sentence. Absent while the program has no guide editor.
+    std::function<std::optional<QString>(const QByteArray& bookmark)> openLinkedGuide;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

@@ -206,8 +206,10 @@ void QuelnoUpdater::finishCheck(QNetworkReply* reply, bool userInitiated)
         const QString why = overDeadline_ ? QStringLiteral("the update server did not answer in time.")
                             : reply->error() != QNetworkReply::NoError ? reply->errorString()
                                                                        : QStringLiteral("the answer was refused.");
-        if (userInitiated)
+        if (userInitiated) {
             setStatus(QStringLiteral("Kelvoran could not check for updates: %1").arg(why));
+            tellUser(true);
+        }
         emit checkFinished();
         return;
     }
@@ -218,11 +220,26 @@ void QuelnoUpdater::finishCheck(QNetworkReply* reply, bool userInitiated)
                       newer->releasePage);
         else
             setStatus(QStringLiteral("You’re using the latest available quelno release."));
-    } catch (const KelvError& e) {
         if (userInitiated)
+            tellUser(false);
+    } catch (const KelvError& e) {
+        if (userInitiated) {
             setStatus(e.message());
+            tellUser(true);
+        }
     }
     emit checkFinished();
+}
+
+void QuelnoUpdater::tellUser(bool failed)
+{
+    // A check the user asked for closed Settings first: its answer goes where the user is.
+    if (!model_)
+        return;
+    if (failed)
+        model_->setError(status_);
+    else
+        model_->setNotice(status_);
 }
 
 void QuelnoUpdater::setStatus(const QString& status, const QUrl& releasePage)

@@ -74,6 +74,7 @@ private:
     void checkNow(bool userInitiated);
     void finishCheck(QNetworkReply* reply, bool userInitiated);
     void setStatus(const QString& status, const QUrl& releasePage = {});
+    void tellUser(bool failed);
     void setCanCheck(bool value);
     void scheduleAutomaticCheck();
 

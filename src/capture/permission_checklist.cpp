@@ -62,6 +62,7 @@ QString PermissionChecklist::linuxStep(const CapturePermission& permission)
 void PermissionChecklist::readDevices()
 {
     camera_ = probes_.camera();
+    cameraFound_ = probes_.cameraPresent();
     microphone_ = probes_.microphone();
     emit changed();
 }

@@ -27,10 +27,13 @@ public:
     ScreenAccessStatus& screenAccess() { return screenAccess_; }
     AuthorizationStatus camera() const { return camera_; }
     AuthorizationStatus microphone() const { return microphone_; }
+    // False when the system has no camera at all, whatever its access would be.
+    bool cameraFound() const { return cameraFound_; }
     bool requesting() const { return requesting_; }
     const std::optional<QString>& issue() const { return issue_; }
 
     static QString statusLabel(AuthorizationStatus status);
+    static QString noCameraLabel() { return QStringLiteral("No camera found"); }
     static QString buttonTitle(AuthorizationStatus status);
     // The step that gives the access on Linux, shown when no settings pane can be opened.
     static QString linuxStep(const CapturePermission& permission);
@@ -57,6 +60,7 @@ private:
     ScreenAccessStatus screenAccess_;
     AuthorizationStatus camera_ = AuthorizationStatus::notDetermined;
     AuthorizationStatus microphone_ = AuthorizationStatus::notDetermined;
+    bool cameraFound_ = true;
     bool requesting_ = false;
     std::optional<QString> issue_;
     std::vector<Task<void>> running_;

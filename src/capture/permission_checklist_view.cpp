@@ -143,12 +143,20 @@ void PermissionChecklistView::refreshRows()
     unavailable_->setVisible(state == State::unavailable);
     const bool requesting = checklist_.requesting();
     screen_.button->setEnabled(!requesting);
+    // Nothing to allow where access is there already.
+    screen_.button->setVisible(state != State::allowed);
     const std::pair<Row*, AuthorizationStatus> devices[] = {{&microphone_, checklist_.microphone()},
                                                             {&camera_, checklist_.camera()}};
     for (const auto& [row, status] : devices) {
         showStatus(row->status, PermissionChecklist::statusLabel(status), status == AuthorizationStatus::authorized);
         row->button->setText(PermissionChecklist::buttonTitle(status));
         row->button->setEnabled(!requesting);
+        row->button->setVisible(status != AuthorizationStatus::authorized);
+    }
+    // Access to a camera that is not there is no access: say what is really the case.
+    if (!checklist_.cameraFound()) {
+        showStatus(camera_.status, PermissionChecklist::noCameraLabel(), false);
+        camera_.button->hide();
     }
     again_->setEnabled(state != State::checking);
     issue_->setText(checklist_.issue().value_or(QString()));

@@ -92,8 +92,12 @@ void RecordingOverlayWindows::setControlsHidden(bool hidden)
 
 void RecordingOverlayWindows::close()
 {
-    if (boundary_)
+    // Hidden at once: until it is deleted it would still paint, reading an overlay that may
+    // be gone by then.
+    if (boundary_) {
+        boundary_->hide();
         boundary_->deleteLater();
+    }
     if (controls_) {
         controls_->hide();
         controls_->deleteLater();

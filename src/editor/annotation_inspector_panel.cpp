@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMargins>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +48,9 @@ QLabel* valueCaption(const QString& objectName, QWidget* parent)
     return label;
 }
 
+constexpr QMargins stripMargins(16, 0, 16, 8);
+constexpr int stripSpacing = 8;
+
 } // namespace
 
 QStringList AnnotationInspectorPanel::fontNames()
@@ -60,8 +65,8 @@ AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWi
     setObjectName(QStringLiteral("annotationInspector"));
     setFont(captionFont(this));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 0, 16, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(stripMargins);
+    column->setSpacing(stripSpacing);
     textRow_ = makeTextRow();
     column->addWidget(textRow_);
     blurRow_ = makeBlurRow();
@@ -72,6 +77,7 @@ AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWi
     hint_->setObjectName(QStringLiteral("toolHint"));
     hint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint_);
+    column->addStretch(1);
 
     connect(&editor_, &ScreenshotEditor::changed, this, &AnnotationInspectorPanel::refresh);
     refresh();
@@ -220,4 +226,27 @@ void AnnotationInspectorPanel::refresh()
     blurValue_->setText(QStringLiteral("%1%").arg(static_cast<long long>(std::round(strength))));
 
     hint_->setText(editor_.toolHint());
+    reserveHeight();
+}
+
+void AnnotationInspectorPanel::reserveHeight()
+{
+    // The strip keeps the height of its tallest arrangement (text row, options and hint), so
+    // choosing another tool never moves the picture under the pointer.
+    // Also called while the strip is being destroyed (a closing popover reports a change), when
+    // its layout may be gone: only the children are read.
+    const QMargins margins = stripMargins;
+    const int spacing = stripSpacing;
+    // The options sit in one row: its tallest control, shown or not, sets the row's height.
+    int options = options_->sizeHint().height();
+    for (const QWidget* control : options_->findChildren<QWidget*>())
+        if (control->window() == options_->window())
+            options = std::max(options, control->sizeHint().height());
+    const int rows = std::max({textRow_->sizeHint().height() + options + 2 * spacing,
+                               blurRow_->sizeHint().height() + spacing, options + spacing});
+    const int needed = margins.top() + rows + hint_->sizeHint().height() + margins.bottom();
+    if (needed > reserved_) {
+        reserved_ = needed;
+        setFixedHeight(reserved_);
+    }
 }

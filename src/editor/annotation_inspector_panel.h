@@ -33,6 +33,7 @@ private:
     QWidget* makeTextRow();
     QWidget* makeBlurRow();
     void refresh();
+    void reserveHeight();
     void enterRotation();
 
     ScreenshotEditor& editor_;
@@ -49,4 +50,5 @@ private:
     QLabel* blurValue_;
     ToolOptionsBar* options_;
     QLabel* hint_;
+    int reserved_ = 0;
 };

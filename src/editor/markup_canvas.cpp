@@ -60,6 +60,8 @@ void MarkupCanvas::setInputs(const Inputs& inputs, const Callbacks& callbacks)
     const bool wasCropping = in_.cropping;
     in_ = inputs;
     in_.cropping = wasCropping;
+    if (typingInto_ && inputs.selectedID != typingInto_)
+        typingInto_.reset(); // another markup or none was chosen
     setCropping(inputs.cropping);
     on_ = callbacks;
     update();
@@ -111,6 +113,7 @@ std::optional<Markup> MarkupCanvas::markupUnder(QPointF point) const
 void MarkupCanvas::press(QPointF point, Qt::KeyboardModifiers modifiers)
 {
     setFocus(Qt::MouseFocusReason);
+    typingInto_.reset();
     start_ = point;
     if (in_.cropping) {
         pressToCrop(point, modifiers);
@@ -222,8 +225,13 @@ void MarkupCanvas::release(QPointF point)
     const std::optional<Markup> original = std::exchange(originalMark_, std::nullopt);
     update();
     if (!original) {
-        if (const auto done = MarkupGesture::finished(mark, in_.tool, QSizeF(in_.image.size())))
+        if (const auto done = MarkupGesture::finished(mark, in_.tool, QSizeF(in_.image.size()))) {
+            if (done->tool == MarkupTool::text) {
+                typingInto_ = done->id;
+                typedYet_ = false;
+            }
             call(on_.onMark, *done);
+        }
         return;
     }
     if (!(mark == *original))
@@ -507,6 +515,63 @@ void MarkupCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void MarkupCanvas::keyPressEvent(QKeyEvent* event)
 {
-    if (!key(event->key()))
+    if (!type(*event) && !key(event->key()))
         QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+bool printable(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+} // namespace
+
+bool MarkupCanvas::type(const QKeyEvent& event)
+{
+    if (!typingInto_)
+        return false;
+    const auto mark = std::find_if(in_.marks.cbegin(), in_.marks.cend(), [&](const Markup& m) { return m.id == *typingInto_; });
+    if (mark == in_.marks.cend()) {
+        typingInto_.reset();
+        return false;
+    }
+    switch (event.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        typingInto_.reset();
+        update();
+        return true;
+    case Qt::Key_Backspace:
+        call(on_.onType, typedYet_ ? mark->text.chopped(qMin<qsizetype>(1, mark->text.size())) : QString());
+        typedYet_ = true;
+        return true;
+    default:
+        break;
+    }
+    if (!printable(event))
+        return false;
+    call(on_.onType, (typedYet_ ? mark->text : QString()) + event.text());
+    typedYet_ = true;
+    return true;
+}
+
+bool MarkupCanvas::event(QEvent* event)
+{
+    // While typing, the keys that edit the text are the canvas's, not the window's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && typingInto_) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int k = keyEvent->key();
+        if (k == Qt::Key_Backspace || k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter
+            || printable(*keyEvent)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }

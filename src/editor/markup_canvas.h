@@ -48,6 +48,8 @@ public:
         std::function<void(const QRectF&)> onCrop;
         std::function<void()> onApplyCrop;
         std::function<void()> onCancelCrop;
+        // The wording of the text being typed into after it was placed.
+        std::function<void(const QString&)> onType;
     };
     // What a drag in selection mode does to the markup under way.
     enum class Action { move, resize, rotate, moveSource };
@@ -67,6 +69,10 @@ public:
     void drag(QPointF point);
     void release(QPointF point);
     bool key(int qtKey);
+    // Typing into a text just placed: characters replace its placeholder wording, then add to
+    // it; Backspace takes one away; Escape or Return ends the typing. True when used.
+    bool type(const QKeyEvent& event);
+    bool typing() const { return typingInto_.has_value(); }
 
     // Paints the canvas as the screen shows it; nothing outside the picture.
     void paint(QPainter& painter);
@@ -94,6 +100,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void pressToEdit(QPointF point);
@@ -116,6 +123,8 @@ private:
     QRectF cropStart_;
     std::optional<Markup> pending_;
     std::optional<Markup> originalMark_;
+    std::optional<QUuid> typingInto_;
+    bool typedYet_ = false;
     QPointF start_;
     Action action_ = Action::move;
     // The picture with its blur markups applied, and what it was made from.

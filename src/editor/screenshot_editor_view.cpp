@@ -13,6 +13,7 @@
 #include "recognition/ocr_result_sheet.h"
 #include "recognition/redaction_review_sheet.h"
 #include "recognition/simplify_review_model.h"
+#include "widgets/palette_icon.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStyle>
@@ -77,7 +79,7 @@ namespace {
 QToolButton* symbolButton(const QString& iconName, const QString& fallback, const QString& help, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    const QIcon icon = QIcon::fromTheme(iconName);
+    const QIcon icon = PaletteIcon::inked(iconName);
     if (icon.isNull())
         button->setText(fallback);
     else
@@ -138,6 +140,7 @@ MarkupCanvas::Callbacks canvasCallbacks(ScreenshotEditor& state)
     on.onCrop = [&state](const QRectF& r) { state.updateCropDraft(r); };
     on.onApplyCrop = [&state] { state.applyCrop(); };
     on.onCancelCrop = [&state] { state.cancelCrop(); };
+    on.onType = [&state](const QString& text) { state.setSelectedText(text); };
     return on;
 }
 
@@ -239,7 +242,7 @@ QWidget* ScreenshotEditorView::makeToolbar()
     row->setContentsMargins(16, 10, 16, 10);
 
     auto* back =
-        symbolButton(QStringLiteral("go-previous"), QStringLiteral("‹"), QStringLiteral("Back to captures"), bar);
+        symbolButton(QStringLiteral("chevron.left"), QStringLiteral("‹"), QStringLiteral("Back to captures"), bar);
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QAbstractButton::clicked, &state_, &ScreenshotEditor::back);
     row->addWidget(back);
@@ -263,11 +266,11 @@ QWidget* ScreenshotEditorView::makeToolbar()
     row->addWidget(name_);
     row->addStretch(1);
 
-    undo_ = symbolButton(QStringLiteral("edit-undo"), QStringLiteral("↶"), QStringLiteral("Undo"), bar);
+    undo_ = symbolButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("↶"), QStringLiteral("Undo"), bar);
     undo_->setObjectName(QStringLiteral("undo"));
     connect(undo_, &QAbstractButton::clicked, &state_, &ScreenshotEditor::undo);
     row->addWidget(undo_);
-    redo_ = symbolButton(QStringLiteral("edit-redo"), QStringLiteral("↷"), QStringLiteral("Redo"), bar);
+    redo_ = symbolButton(QStringLiteral("arrow.uturn.forward"), QStringLiteral("↷"), QStringLiteral("Redo"), bar);
     redo_->setObjectName(QStringLiteral("redo"));
     connect(redo_, &QAbstractButton::clicked, &state_, &ScreenshotEditor::redo);
     row->addWidget(redo_);
@@ -303,7 +306,25 @@ QWidget* ScreenshotEditorView::makeToolbar()
 
     EditorActionStyle::attach(save, true);
     EditorActionStyle::attachToRow(bar);
+    addEditingKeys();
     return bar;
+}
+
+void ScreenshotEditorView::addEditingKeys()
+{
+    // The keys every Linux editor answers. A text field with focus keeps its own Ctrl+Z, Ctrl+C
+    // and Backspace: it claims them before these shortcuts see them.
+    const auto add = [this](const QKeySequence& keys, auto call) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, &state_, call);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { state_.undo(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { state_.redo(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { state_.redo(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { state_.copyImage(); });
+    add(QKeySequence(Qt::Key_Delete), [this] { state_.deleteSelected(); });
+    add(QKeySequence(Qt::Key_Backspace), [this] { state_.deleteSelected(); });
 }
 
 QWidget* ScreenshotEditorView::makeJpegRow()

@@ -57,6 +57,7 @@ private:
 
     void refresh();
     QWidget* makeToolbar();
+    void addEditingKeys();
     QWidget* makeJpegRow();
     void showSheets();
     void showSimplify();

@@ -29,12 +29,4 @@ std::optional<QString> moveToTrash(Library& library, const CaptureProject& proje
     return std::nullopt;
 }
 
-std::optional<QString> openRefusal(const CaptureProject& project)
-{
-    if (project.isVideo())
-        return QStringLiteral("Recordings cannot be opened yet: this version of Kelvoran has no video editor. "
-                              "Use Show in File Manager to reach the recording’s files.");
-    return std::nullopt;
-}
-
 } // namespace CaptureCardActions

@@ -18,7 +18,5 @@ void toggleFavorite(Library& library, const CaptureProject& project);
 QString revealedItem(const Library& library, const CaptureProject& project);
 // Moves the capture to the Trash at once; the error's sentence when that failed.
 std::optional<QString> moveToTrash(Library& library, const CaptureProject& project);
-// Why the capture cannot be opened here; none when it can.
-std::optional<QString> openRefusal(const CaptureProject& project);
 
 } // namespace CaptureCardActions

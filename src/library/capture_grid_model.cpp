@@ -1,6 +1,5 @@
 #include "library/capture_grid_model.h"
 
-#include "library/capture_card_actions.h"
 #include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/timeline.h"
@@ -94,8 +93,6 @@ QVariant CaptureGridModel::data(const QModelIndex& index, int role) const
         return project.favorite;
     case IdRole:
         return project.id;
-    case Qt::ToolTipRole:
-        return CaptureCardActions::openRefusal(project).value_or(QString());
     default:
         return {};
     }

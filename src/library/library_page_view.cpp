@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -363,10 +362,6 @@ void LibraryPageView::open(int row)
     if (row < 0 || row >= model_.rowCount())
         return;
     const CaptureProject& project = model_.project(row);
-    if (const std::optional<QString> refusal = CaptureCardActions::openRefusal(project)) {
-        QToolTip::showText(QCursor::pos(), *refusal, grid_);
-        return;
-    }
     current_ = project.id;
     emit openRequested(project.id);
 }

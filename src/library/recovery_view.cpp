@@ -4,6 +4,7 @@
 #include "library/recording_recovery.h"
 #include "model/kelv_error.h"
 #include "platform/file_manager.h"
+#include "widgets/palette_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -180,7 +181,7 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
 
     auto* trash = new QToolButton;
     trash->setObjectName(QStringLiteral("trash"));
-    trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash"), style()->standardIcon(QStyle::SP_TrashIcon)));
+    trash->setIcon(PaletteIcon::inked(QStringLiteral("trash")));
     trash->setToolTip(QStringLiteral("Move interrupted recording to Trash"));
     trash->setAccessibleName(trash->toolTip());
     connect(trash, &QToolButton::clicked, this, [this, record] { confirmTrash(record); });

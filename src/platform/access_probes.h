@@ -12,6 +12,8 @@ public:
     virtual void screen() = 0;
     // Whether a camera node opens; authorized also when there is none to open.
     virtual AuthorizationStatus camera() = 0;
+    // Whether there is any camera at all: access to none is no access to speak of.
+    virtual bool cameraPresent() = 0;
     // Whether the sound server accepts a connection, or without one an ALSA capture node opens.
     virtual AuthorizationStatus microphone() = 0;
 };

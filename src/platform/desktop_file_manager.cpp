@@ -4,24 +4,37 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+DesktopFileManager::DesktopFileManager(QDBusConnection bus, Report unreachable)
+    : bus_(std::move(bus)), unreachable_(std::move(unreachable))
+{
+}
+
+QString DesktopFileManager::unreachableMessage(const QString& folder)
+{
+    return QStringLiteral("No file manager could be opened. The file is in %1.").arg(QDir::toNativeSeparators(folder));
+}
+
 namespace {
 
-void openFolderOf(const QString& path)
+void openFolderOf(const QString& path, const DesktopFileManager::Report& unreachable)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    // Fails when the desktop has no opener at all (no xdg-open): the user should not be left
+    // wondering why nothing happened.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && unreachable)
+        unreachable(DesktopFileManager::unreachableMessage(folder));
 }
 
 } // namespace
 
-DesktopFileManager::DesktopFileManager(QDBusConnection bus) : bus_(std::move(bus)) {}
-
 void DesktopFileManager::showItem(const QString& path)
 {
     if (!bus_.isConnected()) {
-        openFolderOf(path);
+        openFolderOf(path, unreachable_);
         return;
     }
     QDBusMessage call =
@@ -31,9 +44,9 @@ void DesktopFileManager::showItem(const QString& path)
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     // Asynchronous, so a slow file manager never holds up the window that asked.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path](QDBusPendingCallWatcher* done) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [path, unreachable = unreachable_](QDBusPendingCallWatcher* done) {
         if (done->isError())
-            openFolderOf(path);
+            openFolderOf(path, unreachable);
         done->deleteLater();
     });
 }

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 ScreenshotTranslation::ScreenshotTranslation(Translator& translator, QString source, QObject* parent)
     : QObject(parent), translator_(translator), source_(std::move(source))
 {
@@ -50,6 +52,16 @@ void ScreenshotTranslation::loadLanguages()
                                    [&](const TranslationLanguage& l) { return l.identifier == target_; });
     if (!known && !languages_.isEmpty())
         target_ = languages_.first().identifier;
+    // Text already in the default target would go through a pair from another language and
+    // come out as nonsense: offer another installed language instead.
+    if (const auto detected = TranslationLanguages::detectedLanguage(source_)) {
+        const auto same = [&](const TranslationLanguage& l) { return TranslationLanguages::sameLanguage(l.code, *detected); };
+        const auto target = std::find_if(languages_.begin(), languages_.end(),
+                                         [&](const TranslationLanguage& l) { return l.identifier == target_; });
+        const auto other = std::find_if_not(languages_.begin(), languages_.end(), same);
+        if (target != languages_.end() && same(*target) && other != languages_.end())
+            target_ = other->identifier;
+    }
     emit changed();
 }
 
@@ -59,6 +71,15 @@ void ScreenshotTranslation::translate()
         return;
     result_.clear();
     problem_.reset();
+    const auto target = std::find_if(languages_.begin(), languages_.end(),
+                                     [&](const TranslationLanguage& l) { return l.identifier == target_; });
+    const auto detected = TranslationLanguages::detectedLanguage(source_);
+    if (detected && target != languages_.end() && TranslationLanguages::sameLanguage(target->code, *detected)) {
+        problem_ = QCoreApplication::translate("ScreenshotTranslation", "The text is already in %1. Choose another language.")
+                       .arg(target->name);
+        emit changed();
+        return;
+    }
     request_ = ScreenshotTranslationRequest{QUuid::createUuid(), source_, target_};
     emit changed();
     task_.cancel();

@@ -51,7 +51,37 @@ int score(const QStringList& words, const QString& code)
     return int(std::count_if(words.begin(), words.end(), [&](const QString& w) { return found->contains(w); }));
 }
 
+QStringList wordsOf(const QString& text)
+{
+    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
+    return text.toLower().split(nonLetters, Qt::SkipEmptyParts);
+}
+
 } // namespace
+
+std::optional<QString> detectedLanguage(const QString& text)
+{
+    const QStringList words = wordsOf(text);
+    std::optional<QString> best;
+    int bestScore = 0;
+    bool tied = false;
+    for (auto it = commonWords().constBegin(); it != commonWords().constEnd(); ++it) {
+        const int s = score(words, it.key());
+        if (s > bestScore) {
+            best = it.key();
+            bestScore = s;
+            tied = false;
+        } else if (s == bestScore && s > 0) {
+            tied = true;
+        }
+    }
+    return tied ? std::nullopt : best;
+}
+
+bool sameLanguage(const QString& code, const QString& otherCode)
+{
+    return baseCode(code) == baseCode(otherCode);
+}
 
 QString identifier(const QString& code)
 {
@@ -111,8 +141,7 @@ std::optional<TranslationPair> pairFor(const QString& text, const QString& targe
         return std::nullopt;
     if (candidates.size() == 1)
         return candidates.first();
-    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}]+"));
-    const QStringList words = text.toLower().split(nonLetters, Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(text);
     const TranslationPair* best = &candidates.first();
     int bestScore = score(words, best->source);
     for (const TranslationPair& pair : candidates) {

@@ -25,6 +25,12 @@ QList<TranslationLanguage> targets(const QList<TranslationPair>& pairs);
 // The pair that translates `text` into `targetCode`: the only installed source for that
 // target, or else the source whose common words occur most often in the text (ties go to
 // the first pair by name). Absent when no pair reaches the target.
+// The language whose common words occur most often in `text`, as a base code ("eng"); absent
+// when no known language's words occur or two languages tie.
+std::optional<QString> detectedLanguage(const QString& text);
+// Whether two of the translator's codes name one language: "eng_US" and "eng" do.
+bool sameLanguage(const QString& code, const QString& otherCode);
+
 std::optional<TranslationPair> pairFor(const QString& text, const QString& targetCode,
                                        const QList<TranslationPair>& pairs);
 

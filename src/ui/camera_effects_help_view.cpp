@@ -1,6 +1,7 @@
 #include "ui/camera_effects_help_view.h"
 
 #include "ui/capture_panel.h"
+#include "widgets/palette_icon.h"
 #include "widgets/sheet_text.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ CameraEffectsHelpView::CameraEffectsHelpView(CapturePanel& panel, QWidget* paren
     column->setSpacing(12);
     auto* heading = new QHBoxLayout;
     auto* symbol = new QLabel;
-    symbol->setPixmap(QIcon::fromTheme(QStringLiteral("camera-web")).pixmap(18, 18));
+    symbol->setPixmap(PaletteIcon::inked(QStringLiteral("web.camera")).pixmap(18, 18));
     heading->addWidget(symbol);
     heading->addWidget(SheetText::label(QStringLiteral("Camera effects"), Style::headline, false), 1);
     column->addLayout(heading);

@@ -3,6 +3,7 @@
 #include "model/capture_format.h"
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 #include "widgets/tint_panel.h"
@@ -45,7 +46,7 @@ CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget
     windowRow->addWidget(windowLabel);
     windowRow->addWidget(window_, 1);
     auto* reload = new QToolButton;
-    reload->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    reload->setIcon(PaletteIcon::inked(QStringLiteral("arrow.clockwise")));
     if (reload->icon().isNull())
         reload->setText(QStringLiteral("↻"));
     reload->setAccessibleName(QStringLiteral("Refresh windows"));

@@ -7,6 +7,7 @@
 #include "ui/screenshot_options_panel.h"
 #include "ui/session_state.h"
 #include "widgets/editor_action_style.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 
@@ -49,7 +50,7 @@ protected:
 QLabel* symbolLabel(const QString& icon)
 {
     auto* label = new QLabel;
-    label->setPixmap(QIcon::fromTheme(icon).pixmap(16, 16));
+    label->setPixmap(PaletteIcon::inked(icon).pixmap(16, 16));
     return label;
 }
 
@@ -145,13 +146,13 @@ QWidget* CapturePanelView::modeRow()
     mode_->setObjectName(QStringLiteral("modePicker"));
     mode_->setMaximumWidth(360);
     mode_->addSegment(QStringLiteral("Screenshot"), QStringLiteral("screenshot"),
-                      QIcon::fromTheme(QStringLiteral("camera-photo")));
+                      PaletteIcon::inked(QStringLiteral("camera")));
     mode_->addSegment(QStringLiteral("Recording"), QStringLiteral("video"),
-                      QIcon::fromTheme(QStringLiteral("camera-video")));
+                      PaletteIcon::inked(QStringLiteral("video")));
     connect(mode_, &SegmentedPickerView::picked, panel_, &CapturePanel::setMode);
     layout->addWidget(mode_, 1);
     layout->addStretch(1);
-    stepGuide_ = new QPushButton(QIcon::fromTheme(QStringLiteral("view-list-ordered")), QStringLiteral("Step guide…"));
+    stepGuide_ = new QPushButton(PaletteIcon::inked(QStringLiteral("list.number")), QStringLiteral("Step guide…"));
     stepGuide_->setObjectName(QStringLiteral("stepGuide"));
     EditorActionStyle::attach(stepGuide_, false);
     connect(stepGuide_, &QPushButton::clicked, this, &CapturePanelView::showGuideOptions);
@@ -191,7 +192,7 @@ QWidget* CapturePanelView::footer()
     auto* scrolling = new QWidget;
     auto* scrollRow = new QHBoxLayout(scrolling);
     scrollRow->setContentsMargins(0, 0, 0, 0);
-    scrollRow->addWidget(symbolLabel(QStringLiteral("go-down")));
+    scrollRow->addWidget(symbolLabel(QStringLiteral("arrow.down.to.line")));
     scrollLabel_ = new QLabel;
     scrollRow->addWidget(scrollLabel_);
     scrollRow->addStretch();
@@ -207,7 +208,7 @@ QWidget* CapturePanelView::footer()
     auto* recording = new QWidget;
     auto* recordRow = new QHBoxLayout(recording);
     recordRow->setContentsMargins(0, 0, 0, 0);
-    recordRow->addWidget(symbolLabel(QStringLiteral("media-record")));
+    recordRow->addWidget(symbolLabel(QStringLiteral("record.circle")));
     recordingLabel_ = new QLabel;
     recordingLabel_->setStyleSheet(QStringLiteral("color: #FF3B30;"));
     recordRow->addWidget(recordingLabel_);
@@ -225,7 +226,7 @@ QWidget* CapturePanelView::footer()
     auto* idle = new QWidget;
     auto* idleRow = new QHBoxLayout(idle);
     idleRow->setContentsMargins(0, 0, 0, 0);
-    idleRow->addWidget(symbolLabel(QStringLiteral("system-lock-screen")));
+    idleRow->addWidget(symbolLabel(QStringLiteral("lock")));
     auto* privacy = SheetText::label(QStringLiteral("Private by default. Saved on your computer."), Style::caption, true);
     privacy->setObjectName(QStringLiteral("privacyNote"));
     privacy->setWordWrap(false);
@@ -289,7 +290,7 @@ void CapturePanelView::refresh()
     progress_->setVisible(model.busy());
     start_->setEnabled(!model.busy());
     start_->setText(screenshot ? QStringLiteral("Capture screenshot") : QStringLiteral("Start recording"));
-    start_->setIcon(QIcon::fromTheme(screenshot ? QStringLiteral("camera-photo") : QStringLiteral("media-record")));
+    start_->setIcon(PaletteIcon::inked(screenshot ? QStringLiteral("camera") : QStringLiteral("record.circle")));
 
     if (model.scrollCount() >= 1) {
         scrollLabel_->setText(QString::number(model.scrollCount()) + QStringLiteral(" frames stitched"));

@@ -90,9 +90,11 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 16, 16);
         painter.setClipPath(clip);
+        // The same card in a dark scheme's depth: a pale card would glare in a dark window.
+        const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor::fromRgbF(0.91, 0.93, 1.0));
-        gradient.setColorAt(1, QColor::fromRgbF(0.94, 0.94, 0.97));
+        gradient.setColorAt(0, dark ? QColor::fromRgbF(0.17, 0.18, 0.27) : QColor::fromRgbF(0.91, 0.93, 1.0));
+        gradient.setColorAt(1, dark ? QColor::fromRgbF(0.13, 0.13, 0.17) : QColor::fromRgbF(0.94, 0.94, 0.97));
         painter.fillRect(rect(), gradient);
 
         QFont headline = font();
@@ -108,7 +110,7 @@ protected:
         qreal top = (this->height() - height) / 2;
         const qreal centre = width() / 2.0;
 
-        painter.setPen(QPen(QColor::fromRgbF(0.32, 0.36, 0.55), 1.2));
+        painter.setPen(QPen(dark ? QColor::fromRgbF(0.70, 0.74, 0.96) : QColor::fromRgbF(0.32, 0.36, 0.55), 1.2));
         painter.setBrush(Qt::NoBrush);
         const QRectF box(centre - symbol / 2, top, symbol, symbol);
         if (video_)
@@ -117,15 +119,15 @@ protected:
             drawViewfinder(painter, box);
         top += symbol + spacing;
         painter.setFont(headline);
-        painter.setPen(QColor::fromRgbF(0.25, 0.28, 0.40));
+        painter.setPen(dark ? QColor::fromRgbF(0.90, 0.91, 0.97) : QColor::fromRgbF(0.25, 0.28, 0.40));
         painter.drawText(QRectF(25, top, width() - 50, titleMetrics.height()), Qt::AlignCenter, title_);
         top += titleMetrics.height() + spacing;
         painter.setFont(callout);
-        painter.setPen(QColor::fromRgbF(0.45, 0.47, 0.57));
+        painter.setPen(dark ? QColor::fromRgbF(0.72, 0.74, 0.82) : QColor::fromRgbF(0.45, 0.47, 0.57));
         painter.drawText(QRectF(25, top, width() - 50, subtitleMetrics.height()), Qt::AlignCenter, subtitle_);
 
         QColor border = Qt::white;
-        border.setAlphaF(0.85);
+        border.setAlphaF(dark ? 0.14 : 0.85);
         painter.setPen(QPen(border, 1.5));
         painter.drawRoundedRect(QRectF(rect()).adjusted(22.75, 22.75, -22.75, -22.75), 10, 10);
     }

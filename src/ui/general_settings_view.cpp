@@ -111,7 +111,11 @@ GeneralSettingsView::GeneralSettingsView(Defaults& defaults, Library& library, S
     reveal_ = new QPushButton(QStringLiteral("Show library in File Manager"));
     reveal_->setObjectName(QStringLiteral("reveal"));
     connect(reveal_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(library_.root())); });
+            [this] {
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(library_.root())))
+                    session_.showError(QStringLiteral("No file manager could be opened. The library is in %1.")
+                                           .arg(QDir::toNativeSeparators(library_.root())));
+            });
     auto* recovery = new QPushButton(QStringLiteral("Check interrupted recordings"));
     recovery->setObjectName(QStringLiteral("recovery"));
     connect(recovery, &QPushButton::clicked, this, &GeneralSettingsView::checkInterruptedRecordings);

@@ -27,7 +27,7 @@ public:
     // The current content of the detail column (an editor or a page).
     QWidget* shownContent() const;
 
-    // The editor page for a screenshot, shown in place of the page until it is replaced
+    // The editor page of a capture, shown in place of the page until it is replaced
     // or removed (null). The window takes it over and deletes it when it goes.
     void showEditor(QWidget* page);
     QWidget* editorPage() const { return editor_; }

@@ -1,11 +1,12 @@
 #include "ui/recording_settings_panel.h"
 
-#include "timeline/click_effects_panel.h"
 #include "capture/input_level_meter_view.h"
 #include "model/camera_layout.h"
+#include "timeline/click_effects_panel.h"
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
+#include "widgets/palette_icon.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 
@@ -48,7 +49,7 @@ QVBoxLayout* column(QWidget* widget)
 QCheckBox* toggle(const QString& title, const QString& icon)
 {
     auto* box = new QCheckBox(title);
-    box->setIcon(QIcon::fromTheme(icon));
+    box->setIcon(PaletteIcon::inked(icon));
     return box;
 }
 
@@ -84,7 +85,7 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
     page->addWidget(divider());
 
     SessionState& model = panel_.session();
-    guide_ = toggle(QStringLiteral("Create step guide"), QStringLiteral("view-list-ordered"));
+    guide_ = toggle(QStringLiteral("Create step guide"), QStringLiteral("list.number"));
     guide_->setObjectName(QStringLiteral("createStepGuide"));
     connect(guide_, &QCheckBox::toggled, &model, &SessionState::requestVideoGuide);
     page->addWidget(guide_);
@@ -120,7 +121,7 @@ QWidget* RecordingSettingsPanel::audioTab()
     auto* tab = new QWidget;
     QVBoxLayout* rows = column(tab);
     rows->addWidget(SheetText::label(QStringLiteral("Recording audio"), Style::headline, false));
-    microphone_ = toggle(QStringLiteral("Microphone"), QStringLiteral("audio-input-microphone"));
+    microphone_ = toggle(QStringLiteral("Microphone"), QStringLiteral("mic"));
     connect(microphone_, &QCheckBox::toggled, &panel_, &CapturePanel::setMicrophone);
     rows->addWidget(microphone_);
 
@@ -145,7 +146,7 @@ QWidget* RecordingSettingsPanel::audioTab()
                          Style::caption, true));
     rows->addWidget(microphoneDetails_);
     rows->addWidget(divider());
-    systemAudio_ = toggle(QStringLiteral("Computer audio"), QStringLiteral("audio-speakers"));
+    systemAudio_ = toggle(QStringLiteral("Computer audio"), QStringLiteral("speaker.wave.2"));
     connect(systemAudio_, &QCheckBox::toggled, &panel_, &CapturePanel::setSystemAudio);
     rows->addWidget(systemAudio_);
     rows->addWidget(SheetText::label(QStringLiteral("Audio from other apps on your computer."), Style::caption, true));
@@ -156,7 +157,7 @@ QWidget* RecordingSettingsPanel::cameraTab()
 {
     auto* tab = new QWidget;
     QVBoxLayout* rows = column(tab);
-    cameraToggle_ = toggle(QStringLiteral("Camera"), QStringLiteral("camera-web"));
+    cameraToggle_ = toggle(QStringLiteral("Camera"), QStringLiteral("web.camera"));
     connect(cameraToggle_, &QCheckBox::toggled, &panel_, &CapturePanel::setCamera);
     rows->addWidget(cameraToggle_);
 

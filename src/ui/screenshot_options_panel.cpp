@@ -2,6 +2,7 @@
 
 #include "ui/capture_panel.h"
 #include "ui/session_state.h"
+#include "widgets/palette_icon.h"
 #include "widgets/sheet_text.h"
 
 #include <QAbstractButton>
@@ -74,11 +75,7 @@ protected:
             path.addRoundedRect(QRectF(rect()), 10, 10);
             painter.fillPath(path, fill);
         }
-        const QIcon icon = QIcon::fromTheme(QString::fromLatin1(row_.icon));
-        if (!icon.isNull())
-            icon.paint(&painter, QRect(10, 10, 24, 20));
-        else
-            drawSymbol(painter, QRectF(14, 11, 16, 18));
+        drawSymbol(painter, QRectF(14, 11, 16, 18));
         QFont title = font();
         title.setWeight(QFont::Medium);
         painter.setFont(title);
@@ -152,7 +149,7 @@ ScreenshotOptionsPanel::ScreenshotOptionsPanel(CapturePanel& panel, QWidget* par
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     column->addWidget(divider);
-    scrolling_ = new QPushButton(QIcon::fromTheme(QStringLiteral("go-down")), QStringLiteral("Scrolling screenshot"));
+    scrolling_ = new QPushButton(PaletteIcon::inked(QStringLiteral("arrow.down.to.line")), QStringLiteral("Scrolling screenshot"));
     scrolling_->setObjectName(QStringLiteral("scrollingScreenshot"));
     connect(scrolling_, &QPushButton::clicked, &panel_, &CapturePanel::startScrolling);
     column->addWidget(scrolling_, 0, Qt::AlignLeft);

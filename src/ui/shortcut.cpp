@@ -1,6 +1,7 @@
 #include "ui/shortcut.h"
 
 #include <QJsonValue>
+#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -13,14 +14,15 @@ struct ModifierRow {
     Qt::KeyboardModifier flag;
     quint32 bit;
     const char16_t* symbol;
+    const char16_t* name; // as Linux desktops write it
 };
 
 // In label order. Qt's Meta is the Super key on X11.
 constexpr std::array<ModifierRow, 4> modifierTable{{
-    {Qt::ControlModifier, Shortcut::controlKey, u"⌃"},
-    {Qt::AltModifier, Shortcut::optionKey, u"⌥"},
-    {Qt::ShiftModifier, Shortcut::shiftKey, u"⇧"},
-    {Qt::MetaModifier, Shortcut::commandKey, u"⌘"},
+    {Qt::ControlModifier, Shortcut::controlKey, u"⌃", u"Ctrl"},
+    {Qt::AltModifier, Shortcut::optionKey, u"⌥", u"Alt"},
+    {Qt::ShiftModifier, Shortcut::shiftKey, u"⇧", u"Shift"},
+    {Qt::MetaModifier, Shortcut::commandKey, u"⌘", u"Super"},
 }};
 
 constexpr std::array<std::pair<quint32, const char16_t*>, 20> functionKeys{{
@@ -82,6 +84,25 @@ std::optional<quint32> unsigned32(const QJsonValue& value)
 }
 
 } // namespace
+
+QString Shortcut::text() const
+{
+    QStringList parts;
+    qsizetype at = 0;
+    for (bool found = true; found && at < label.size();) {
+        found = false;
+        for (const ModifierRow& row : modifierTable) {
+            if (label.at(at) == QChar(row.symbol[0])) {
+                parts.append(QString::fromUtf16(row.name));
+                ++at;
+                found = true;
+                break;
+            }
+        }
+    }
+    parts.append(label.mid(at));
+    return parts.join(QLatin1Char('+'));
+}
 
 std::optional<QString> Shortcut::functionKeyName(quint32 keyCode)
 {

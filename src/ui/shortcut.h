@@ -21,6 +21,10 @@ struct Shortcut {
 
     bool operator==(const Shortcut&) const = default;
 
+    // The label as Linux writes shortcuts, "Ctrl+Alt+1" for "⌃⌥1"; the stored label keeps its
+    // symbols.
+    QString text() const;
+
     // The shortcut of a key press in the recorder, or nothing when the press is refused:
     // it needs Control, Alt or Super, unless the key is a function key. `characters` is the
     // key's text without modifiers; empty when the key has none.

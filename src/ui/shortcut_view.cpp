@@ -56,7 +56,7 @@ QString ShortcutView::displayText() const
 {
     if (listening_)
         return hint_.value_or(QStringLiteral("Press shortcut…"));
-    return shortcut.label;
+    return shortcut.text();
 }
 
 void ShortcutView::startListening()

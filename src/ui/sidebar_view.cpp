@@ -1,4 +1,5 @@
 #include "ui/sidebar_view.h"
+#include "widgets/palette_icon.h"
 
 #include <QApplication>
 #include <QFont>
@@ -7,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,10 +20,10 @@ struct PageEntry {
 };
 
 constexpr PageEntry pageEntries[] = {
-    {"capture", "New capture", "camera-photo"},
-    {"library", "Library", "view-grid"},
-    {"guides", "Step guides", "view-list-text"},
-    {"favorites", "Favorites", "starred"},
+    {"capture", "New capture", "camera"},
+    {"library", "Library", "square.grid.2x2"},
+    {"guides", "Step guides", "list.number"},
+    {"favorites", "Favorites", "star"},
 };
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
@@ -33,7 +35,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 QPushButton* linkButton(const QString& text, const QString& icon, QWidget* parent)
 {
-    auto* button = new QPushButton(QIcon::fromTheme(icon), text, parent);
+    auto* button = new QPushButton(PaletteIcon::inked(icon), text, parent);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 0;"));
     return button;
@@ -77,16 +79,15 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
     for (const PageEntry& entry : pageEntries) {
         const QString key = QString::fromLatin1(entry.key);
         auto* button =
-            new QPushButton(QIcon::fromTheme(QString::fromLatin1(entry.icon)), QString::fromLatin1(entry.title), this);
+            new QPushButton(PaletteIcon::inked(QString::fromLatin1(entry.icon)), QString::fromLatin1(entry.title), this);
         button->setObjectName(key);
-        button->setCheckable(true);
+        // Plain buttons, not toggles: assistive technology offers a toggle button's "toggle"
+        // action, which would flip the look without opening the page. The chosen page is
+        // marked by a property the model sets.
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 11px; border-radius: 9px; }"
-                                             "QPushButton:checked { background: rgba(92, 102, 232, 33); }"));
-        connect(button, &QPushButton::clicked, this, [this, button, key] {
-            button->setChecked(highlighted_ == key); // the model decides what is chosen
-            emit pageChosen(key);
-        });
+                                             "QPushButton[current=\"true\"] { background: rgba(92, 102, 232, 33); }"));
+        connect(button, &QPushButton::clicked, this, [this, key] { emit pageChosen(key); });
         if (key == u"library") {
             auto* row = new QHBoxLayout(button);
             row->setContentsMargins(11, 0, 11, 0);
@@ -129,11 +130,11 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
 
     auto* footer = new QVBoxLayout;
     footer->setSpacing(14);
-    help_ = linkButton(QStringLiteral("Help && guides"), QStringLiteral("help-contents"), this);
-    recovery_ = linkButton(QString(), QStringLiteral("edit-undo"), this);
+    help_ = linkButton(QStringLiteral("Help && guides"), QStringLiteral("questionmark.circle"), this);
+    recovery_ = linkButton(QString(), QStringLiteral("arrow.uturn.backward"), this);
     recovery_->setStyleSheet(recovery_->styleSheet() + QStringLiteral("color: #d97706;"));
     recovery_->hide();
-    settings_ = linkButton(QStringLiteral("Settings"), QStringLiteral("preferences-system"), this);
+    settings_ = linkButton(QStringLiteral("Settings"), QStringLiteral("gearshape"), this);
     auto* stored = plainLabel(QStringLiteral("Stored on this computer"), this);
     setSecondary(stored, 0.85);
     const QString version = QApplication::applicationVersion();
@@ -155,8 +156,16 @@ SidebarView::SidebarView(QWidget* parent) : QWidget(parent)
 void SidebarView::setHighlighted(const QString& key)
 {
     highlighted_ = key;
-    for (auto it = pages_.cbegin(); it != pages_.cend(); ++it)
-        it.value()->setChecked(it.key() == key);
+    for (auto it = pages_.cbegin(); it != pages_.cend(); ++it) {
+        QPushButton* button = it.value();
+        const bool current = it.key() == key;
+        if (button->property("current").toBool() == current)
+            continue;
+        button->setProperty("current", current);
+        button->setAccessibleDescription(current ? QStringLiteral("Current page") : QString());
+        button->style()->unpolish(button); // the style sheet reads the property when polished
+        button->style()->polish(button);
+    }
 }
 
 void SidebarView::setLibraryCount(int count)

@@ -1,7 +1,13 @@
 #include "widgets/palette_icon.h"
 
+#include "widgets/app_symbols.h"
+#include "widgets/palette_icon_editor_symbols.h"
+
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 
 #include <cmath>
@@ -33,6 +39,10 @@ void sparkle(QPainter& p, QPointF c, double r)
 
 Draw drawing(const QString& name)
 {
+    if (Draw editorSymbol = PaletteIconDrawings::videoEditor(name))
+        return editorSymbol;
+    if (Draw symbol = AppSymbols::drawing(name))
+        return symbol;
     if (name == QLatin1String("cursorarrow"))
         return [](QPainter& p) {
             const QPolygonF arrow{{5, 2.5}, {5, 16}, {8.5, 12.5}, {11, 17.5}, {13, 16.5}, {10.5, 11.5}, {15, 11.5}};
@@ -205,9 +215,68 @@ QPixmap rendered(const Draw& draw, int scale)
     return pixmap;
 }
 
+// Draws the symbol in the application palette's button text colour when it is drawn, so the
+// symbol follows a change of the desktop's scheme like the text beside it.
+class InkEngine final : public QIconEngine {
+public:
+    explicit InkEngine(Draw draw) : draw_(std::move(draw)) {}
+
+    QIconEngine* clone() const override { return new InkEngine(draw_); }
+    QString key() const override { return QStringLiteral("KelvoranInk"); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1);
+    }
+    // `pixels` is the size in device pixels already.
+    QPixmap scaledPixmap(const QSize& pixels, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        QPixmap pixmap(pixels);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(pixels.width() / double(PaletteIcon::size), pixels.height() / double(PaletteIcon::size));
+        QPen pen(Qt::black, 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        draw_(p);
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), ink(mode));
+        p.end();
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+private:
+    static QColor ink(QIcon::Mode mode)
+    {
+        const QPalette palette = QGuiApplication::palette();
+        if (mode == QIcon::Disabled)
+            return palette.color(QPalette::Disabled, QPalette::ButtonText);
+        if (mode == QIcon::Selected)
+            return palette.color(QPalette::HighlightedText);
+        return palette.color(QPalette::ButtonText);
+    }
+
+    Draw draw_;
+};
+
 } // namespace
 
 namespace PaletteIcon {
+
+QIcon inked(const QString& symbolName)
+{
+    Draw draw = drawing(symbolName);
+    return draw ? QIcon(new InkEngine(std::move(draw))) : QIcon();
+}
 
 QIcon icon(const QString& symbolName)
 {

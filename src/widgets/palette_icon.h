@@ -11,5 +11,7 @@ namespace PaletteIcon {
 constexpr int size = 20;
 
 QIcon icon(const QString& symbolName);
+// The same symbol in the colour of button text, for views that draw with the platform's style.
+QIcon inked(const QString& symbolName);
 
 } // namespace PaletteIcon

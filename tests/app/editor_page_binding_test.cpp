@@ -8,7 +8,13 @@
 #include "editor/screenshot_editor.h"
 #include "editor/screenshot_editor_view.h"
 #include "ui/main_window.h"
+#include "ui/settings_keys.h"
+#include "ui/sidebar_view.h"
+#include "timeline/video_timeline_view.h"
+#include "video-editor/video_editor_state.h"
+#include "video-editor/video_editor_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -85,7 +91,7 @@ TEST_F(EditorPage, AScreenshotWaitingToBeEditedOpensInTheEditorAndIsSavedIntoThe
     EXPECT_EQ(pageOf(window), nullptr) << "Back closes the editor";
 }
 
-TEST_F(EditorPage, ASelectedScreenshotOpensInTheEditorAndARecordingDoesNot)
+TEST_F(EditorPage, ASelectedScreenshotOpensInTheScreenshotEditor)
 {
     MainWindow window;
     bindMainWindow(*model, window);
@@ -106,8 +112,84 @@ TEST_F(EditorPage, ASelectedScreenshotOpensInTheEditorAndARecordingDoesNot)
     EXPECT_EQ(pageOf(window)->editor().baseImage()->pixelColor(3, 3), QColor(Qt::yellow));
     EXPECT_EQ(pageOf(window)->editor().savedURL(), stored.savedImagePath);
 
-    model->setSelection(QUuid::createUuid()); // nothing the library knows, as a recording here
+    model->setSelection(QUuid::createUuid()); // nothing the library knows
     EXPECT_EQ(pageOf(window), nullptr);
+}
+
+VideoEditorView* videoPageOf(const MainWindow& window)
+{
+    return qobject_cast<VideoEditorView*>(window.editorPage());
+}
+
+TEST_F(EditorPage, ASelectedRecordingOpensInTheVideoEditorWhichSavesThroughTheLibrary)
+{
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    CaptureProject recording("Talk", "video", 1280, 720);
+    recording.duration = 30;
+    recording.edits.end = 30;
+    recording.screen = MediaFile{QStringLiteral("screen.mov"), 0}; // a file that is not there
+    library->prepareFolder(recording);
+    library->update(recording);
+    ASSERT_EQ(library->projects().size(), 1);
+
+    model->setSelection(recording.id);
+    VideoEditorView* page = videoPageOf(window);
+    ASSERT_NE(page, nullptr) << "a recording whose tracks are gone still opens";
+    EXPECT_EQ(pageOf(window), nullptr);
+    VideoEditorState& editor = page->editor();
+    EXPECT_EQ(editor.project().id, recording.id);
+    EXPECT_EQ(page->timeline().folder(), library->folder(recording));
+    EXPECT_DOUBLE_EQ(editor.previewFraction(), 0.6) << "the stored default";
+
+    editor.pauseAndSeek(12);
+    page->timeline().splitAtPlayhead();
+    ASSERT_EQ(library->projects()[0].edits.splitPoints, QList<double>{12}) << "saved at once";
+    EXPECT_EQ(videoPageOf(window), page) << "the editor's own save keeps the editor";
+
+    editor.adjustPreviewSize(true);
+    EXPECT_DOUBLE_EQ(model->defaults().real(SettingsKeys::walkthroughPreviewFraction), 0.65);
+
+    editor.setExporting(true);
+    EXPECT_TRUE(model->exporting());
+    editor.setExporting(false);
+
+    // The expanded preview takes the sidebar's room; leaving the editor gives it back.
+    editor.toggleExpandedPreview();
+    EXPECT_FALSE(window.sidebar().isVisible());
+    editor.setName(QStringLiteral("Renamed"));
+    page->button("back")->click();
+    EXPECT_TRUE(model->selection().isNull());
+    EXPECT_EQ(videoPageOf(window), nullptr);
+    EXPECT_TRUE(window.sidebar().isVisible());
+    EXPECT_EQ(library->projects()[0].name, "Renamed") << "leaving writes the unsaved name";
+
+    // Reopened: fresh state, empty stacks.
+    model->setSelection(recording.id);
+    ASSERT_NE(videoPageOf(window), nullptr);
+    EXPECT_FALSE(videoPageOf(window)->editor().canUndo());
+    EXPECT_EQ(videoPageOf(window)->editor().project().edits.splitPoints, QList<double>{12});
+}
+
+TEST_F(EditorPage, EditStepGuideWithoutAGuideEditorSaysSo)
+{
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    CaptureProject recording("Guided", "video", 640, 480);
+    recording.duration = 5;
+    recording.edits.end = 5;
+    recording.guideBookmark = QByteArray("/nowhere/Guided.kelvguide");
+    library->prepareFolder(recording);
+    library->update(recording);
+    model->setSelection(recording.id);
+    VideoEditorView* page = videoPageOf(window);
+    ASSERT_NE(page, nullptr);
+    page->button("editStepGuide")->click();
+    EXPECT_EQ(model->error(), "Step guides are not available in this version yet.");
+    EXPECT_FALSE(model->showStepGuide());
+    EXPECT_EQ(videoPageOf(window), page);
 }
 
 } // namespace

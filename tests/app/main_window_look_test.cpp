@@ -13,6 +13,7 @@
 #include "model/json_codec.h"
 #include "support/fake_file_manager.h"
 #include "support/golden_image.h"
+#include "support/secondary_contrast.h"
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
 
@@ -126,6 +127,28 @@ TEST_F(MainWindowLook, LibraryPageWithASmallRealLibrary)
         }
         QApplication::setPalette(before);
     }
+}
+
+// The sidebar's and the library's quiet texts (card kinds, status, version) in a desktop's
+// dark scheme.
+TEST_F(MainWindowLook, QuietTextsReadClearlyInADesktopsDarkScheme)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(SecondaryText::applied(desktopDarkScheme()));
+    {
+        FakeFileManager files;
+        MainWindow window;
+        applyTint(window);
+        ContentState& state = bindMainWindow(*model, window);
+        bindLibraryPage(*model, window, state, nullptr, files);
+        window.sidebar().pageButton("library")->click();
+        window.resize(1190, 780);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(expectReadableSecondaryText(window), 3);
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace

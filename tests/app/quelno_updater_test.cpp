@@ -361,6 +361,37 @@ TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
     EXPECT_EQ(server->paths.size(), 1);
 }
 
+// A check the user asks for closes Settings, so its answer is shown where the user is: a
+// success as the window's notice, a failure as its alert.
+TEST_F(UpdateChecker, TheAnswerToAUsersCheckReachesTheWindow)
+{
+    auto updater = configured();
+    const struct {
+        const char* what;
+        QByteArray body;
+        QString notice;
+        QString error;
+    } cases[] = {
+        {"newer", feed(item("1.4.0", "1.4", "https://kelvoran.app/releases/1.4")), "Kelvoran 1.4 (1.4.0) is available.", {}},
+        {"latest", feed(item("1.2.0", "1.2", "https://kelvoran.app/releases/1.2")),
+         "You’re using the latest available quelno release.", {}},
+        {"broken", "<html>Sign in</html>", {}, "The update feed could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->setNotice({});
+        model->setError({});
+        server->body = c.body;
+        model->setShowSettings(true);
+        updater->checkForUpdates();
+        updater->settingsDismissed();
+        ASSERT_TRUE(checked(*updater));
+        EXPECT_EQ(model->notice(), c.notice);
+        EXPECT_TRUE(c.error.isEmpty() ? model->error().isEmpty() : model->error().startsWith(c.error))
+            << model->error().toStdString();
+    }
+}
+
 TEST_F(UpdateChecker, BeforeConfigurationTheControlsOfferNothing)
 {
     auto updater = checker(server->origin(), QVariant());

@@ -2,9 +2,11 @@
 #include "capture/permission_checklist.h"
 #include "capture/permission_checklist_view.h"
 #include "support/event_wait.h"
+#include "platform/worker_pool.h"
 #include "support/fake_access_probes.h"
 
 #include <QLabel>
+#include <QThreadPool>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,47 @@ TEST(PermissionChecklistView, ShowsEachAccessAndTheStepForWhatIsMissing)
     EXPECT_TRUE(texts(view).contains("Add your user to the video group, then log out and back in."));
     if (qEnvironmentVariableIsSet("KELVORAN_REVIEW_SHOT"))
         view.grab().save(qEnvironmentVariable("KELVORAN_REVIEW_SHOT"));
+    // A check the window's activation started may still run on a worker: the probes outlive it.
+    EXPECT_TRUE(waitUntil([] { return workerPool().waitForDone(0); }));
+}
+
+// Linux has no camera access to speak of where no camera is: the row says so, and rows that
+// are allowed offer nothing to allow.
+TEST(PermissionChecklistView, SaysWhenNoCameraIsThereAndOffersNoStepForWhatIsAllowed)
+{
+    const struct {
+        const char* what;
+        bool cameraThere;
+        AuthorizationStatus camera;
+        const char* cameraStatus;
+        bool cameraButton;
+    } cases[] = {
+        {"no camera", false, AuthorizationStatus::authorized, "○ No camera found", false},
+        {"a camera that opens", true, AuthorizationStatus::authorized, "✔ Allowed", false},
+        {"a camera refused", true, AuthorizationStatus::denied, "○ Not allowed", true},
+    };
+    // One set of probes for every case: a check the window's activation starts may still run
+    // on a worker after its view has gone.
+    FakeAccessProbes probes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        probes.cameraThere = c.cameraThere;
+        probes.cameraStatus = c.camera;
+        PermissionChecklist checklist(probes);
+        PermissionChecklistView view(checklist);
+        view.resize(520, 760);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return checklist.screenAccess().state() == ScreenAccessStatus::State::allowed; }));
+        const QStringList shown = texts(view);
+        EXPECT_TRUE(shown.contains(c.cameraStatus)) << shown.join(" | ").toStdString();
+        EXPECT_EQ(shown.count("✔ Allowed"), c.camera == AuthorizationStatus::authorized && c.cameraThere ? 3 : 2);
+        // Screen and microphone are allowed: no "How to allow…" beside them.
+        int visibleSteps = 0;
+        for (const QPushButton* b : view.findChildren<QPushButton*>())
+            visibleSteps += b->isVisible() && (b->text() == "How to allow…" || b->text() == "Allow…");
+        EXPECT_EQ(visibleSteps, c.cameraButton ? 1 : 0);
+    }
+    EXPECT_TRUE(waitUntil([] { return workerPool().waitForDone(0); }));
 }
 
 } // namespace

@@ -191,15 +191,14 @@ TEST_F(LibraryPage, CardMenuShowsTrashesAndReportsAFailedTrash)
     EXPECT_EQ(files.shown[0], library->folder(named("Talk"))) << "a recording shows its package";
     EXPECT_EQ(files.shown[1], *named("Shot").savedImagePath) << "a screenshot shows its file";
 
-    // A recording cannot be opened yet, and says why; a screenshot opens.
+    // Recordings and screenshots both open.
     QList<QUuid> opened;
     QObject::connect(&view, &LibraryPageView::openRequested, [&](const QUuid& id) { opened.append(id); });
     emit view.grid().clicked(model.index(0));
-    EXPECT_EQ(opened.size(), 0);
-    EXPECT_FALSE(model.data(model.index(0), Qt::ToolTipRole).toString().isEmpty());
     emit view.grid().clicked(model.index(1));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], named("Shot").id);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], named("Talk").id);
+    EXPECT_EQ(opened[1], named("Shot").id);
 
     // A file that cannot go to the Trash stays listed, with the reason told.
     const QString file = *named("Shot").savedImagePath;

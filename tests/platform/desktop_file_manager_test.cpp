@@ -98,6 +98,28 @@ TEST_F(DesktopFileManagerTest, WithoutAFileManagerOpensTheFolder)
     QDBusConnection::disconnectFromBus("unreachable");
 }
 
+TEST_F(DesktopFileManagerTest, SaysWhereTheFileIsWhenNothingCanOpenTheFolder)
+{
+    // No file manager on the bus and no opener for folders: this process has no desktop.
+    QDesktopServices::unsetUrlHandler("file");
+    QStringList told;
+    DesktopFileManager files(QDBusConnection::connectToBus(address, "client"),
+                             [&](const QString& message) { told.append(message); });
+    files.showItem(item);
+    waitFor([&] { return !told.isEmpty(); });
+    EXPECT_EQ(told, QStringList{"No file manager could be opened. The file is in /captures/Recordings."});
+
+    // Where the folder opens, nothing is said.
+    told.clear();
+    QDesktopServices::setUrlHandler("file", &opener, "open");
+    DesktopFileManager noBus(QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "unreachable"),
+                             [&](const QString& message) { told.append(message); });
+    noBus.showItem(item);
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(told.isEmpty());
+    QDBusConnection::disconnectFromBus("unreachable");
+}
+
 } // namespace
 
 #include "desktop_file_manager_test.moc"

@@ -56,6 +56,62 @@ TEST(TranslationLanguages, PicksTheSourceByTheOnlyPairOrByCommonWords)
     EXPECT_FALSE(TranslationLanguages::pairFor("x", "deu", pairs));
 }
 
+TEST(TranslationLanguages, DetectsTheLanguageOnlyWhenItsWordsStandOut)
+{
+    const struct {
+        const char* text;
+        const char* language; // empty: none detected
+    } cases[] = {
+        {"It stops when the file is saved and the window is closed.", "eng"},
+        {"El archivo se guarda en la carpeta de los documentos.", "spa"},
+        {"Le fichier est dans le dossier et les images sont pas là.", "fra"},
+        {"4111 1111 1111 1111", ""},
+        {"Settings", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TranslationLanguages::detectedLanguage(c.text).value_or(""), c.language);
+    }
+    EXPECT_TRUE(TranslationLanguages::sameLanguage("eng_US", "eng"));
+    EXPECT_FALSE(TranslationLanguages::sameLanguage("eng", "spa"));
+}
+
+TEST_F(ScreenshotTranslationTest, TextAlreadyInTheTargetIsNotRunThroughAnotherLanguagesPair)
+{
+    // English text with the English default target: the only pair into English reads Spanish.
+    translator.installed = {{"eng-spa", "eng", "spa"}, {"spa-eng", "spa", "eng"}};
+    const QString english = "It stops when the file is saved and the window is closed.";
+    ScreenshotTranslation t(translator, english);
+    t.loadLanguages();
+    EXPECT_EQ(t.target(), "es") << "another installed language is offered";
+
+    // Chosen anyway, English is refused with a sentence, and no pair runs.
+    t.setTarget("en");
+    t.translate();
+    EXPECT_TRUE(translator.calls.isEmpty());
+    EXPECT_FALSE(t.request());
+    EXPECT_EQ(t.problem().value_or(""), "The text is already in English. Choose another language.");
+
+    // Only English reachable: it stays the target and the sentence says why nothing happens.
+    translator.installed = {{"spa-eng", "spa", "eng"}};
+    ScreenshotTranslation only(translator, english);
+    only.loadLanguages();
+    EXPECT_EQ(only.target(), "en");
+    only.translate();
+    EXPECT_TRUE(translator.calls.isEmpty());
+    EXPECT_TRUE(only.problem().has_value());
+
+    // Spanish text into English runs as before.
+    ScreenshotTranslation spanish(translator, "El archivo se guarda en la carpeta de los documentos.");
+    spanish.loadLanguages();
+    EXPECT_EQ(spanish.target(), "en");
+    spanish.translate();
+    ASSERT_EQ(translator.calls.size(), 1);
+    EXPECT_EQ(translator.calls[0].pair, "spa-eng");
+    EXPECT_FALSE(spanish.problem());
+}
+
 TEST_F(ScreenshotTranslationTest, LoadsTargetsSortedAndSettlesTheTarget)
 {
     translator.installed = {{"eng-spa", "eng", "spa"},

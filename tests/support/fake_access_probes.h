@@ -14,6 +14,7 @@ public:
     std::function<void()> screenFailure; // called by screen(), which throws what it throws
     std::atomic<AuthorizationStatus> cameraStatus{AuthorizationStatus::notDetermined};
     std::atomic<AuthorizationStatus> microphoneStatus{AuthorizationStatus::authorized};
+    std::atomic<bool> cameraThere{true};
     std::atomic<int> screenProbes{0};
     std::atomic<int> screenDelayMs{0};
 
@@ -27,4 +28,5 @@ public:
     }
     AuthorizationStatus camera() override { return cameraStatus; }
     AuthorizationStatus microphone() override { return microphoneStatus; }
+    bool cameraPresent() override { return cameraThere; }
 };

@@ -12,6 +12,7 @@
 #include "app/recording_spy.h"
 #include "session_fixture.h"
 #include "support/golden_image.h"
+#include "support/secondary_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -128,6 +129,23 @@ TEST_F(CapturePanelViewTest, BothModesInALightAndADarkPalette)
         }
         QApplication::setPalette(before);
     }
+}
+
+// Subtitles, descriptions, hints and notes read clearly in a desktop's dark scheme and in
+// Qt's own light one, in both modes.
+TEST_F(CapturePanelViewTest, QuietTextsReadClearlyInADesktopsSchemes)
+{
+    const QPalette before = QApplication::palette();
+    for (const QPalette& scheme : {desktopDarkScheme(), QPalette(QColor(0xef, 0xef, 0xef))}) {
+        QApplication::setPalette(SecondaryText::applied(scheme));
+        auto view = makeView();
+        picture(*view);
+        EXPECT_GE(expectReadableSecondaryText(*view), 3);
+        view->panel().setMode("video");
+        picture(*view);
+        EXPECT_GE(expectReadableSecondaryText(*view), 3);
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(CapturePanelViewTest, AStoredDeviceThatIsNotConnectedStaysUnmatchedAndIsNotRewritten)

@@ -224,6 +224,17 @@ TEST_F(SettingsSheet, TheGeneralTabBindsItsSettingsAndFollowsTheModel)
     EXPECT_FALSE(general->findChild<QPushButton*>("reveal")->isEnabled());
 }
 
+TEST_F(SettingsSheet, ShowingTheLibraryWhereNothingOpensFoldersSaysWhereItIs)
+{
+    // The offscreen platform opens no folders, as a desktop without xdg-open.
+    auto view = open();
+    auto* reveal = view->tab(0)->findChild<QPushButton*>("reveal");
+    ASSERT_TRUE(reveal->isEnabled());
+    reveal->click();
+    EXPECT_EQ(model->error(),
+              "No file manager could be opened. The library is in " + QDir::toNativeSeparators(model->library().root()) + ".");
+}
+
 TEST_F(SettingsSheet, AShortcutAnotherActionHoldsIsRefusedAndChangesNothing)
 {
     FakeGlobalHotkeys grabber;

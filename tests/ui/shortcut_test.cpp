@@ -53,6 +53,29 @@ INSTANTIATE_TEST_SUITE_P(
         KeyPressCase{"the keypad and other modifiers add nothing", 83, Qt::AltModifier | Qt::KeypadModifier, "1",
                      Shortcut{83, 2048, QString::fromUtf8("⌥1")}}));
 
+// Shown as Linux writes shortcuts; the stored label keeps its symbols.
+TEST(ShortcutText, WritesTheModifiersAsLinuxNamesThem)
+{
+    const struct {
+        const char* label;
+        const char* text;
+    } cases[] = {
+        {"⌃⌥1", "Ctrl+Alt+1"},
+        {"⇧⌘S", "Shift+Super+S"},
+        {"⌃⌥⇧⌘F", "Ctrl+Alt+Shift+Super+F"},
+        {"⌥⌘Space", "Alt+Super+Space"},
+        {"⌃↑", "Ctrl+↑"},
+        {"F5", "F5"},
+        {"Print Screen / F13", "Print Screen / F13"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const Shortcut shortcut{1, 0, QString::fromUtf8(c.label)};
+        EXPECT_EQ(shortcut.text(), QString::fromUtf8(c.text)) << c.label;
+        EXPECT_EQ(shortcut.label, QString::fromUtf8(c.label));
+    }
+}
+
 TEST(ShortcutJson, WritesThreeKeysAndReadsThemBack)
 {
     const Shortcut shortcut{18, 6144, QString::fromUtf8("⌃⌥1")};

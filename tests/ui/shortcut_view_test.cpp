@@ -37,7 +37,7 @@ TEST(ShortcutRecorder, AClickListensAndAnAcceptedKeyReportsThenStops)
 {
     Owner owner;
     auto recorder = makeRecorder(owner);
-    EXPECT_EQ(recorder->displayText(), QString::fromUtf8("⌃⌥1"));
+    EXPECT_EQ(recorder->displayText(), "Ctrl+Alt+1");
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(recorder.get(), &click);
@@ -51,9 +51,9 @@ TEST(ShortcutRecorder, AClickListensAndAnAcceptedKeyReportsThenStops)
     ASSERT_EQ(owner.changes.size(), 1);
     EXPECT_EQ(owner.changes[0], (Shortcut{0, 4608, QString::fromUtf8("⌃⇧A")}));
     // The recorder keeps showing what the owner gives back, not what was pressed.
-    EXPECT_EQ(recorder->displayText(), QString::fromUtf8("⌃⌥1"));
+    EXPECT_EQ(recorder->displayText(), "Ctrl+Alt+1");
     recorder->updateShortcut(owner.changes[0]);
-    EXPECT_EQ(recorder->displayText(), QString::fromUtf8("⌃⇧A"));
+    EXPECT_EQ(recorder->displayText(), "Ctrl+Shift+A");
 }
 
 TEST(ShortcutRecorder, RefusedKeysShowTheHintAndKeepListening)

@@ -31,10 +31,12 @@ TEST(LinuxAccessProbes, CamerasAreAllowedWhenANodeOpens)
     ASSERT_TRUE(dev.isValid());
     LinuxAccessProbes probes({}, dev.path(), {});
     EXPECT_EQ(probes.camera(), AuthorizationStatus::authorized); // none there refuses
+    EXPECT_FALSE(probes.cameraPresent());
     QFile node(dev.filePath("video0"));
     ASSERT_TRUE(node.open(QIODevice::WriteOnly));
     node.close();
     EXPECT_EQ(probes.camera(), AuthorizationStatus::authorized);
+    EXPECT_TRUE(probes.cameraPresent());
     if (::geteuid() != 0) { // root opens anything
         node.setPermissions({});
         EXPECT_EQ(probes.camera(), AuthorizationStatus::denied);

@@ -88,6 +88,7 @@ TEST_F(X11Capture, WindowsAreListedFrontFirstWithTitlesProcessesAndFrames)
 {
     const auto back = client.window({10, 20, 200, 100}, red, "Back – ünïcode", 1234, "Painter");
     const auto front = client.window({50, 60, 120, 80}, green, "Front", 0);
+    const auto classOnly = client.window({300, 60, 120, 80}, green, "Notes", 0, "Mousepad");
     const auto hidden = client.window({0, 0, 50, 50}, blue, "Hidden", 99);
     client.unmap(hidden);
 
@@ -95,7 +96,7 @@ TEST_F(X11Capture, WindowsAreListedFrontFirstWithTitlesProcessesAndFrames)
     QList<std::uint32_t> order;
     for (const ShareableWindow& w : content.windows)
         order.append(w.windowID);
-    EXPECT_EQ(order, (QList<std::uint32_t>{front, back}));
+    EXPECT_EQ(order, (QList<std::uint32_t>{classOnly, front, back}));
 
     const ShareableWindow* b = find(content, back);
     ASSERT_TRUE(b);
@@ -105,6 +106,13 @@ TEST_F(X11Capture, WindowsAreListedFrontFirstWithTitlesProcessesAndFrames)
     EXPECT_EQ(b->owningApplication->processID, 1234);
     EXPECT_EQ(b->owningApplication->bundleIdentifier, "Painter");
     EXPECT_FALSE(find(content, front)->owningApplication); // no process given
+    // No process but a class: the class names the application; no process is listed for it.
+    const ShareableWindow* c = find(content, classOnly);
+    ASSERT_TRUE(c && c->owningApplication);
+    EXPECT_EQ(c->owningApplication->applicationName, "Mousepad");
+    EXPECT_EQ(c->owningApplication->processID, 0);
+    for (const RunningApplication& app : content.applications)
+        EXPECT_NE(app.processID, 0) << app.applicationName.toStdString();
     bool painterListed = false;
     for (const RunningApplication& app : content.applications)
         painterListed = painterListed || app.processID == 1234;

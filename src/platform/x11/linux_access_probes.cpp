@@ -99,6 +99,11 @@ AuthorizationStatus LinuxAccessProbes::camera()
     return openNodes(deviceRoot_, QStringLiteral("video*"));
 }
 
+bool LinuxAccessProbes::cameraPresent()
+{
+    return !QDir(deviceRoot_).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files).isEmpty();
+}
+
 AuthorizationStatus LinuxAccessProbes::microphone()
 {
     const QString server = environment_.value(QStringLiteral("PULSE_SERVER"));

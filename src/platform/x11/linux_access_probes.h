@@ -16,6 +16,7 @@ public:
 
     void screen() override;
     AuthorizationStatus camera() override;
+    bool cameraPresent() override;
     AuthorizationStatus microphone() override;
 
 private:

@@ -201,7 +201,8 @@ ShareableContent X11ScreenCapture::shareableContent()
             content.applications.append(app);
     };
     for (const ShareableWindow& w : content.windows) {
-        if (w.owningApplication)
+        // A window known only by its class names no process to list.
+        if (w.owningApplication && w.owningApplication->processID > 0)
             add(*w.owningApplication);
     }
     const QString ownName = QCoreApplication::applicationName();

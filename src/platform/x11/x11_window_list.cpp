@@ -200,10 +200,11 @@ std::optional<ShareableWindow> X11WindowList::shareable(Window w)
     window.frame = QRectF(*rect);
     window.title = title(w);
     const auto pid = cardinals(w, netWmPid, XA_CARDINAL);
-    if (!pid.empty() && pid.front() > 0) {
-        RunningApplication app;
-        app.processID = qint64(pid.front());
-        app.bundleIdentifier = windowClass(w);
+    RunningApplication app;
+    app.processID = !pid.empty() && pid.front() > 0 ? qint64(pid.front()) : 0;
+    app.bundleIdentifier = windowClass(w);
+    // Many X clients set no process id; their class still names the application.
+    if (app.processID > 0 || !app.bundleIdentifier.isEmpty()) {
         app.applicationName = applicationName(app);
         window.owningApplication = app;
     }
@@ -214,6 +215,8 @@ QString X11WindowList::applicationName(const RunningApplication& app)
 {
     if (!app.bundleIdentifier.isEmpty())
         return app.bundleIdentifier;
+    if (app.processID <= 0)
+        return {};
     QFile comm(QStringLiteral("/proc/%1/comm").arg(app.processID));
     if (comm.open(QIODevice::ReadOnly))
         return QString::fromLocal8Bit(comm.readAll()).trimmed();

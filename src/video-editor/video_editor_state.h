@@ -1,0 +1,183 @@
+#pragma once
+
+#include "model/capture_project.h"
+#include "timeline/timeline_edits.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class PreviewPlayer;
+class VideoEditorHost;
+
+// The state of the editor for one recording: a working copy of its project, the undo and
+// redo history of its edits (whole copies, at most 100), the playhead, the layout flags and
+// the export state. Every finished change is committed and saved through the host at once.
+// Main thread only; `changed` follows every change of state.
+class VideoEditorState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxUndo = 100;
+    // The handle between preview and timeline takes this much of the height.
+    static constexpr double handleHeight = 24;
+    static constexpr double minimumFraction = 0.25;
+    static constexpr double maximumFraction = 0.85;
+    static constexpr double defaultFraction = 0.6;
+    static constexpr double fractionStep = 0.05;
+
+    // The inspector tabs, in their order.
+    struct Tab {
+        QString key;
+        QString title;
+        QString symbol;
+    };
+    static const QList<Tab>& tabs();
+
+    // `onPreviewExpanded` tells the host when the preview fills the editor (true) and when
+    // it no longer does (false).
+    VideoEditorState(VideoEditorHost& host, PreviewPlayer& player, CaptureProject project,
+                     std::function<void(bool)> onPreviewExpanded = {}, QObject* parent = nullptr);
+
+    VideoEditorHost& host() const { return host_; }
+    PreviewPlayer& player() const { return player_; }
+    const CaptureProject& project() const { return project_; }
+    // Writes the working copy without committing (the panels and the timeline commit when
+    // their change is finished).
+    void setProject(const CaptureProject& project);
+
+    // The editor came on screen: the edits found become the base of the first undo step.
+    void appear();
+    // The editor left the screen for any reason: the host hears the preview is no longer
+    // expanded, playback pauses, and an unsaved name or edit is written.
+    void disappear();
+    bool appeared() const { return observing_; }
+
+    // Commits.
+    void commit();
+    void commitAndRebuild();
+    void undo();
+    void redo();
+    bool canUndo() const { return !undoEdits_.isEmpty(); }
+    bool canRedo() const { return !redoEdits_.isEmpty(); }
+    const QList<VideoEdits>& undoEdits() const { return undoEdits_; }
+    const QList<VideoEdits>& redoEdits() const { return redoEdits_; }
+    const std::optional<VideoEdits>& savedEdits() const { return savedEdits_; }
+    // Grows by one for each change that alters the picture; the preview rebuilds on it.
+    int revision() const { return revision_; }
+
+    // The playhead, held within the recording.
+    double time() const { return time_; }
+    void seek(double seconds);
+    void pauseAndSeek(double seconds);
+    const std::optional<TimelineSection>& selectedSection() const { return selectedSection_; }
+    void setSelectedSection(const std::optional<TimelineSection>& section);
+
+    // Seconds of video an export keeps, and their label above the timeline.
+    double keptDuration() const;
+    QString keptDurationText() const;
+
+    // The name field: each keystroke renames, Return saves.
+    void setName(const QString& name);
+    void submitName();
+    // A title drafted by the notes panel becomes the name, saved at once.
+    void applyTitle(const QString& title);
+    void closeEditor();
+
+    // The inspector and the three shapes of the layout.
+    const QString& inspector() const { return inspector_; }
+    bool showInspector() const { return showInspector_; }
+    bool showTimeline() const { return showTimeline_; }
+    bool expandedPreview() const { return expandedPreview_; }
+    // A tab of the tab bar: abandons a pending click-to-place in the preview.
+    void selectTab(const QString& key);
+    // A lane of the timeline asks for its panel; a pending placement stays.
+    void selectInspector(const QString& key);
+    void toggleInspector();
+    void toggleTimeline();
+    void toggleExpandedPreview();
+    void setExpandedPreview(bool expanded);
+    // Escape: leaves the expanded preview, and does nothing otherwise.
+    void leaveExpandedPreview();
+
+    // Click-to-place in the preview.
+    const std::optional<QUuid>& placement() const { return placement_; }
+    bool placingZoom() const { return placingZoom_; }
+    void setPlacement(const std::optional<QUuid>& id);
+    void setPlacingZoom(bool placing);
+
+    // The preview's size over the timeline.
+    double previewFraction() const { return previewFraction_; }
+    double previewHeight(double totalHeight) const;
+    void resizePreview(double translation, double totalHeight);
+    void endPreviewResize();
+    bool resizing() const { return resizeStart_.has_value(); }
+    void adjustPreviewSize(bool increment);
+    void resetPreviewSize();
+    // "N percent" of the stored fraction.
+    QString previewSizeText() const;
+
+    // The preview build and the export.
+    bool loading() const { return loading_; }
+    void setLoading(bool loading);
+    bool exporting() const { return exporting_; }
+    void setExporting(bool exporting);
+    float exportProgress() const { return exportProgress_; }
+    void setExportProgress(float progress);
+    const std::optional<QString>& exportURL() const { return exportURL_; }
+    void setExportURL(const QString& file);
+    bool showingExport() const { return showingExport_; }
+    void showExportSheet();
+    void setShowingExport(bool showing);
+    // The Cancel button of a running export.
+    void cancelExport();
+    // Reveals the last exported file.
+    void showExportInFileManager();
+
+    // The step guide recorded with this recording.
+    bool hasLinkedGuide() const { return project_.guideBookmark.has_value(); }
+    void editStepGuide();
+
+signals:
+    void changed();
+    // The picture changed: the preview builds anew.
+    void revisionChanged();
+    // The project was replaced by undo or redo (the timeline shows it again).
+    void projectReplaced();
+    void timeChanged();
+    void exportCancelRequested();
+
+private:
+    void save();
+    void setPreviewFraction(double fraction);
+    void restore(QList<VideoEdits>& from, QList<VideoEdits>& to);
+
+    VideoEditorHost& host_;
+    PreviewPlayer& player_;
+    CaptureProject project_;
+    std::function<void(bool)> onPreviewExpanded_;
+
+    QString inspector_ = QStringLiteral("video");
+    std::optional<QUuid> placement_;
+    bool placingZoom_ = false;
+    bool showingExport_ = false;
+    bool showInspector_ = true;
+    bool showTimeline_ = true;
+    bool expandedPreview_ = false;
+    std::optional<double> resizeStart_;
+    double previewFraction_ = defaultFraction;
+    double time_ = 0;
+    bool observing_ = false;
+    int revision_ = 0;
+    bool loading_ = true;
+    bool exporting_ = false;
+    float exportProgress_ = 0;
+    std::optional<QString> exportURL_;
+    std::optional<TimelineSection> selectedSection_;
+    QList<VideoEdits> undoEdits_;
+    QList<VideoEdits> redoEdits_;
+    std::optional<VideoEdits> savedEdits_;
+};

@@ -39,10 +39,10 @@ void sparkle(QPainter& p, QPointF c, double r)
 
 Draw drawing(const QString& name)
 {
-    if (Draw editorSymbol = PaletteIconDrawings::videoEditor(name))
-        return editorSymbol;
     if (Draw symbol = AppSymbols::drawing(name))
         return symbol;
+    if (Draw editorSymbol = PaletteIconDrawings::videoEditor(name))
+        return editorSymbol;
     if (name == QLatin1String("cursorarrow"))
         return [](QPainter& p) {
             const QPolygonF arrow{{5, 2.5}, {5, 16}, {8.5, 12.5}, {11, 17.5}, {13, 16.5}, {10.5, 11.5}, {15, 11.5}};

@@ -24,31 +24,12 @@ void diagonalArrows(QPainter& p, bool outward)
     }
 }
 
-void uturn(QPainter& p, bool backward)
-{
-    p.save();
-    if (!backward) {
-        p.translate(20, 0);
-        p.scale(-1, 1);
-    }
-    QPainterPath path;
-    path.moveTo(5, 8);
-    path.lineTo(12, 8);
-    path.cubicTo(QPointF(18, 8), QPointF(18, 16.5), QPointF(12, 16.5));
-    path.lineTo(9, 16.5);
-    p.drawPath(path);
-    p.drawPolyline(QPolygonF{{8.5, 4.5}, {5, 8}, {8.5, 11.5}});
-    p.restore();
-}
-
 } // namespace
 
 namespace PaletteIconDrawings {
 
 std::function<void(QPainter&)> videoEditor(const QString& name)
 {
-    if (name == QLatin1String("chevron.left"))
-        return [](QPainter& p) { p.drawPolyline(QPolygonF{{12.5, 4}, {6.5, 10}, {12.5, 16}}); };
     if (name == QLatin1String("arrow.up.left.and.arrow.down.right"))
         return [](QPainter& p) { diagonalArrows(p, true); };
     if (name == QLatin1String("arrow.down.right.and.arrow.up.left"))
@@ -70,22 +51,10 @@ std::function<void(QPainter&)> videoEditor(const QString& name)
             p.drawPolygon(QPolygonF{{2.5, 5}, {8, 5}, {9.5, 7}, {17.5, 7}, {17.5, 16}, {2.5, 16}});
             p.drawLine(QPointF(2.5, 9), QPointF(17.5, 9));
         };
-    if (name == QLatin1String("arrow.uturn.backward"))
-        return [](QPainter& p) { uturn(p, true); };
-    if (name == QLatin1String("arrow.uturn.forward"))
-        return [](QPainter& p) { uturn(p, false); };
     if (name == QLatin1String("rectangle.on.rectangle"))
         return [](QPainter& p) {
             p.drawRoundedRect(QRectF(6, 3, 11.5, 9), 1.5, 1.5);
             p.drawPolyline(QPolygonF{{4, 6}, {2.5, 6}, {2.5, 17}, {14, 17}, {14, 14.5}});
-        };
-    if (name == QLatin1String("list.number"))
-        return [](QPainter& p) {
-            for (const double y : {5.0, 10.0, 15.0})
-                p.drawLine(QPointF(8, y), QPointF(17.5, y));
-            p.drawLine(QPointF(4, 3.5), QPointF(4, 6.5));
-            p.drawPolyline(QPolygonF{{2.8, 8.6}, {5, 8.6}, {5, 10}, {2.8, 11.4}, {5, 11.4}});
-            p.drawPolyline(QPolygonF{{2.8, 13.6}, {5, 13.6}, {4, 15}, {5, 16.4}, {2.8, 16.4}});
         };
     if (name == QLatin1String("waveform"))
         return [](QPainter& p) {

@@ -77,6 +77,7 @@ public:
     Defaults& defaults() const { return defaults_; }
     // The recording flow is built beside the model, so it is attached once both exist.
     void setRecordingActions(RecordingActions* actions) { services_.recording = actions; }
+    void setGuideActions(GuideActions* actions) { services_.guides = actions; }
     Library& library() const { return *services_.library; }
     // The screenshot and scrolling-screenshot flows.
     ScreenshotFlow& screenshots() const { return *screenshots_; }

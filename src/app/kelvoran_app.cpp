@@ -4,6 +4,7 @@
 #include "app/app_lifecycle.h"
 #include "app/app_model.h"
 #include "app/content_state.h"
+#include "app/guide_recording_flow.h"
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/instance_hand_over.h"
@@ -25,12 +26,21 @@
 #include "capture/permission_checklist.h"
 #include "capture/pinned_screenshot.h"
 #include "capture/recorder.h"
+#include "capture/recording_click_monitor.h"
 #include "capture/recording_presets.h"
+#include "guides/guide_accessibility.h"
+#include "guides/guide_file_dialogs.h"
+#include "guides/guide_input_monitor.h"
+#include "guides/guide_recorder_panel.h"
+#include "guides/step_guide_recorder.h"
+#include "guides/video_guide_recording.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/capture_text_index.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "platform/apertium/apertium_translator.h"
+#include "platform/atspi/atspi_accessibility_tree.h"
+#include "platform/desktop_accessibility_status.h"
 #include "platform/desktop_file_manager.h"
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
@@ -43,6 +53,7 @@
 #include "platform/x11/linux_access_probes.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
+#include "platform/x11/x11_key_presses.h"
 #include "platform/x11/x11_pointer_clicks.h"
 #include "platform/x11/x11_screen_capture.h"
 #include "platform/x11/x11_screen_stream.h"
@@ -193,6 +204,28 @@ int runKelvoran(int argc, char** argv)
     DesktopFileManager fileManager(QDBusConnection::sessionBus(),
                                    [&model](const QString& message) { model.setError(message); });
 
+    // Step guides. The guide watches presses of its own: a second start of one watcher
+    // would end the video's click track.
+    AtspiAccessibilityTree accessibilityTree;
+    X11KeyPresses keyPresses;
+    X11PointerClicks guideClicks;
+    RecordingClickMonitor guideClickMonitor(guideClicks, *screen);
+    GuideInputMonitor guideTyping(accessibilityTree, keyPresses, *screen);
+    GuideFileDialogs guideDialogs;
+    DesktopAccessibilityStatus accessibilityStatus;
+    GuideAccessibility guideAccessibility(accessibilityStatus, &guideDialogs);
+    StepGuideRecorder guides(&guideDialogs, StepGuideServices{defaults, languageModel, guideAccessibility});
+    guides.setRecordingServices(
+        {guideClickMonitor, guideTyping, [&capture](CaptureSource source) { return capture.screenshot(source); },
+         &recognizer, [&guides, &screen]() -> std::unique_ptr<QObject> {
+             auto panel = std::make_unique<GuideRecorderPanel>(guides, screen.get());
+             panel->present();
+             return panel;
+         }});
+    GuideRecordingFlow guideFlow(model, guides);
+    model.setGuideActions(&guideFlow);
+    VideoGuideRecording videoGuide(guides);
+
     X11ScreenStreams screenStreams;
     X11PointerClicks pointerClicks;
     FfmpegDeviceCapture devices;
@@ -209,8 +242,9 @@ int runKelvoran(int argc, char** argv)
     recordingServices.makeFraming = [&](const CaptureSource& source, CaptureFormat format) {
         const ShareableContent content = capture.shareableContent();
         return std::make_unique<OverlayRecordingFraming>(model, *screen, screen.get(), content, source, format,
-                                                         QSystemTrayIcon::isSystemTrayAvailable());
+                                                         QSystemTrayIcon::isSystemTrayAvailable(), &videoGuide);
     };
+    recordingServices.guides = &guides;
     RecordingFlow recordings(model, recordingServices);
     model.setRecordingActions(&recordings);
 

@@ -18,7 +18,8 @@ namespace {
 // Screens are matched to displays by output name, as the region selector does; the names
 // are read once, while the screens themselves are read live so a display unplugged shows.
 RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibility* windows,
-                                             const ShareableContent& content, bool trayAvailable)
+                                             const ShareableContent& content, bool trayAvailable,
+                                             StepGuideRecording* guide)
 {
     QHash<QString, std::uint32_t> displays;
     for (const ShareableDisplay& display : content.displays)
@@ -35,9 +36,9 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
         return screens;
     };
     env.windowFrame = [&screen](std::uint32_t id) { return WindowFrameLookup::windowFrame(screen, id); };
-    // No step guide records beside a video yet, so the controls leave its row out.
-    env.makePanels = [windows](RecordingOverlay& overlay) -> std::unique_ptr<RecordingOverlayPanels> {
-        return std::make_unique<RecordingOverlayWindows>(overlay, new RecordingControlsView(overlay, nullptr), windows,
+    // Without a guide the controls leave its row out.
+    env.makePanels = [windows, guide](RecordingOverlay& overlay) -> std::unique_ptr<RecordingOverlayPanels> {
+        return std::make_unique<RecordingOverlayWindows>(overlay, new RecordingControlsView(overlay, guide), windows,
                                                          &QuelnoDemoMode::shared());
     };
     env.demoMode = QuelnoDemoMode::shared().enabled();
@@ -50,9 +51,9 @@ RecordingOverlay::Environment environmentFor(ScreenCapture& screen, WindowVisibi
 
 OverlayRecordingFraming::OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
                                                  const ShareableContent& content, CaptureSource source,
-                                                 CaptureFormat format, bool trayAvailable)
+                                                 CaptureFormat format, bool trayAvailable, StepGuideRecording* guide)
     : model_(model, [this] { return overlay_.preparing(); }),
-      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content, trayAvailable))
+      overlay_(std::move(source), &model_, format, environmentFor(screen, windows, content, trayAvailable, guide))
 {
 }
 

@@ -7,16 +7,18 @@
 class AppModel;
 class ScreenCapture;
 struct ShareableContent;
+class StepGuideRecording;
 class WindowVisibility;
 
 // Frames a recording with the on-screen overlay: the frame around the source and the
 // floating controls with Record and Cancel, kept up while the recording runs.
 class OverlayRecordingFraming final : public RecordingFraming {
 public:
-    // `windows` may be null. `trayAvailable`: the desktop shows a system tray icon.
+    // `windows` may be null. `trayAvailable`: the desktop shows a system tray icon. `guide`,
+    // when given, is the step guide the controls show beside the recording.
     OverlayRecordingFraming(AppModel& model, ScreenCapture& screen, WindowVisibility* windows,
                             const ShareableContent& content, CaptureSource source, CaptureFormat format,
-                            bool trayAvailable);
+                            bool trayAvailable, StepGuideRecording* guide = nullptr);
     ~OverlayRecordingFraming() override;
 
     Task<std::optional<CaptureSource>> prepare() override;

@@ -1,5 +1,7 @@
 #include "app/recording_flow.h"
 
+#include "guides/step_guide_recorder.h"
+
 #include "app/app_model.h"
 #include "app/current_source_framing.h"
 #include "app/recording_framing.h"
@@ -7,6 +9,7 @@
 #include "capture/capture_service.h"
 #include "capture/device_monitor.h"
 #include "capture/recorder.h"
+#include "guides/step_guide_recorder.h"
 #include "library/library.h"
 #include "library/project_file.h"
 #include "model/json_codec.h"
@@ -296,6 +299,19 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     }
     if (*canceled)
         throw Canceled();
+    // The guide's file is chosen before the countdown; no file, no recording, no message.
+    if (model_.videoGuideEnabled() && services_.guides && !services_.guides->startNewGuide()) {
+        if (monitor_)
+            co_await monitor_->stop();
+        monitor_.reset();
+        framing_.reset();
+        model_.setBusy(false);
+        restoreHiddenWindows();
+        setupCanceled_.reset();
+        co_return;
+    }
+    if (*canceled)
+        throw Canceled();
     if (monitor_)
         co_await monitor_->stop();
     monitor_.reset();
@@ -351,6 +367,9 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     co_await started;
 
     model_.setRecording(true);
+    videoGuideSource_ = *framed;
+    if (model_.videoGuideEnabled())
+        beginVideoGuide(recorder);
     model_.setPaused(false);
     model_.setElapsed(0);
     model_.setActiveLayout(project.edits.layout(0));
@@ -453,9 +472,20 @@ void RecordingFlow::togglePause()
 Task<void> RecordingFlow::switchPause(std::shared_ptr<Recorder> recorder)
 {
     const bool wasPaused = model_.paused();
+    StepGuideRecorder* guides = services_.guides;
+    if (!wasPaused && guides && guides->recording() && !guides->paused()) {
+        guidePausedWithVideo_ = true;
+        guides->pauseRecording();
+    }
     const Caught<void> switched = co_await caught(recorder->pause(!wasPaused));
     if (switched)
         model_.setPaused(!wasPaused);
+    // Only a guide this pause stopped resumes with the video.
+    if (wasPaused && guidePausedWithVideo_) {
+        if (guides && guides->recording() && guides->paused())
+            guides->togglePause();
+        guidePausedWithVideo_ = false;
+    }
     model_.setBusy(false);
     if (stopAfterPause_) {
         stopAfterPause_ = false;
@@ -480,7 +510,34 @@ Task<void> RecordingFlow::addCue(std::shared_ptr<Recorder> recorder, CameraLayou
 
 void RecordingFlow::startVideoGuide()
 {
-    model_.setError(QStringLiteral("A step guide beside a recording is not available yet in this version of Kelvoran."));
+    StepGuideRecorder* guides = services_.guides;
+    if (!guides || !model_.recording() || model_.paused() || model_.busy() || guides->recording() ||
+        !videoGuideSource_)
+        return;
+    if (!guides->startNewGuide() || !recorder_)
+        return;
+    beginVideoGuide(recorder_);
+}
+
+namespace {
+
+// Holds the recorder until the picture is taken, also when the recording ends meanwhile.
+Task<QImage> videoFrame(std::shared_ptr<Recorder> recorder)
+{
+    Task<QImage> shot = recorder->guideScreenshot();
+    co_return co_await shot;
+}
+
+} // namespace
+
+void RecordingFlow::beginVideoGuide(const std::shared_ptr<Recorder>& recorder)
+{
+    if (!services_.guides || !videoGuideSource_)
+        return;
+    if (current_)
+        current_->guideBookmark = services_.guides->guideBookmark();
+    // The video's stop ends the guide.
+    services_.guides->beginRecording(*videoGuideSource_, false, [recorder] { return videoFrame(recorder); }, [] {});
 }
 
 // The finish.
@@ -503,6 +560,10 @@ void RecordingFlow::stopRecording()
     CaptureProject project = *current_;
     stopAfterPause_ = false;
     stoppingRecording_ = true;
+    if (services_.guides && services_.guides->recording())
+        services_.guides->finishRecording();
+    videoGuideSource_.reset();
+    guidePausedWithVideo_ = false;
     model_.setBusy(true);
     if (ticker_)
         ticker_->cancel();

@@ -19,6 +19,7 @@ class DeviceCapture;
 class DeviceMonitor;
 class Recorder;
 class RecordingFraming;
+class StepGuideRecorder;
 class VideoFrames;
 
 // The road of a screen recording: set-up (access, source, framing, countdown, package and
@@ -37,6 +38,8 @@ public:
         std::function<std::unique_ptr<Recorder>()> makeRecorder;
         // Absent: the chosen source is recorded as it is.
         FramingFactory makeFraming;
+        // Records a step guide beside the video; absent: no guide is ever recorded.
+        StepGuideRecorder* guides = nullptr;
     };
 
     static inline const QString savedNotice = QStringLiteral("Recording saved. Original tracks stay editable.");
@@ -79,6 +82,8 @@ private:
     Task<void> complete(std::shared_ptr<Recorder> recorder, CaptureProject project);
     void finishSession();
     void restoreHiddenWindows();
+    // Starts the guide recording on the recorded source, its pictures from the video.
+    void beginVideoGuide(const std::shared_ptr<Recorder>& recorder);
 
     AppModel& model_;
     Services services_;
@@ -95,6 +100,9 @@ private:
     std::shared_ptr<Recorder> recorder_;
     std::optional<CaptureProject> current_;
     std::optional<Task<void>> ticker_;
+    // The recorded source, kept for a guide started later; the guide was paused with the video.
+    std::optional<CaptureSource> videoGuideSource_;
+    bool guidePausedWithVideo_ = false;
     bool stopAfterPause_ = false;
     bool stoppingRecording_ = false;
     // Pause switches, layout cues and the stop; each ends on its own.

@@ -1,5 +1,7 @@
 #include "guides/step_guide_recorder.h"
 
+#include "capture/recording_click_monitor.h"
+#include "guides/guide_input_monitor.h"
 #include "guides/guide_validation.h"
 #include "model/json_codec.h"
 #include "platform/defaults.h"
@@ -41,6 +43,13 @@ StepGuideRecorder::~StepGuideRecorder()
     // The task resumes later and finds the recorder gone; it touches nothing then.
     const Task<> running = draftTask_;
     running.cancel();
+    const Task<> capturing = capture_;
+    capturing.cancel();
+    // The watchers call back into this object.
+    if (recording_ && !finishing_ && recordingServices_) {
+        recordingServices_->clicks.stop();
+        recordingServices_->typing.stop();
+    }
 }
 
 void StepGuideRecorder::showOrganizer()

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "capture/capture_source.h"
+#include "guides/guide_action_context.h"
 #include "guides/guide_file_entry.h"
 #include "guides/guide_step.h"
 #include "guides/step_guide.h"
 #include "platform/task.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Defaults;
 class GuideAccessibility;
 class GuideFileAsker;
+class GuideInputMonitor;
 class LanguageModel;
+class RecordingClickMonitor;
+class TextRecognizer;
 
 // What the recorder reaches beyond its files: the recent list's store, the language model
 // that drafts instructions and the desktop's accessibility. All must outlive the recorder.
@@ -23,6 +31,19 @@ struct StepGuideServices {
     Defaults& defaults;
     LanguageModel& model;
     GuideAccessibility& accessibility;
+};
+
+// What a guide recording watches and reads. All must outlive the recorder.
+struct GuideRecordingServices {
+    // The guide's own click watch: a watch shared with a video's would end the video's.
+    RecordingClickMonitor& clicks;
+    GuideInputMonitor& typing;
+    // One still of a source's area, taken with Kelvoran's own panels off the screen.
+    std::function<Task<QImage>(CaptureSource)> screenshot;
+    // Reads the text beside clicks on controls without a readable label; none skips that.
+    TextRecognizer* recognizer = nullptr;
+    // Shows the floating recorder panel; it closes when the object goes.
+    std::function<std::unique_ptr<QObject>()> showPanel;
 };
 
 // The guide controller: holds the open guide and reports the outcome of guide commands in
@@ -53,9 +74,40 @@ public:
     const QList<GuideFileEntry>& recent() const { return recent_; }
     // The file the open guide is saved to; absent while no guide file is open.
     const std::optional<QString>& destination() const { return destination_; }
-    // Set by the recording flow while a guide recording runs or finishes.
+    // A guide recording runs (also while it finishes).
     bool recording() const { return recording_; }
+    // Actions are ignored until resumed.
+    bool paused() const { return paused_; }
+    // Finishing was asked for; the running and queued captures still end.
     bool finishing() const { return finishing_; }
+    // Actions not yet turned into steps: the queue and the one being captured.
+    int pendingActions() const { return pendingActions_; }
+
+    // The longest queue of actions waiting while a step is captured.
+    static constexpr qsizetype queueLimit = 10;
+    // The longer side of a recorded step's picture, in pixels, at most.
+    static constexpr int stepImageSide = 1600;
+
+    using ScreenshotProvider = std::function<Task<QImage>()>;
+    // Without them only the editing, file and export commands work.
+    void setRecordingServices(GuideRecordingServices services);
+    // Records clicks and typing in `source` into the open guide, which the caller has made
+    // ready (startNewGuide or prepareToContinue). Without a provider the pictures come from
+    // the recording services' screenshot; `finish` is called once when the recording ended.
+    void beginRecording(const CaptureSource& source, bool showsPanel, ScreenshotProvider screenshot = {},
+                        std::function<void()> finish = {});
+    // One action in a source; ignored unless recording and not paused.
+    void handleAction(const GuideActionContext& context, const CaptureSource& source);
+    void pauseRecording();
+    // Pauses, or resumes a paused recording.
+    void togglePause();
+    // A step for the last clicked point, to describe by hand.
+    void addManualStep();
+    // Stops watching and ends the recording once every action taken so far is a step.
+    void finishRecording();
+
+    // The scale a recorded picture of `size` is stored at.
+    static QSize stepImageSize(QSize size);
 
     // Writes the open guide to its file, whole, and moves it to the front of the recent
     // list. False, with `problem` set, when nothing could be written; a guide that an open
@@ -118,6 +170,10 @@ public:
     void exportHTML();
 
 signals:
+    void recordingChanged();
+    void pausedChanged();
+    void finishingChanged();
+    void pendingActionsChanged();
     void guideChanged();
     void showingEditorChanged();
     void recentChanged();
@@ -141,6 +197,22 @@ private:
     Task<> draftSteps(QList<GuideStep> steps);
     void endDrafting();
 
+    struct QueuedAction {
+        CaptureSource source;
+        GuideActionContext context;
+    };
+    void setRecording(bool value);
+    void setPaused(bool value);
+    void setFinishing(bool value);
+    void setPendingActions(int value);
+    void clickedAt(quint64 session, double x, double y);
+    Task<> captureAction(GuideActionContext context, CaptureSource source, quint64 generation, quint64 captureID);
+    Task<QImage> takeScreenshot(const CaptureSource& source);
+    QUuid appendStep(const GuideActionContext& context, QByteArray imagePNG);
+    bool refineStep(const QUuid& step, const QString& createdWith, const GuideActionContext& context);
+    void captureFinished(quint64 captureID);
+    void endFinishing();
+
     GuideFileAsker* asker_ = nullptr;
     Defaults* defaults_ = nullptr;
     LanguageModel* model_ = nullptr;
@@ -149,7 +221,22 @@ private:
     QList<GuideFileEntry> recent_;
     std::optional<QString> destination_;
     bool recording_ = false;
+    bool paused_ = false;
     bool finishing_ = false;
+    int pendingActions_ = 0;
+    std::optional<GuideRecordingServices> recordingServices_;
+    ScreenshotProvider screenshotProvider_;
+    std::function<void()> finish_;
+    std::optional<CaptureSource> currentSource_;
+    QList<QueuedAction> queued_;
+    std::unique_ptr<QObject> panel_;
+    Task<> capture_;
+    bool capturing_ = false;
+    // A result is used only under the generation it started in; only the latest capture
+    // may end the capture and start the next queued action.
+    quint64 generation_ = 0;
+    quint64 captureID_ = 0;
+    quint64 clickSession_ = 0; // clicks queued by an earlier start are dropped
     bool drafting_ = false;
     Task<> draftTask_;
     StepGuide guide_;

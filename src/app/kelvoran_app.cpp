@@ -270,6 +270,12 @@ int runKelvoran(int argc, char** argv)
     EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
+    // "Edit step guide" opens the guide a recording was made with; the recorder says why not.
+    editorServices.openLinkedGuide = [&guides](const QByteArray& bookmark) -> std::optional<QString> {
+        if (guides.openLinkedGuide(bookmark))
+            return std::nullopt;
+        return guides.problem();
+    };
     ContentState& content = bindMainWindow(model, window, editorServices);
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };

@@ -100,34 +100,46 @@ Task<QUrl> LocalAIModel::resolvedBase()
 Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body, int deadlineMs)
 {
     QNetworkReply* reply = body ? network_->post(request, *body) : network_->get(request);
-    // Nothing is read before the end, so a full buffer holds the socket back: the size limit
-    // bounds memory even when the main thread is too busy to see the progress in time.
+    // A full buffer holds the socket back while the main thread is busy; what arrives is
+    // taken as it comes and counted, so the size limit holds however the answer is cut up.
     reply->setReadBufferSize(limits_.answerBytes + 64 * 1024);
     Completion<Answer> done([reply = QPointer<QNetworkReply>(reply)] {
         if (reply)
             reply->abort();
     });
     auto exceeded = std::make_shared<Answer::Limit>(Answer::Limit::none);
+    auto kept = std::make_shared<QByteArray>();
     const auto stop = [reply, exceeded](Answer::Limit limit) {
         if (*exceeded == Answer::Limit::none)
             *exceeded = limit;
         reply->abort();
     };
+    const auto take = [reply, kept, stop, most = limits_.answerBytes] {
+        if (reply->isOpen())
+            kept->append(reply->readAll());
+        if (kept->size() > most) {
+            kept->clear();
+            stop(Answer::Limit::size);
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [stop, most = limits_.answerBytes](qint64 received, qint64 total) {
-                         if (received > most || total > most)
+                     [stop, most = limits_.answerBytes](qint64, qint64 total) {
+                         if (total > most)
                              stop(Answer::Limit::size);
                      });
     // For the whole request: a transfer timeout starts again with every byte that trickles in.
     QTimer::singleShot(deadlineMs, reply, [stop] { stop(Answer::Limit::time); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, exceeded] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, exceeded, kept, take] {
+        if (*exceeded == Answer::Limit::none)
+            take();
         Answer answer;
         answer.exceeded = *exceeded;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.failed = answer.exceeded != Answer::Limit::none
-                        || (reply->error() != QNetworkReply::NoError && answer.status == 0);
+        answer.failed =
+            answer.exceeded != Answer::Limit::none || (reply->error() != QNetworkReply::NoError && answer.status == 0);
         if (answer.exceeded == Answer::Limit::none)
-            answer.body = reply->readAll();
+            answer.body = std::move(*kept);
         reply->deleteLater();
         done.resolve(std::move(answer));
     });

@@ -16,23 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+#include "guide_step_pages.h"
 
-QGuiApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
+namespace {
 
 // A window-like screenshot with text, as steps are.
 const QByteArray& stepPNG()
 {
     static const QByteArray bytes = [] {
-        application();
+        benchApplication();
         QImage image(1600, 1067, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0xF3, 0xF4, 0xF7));
         QPainter painter(&image);
@@ -84,14 +76,24 @@ void convertDrawsLineAndCircle(benchmark::State& state)
     file.close();
     const GuideMarkerStyle style;
     const QSizeF size(1600, 1067);
-    const QPointF label(style.labelPoint(click, size).x() * size.width(), style.labelPoint(click, size).y() * size.height());
+    const QPointF label(style.labelPoint(click, size).x() * size.width(),
+                        style.labelPoint(click, size).y() * size.height());
     const QPointF target(click.x() * size.width(), click.y() * size.height());
     const QStringList arguments = {
-        in, QStringLiteral("-fill"), QStringLiteral("none"), QStringLiteral("-stroke"), QStringLiteral("#6048D9"),
-        QStringLiteral("-strokewidth"), QStringLiteral("3.5"), QStringLiteral("-draw"),
+        in,
+        QStringLiteral("-fill"),
+        QStringLiteral("none"),
+        QStringLiteral("-stroke"),
+        QStringLiteral("#6048D9"),
+        QStringLiteral("-strokewidth"),
+        QStringLiteral("3.5"),
+        QStringLiteral("-draw"),
         QStringLiteral("line %1,%2 %3,%4").arg(label.x()).arg(label.y()).arg(target.x()).arg(target.y()),
-        QStringLiteral("-fill"), QStringLiteral("#6048D9"), QStringLiteral("-draw"),
-        QStringLiteral("circle %1,%2 %3,%2").arg(label.x()).arg(label.y()).arg(label.x() + 15.75), out};
+        QStringLiteral("-fill"),
+        QStringLiteral("#6048D9"),
+        QStringLiteral("-draw"),
+        QStringLiteral("circle %1,%2 %3,%2").arg(label.x()).arg(label.y()).arg(label.x() + 15.75),
+        out};
     for (auto _ : state) {
         QProcess convert;
         convert.start(QStringLiteral("/usr/bin/convert"), arguments);

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -85,6 +86,29 @@ QHash<QString, QRect> locate(const Sandbox& sandbox, const QString& application,
     return found;
 }
 
+// The window that opened right under `opener`, aligned with its right edge: a popup, which
+// Qt leaves off the accessibility bus.
+QRect popupUnder(const Sandbox& sandbox, const QRect& opener)
+{
+    QRect found;
+    waitUntil(
+        [&] {
+            const QStringList windows = sandbox.xdotool(
+                {"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId())});
+            for (const QString& w : windows) {
+                const QRect frame = sandbox.windowGeometry(w);
+                if (std::abs(frame.right() - opener.right()) <= 2 && frame.top() > opener.bottom()
+                    && frame.top() <= opener.bottom() + 12 && frame.height() > 60) {
+                    found = frame;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000);
+    return found;
+}
+
 void clickAt(const Sandbox& sandbox, QPoint p)
 {
     sandbox.xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
@@ -138,11 +162,10 @@ struct ButtonWindow {
                 return out.contains("ready\n");
             },
             60000);
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> f = line.section('\t', 1).split(' ');
+        for (const QString& line : QString::fromUtf8(out).split('\n')) {
+            const QStringList f = line.section('\t', 1).split(' ');
             if (f.size() == 4)
-                buttons.insert(QString::fromUtf8(line.section('\t', 0, 0)),
-                               QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()));
+                buttons.insert(line.section('\t', 0, 0), QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()));
         }
         if (!ready || buttons.size() != buttonNames.size())
             return false;
@@ -217,7 +240,7 @@ void expectStepsOf(const StepGuide& guide, const ButtonWindow& window, const QSt
         const QPoint pressed = window.buttons.value(clicked[i]).center();
         EXPECT_NEAR(step.click.x() * screenSize.width(), pressed.x(), 1.0);
         EXPECT_NEAR(step.click.y() * screenSize.height(), pressed.y(), 1.0);
-        EXPECT_EQ(step.instruction, QStringLiteral("Click %1.").arg(clicked[i]));
+        EXPECT_EQ(step.instruction.toStdString(), QStringLiteral("Click %1.").arg(clicked[i]).toStdString());
 
         const QImage picture = StepImage::decode(step.imagePNG);
         ASSERT_EQ(picture.size(), screenSize);
@@ -271,8 +294,13 @@ TEST_F(GuideRecordingRoad, StepGuideFromTheCapturePanelRecordsTheClickedButtons)
         return;
     }
     ASSERT_TRUE(startProgram());
-    ASSERT_TRUE(press("Step guide…"));
-    ASSERT_TRUE(press("Start step guide"));
+    const QRect opener = locate(*sandbox, QStringLiteral("Kelvoran"), {"Step guide…"}).value("Step guide…");
+    ASSERT_FALSE(opener.isEmpty());
+    clickAt(*sandbox, opener.center());
+    // "Start step guide" is the options' last row, at their left margin.
+    const QRect options = popupUnder(*sandbox, opener);
+    ASSERT_FALSE(options.isEmpty()) << "the step guide's options did not open";
+    clickAt(*sandbox, QPoint(options.left() + 40, options.bottom() - 28));
     ASSERT_TRUE(answerSavePanel(*sandbox, "Checkout guide"));
     const QString file = QDir(home()).filePath("Checkout guide.kelvguide");
     ASSERT_TRUE(guideHolds(file, 0)) << "no empty guide was saved at the chosen path";

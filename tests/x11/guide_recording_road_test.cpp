@@ -338,6 +338,8 @@ TEST_F(GuideRecordingRoad, RecordingWithTheGuideSwitchKeepsBothClickTracks)
     ASSERT_TRUE(startProgram());
     ASSERT_TRUE(press("Recording"));
     ASSERT_TRUE(press("Create step guide"));
+    ASSERT_FALSE(locate(*sandbox, QStringLiteral("Kelvoran"), {"Create step guide=checked"}).isEmpty())
+        << "the guide switch did not turn on";
     EXPECT_EQ(sandbox->request("kelvoran://record"), 0);
     ASSERT_TRUE(waitUntil([&] { return sandbox->clickControlsFooter(true); }, 60000))
         << "the recording controls did not show";

@@ -2,7 +2,8 @@
 """Finds controls of a running application through AT-SPI, as a screen reader would: usage
 atspi_locate.py APPLICATION NAME [NAME...]. For each name, waits until a showing button, check
 box or tab of that name is on the bus and prints "NAME<TAB>x y w h", its frame in screen
-pixels. Exits non-zero, naming it, when one does not appear."""
+pixels; a name written NAME=checked waits until that control is also checked. Exits non-zero,
+naming it, when one does not appear."""
 import sys
 import time
 
@@ -59,10 +60,15 @@ def find(node, name, depth=0):
     return None
 
 
-def located(application, name):
+def located(application, name, checked=False):
     for app in applications(application):
         node = find(app, name)
         if node is None:
+            continue
+        try:
+            if checked and not node.get_state_set().contains(Atspi.StateType.CHECKED):
+                continue
+        except gi.repository.GLib.Error:
             continue
         try:
             frame = node.get_extents(Atspi.CoordType.SCREEN)
@@ -78,12 +84,14 @@ def main():
         print("usage: atspi_locate.py APPLICATION NAME [NAME...]")
         return 2
     application = sys.argv[1]
-    for name in sys.argv[2:]:
-        frame = until(lambda: located(application, name))
+    for asked in sys.argv[2:]:
+        checked = asked.endswith("=checked")
+        name = asked[: -len("=checked")] if checked else asked
+        frame = until(lambda: located(application, name, checked))
         if frame is None:
-            print(f"no showing control named {name!r} in {application!r}")
+            print(f"no showing control named {name!r} in {application!r}" + (", checked" if checked else ""))
             return 1
-        print(f"{name}\t{frame.x} {frame.y} {frame.width} {frame.height}", flush=True)
+        print(f"{asked}\t{frame.x} {frame.y} {frame.width} {frame.height}", flush=True)
     return 0
 
 

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,7 +26,6 @@
 #include <memory>
 #include <optional>
 
-// Xlib last: its macros clash with Qt headers.
 #include "x11/kelvoran_sandbox.h"
 
 namespace {

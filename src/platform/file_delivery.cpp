@@ -1,0 +1,147 @@
+#include "platform/file_delivery.h"
+
+#include "model/kelv_error.h"
+#include "platform/task.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace FileDelivery {
+
+namespace {
+
+KelvError failure(const QString& destination, qint64 needed, int error)
+{
+    const QFileInfo info(destination);
+    const QStorageInfo storage(info.absolutePath());
+    if (error == ENOSPC || (storage.isValid() && needed > 0 && storage.bytesAvailable() < needed))
+        return KelvError(
+            QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.")
+                .arg(info.fileName()));
+    return KelvError(QStringLiteral("“%1” could not be saved (%2).").arg(destination, qt_error_string(error)));
+}
+
+void syncFolder(const QString& path)
+{
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// Copies all of `from` to `to` from their starts; false with errno set when it fails. The
+// kernel copies without the data passing through here where it can.
+bool copyAll(int from, int to, qint64 size, const std::stop_token& stop)
+{
+    constexpr size_t chunk = size_t(8) << 20;
+    qint64 done = 0;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (done < size) {
+        if (stop.stop_requested()) {
+            errno = ECANCELED;
+            return false;
+        }
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+                && done == 0) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.empty())
+                buffer.resize(chunk);
+            n = ::read(from, buffer.data(), buffer.size());
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(to, buffer.data() + written, size_t(n - written));
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return false;
+                }
+                written += w;
+            }
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            // The file got shorter while being copied.
+            errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+void deliver(const QString& source, const QString& destination, std::stop_token stop)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    if (stop.stop_requested())
+        throw TaskCancelled();
+    if (::rename(from.constData(), to.constData()) == 0) {
+        syncFolder(destination);
+        return;
+    }
+    if (errno != EXDEV)
+        throw failure(destination, 0, errno);
+
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat sourceInfo {};
+    if (in < 0 || ::fstat(in, &sourceInfo) != 0) {
+        const int error = errno;
+        if (in >= 0)
+            ::close(in);
+        throw failure(destination, 0, error);
+    }
+    const qint64 size = sourceInfo.st_size;
+
+    // QSaveFile makes the new file beside the destination, keeps an existing file's
+    // permissions, and puts it in place only on commit.
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno ? errno : EACCES;
+        ::close(in);
+        throw failure(destination, size, error);
+    }
+    struct stat written {};
+    const bool copied = copyAll(in, out.handle(), size, stop);
+    const int copyError = errno;
+    ::close(in);
+    if (!copied || ::fsync(out.handle()) != 0 || ::fstat(out.handle(), &written) != 0 || written.st_size != size) {
+        const int error = copied ? (errno ? errno : EIO) : copyError;
+        out.cancelWriting();
+        if (error == ECANCELED)
+            throw TaskCancelled();
+        throw failure(destination, size, error);
+    }
+    if (stop.stop_requested()) {
+        out.cancelWriting();
+        throw TaskCancelled();
+    }
+    if (!out.commit())
+        throw failure(destination, size, errno ? errno : EIO);
+    syncFolder(destination);
+}
+
+} // namespace FileDelivery

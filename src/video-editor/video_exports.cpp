@@ -122,14 +122,12 @@ Task<void> VideoExports::work(Job& job)
     const VideoCompositionResult composed = co_await engine_.compose(job.project, folder, options);
 
     if (job.gif) {
-        QPointer<VideoEditorState> editor = job.editor;
-        co_await engine_.exportGIF(
-            composed, job.temporary,
-            [editor](float progress) {
-                if (editor)
-                    editor->setExportProgress(progress);
-            },
-            job.stop.get_token());
+        // Named before the co_await: GCC 12 would release its capture twice otherwise.
+        const std::function<void(float)> progress = [editor = job.editor](float value) {
+            if (editor)
+                editor->setExportProgress(value);
+        };
+        co_await engine_.exportGIF(composed, job.temporary, progress, job.stop.get_token());
     } else {
         job.movie = engine_.makeMovieExport();
         if (!job.movie)

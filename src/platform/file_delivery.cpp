@@ -9,12 +9,12 @@
 #include <QStorageInfo>
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
 namespace FileDelivery {
 
@@ -42,39 +42,29 @@ void syncFolder(const QString& path)
 }
 
 // Copies all of `from` to `to` from their starts; false with errno set when it fails. The
-// kernel copies without the data passing through here where it can.
+// data stays in the kernel (a copy of the file system's own where it can, else sendfile),
+// and the disk starts writing each piece as soon as it is copied, so the flush at the end
+// has little left to wait for.
 bool copyAll(int from, int to, qint64 size, const std::stop_token& stop)
 {
     constexpr size_t chunk = size_t(8) << 20;
     qint64 done = 0;
-    bool inKernel = true;
-    std::vector<char> buffer;
+    bool sameKind = true;
     while (done < size) {
         if (stop.stop_requested()) {
             errno = ECANCELED;
             return false;
         }
         ssize_t n = -1;
-        if (inKernel) {
+        if (sameKind) {
             n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
                 && done == 0) {
-                inKernel = false;
+                sameKind = false;
                 continue;
             }
         } else {
-            if (buffer.empty())
-                buffer.resize(chunk);
-            n = ::read(from, buffer.data(), buffer.size());
-            for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = ::write(to, buffer.data() + written, size_t(n - written));
-                if (w < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return false;
-                }
-                written += w;
-            }
+            n = ::sendfile(to, from, nullptr, chunk);
         }
         if (n < 0) {
             if (errno == EINTR)
@@ -86,6 +76,7 @@ bool copyAll(int from, int to, qint64 size, const std::stop_token& stop)
             errno = EIO;
             return false;
         }
+        ::sync_file_range(to, done, n, SYNC_FILE_RANGE_WRITE);
         done += n;
     }
     return true;

@@ -103,7 +103,6 @@ VideoExportView::VideoExportView(ValueBinding<VideoExportOptions> options, QSize
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title = new QLabel(QStringLiteral("Export recording"), this);
     title->setTextFormat(Qt::PlainText);
@@ -195,6 +194,8 @@ VideoExportView::VideoExportView(ValueBinding<VideoExportOptions> options, QSize
     choose_->setObjectName(QStringLiteral("chooseFile"));
     choose_->setDefault(true);
     buttons->addWidget(choose_);
+    EditorActionStyle::attach(cancel_, false);
+    EditorActionStyle::attach(choose_, true);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (close_)
@@ -249,6 +250,11 @@ void VideoExportView::refresh()
                          .arg(qint64(std::llround(size.height())))
                          .arg(VideoExportOptions::sanitizedFrameRate(options.frameRate)));
     choose_->setEnabled(!tooLong);
+
+    // 490 wide; as tall as what the kind shows.
+    layout()->activate();
+    setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(sheetWidth)
+                                                 : layout()->totalSizeHint().height());
 }
 
 void VideoExportView::attach(VideoEditorState& editor, VideoExports* exports, QWidget* page)

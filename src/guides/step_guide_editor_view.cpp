@@ -1,5 +1,8 @@
 #include "guides/step_guide_editor_view.h"
 
+#include "guides/guide_branding_panel.h"
+#include "guides/guide_marker_style_row.h"
+#include "guides/guide_step_card_list.h"
 #include "guides/guide_validation.h"
 #include "guides/step_guide_recorder.h"
 #include "model/text_characters.h"
@@ -146,10 +149,8 @@ StepGuideEditor::StepGuideEditor(StepGuideRecorder& recorder, Services services,
     column->addLayout(titleRow);
 
     // The marker style row and the branding panel.
-    auto* marker = SheetText::label(QString(), SheetText::Style::caption, true, column_);
-    marker->setObjectName(QStringLiteral("markerStyle"));
-    column->addWidget(marker);
-    brandingPanel_ = new QWidget(column_);
+    column->addWidget(new GuideMarkerStyleRow(recorder_, column_));
+    brandingPanel_ = new GuideBrandingPanel(recorder_, column_);
     brandingPanel_->setObjectName(QStringLiteral("brandingPanel"));
     brandingPanel_->hide();
     column->addWidget(brandingPanel_);
@@ -163,11 +164,11 @@ StepGuideEditor::StepGuideEditor(StepGuideRecorder& recorder, Services services,
     column->addWidget(problem_);
 
     auto* cards = new QScrollArea(column_);
-    cards->setObjectName(QStringLiteral("stepCards"));
+    cards->setObjectName(QStringLiteral("stepCardScroll"));
     cards->setWidgetResizable(true);
     cards->setFrameShape(QFrame::NoFrame);
     cards->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cards->setWidget(new QWidget(cards));
+    cards->setWidget(new GuideStepCardList(recorder_, cards));
     column->addWidget(cards, 1);
 
     status_ = SheetText::label(QString(), SheetText::Style::caption, false, column_);

@@ -327,9 +327,10 @@ TEST_F(GuidesPage, RecordingDisablesTheWholeEditorWhileItKeepsUpdating)
     QWidget* column = child<QWidget>(view.get(), "editorColumn");
     EXPECT_FALSE(column->isEnabled());
     EXPECT_FALSE(child<QPushButton>(view.get(), "export")->isEnabledTo(column));
-    for (QWidget* control : column->findChildren<QWidget*>())
+    for (QWidget* control : column->findChildren<QWidget*>()) {
         if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control))
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
 
     act();
     releaseAndSettle();
@@ -345,7 +346,7 @@ TEST_F(GuidesPage, EveryChangeReachesTheFileTheLatestLast)
     const QString at = opened(QStringLiteral("Typed.kelvguide"), titled("Typed", 3));
     auto view = editor();
     StepGuide guide = recorder->guide();
-    for (const QString& text : {"C", "Cl", "Cli", "Click Save."}) {
+    for (const char* text : {"C", "Cl", "Cli", "Click Save."}) {
         guide.steps[1].instruction = QString::fromUtf8(text);
         recorder->setGuide(guide);
     }

@@ -4,9 +4,11 @@
 #include "ui/settings_keys.h"
 
 #include "app/recording_spy.h"
+#include "recognition/intelligence_consent.h"
 #include "session_fixture.h"
 
 #include <QMap>
+#include <QSignalSpy>
 
 namespace {
 
@@ -53,6 +55,25 @@ TEST_F(CapturePanelTest, FirstLaunchShowsTheTableDefaults)
     EXPECT_EQ(panel.recordingCameraSize(), 0.0);
     EXPECT_EQ(panel.clickEffects(), ClickEffects());
     EXPECT_TRUE(panel.cameras().isEmpty()) << "filled when the page is shown";
+}
+
+// The popover's drafting switch and the guide editor's share one consent: either moves both.
+TEST_F(CapturePanelTest, GuideDraftingSwitchGoesThroughTheSharedConsent)
+{
+    IntelligenceConsent consent(defaults);
+    CapturePanel panel(defaults, session(), devices);
+    panel.setConsent(consent);
+    QSignalSpy heard(&consent, &IntelligenceConsent::changed);
+    QSignalSpy panelChanged(&panel, &CapturePanel::changed);
+
+    panel.setGuideIntelligence(true);
+    EXPECT_TRUE(consent.enabled());
+    EXPECT_EQ(heard.count(), 1);
+    EXPECT_EQ(panelChanged.count(), 1);
+
+    consent.setEnabled(false); // another switch
+    EXPECT_FALSE(panel.guideIntelligence());
+    EXPECT_EQ(panelChanged.count(), 2);
 }
 
 TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)

@@ -143,7 +143,7 @@ StepGuideEditor::StepGuideEditor(StepGuideRecorder& recorder, Services services,
     rename_ = actionButton(QStringLiteral("Rename"), column_, QStringLiteral("rename"));
     connect(rename_, &QPushButton::clicked, this, [this] { recorder_.rename(title_->text()); });
     titleRow->addWidget(rename_);
-    branding_ = actionButton(QStringLiteral("Branding & details"), column_, QStringLiteral("branding"));
+    branding_ = actionButton(QStringLiteral("Branding && details"), column_, QStringLiteral("branding"));
     connect(branding_, &QPushButton::clicked, this, [this] { setShowBranding(!showBranding_); });
     titleRow->addWidget(branding_);
     column->addLayout(titleRow);

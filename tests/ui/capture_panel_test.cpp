@@ -8,7 +8,6 @@
 #include "session_fixture.h"
 
 #include <QMap>
-#include <QSignalSpy>
 
 namespace {
 
@@ -63,17 +62,19 @@ TEST_F(CapturePanelTest, GuideDraftingSwitchGoesThroughTheSharedConsent)
     IntelligenceConsent consent(defaults);
     CapturePanel panel(defaults, session(), devices);
     panel.setConsent(consent);
-    QSignalSpy heard(&consent, &IntelligenceConsent::changed);
-    QSignalSpy panelChanged(&panel, &CapturePanel::changed);
+    int heard = 0;
+    int panelChanged = 0;
+    QObject::connect(&consent, &IntelligenceConsent::changed, [&] { ++heard; });
+    QObject::connect(&panel, &CapturePanel::changed, [&] { ++panelChanged; });
 
     panel.setGuideIntelligence(true);
     EXPECT_TRUE(consent.enabled());
-    EXPECT_EQ(heard.count(), 1);
-    EXPECT_EQ(panelChanged.count(), 1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(panelChanged, 1);
 
     consent.setEnabled(false); // another switch
     EXPECT_FALSE(panel.guideIntelligence());
-    EXPECT_EQ(panelChanged.count(), 2);
+    EXPECT_EQ(panelChanged, 2);
 }
 
 TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)

@@ -94,6 +94,8 @@ void keystrokeInHundredStepGuide(benchmark::State& state)
         }
         type(field, QLatin1Char('a' + typed++ % 26));
     }
+    if (p.recorder.guide().steps[2].instruction != field->text())
+        state.SkipWithError("the keystrokes did not reach the guide");
     p.recorder.finishWrites();
 }
 BENCHMARK(keystrokeInHundredStepGuide)->Unit(benchmark::kMillisecond)->UseRealTime();

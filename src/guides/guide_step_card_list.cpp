@@ -38,7 +38,11 @@ void GuideStepCardList::sync()
             ++it;
             continue;
         }
-        delete it.value();
+        // Later: the card's own Remove button may be what is running now.
+        GuideStepCard* gone = it.value();
+        column_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
         it = cards_.erase(it);
     }
     for (qsizetype i = 0; i < order.size(); ++i) {

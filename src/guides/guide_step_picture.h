@@ -35,6 +35,8 @@ public:
     bool drawable() const { return drawable_; }
     // Whether the marked picture for the current step is at hand.
     bool ready() const { return !marked_.isNull(); }
+    // A marked picture is being drawn for it.
+    bool drawing() const { return rendering_; }
     // The rectangle the picture fills, in this view's coordinates.
     QRect fittedRect() const;
     EditorCanvasInput* input() const { return input_; }

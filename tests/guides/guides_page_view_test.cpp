@@ -368,6 +368,36 @@ TEST_F(GuidesPage, EveryChangeReachesTheFileTheLatestLast)
     EXPECT_FALSE(QFile::exists(inside));
 }
 
+// A rename right after an edit: the edit still on its way to the old file must not bring that
+// file back after the move, and the renamed file carries the edit.
+TEST_F(GuidesPage, ARenameRightAfterAnEditLeavesNoOldFileBehind)
+{
+    // Large pictures keep the edit's write busy while the rename runs.
+    StepGuide big = titled("Before", 0);
+    for (int i = 0; i < 6; ++i) {
+        QImage noise(900, 700, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 37 + y * 11 + i) % 256, (x * y + i) % 256, (x ^ y) % 256));
+        big.steps.append(GuideStep(QStringLiteral("Step %1").arg(i + 1), GuideFixtures::png(noise), {0.5, 0.5}));
+    }
+    const QString old = opened(QStringLiteral("Before.kelvguide"), big);
+    auto view = editor();
+    StepGuide edited = recorder->guide();
+    edited.steps[0].instruction = QStringLiteral("Edited just before the rename.");
+    recorder->setGuide(edited);
+    QLineEdit* title = child<QLineEdit>(view.get(), "title");
+    title->setText(QStringLiteral("After"));
+    QTest::keyClick(title, Qt::Key_Return);
+    const QString renamed = path(QStringLiteral("After.kelvguide"));
+    EXPECT_EQ(*recorder->destination(), renamed);
+    // Every write the recorder queued has ended once it is gone.
+    view.reset();
+    recorder.reset();
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_EQ(readGuide(renamed).steps[0].instruction, "Edited just before the rename.");
+}
+
 TEST_F(GuidesPage, OpeningAnotherGuideNeverWritesItOverTheOldFile)
 {
     const QString first = opened(QStringLiteral("First.kelvguide"), titled("First", 2));

@@ -73,12 +73,15 @@ void GuideStepPicture::show(const GuideStep& step, int number, const GuideMarker
     if (key_ && key_->sameAs(key))
         return;
     const bool samePicture = key_ && key_->png.constData() == key.png.constData() && key_->png.size() == key.png.size();
-    if (!samePicture)
+    if (!samePicture) {
         pixels_ = headerSize(step.imagePNG);
+        broken_ = false;
+    }
     key_ = std::move(key);
     // The old picture stays on screen until the new one is drawn, so a click shows no flicker.
     stale_ = true;
-    setDrawable(pixels_.isValid());
+    // A picture that failed to draw stays hidden until the step has another one.
+    setDrawable(pixels_.isValid() && !broken_);
     updateGeometry();
     placeInput();
     update();
@@ -163,6 +166,7 @@ void GuideStepPicture::finished()
     }
     if (result.isNull()) {
         marked_ = QImage();
+        broken_ = true;
         setDrawable(false);
         return;
     }

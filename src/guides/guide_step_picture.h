@@ -75,6 +75,7 @@ private:
     QImage marked_;
     QPixmap shown_; // marked_ at the size it is painted at
     bool drawable_ = true;
+    bool broken_ = false; // the current picture's bytes did not draw
     bool rendering_ = false;
     bool stale_ = false; // the key changed while a picture was being drawn
     QFutureWatcher<QImage>* watcher_;

@@ -208,6 +208,26 @@ TEST_F(GuideStepCards, AStepWhosePictureCannotBeReadShowsNeitherPictureNorHint)
         EXPECT_TRUE(card->instructionField()->isVisibleTo(card));
         EXPECT_EQ(card->instructionField()->text(), QString::fromLatin1(cases[i].name));
     }
+
+    // Moving the step or restyling the marker keeps a broken picture hidden; a good
+    // picture brings it back.
+    GuideStepCard* cut = card(2);
+    QSignalSpy shown(cut->picture(), &GuideStepPicture::drawableChanged);
+    StepGuide changed = recorder.guide();
+    changed.moveStep(cut->step(), -1);
+    changed.marker = GuideMarkerStyle{};
+    changed.marker->design = QStringLiteral("square");
+    recorder.setGuide(changed);
+    settle();
+    EXPECT_FALSE(cut->picture()->isVisibleTo(cut));
+    EXPECT_TRUE(shown.isEmpty());
+    changed.steps[1].imagePNG = good;
+    recorder.setGuide(changed);
+    settle();
+    ASSERT_TRUE(drawn(cut));
+    EXPECT_TRUE(cut->picture()->ready());
+    EXPECT_TRUE(cut->picture()->isVisibleTo(cut));
+    EXPECT_TRUE(cut->hint()->isVisibleTo(cut));
 }
 
 TEST_F(GuideStepCards, APictureIsDrawnAgainOnlyWhenWhatItShowsChanges)

@@ -1,6 +1,7 @@
 #include "app/content_state.h"
 
 #include "app/app_model.h"
+#include "guides/step_guide_recorder.h"
 #include "library/library.h"
 
 ContentState::ContentState(AppModel& model, QObject* parent) : QObject(parent), model_(model)
@@ -13,6 +14,8 @@ ContentState::ContentState(AppModel& model, QObject* parent) : QObject(parent), 
         model_.setEditingClipboardPreview(false);
         model_.setSelection({});
         setPage(QStringLiteral("guides"));
+        if (guides_)
+            guides_->setShowingEditor(true);
         model_.setShowStepGuide(false);
     });
     // Leaving a fresh screenshot's editor comes back to the capture page.
@@ -38,6 +41,8 @@ void ContentState::setPage(const QString& page)
 void ContentState::selectPage(const QString& key)
 {
     model_.setEditingClipboardPreview(false);
+    if (key == u"guides" && guides_)
+        guides_->showOrganizer();
     setPage(key);
     model_.setSelection({});
 }

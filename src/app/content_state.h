@@ -4,6 +4,7 @@
 #include <QString>
 
 class AppModel;
+class StepGuideRecorder;
 
 // The main window's own state: the chosen sidebar page and the library search text. Both
 // live as long as the window; everything else it shows follows the model.
@@ -21,6 +22,8 @@ public:
 
     // A sidebar page button: closes any editor, also when the page is already chosen.
     void selectPage(const QString& key);
+    // The guides page opens on the list of guides, or on the open guide's editor when asked.
+    void setGuides(StepGuideRecorder* guides) { guides_ = guides; }
     // The page whose row is highlighted: none while a saved capture is selected.
     QString highlightedPage() const;
 
@@ -32,6 +35,7 @@ private:
     void setPage(const QString& page);
 
     AppModel& model_;
+    StepGuideRecorder* guides_ = nullptr;
     QString page_ = QStringLiteral("capture");
     QString search_;
 };

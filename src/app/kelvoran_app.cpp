@@ -34,6 +34,7 @@
 #include "guides/guide_input_monitor.h"
 #include "guides/guide_recorder_panel.h"
 #include "guides/step_guide_recorder.h"
+#include "guides/step_guide_workspace_view.h"
 #include "guides/video_guide_recording.h"
 #include "library/capture_folder_dialogs.h"
 #include "library/capture_text_index.h"
@@ -68,8 +69,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QSystemTrayIcon>
@@ -84,26 +83,6 @@
 namespace {
 
 using InstanceHandOver::printLine;
-
-// A page whose own view is not part of this version: its title and a plain sentence.
-QWidget* placeholderPage(const QString& title, const QString& text)
-{
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(12);
-    for (const QString& line : {title, text}) {
-        auto* label = new QLabel(line, page);
-        label->setTextFormat(Qt::PlainText);
-        column->addWidget(label);
-    }
-    QFont heading = column->itemAt(0)->widget()->font();
-    heading.setPointSizeF(heading.pointSizeF() * 2.0);
-    heading.setBold(true);
-    column->itemAt(0)->widget()->setFont(heading);
-    column->addStretch(1);
-    return page;
-}
 
 // A launch without a request is a reopen: the main window comes back.
 void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& request)
@@ -285,13 +264,18 @@ int runKelvoran(int argc, char** argv)
     CapturePanel::Devices panelDevices;
     panelDevices.list = [&capture](MediaType type) { return capture.devices(type); };
     panelDevices.systemDefault = [&devices](MediaType type) { return devices.defaultDevice(type); };
-    window.setPage(QStringLiteral("capture"),
-                   new CapturePanelView(defaults, session, panelDevices, presets, [&languageModel] {
-                       return IntelligenceTools::availabilityMessage(languageModel);
-                   }));
-    window.setPage(QStringLiteral("guides"),
-                   placeholderPage(QStringLiteral("Step guides"),
-                                   QStringLiteral("Step guides are not available in this version yet.")));
+    auto* capturePage = new CapturePanelView(defaults, session, panelDevices, presets, [&languageModel] {
+        return IntelligenceTools::availabilityMessage(languageModel);
+    });
+    capturePage->panel().setConsent(consent);
+    window.setPage(QStringLiteral("capture"), capturePage);
+    content.setGuides(&guides);
+    window.setPage(
+        QStringLiteral("guides"),
+        new StepGuideWorkspace(
+            guides,
+            {consent, [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); }},
+            [&model] { model.startStepGuideRecording(false); }, [&model] { model.startStepGuideRecording(true); }));
     bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;

@@ -41,10 +41,11 @@ struct Layout {
 
     qsizetype pieceCount() const { return standIns.size() * 2 + 1; }
     // Text and pictures in turn: text before the first picture, the first picture, …
-    QByteArray piece(const StepGuide& guide, qsizetype i) const
+    QByteArray piece(const StepGuide& guide, qsizetype i,
+                     const std::function<QByteArray(const QByteArray&)>& base64 = {}) const
     {
         if (i % 2 == 1)
-            return guide.steps[i / 2].imagePNG.toBase64();
+            return base64 ? base64(guide.steps[i / 2].imagePNG) : guide.steps[i / 2].imagePNG.toBase64();
         const qsizetype from = i == 0 ? 0 : standIns[i / 2 - 1].second;
         const qsizetype to = i / 2 < standIns.size() ? standIns[i / 2].first : text.size();
         return text.mid(from, to - from);
@@ -121,6 +122,12 @@ void write(const QString& path, const StepGuide& guide)
 {
     const Layout parts = layout(guide);
     AtomicFile::write(path, parts.pieceCount(), [&](qsizetype i) { return parts.piece(guide, i); });
+}
+
+void write(const QString& path, const StepGuide& guide, const std::function<QByteArray(const QByteArray&)>& base64)
+{
+    const Layout parts = layout(guide);
+    AtomicFile::write(path, parts.pieceCount(), [&](qsizetype i) { return parts.piece(guide, i, base64); });
 }
 
 } // namespace GuideFile

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 struct StepGuide;
 
 // A .kelvguide file: one StepGuide as compact JSON. Opening and saving apply the same
@@ -24,5 +26,8 @@ QByteArray encode(const StepGuide& guide);
 // Writes those bytes to `path` atomically, a piece at a time; nothing is written when an
 // open would refuse them. Throws KelvError.
 void write(const QString& path, const StepGuide& guide);
+// The same, with each step picture's Base64 from `base64`, so a writer can keep the
+// encodings of pictures that did not change.
+void write(const QString& path, const StepGuide& guide, const std::function<QByteArray(const QByteArray&)>& base64);
 
 } // namespace GuideFile

@@ -3,6 +3,7 @@
 #include "guides/guide_accessibility.h"
 #include "guides/guide_file.h"
 #include "guides/guide_file_asker.h"
+#include "guides/guide_file_writer.h"
 #include "guides/guide_validation.h"
 #include "guides/step_image.h"
 #include "library/bookmark.h"
@@ -60,18 +61,44 @@ bool moveWithoutReplacing(const QString& from, const QString& to)
 
 } // namespace
 
+void StepGuideRecorder::startWriter()
+{
+    writer_ = std::make_unique<GuideFileWriter>();
+    connect(writer_.get(), &GuideFileWriter::finished, this,
+            [this](const QString& path, quint64, const QString& error) {
+                // A guide opened meanwhile has problems of its own.
+                if (path != destination_)
+                    return;
+                if (!error.isEmpty()) {
+                    setProblem(QStringLiteral("Guide could not be saved. ") + error);
+                    return;
+                }
+                remember();
+            });
+}
+
 bool StepGuideRecorder::save()
 {
     if (!destination_)
         return false;
-    try {
-        GuideFile::write(*destination_, guide_);
-    } catch (const KelvError& error) {
-        setProblem(QStringLiteral("Guide could not be saved. ") + error.message());
+    if (const std::optional<QString> error = writer_->write(*destination_, guide_)) {
+        setProblem(QStringLiteral("Guide could not be saved. ") + *error);
         return false;
     }
     remember();
     return true;
+}
+
+void StepGuideRecorder::autosave()
+{
+    if (destination_)
+        writer_->submit(*destination_, guide_);
+}
+
+void StepGuideRecorder::finishWrites()
+{
+    if (destination_)
+        writer_->flush(*destination_);
 }
 
 void StepGuideRecorder::saveNow()
@@ -275,6 +302,8 @@ bool StepGuideRecorder::openLinkedGuide(const QByteArray& bookmark)
 void StepGuideRecorder::openFile(const QString& path, bool refuseLinks)
 {
     cancelDrafting();
+    // A save still on its way to this file would otherwise be missed by the read.
+    writer_->flush(path);
     StepGuide guide;
     try {
         guide = GuideFile::read(path, refuseLinks ? RegularFile::RefuseLinks : RegularFile::FollowLinks);
@@ -306,6 +335,8 @@ void StepGuideRecorder::rename(const QString& text)
     const QString folder = QFileInfo(oldPath).absolutePath();
     const QString name = StepGuide::sanitizedFileName(title) + QLatin1Char('.') + GuideFile::extension;
     const QString newPath = QDir(folder).filePath(name);
+    // A queued save of the old file must not bring it back after the move.
+    writer_->flush(oldPath);
 
     if (newPath == oldPath) {
         guide_.title = title;
@@ -335,10 +366,8 @@ void StepGuideRecorder::rename(const QString& text)
     const QString target = QFileInfo(*chosen).absoluteFilePath();
     StepGuide renamed = guide_;
     renamed.title = title;
-    try {
-        GuideFile::write(target, renamed);
-    } catch (const KelvError& error) {
-        setProblem(QStringLiteral("Could not save the renamed guide. ") + error.message());
+    if (const std::optional<QString> error = writer_->write(target, renamed)) {
+        setProblem(QStringLiteral("Could not save the renamed guide. ") + *error);
         return;
     }
     const bool retained = target != oldPath && !QFile::remove(oldPath);

@@ -1,6 +1,7 @@
 #include "guides/step_guide_recorder.h"
 
 #include "capture/recording_click_monitor.h"
+#include "guides/guide_file_writer.h"
 #include "guides/guide_input_monitor.h"
 #include "guides/guide_validation.h"
 #include "model/json_codec.h"
@@ -11,12 +12,16 @@
 
 #include <algorithm>
 
-StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, QObject* parent) : QObject(parent), asker_(asker) {}
+StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, QObject* parent) : QObject(parent), asker_(asker)
+{
+    startWriter();
+}
 
 StepGuideRecorder::StepGuideRecorder(GuideFileAsker* asker, StepGuideServices services, QObject* parent)
     : QObject(parent), asker_(asker), defaults_(&services.defaults), model_(&services.model),
       accessibility_(&services.accessibility)
 {
+    startWriter();
     const QJsonValue data = defaults_->json(recentKey);
     if (!data.isArray())
         return;

@@ -20,6 +20,7 @@
 class Defaults;
 class GuideAccessibility;
 class GuideFileAsker;
+class GuideFileWriter;
 class GuideInputMonitor;
 class LanguageModel;
 class RecordingClickMonitor;
@@ -70,6 +71,7 @@ public:
     // The guide workspace shows the editor (true) or the organizer.
     bool showingEditor() const { return showingEditor_; }
     void showOrganizer();
+    void setShowingEditor(bool showing);
     // Newest first, at most recentLimit rows, one per path.
     const QList<GuideFileEntry>& recent() const { return recent_; }
     // The file the open guide is saved to; absent while no guide file is open.
@@ -115,6 +117,11 @@ public:
     bool save();
     // A save the user asked for: on success the problem goes and the status says so.
     void saveNow();
+    // The editor's save after each change: queued for the open guide's file and written off
+    // the main thread, the latest change winning. A failure sets `problem` when it is known.
+    void autosave();
+    // Waits until every save of the open guide's file has reached it.
+    void finishWrites();
     // Puts the open guide's file at the front of the recent list.
     void remember();
     // Forgets the rows of that entry's file; the file and the open guide stay.
@@ -188,7 +195,6 @@ private:
     // The guide and its file become the open ones together; observers hear of it once,
     // after both changed, so nothing writes the new guide over the old file.
     void adopt(StepGuide guide, const QString& path);
-    void setShowingEditor(bool showing);
     void setRecent(QList<GuideFileEntry> entries);
     void storeRecent();
     void forget(const QString& path);
@@ -213,6 +219,10 @@ private:
     void captureFinished(quint64 captureID);
     void endFinishing();
 
+    void startWriter();
+
+    // Every write of a guide file goes through it, so an older save never lands last.
+    std::unique_ptr<GuideFileWriter> writer_;
     GuideFileAsker* asker_ = nullptr;
     Defaults* defaults_ = nullptr;
     LanguageModel* model_ = nullptr;

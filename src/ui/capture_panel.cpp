@@ -4,6 +4,7 @@
 #include "model/capture_format.h"
 #include "platform/defaults.h"
 #include "platform/shareable_content.h"
+#include "recognition/intelligence_consent.h"
 #include "ui/session_state.h"
 #include "ui/settings_keys.h"
 
@@ -186,8 +187,20 @@ void CapturePanel::setRecordingCameraSize(double value)
 
 void CapturePanel::setGuideIntelligence(bool value)
 {
+    if (consent_) {
+        consent_->setEnabled(value); // tells this panel back through `changed`
+        return;
+    }
     defaults_.setBool(SettingsKeys::useAppleIntelligence, value);
     settingChanged();
+}
+
+void CapturePanel::setConsent(IntelligenceConsent& consent)
+{
+    if (consent_)
+        disconnect(consent_, nullptr, this, nullptr);
+    consent_ = &consent;
+    connect(consent_, &IntelligenceConsent::changed, this, &CapturePanel::settingChanged);
 }
 
 void CapturePanel::setClickEffects(const ClickEffects& effects)

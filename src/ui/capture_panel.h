@@ -12,6 +12,7 @@
 #include <optional>
 
 class Defaults;
+class IntelligenceConsent;
 class SessionState;
 struct ShareableWindow;
 
@@ -62,7 +63,10 @@ public:
     void setRecordingLayout(const QString& value);
     void setRecordingCorner(int value);
     void setRecordingCameraSize(double value);
+    // Goes through the application's consent, so its other switches follow.
     void setGuideIntelligence(bool value);
+    // The consent every switch of the language-model setting shares; it must outlive the panel.
+    void setConsent(IntelligenceConsent& consent);
     // Writes all four click settings.
     void setClickEffects(const ClickEffects& effects);
 
@@ -113,6 +117,8 @@ signals:
 private:
     void settingChanged();
     void followPreviewKey();
+
+    IntelligenceConsent* consent_ = nullptr;
 
     Defaults& defaults_;
     SessionState& session_;

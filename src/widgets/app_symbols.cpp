@@ -148,6 +148,21 @@ void chevronLeft(QPainter& p)
     p.drawPolyline(QPolygonF{{12.5, 3.5}, {6, 10}, {12.5, 16.5}});
 }
 
+void richTextDocument(QPainter& p)
+{
+    p.drawPolygon(QPolygonF{{4.5, 2.5}, {12, 2.5}, {15.5, 6}, {15.5, 17.5}, {4.5, 17.5}});
+    p.drawPolyline(QPolygonF{{12, 2.5}, {12, 6}, {15.5, 6}});
+    for (const double y : {9.0, 12.0, 15.0})
+        p.drawLine(QPointF(7, y), QPointF(13, y));
+}
+
+void ellipsis(QPainter& p)
+{
+    p.setBrush(Qt::black);
+    for (const double x : {4.5, 10.0, 15.5})
+        p.drawEllipse(QPointF(x, 10), 1.4, 1.4);
+}
+
 } // namespace
 
 namespace AppSymbols {
@@ -172,6 +187,8 @@ std::function<void(QPainter&)> drawing(const QString& name)
         {QStringLiteral("speaker.wave.2"), speaker},
         {QStringLiteral("web.camera"), webCamera},
         {QStringLiteral("chevron.left"), chevronLeft},
+        {QStringLiteral("doc.richtext"), richTextDocument},
+        {QStringLiteral("ellipsis"), ellipsis},
     };
     return table.value(name);
 }

@@ -5,6 +5,7 @@
 #include "app/alert_queue.h"
 #include "app/content_state.h"
 #include "app/screenshot_flow.h"
+#include "guides/step_guide_recorder.h"
 #include "library/library_fixture.h"
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
@@ -120,6 +121,38 @@ TEST_F(MainWindowBinding, SidebarFollowsTheModel)
     EXPECT_EQ(recover->text(), "Recover recordings (2)");
     recover->click();
     EXPECT_TRUE(model->showRecovery());
+}
+
+// Choosing "Step guides" shows the list of guides, even when a guide's editor was showing;
+// the request to show the open guide shows its editor and is lowered again.
+TEST_F(MainWindowBinding, GuidesPageOpensOnTheListAndOnRequestOnTheEditor)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    MainWindow window;
+    ContentState& state = bindMainWindow(*model, window);
+    StepGuideRecorder guides;
+    state.setGuides(&guides);
+    guides.setShowingEditor(true);
+    model->setSelection(QUuid::createUuid());
+
+    window.sidebar().pageButton("guides")->click();
+    EXPECT_EQ(state.page(), "guides");
+    EXPECT_FALSE(guides.showingEditor());
+    EXPECT_TRUE(model->selection().isNull());
+
+    state.selectPage("library");
+    model->setSelection(QUuid::createUuid());
+    model->setEditingClipboardPreview(true);
+    model->setShowStepGuide(true);
+    EXPECT_EQ(state.page(), "guides");
+    EXPECT_TRUE(guides.showingEditor());
+    EXPECT_FALSE(model->showStepGuide());
+    EXPECT_TRUE(model->selection().isNull());
+    EXPECT_FALSE(model->editingClipboardPreview());
+
+    // Choosing the page again, while it is the page already, shows the list.
+    window.sidebar().pageButton("guides")->click();
+    EXPECT_FALSE(guides.showingEditor());
 }
 
 TEST_F(MainWindowBinding, ATrashedCapturesEditorGivesWayToThePage)

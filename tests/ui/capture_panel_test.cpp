@@ -4,6 +4,7 @@
 #include "ui/settings_keys.h"
 
 #include "app/recording_spy.h"
+#include "recognition/intelligence_consent.h"
 #include "session_fixture.h"
 
 #include <QMap>
@@ -53,6 +54,27 @@ TEST_F(CapturePanelTest, FirstLaunchShowsTheTableDefaults)
     EXPECT_EQ(panel.recordingCameraSize(), 0.0);
     EXPECT_EQ(panel.clickEffects(), ClickEffects());
     EXPECT_TRUE(panel.cameras().isEmpty()) << "filled when the page is shown";
+}
+
+// The popover's drafting switch and the guide editor's share one consent: either moves both.
+TEST_F(CapturePanelTest, GuideDraftingSwitchGoesThroughTheSharedConsent)
+{
+    IntelligenceConsent consent(defaults);
+    CapturePanel panel(defaults, session(), devices);
+    panel.setConsent(consent);
+    int heard = 0;
+    int panelChanged = 0;
+    QObject::connect(&consent, &IntelligenceConsent::changed, [&] { ++heard; });
+    QObject::connect(&panel, &CapturePanel::changed, [&] { ++panelChanged; });
+
+    panel.setGuideIntelligence(true);
+    EXPECT_TRUE(consent.enabled());
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(panelChanged, 1);
+
+    consent.setEnabled(false); // another switch
+    EXPECT_FALSE(panel.guideIntelligence());
+    EXPECT_EQ(panelChanged, 2);
 }
 
 TEST_F(CapturePanelTest, APresetWritesExactlyItsElevenSettings)

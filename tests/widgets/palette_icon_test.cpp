@@ -34,7 +34,7 @@ TEST(PaletteIcon, TheTimelineSymbolsAreDrawnAndUnknownNamesAreNot)
 const char* const appSymbols[] = {
     "camera", "video", "record.circle", "square.grid.2x2", "list.number", "star", "questionmark.circle",
     "arrow.uturn.backward", "arrow.uturn.forward", "gearshape", "arrow.clockwise", "arrow.down.to.line", "lock", "mic",
-    "speaker.wave.2", "web.camera", "chevron.left", "trash", "crop",
+    "speaker.wave.2", "web.camera", "chevron.left", "trash", "crop", "doc.richtext", "ellipsis",
 };
 
 // The colour of the most opaque pixel, and how many pixels carry ink.

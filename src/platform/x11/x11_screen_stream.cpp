@@ -1,6 +1,7 @@
 #include "platform/x11/x11_screen_stream.h"
 
 #include "model/kelv_error.h"
+#include "platform/frame_schedule.h"
 #include "platform/host_clock.h"
 #include "platform/x11/x11_session.h"
 
@@ -90,22 +91,17 @@ public:
 private:
     void run(const FrameHandler& frames)
     {
-        const double interval = settings_.frameInterval > 0 ? settings_.frameInterval : 1.0 / 30;
-        double deadline = hostTime();
+        FrameSchedule schedule(hostTime(), settings_.frameInterval);
         while (!stopping_) {
-            const timespec wake = toTimespec(deadline);
+            const double due = schedule.due();
+            const timespec wake = toTimespec(due);
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
             if (stopping_)
                 break;
-            const double taken = hostTime();
             QImage image = grab();
             if (!image.isNull())
-                frames(MediaSample::video(std::move(image), taken, interval));
-            deadline += interval;
-            // A tick already past is not made up for: its frame would show the same moment.
-            const double late = hostTime() - deadline;
-            if (late > 0)
-                deadline += (std::floor(late / interval) + 1) * interval;
+                frames(MediaSample::video(std::move(image), due, schedule.interval()));
+            schedule.advance(hostTime());
         }
     }
 

@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,6 +41,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -300,6 +303,8 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         const QString out = dir.filePath("screen.mov");
         const QStringList args{"-v",
                                "error",
+                               "-stats",
+                               "-nostdin",
                                "-y",
                                "-f",
                                "x11grab",
@@ -339,10 +344,18 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         for (QByteArray& b : bytes)
             argv.push_back(b.data());
         argv.push_back(nullptr);
+        // Its report (-stats) says how many frames it repeated to keep the file's constant
+        // rate: ticks it did not grab, written as copies of the frame before.
+        const QByteArray report = dir.filePath("report.txt").toLocal8Bit();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, report.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         QElapsedTimer clock;
         clock.start();
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             state.SkipWithError("ffmpeg did not start");
             return;
         }
@@ -357,6 +370,15 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         state.counters["dropped_pct"] = 100.0 * std::max(0.0, seconds() * 30 - video.frames) / (seconds() * 30);
         state.counters["longest_gap_ms"] = video.longestGapMs;
         state.counters["gaps"] = video.lateFrames;
+        QFile reportFile(QString::fromLocal8Bit(report));
+        reportFile.open(QIODevice::ReadOnly);
+        const QString text = QString::fromLocal8Bit(reportFile.readAll());
+        int repeated = 0;
+        for (auto it = QRegularExpression(QStringLiteral("dup=\\s*(\\d+)")).globalMatch(text); it.hasNext();)
+            repeated = it.next().captured(1).toInt();
+        state.counters["repeated"] = repeated;
+        state.counters["not_grabbed_pct"] =
+            100.0 * std::max(0.0, seconds() * 30 - (video.frames - repeated)) / (seconds() * 30);
     }
 }
 BENCHMARK(BM_FfmpegX11grab1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -13,11 +13,12 @@
 class FrameSchedule {
 public:
     // Seconds behind the ticks a stream may fall and still take every one of them.
-    static constexpr double defaultCatchUp = 0.25;
+    static constexpr double defaultCatchUp = 1.0;
 
     FrameSchedule(double start, double interval, double catchUp = defaultCatchUp);
 
     double interval() const { return interval_; }
+    double catchUp() const { return catchUp_; }
     // The time of the tick to take next: sleep until then (not at all when it has passed),
     // grab, and present the frame at this time.
     double due() const { return tickTime(tick_); }

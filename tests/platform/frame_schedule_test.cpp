@@ -71,7 +71,7 @@ TEST(FrameSchedule, FallingTooFarBehindGivesUpTicksAndGoesOnFromTheLatestDue)
         double catchUp;
     };
     const std::vector<Case> cases = {
-        {"a two second stall", [](int i) { return i == 30 ? 2.0 : 0.005; }, FrameSchedule::defaultCatchUp},
+        {"a three second stall", [](int i) { return i == 30 ? 3.0 : 0.005; }, FrameSchedule::defaultCatchUp},
         {"every grab longer than a tick", [](int) { return 1.25 * interval; }, FrameSchedule::defaultCatchUp},
         {"no catching up at all", [](int i) { return i % 3 == 0 ? 2.5 * interval : 0.005; }, 0.0},
     };
@@ -98,14 +98,14 @@ TEST(FrameSchedule, FallingTooFarBehindGivesUpTicksAndGoesOnFromTheLatestDue)
 TEST(FrameSchedule, StallFollowedByQuickGrabsResumesOnTheCadence)
 {
     FrameSchedule schedule(start, interval);
-    const std::vector<Frame> frames = run(schedule, start + 4, [](int i) { return i == 10 ? 1.01 : 0.001; });
-    // Tick 10's grab ends at 1.343 s; the latest tick due then is 40, which is taken at once,
+    const std::vector<Frame> frames = run(schedule, start + 4, [](int i) { return i == 10 ? 2.01 : 0.001; });
+    // Tick 10's grab ends at 2.343 s; the latest tick due then is 70, which is taken at once,
     // and the ones after it on time.
     ASSERT_GE(frames.size(), 13u);
-    EXPECT_NEAR(frames[11].presented, start + 40 * interval, 1e-9);
-    EXPECT_NEAR(frames[12].presented, start + 41 * interval, 1e-9);
+    EXPECT_NEAR(frames[11].presented, start + 70 * interval, 1e-9);
+    EXPECT_NEAR(frames[12].presented, start + 71 * interval, 1e-9);
     EXPECT_NEAR(frames[12].grabbed, frames[12].presented, 1e-9);
-    EXPECT_EQ(schedule.skipped(), 29);
+    EXPECT_EQ(schedule.skipped(), 59);
 }
 
 TEST(FrameSchedule, AnUnusableIntervalFallsBackToThirtyFramesASecond)

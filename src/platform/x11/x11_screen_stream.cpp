@@ -18,6 +18,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <thread>
@@ -98,6 +99,7 @@ private:
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
             if (stopping_)
                 break;
+            lastChance_ = due + schedule.catchUp();
             QImage image = grab();
             if (!image.isNull())
                 frames(MediaSample::video(std::move(image), due, schedule.interval()));
@@ -153,8 +155,13 @@ private:
             return {};
         if (!frames_ || !frames_->usable())
             return grabCopied(drawable, area, depth, masks);
-        if (frames_->inUse() >= X11ScreenStreams::ringSize)
-            return {};
+        // Every buffer is still with the encoder (catching up after a stall): wait for one
+        // while the tick may still be taken, rather than give it up at once.
+        while (frames_->inUse() >= X11ScreenStreams::ringSize) {
+            if (stopping_ || hostTime() > lastChance_)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return frames_->grab(drawable, area, visual, depth, masks);
     }
 
@@ -181,6 +188,7 @@ private:
     bool hasFixes_ = false;
     bool hasComposite_ = false;
     std::atomic<bool> stopping_{false};
+    double lastChance_ = 0; // host time after which the tick being grabbed is given up
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
 #include "app/app_model.h"
+#include "app/app_video_exports.h"
 #include "app/content_state.h"
 #include "app/guide_recording_flow.h"
 #include "app/hotkeys.h"
@@ -270,6 +271,10 @@ int runKelvoran(int argc, char** argv)
     EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
+    // Exports belong to the application, not to the editor: leaving the editor while one runs
+    // still delivers the file.
+    AppVideoExports videoExports(model, mediaReaders);
+    editorServices.videoExports = &videoExports.exports();
     // "Edit step guide" opens the guide a recording was made with; the recorder says why not.
     editorServices.openLinkedGuide = [&guides](const QByteArray& bookmark) -> std::optional<QString> {
         if (guides.openLinkedGuide(bookmark))

@@ -7,6 +7,7 @@
 class AppModel;
 class FileManager;
 class MediaReaders;
+class VideoExports;
 class VideoFrames;
 
 // The application's services that editors use; each outlives every editor. Absent ones leave
@@ -21,6 +22,8 @@ struct EditorServices {
     // Opens a recording's guide file in the guide recorder: nothing on success, else the
     // recorder's sentence. Absent while the program has no guide editor.
     std::function<std::optional<QString>(const QByteArray& bookmark)> openLinkedGuide;
+    // The video editor's exports, kept by the application so they outlive the editor.
+    VideoExports* videoExports = nullptr;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

@@ -6,6 +6,7 @@
 #include "platform/file_manager.h"
 #include "ui/settings_keys.h"
 #include "video-editor/video_editor_state.h"
+#include "video-editor/video_exports.h"
 
 void ModelVideoEditorHost::showError(const QString& text)
 {
@@ -32,9 +33,30 @@ void ModelVideoEditorHost::leaveEditor()
     model_.setSelection({});
 }
 
+ModelVideoEditorHost::~ModelVideoEditorHost()
+{
+    if (holding_ && exports_)
+        exports_->release();
+}
+
 void ModelVideoEditorHost::setExporting(bool exporting)
 {
-    model_.setExporting(exporting);
+    // With exports kept by the application the flag is a count: an editor leaving, or one
+    // export ending, must not lower it while another export still runs.
+    VideoExports* exports = exports_;
+    if (!services_.videoExports) {
+        model_.setExporting(exporting);
+        return;
+    }
+    if (exporting == holding_)
+        return;
+    holding_ = exporting;
+    if (!exports)
+        return;
+    if (exporting)
+        exports->hold();
+    else
+        exports->release();
 }
 
 void ModelVideoEditorHost::showInFileManager(const QString& path)

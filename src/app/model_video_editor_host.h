@@ -2,12 +2,19 @@
 
 #include "app/model_editor_host.h"
 #include "video-editor/video_editor_host.h"
+#include "video-editor/video_exports.h"
+
+#include <QPointer>
 
 // The video editor's way into the application: the model's error and notice lines, its
 // library, its exporting flag and step-guide request, and the stored preview size.
 class ModelVideoEditorHost final : public VideoEditorHost {
 public:
-    ModelVideoEditorHost(AppModel& model, EditorServices services) : model_(model), services_(std::move(services)) {}
+    ModelVideoEditorHost(AppModel& model, EditorServices services)
+        : model_(model), services_(std::move(services)), exports_(services_.videoExports)
+    {
+    }
+    ~ModelVideoEditorHost() override;
 
     void showError(const QString& text) override;
     void showNotice(const QString& text) override;
@@ -23,8 +30,12 @@ public:
     void showStepGuide() override;
     double previewFraction() const override;
     void setPreviewFraction(double fraction) override;
+    VideoExports* videoExports() override { return services_.videoExports; }
 
 private:
     AppModel& model_;
     EditorServices services_;
+    // The editor's own share of the exporting flag, counted with the running exports.
+    bool holding_ = false;
+    QPointer<VideoExports> exports_;
 };

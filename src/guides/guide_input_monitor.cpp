@@ -64,10 +64,14 @@ std::optional<ShareableContent> windowList(ScreenCapture& screen)
     }
 }
 
-// The front-most window whose frame holds `point`.
+// The front-most window whose frame holds `point`, other than Kelvoran's own: presses pass
+// through its recording frame, and presses and keys on its panels are never guide actions.
 const ShareableWindow* windowAt(const ShareableContent& content, QPointF point)
 {
+    const qint64 own = QCoreApplication::applicationPid();
     for (const ShareableWindow& window : content.windows) {
+        if (window.owningApplication && window.owningApplication->processID == own)
+            continue;
         if (window.frame.contains(point))
             return &window;
     }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class MediaReaders;
+class VideoExports;
 class VideoFrames;
 
 // What the video editor needs of the application around it: the error and notice lines,
@@ -50,4 +51,8 @@ public:
     // and launches.
     virtual double previewFraction() const = 0;
     virtual void setPreviewFraction(double fraction) = 0;
+
+    // The application's running exports, which outlive the editor; nothing when the
+    // application cannot export.
+    virtual VideoExports* videoExports() { return nullptr; }
 };

@@ -6,6 +6,7 @@
 #include "video-editor/preview_size_handle_view.h"
 #include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"
+#include "video-editor/video_export_view.h"
 #include "widgets/editor_action_style.h"
 #include "widgets/palette_icon.h"
 
@@ -223,6 +224,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     connect(escape, &QShortcut::activated, state_.get(), &VideoEditorState::leaveExpandedPreview);
 
     connect(state_.get(), &VideoEditorState::changed, this, &VideoEditorView::refresh);
+    VideoExportView::attach(*state_, host_->videoExports(), this);
     connect(state_.get(), &VideoEditorState::projectReplaced, timeline_, &VideoTimeline::refresh);
     connect(state_.get(), &VideoEditorState::timeChanged, this, [this] { timeline_->setTime(state_->time()); });
     refresh();

@@ -74,6 +74,16 @@ Draw drawing(const QString& name)
             p.drawLine(QPointF(4, 16), QPointF(15.5, 4.5));
             p.drawPolyline(QPolygonF{{8, 4.5}, {15.5, 4.5}, {15.5, 12}});
         };
+    if (name == QLatin1String("arrow.up") || name == QLatin1String("arrow.down"))
+        return [down = name.endsWith(QLatin1String("down"))](QPainter& p) {
+            // Drawn upward; the down arrow is the same turned over.
+            if (down) {
+                p.translate(0, 20);
+                p.scale(1, -1);
+            }
+            p.drawLine(QPointF(10, 16.5), QPointF(10, 3.5));
+            p.drawPolyline(QPolygonF{{4.5, 9}, {10, 3.5}, {15.5, 9}});
+        };
     if (name == QLatin1String("rectangle"))
         return [](QPainter& p) { p.drawRoundedRect(QRectF(2.5, 5, 15, 10), 1.5, 1.5); };
     if (name == QLatin1String("rectangle.fill"))

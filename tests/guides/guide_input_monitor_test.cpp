@@ -356,17 +356,30 @@ TEST_F(GuideInputMonitorTest, TheVisibleValueIsCutAndPrivateTextStaysOutOfTheEvi
 
 TEST_F(GuideInputMonitorTest, AClickReadsTheControlUnderItInTheFrontWindow)
 {
-    const CaptureSource source = windowSource();
-    tree.atPoint = element(AccessibleRole::button, QRectF(100, 100, 80, 30), "Save");
-    const GuideActionContext c = monitor.context(QPointF(0.1, 0.2), source);
-    EXPECT_EQ(c.kind, "click");
-    EXPECT_EQ(c.label, "Save");
-    EXPECT_EQ(c.point, QPointF(0.1, 0.2)); // the click's own point, not the control's centre
-    EXPECT_EQ(c.fallbackInstruction(), "Click Save.");
-    ASSERT_EQ(tree.queries.size(), 1);
-    EXPECT_EQ(tree.queries[0].point, QPointF(50 + 60, 50 + 80));
-    EXPECT_EQ(tree.queries[0].processID, otherProcess);
-    EXPECT_EQ(tree.queries[0].windowFrame, QRectF(50, 50, 600, 400));
+    // Kelvoran's own windows in front, such as the frame around a recorded display, let
+    // presses through to the window below.
+    for (const bool ownFrameInFront : {false, true}) {
+        SCOPED_TRACE(ownFrameInFront ? "under Kelvoran's recording frame" : "nothing in front");
+        tree.queries.clear();
+        const CaptureSource source = windowSource();
+        if (ownFrameInFront) {
+            ShareableWindow frame;
+            frame.windowID = 11;
+            frame.frame = QRectF(-4, -4, 1008, 808);
+            frame.owningApplication = RunningApplication{QCoreApplication::applicationPid(), "Kelvoran", "Kelvoran"};
+            screen.content.windows.prepend(frame);
+        }
+        tree.atPoint = element(AccessibleRole::button, QRectF(100, 100, 80, 30), "Save");
+        const GuideActionContext c = monitor.context(QPointF(0.1, 0.2), source);
+        EXPECT_EQ(c.kind, "click");
+        EXPECT_EQ(c.label, "Save");
+        EXPECT_EQ(c.point, QPointF(0.1, 0.2)); // the click's own point, not the control's centre
+        EXPECT_EQ(c.fallbackInstruction(), "Click Save.");
+        ASSERT_EQ(tree.queries.size(), 1);
+        EXPECT_EQ(tree.queries[0].point, QPointF(50 + 60, 50 + 80));
+        EXPECT_EQ(tree.queries[0].processID, otherProcess);
+        EXPECT_EQ(tree.queries[0].windowFrame, QRectF(50, 50, 600, 400));
+    }
 }
 
 TEST_F(GuideInputMonitorTest, AClickWithoutAReadableControlIsAPlainClick)

@@ -66,6 +66,10 @@ const QStringList widgetFiles = {
     "app/kelvoran_app",           // the composition root
     "app/tray_item",              // the tray icon and its menu
     "capture/demo_badge",         // a floating label window
+    "guides/guide_marker_style_row",  // the guide editor's controls
+    "guides/guide_step_card",
+    "guides/guide_step_card_list",
+    "guides/guide_step_picture",
     "ui/app_commands",            // the main window's menu bar
     "ui/main_window_tint",        // the main window's palette
 };

@@ -19,6 +19,8 @@ struct ChildDisplay {
     QStringList environment = {};
     // A program that runs the child, given the child's command after "--" (dbus-run-session).
     QStringList launcher = {};
+    // How long the child may run; a road through the whole program on a loaded machine is long.
+    int timeoutMs = 120000;
 };
 
 // Whether this process is the child that `runInChildDisplay` started with `variable` set.
@@ -64,7 +66,7 @@ inline void runInChildDisplay(const char* variable, const ChildDisplay& setup)
         command = setup.launcher + QStringList{"--"} + command;
     const QString program = command.takeFirst();
     child.start(program, command);
-    const bool finished = child.waitForFinished(120000);
+    const bool finished = child.waitForFinished(setup.timeoutMs);
     if (!finished)
         child.kill();
     const QString output = QString::fromUtf8(child.readAll());

@@ -1,0 +1,38 @@
+#include "app/model_video_export_host.h"
+
+#include "app/app_model.h"
+#include "library/library.h"
+
+void ModelVideoExportHost::showError(const QString& text)
+{
+    model_.setError(text);
+}
+
+void ModelVideoExportHost::showNotice(const QString& text)
+{
+    model_.setNotice(text);
+}
+
+void ModelVideoExportHost::setExporting(bool exporting)
+{
+    model_.setExporting(exporting);
+}
+
+QString ModelVideoExportHost::projectFolder(const CaptureProject& project) const
+{
+    return model_.library().folder(project);
+}
+
+std::optional<CaptureProject> ModelVideoExportHost::currentProject(const QUuid& id) const
+{
+    for (const CaptureProject& project : model_.library().projects()) {
+        if (project.id == id)
+            return project;
+    }
+    return std::nullopt;
+}
+
+void ModelVideoExportHost::saveProject(const CaptureProject& project)
+{
+    model_.library().update(project);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "video-editor/video_exports.h"
+
+class AppModel;
+
+// The exports' way into the application: the model's error, notice and exporting flag, and
+// the library's records.
+class ModelVideoExportHost final : public VideoExportHost {
+public:
+    explicit ModelVideoExportHost(AppModel& model) : model_(model) {}
+
+    void showError(const QString& text) override;
+    void showNotice(const QString& text) override;
+    void setExporting(bool exporting) override;
+    QString projectFolder(const CaptureProject& project) const override;
+    std::optional<CaptureProject> currentProject(const QUuid& id) const override;
+    void saveProject(const CaptureProject& project) override;
+
+private:
+    AppModel& model_;
+};

@@ -21,10 +21,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -157,7 +160,7 @@ QImage windowShot(int seed, QStringList& drawn)
     return image;
 }
 
-constexpr int shotCount = 6;
+constexpr int shotCount = 12;
 
 // A real library holding `shotCount` screenshots, their PNG files and the words drawn.
 struct ShotLibrary {
@@ -200,13 +203,29 @@ void waitForRun(CaptureTextIndex& index)
     loop.exec();
 }
 
-// `upscale` 2 is what the program reads with; 1 reads at the size the command reads.
-void indexRun(benchmark::State& state, double upscale)
+// The reader as it was before it looked at line heights and read several shots at once:
+// every band at twice the size, one screenshot at a time.
+class OneAtATime : public TextRecognizer {
+public:
+    explicit OneAtATime(TextRecognizer& inner) : inner_(inner) {}
+    void recognize(QImage image, Done done) override { inner_.recognize(std::move(image), std::move(done)); }
+
+private:
+    TextRecognizer& inner_;
+};
+
+// `before` reads as the program did before: see OneAtATime.
+void indexRun(benchmark::State& state, bool before)
 {
     ShotLibrary& shots = shotLibrary();
     TesseractRecognizer::Options options;
-    options.upscale = upscale;
-    TesseractRecognizer recognizer(options);
+    if (before) {
+        options.smallLine = 1 << 20;
+        options.upscale = 2.0;
+    }
+    TesseractRecognizer tesseract(options);
+    OneAtATime oneAtATime(tesseract);
+    TextRecognizer& recognizer = before ? static_cast<TextRecognizer&>(oneAtATime) : tesseract;
     {
         // Engines load on first use; that is start-up, not throughput.
         CaptureTextIndex warm(recognizer, shots.folder.filePath("warm.json"));
@@ -270,19 +289,24 @@ void registerAll()
     benchmark::RegisterBenchmark("search/10000x2KB/word_in_every_entry", query, "MEADOW")->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("search/10000x2KB/prune_all_current", prune)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("search/10000x2KB/load_file", load)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("index/6_windows/ours_2x", indexRun, 2.0)
+    const int half = std::max(1, QThread::idealThreadCount() / 2);
+    benchmark::RegisterBenchmark(("index/" + std::to_string(shotCount) + "_windows/ours").c_str(), indexRun, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("index/6_windows/ours_1x", indexRun, 1.0)
+    benchmark::RegisterBenchmark(("index/" + std::to_string(shotCount) + "_windows/ours_before").c_str(), indexRun, true)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("index/6_windows/tesseract_command", commandRun, 1)
+    benchmark::RegisterBenchmark(("index/" + std::to_string(shotCount) + "_windows/tesseract_command").c_str(),
+                                 commandRun, 1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("index/6_windows/tesseract_command_4_at_once", commandRun, 4)
+    // Half the cores' worth of commands side by side: the throughput to match.
+    benchmark::RegisterBenchmark(
+        ("index/" + std::to_string(shotCount) + "_windows/tesseract_command_" + std::to_string(half) + "_at_once").c_str(),
+        commandRun, half)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

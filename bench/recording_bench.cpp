@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,12 +33,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,22 +68,41 @@ double cpuSeconds(const rusage& usage)
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Video packets in a file's first video stream.
-int videoPackets(const QString& path)
+// The video packets of a file's first video stream and the cadence they keep: the longest
+// time between two frames, and how many frames come more than half a frame late.
+struct VideoCount {
+    int frames = -1;
+    double longestGapMs = 0;
+    int lateFrames = 0;
+};
+
+VideoCount videoPackets(const QString& path, double frameSeconds = 1.0 / 30)
 {
+    VideoCount count;
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
-        return -1;
+        return count;
     avformat_find_stream_info(format, nullptr);
     const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    int count = 0;
+    count.frames = 0;
+    std::vector<double> times;
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
-        count += packet->stream_index == stream ? 1 : 0;
+        if (packet->stream_index == stream) {
+            ++count.frames;
+            if (packet->pts != AV_NOPTS_VALUE)
+                times.push_back(packet->pts * av_q2d(format->streams[stream]->time_base));
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     avformat_close_input(&format);
+    std::sort(times.begin(), times.end());
+    for (size_t i = 1; i < times.size(); ++i) {
+        const double gap = times[i] - times[i - 1];
+        count.longestGapMs = std::max(count.longestGapMs, gap * 1000);
+        count.lateFrames += gap > 1.5 * frameSeconds ? 1 : 0;
+    }
     return count;
 }
 
@@ -237,12 +261,16 @@ void record(benchmark::State& state, bool devices)
         running.exec();
         const Recorder::Result result = wait(recorder.stop());
         getrusage(RUSAGE_SELF, &after);
-        const int frames = videoPackets(dir.filePath("screen.mov"));
+        const VideoCount video = videoPackets(dir.filePath("screen.mov"));
         const double expected = result.duration * 30;
         state.SetIterationTime(clock.elapsed() / 1000.0);
         state.counters["cpu_s"] = cpuSeconds(after) - cpuSeconds(before);
-        state.counters["frames"] = frames;
-        state.counters["dropped_pct"] = 100.0 * std::max(0.0, expected - frames) / expected;
+        state.counters["frames"] = video.frames;
+        state.counters["dropped_pct"] = 100.0 * std::max(0.0, expected - video.frames) / expected;
+        state.counters["longest_gap_ms"] = video.longestGapMs;
+        state.counters["gaps"] = video.lateFrames;
+        // Frames waiting for the encoder hold the stream's shared-memory buffers.
+        state.counters["queue_bound_MB"] = double(X11ScreenStreams::ringSize) * width * height * 4 / (1024 * 1024);
         state.counters["tracks"] = result.files.size();
         if (devices) {
             // Each track placed on the recording's timeline by its offset.
@@ -275,6 +303,8 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         const QString out = dir.filePath("screen.mov");
         const QStringList args{"-v",
                                "error",
+                               "-stats",
+                               "-nostdin",
                                "-y",
                                "-f",
                                "x11grab",
@@ -314,10 +344,18 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         for (QByteArray& b : bytes)
             argv.push_back(b.data());
         argv.push_back(nullptr);
+        // Its report (-stats) says how many frames it repeated to keep the file's constant
+        // rate: ticks it did not grab, written as copies of the frame before.
+        const QByteArray report = dir.filePath("report.txt").toLocal8Bit();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, report.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         QElapsedTimer clock;
         clock.start();
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             state.SkipWithError("ffmpeg did not start");
             return;
         }
@@ -326,10 +364,21 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         rusage usage{};
         wait4(pid, &status, 0, &usage);
         state.SetIterationTime(clock.elapsed() / 1000.0);
-        const int frames = videoPackets(out);
+        const VideoCount video = videoPackets(out);
         state.counters["cpu_s"] = cpuSeconds(usage);
-        state.counters["frames"] = frames;
-        state.counters["dropped_pct"] = 100.0 * std::max(0.0, seconds() * 30 - frames) / (seconds() * 30);
+        state.counters["frames"] = video.frames;
+        state.counters["dropped_pct"] = 100.0 * std::max(0.0, seconds() * 30 - video.frames) / (seconds() * 30);
+        state.counters["longest_gap_ms"] = video.longestGapMs;
+        state.counters["gaps"] = video.lateFrames;
+        QFile reportFile(QString::fromLocal8Bit(report));
+        reportFile.open(QIODevice::ReadOnly);
+        const QString text = QString::fromLocal8Bit(reportFile.readAll());
+        int repeated = 0;
+        for (auto it = QRegularExpression(QStringLiteral("dup=\\s*(\\d+)")).globalMatch(text); it.hasNext();)
+            repeated = it.next().captured(1).toInt();
+        state.counters["repeated"] = repeated;
+        state.counters["not_grabbed_pct"] =
+            100.0 * std::max(0.0, seconds() * 30 - (video.frames - repeated)) / (seconds() * 30);
     }
 }
 BENCHMARK(BM_FfmpegX11grab1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -173,11 +173,16 @@ QString readWith(TesseractRecognizer& recognizer, const QImage& image)
     return TextRecognition::plainText(promise.get_future().get());
 }
 
-void ours(benchmark::State& state, int which, double upscale)
+// `smallLine` -1 reads as the program does; 0 reads every band as it is, a huge one every
+// band at twice the size (as the reader did before it looked at the line heights first).
+void ours(benchmark::State& state, int which, int smallLine)
 {
     const Screenshot& shot = screenshot(which);
     TesseractRecognizer::Options options;
-    options.upscale = upscale;
+    if (smallLine >= 0)
+        options.smallLine = smallLine;
+    if (smallLine > 1000)
+        options.upscale = 2.0;
     TesseractRecognizer recognizer(options);
     QElapsedTimer first;
     first.start();
@@ -281,11 +286,15 @@ void registerAll()
 {
     for (int which : {0, 1}) {
         const std::string name = nameOf(which);
-        benchmark::RegisterBenchmark(("recognize/" + name + "/ours_2x").c_str(), ours, which, 2.0)
+        benchmark::RegisterBenchmark(("recognize/" + name + "/ours").c_str(), ours, which, -1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(5);
-        benchmark::RegisterBenchmark(("recognize/" + name + "/ours_1x").c_str(), ours, which, 1.0)
+        benchmark::RegisterBenchmark(("recognize/" + name + "/ours_always_2x").c_str(), ours, which, 1 << 20)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("recognize/" + name + "/ours_1x").c_str(), ours, which, 0)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(5);
@@ -298,7 +307,7 @@ void registerAll()
             ->UseRealTime()
             ->Iterations(5);
     }
-    benchmark::RegisterBenchmark("recognize/tall_page/ours_2x", tallPage)
+    benchmark::RegisterBenchmark("recognize/tall_page/ours", tallPage)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);

@@ -19,7 +19,9 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <ctime>
 
@@ -250,67 +252,96 @@ void CaptureTextIndex::update(Library& library)
         task_ = std::move(started);
 }
 
+namespace {
+
+// One screenshot's text as exported, or nothing when its picture cannot be read. Keeps its
+// own copies: a reading may outlive the run that started it.
+Task<std::optional<QString>> readShot(TextRecognizer& recognizer, QString path, CaptureProject project)
+{
+    // By reference: both live in this frame until the work is done, and GCC 12 destroys
+    // the captured copies of a lambda made inside a co_await expression once too often.
+    std::optional<QImage> image = co_await onWorker([&path, &project] { return flattened(path, project); });
+    if (!image)
+        co_return std::nullopt;
+    co_return co_await TextRecognition::recognizeText(recognizer, std::move(*image));
+}
+
+} // namespace
+
 Task<> CaptureTextIndex::run(QPointer<Library> library)
 {
     const std::shared_ptr<bool> alive = alive_;
     const QList<CaptureProject> projects = library->projects();
+    // As many screenshots are read at once as the reader has threads; each holds its
+    // decoded picture only until the reader has it.
+    struct Reading {
+        QUuid id;
+        QString key;
+        QString signature;
+        Task<std::optional<QString>> text;
+    };
+    std::deque<Reading> reading;
+    const size_t atOnce = size_t(std::max(1, recognizer_.readingsAtOnce()));
     int indexed = 0;
     int unreadable = 0;
     QElapsedTimer slice;
     slice.start();
     try {
-        for (const CaptureProject& project : projects) {
-            if (project.isVideo())
-                continue;
-            if (slice.elapsed() >= sliceMs) {
-                co_await sleepFor(std::chrono::milliseconds(0));
-                slice.restart();
-            }
-            if (!library)
-                break;
-            setStatus(QStringLiteral("Indexing screenshot %1…").arg(indexed + unreadable + 1));
-            const QString signed_ = signature(project, *library);
-            const QString key = keyOf(project.id);
-            if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->signature == signed_) {
-                ++indexed;
-                continue;
-            }
-            const std::optional<QString> file = library->thumbnailFile(project);
-            if (!file) {
-                ++unreadable;
-                continue;
-            }
-            // One decoded picture at a time, and only until the reader has it.
-            QString text;
-            try {
-                // By reference: both live in this frame until the work is done, and GCC 12
-                // destroys the captured copies of a lambda made inside a co_await expression
-                // once too often.
-                const QString& path = *file;
-                std::optional<QImage> image = co_await onWorker([&path, &project] { return flattened(path, project); });
-                if (!image) {
+        for (qsizetype next = 0;;) {
+            while (reading.size() < atOnce && next < projects.size() && library) {
+                const CaptureProject& project = projects[next++];
+                if (project.isVideo())
+                    continue;
+                if (slice.elapsed() >= sliceMs) {
+                    co_await sleepFor(std::chrono::milliseconds(0));
+                    slice.restart();
+                }
+                if (!library)
+                    break;
+                setStatus(QStringLiteral("Indexing screenshot %1…").arg(indexed + unreadable + int(reading.size()) + 1));
+                const QString signed_ = signature(project, *library);
+                const QString key = keyOf(project.id);
+                if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->signature == signed_) {
+                    ++indexed;
+                    continue;
+                }
+                const std::optional<QString> file = library->thumbnailFile(project);
+                if (!file) {
                     ++unreadable;
                     continue;
                 }
-                text = co_await TextRecognition::recognizeText(recognizer_, std::move(*image));
+                reading.push_back({project.id, key, signed_, readShot(recognizer_, *file, project)});
+            }
+            if (reading.empty() || !library)
+                break;
+            std::optional<QString> text;
+            try {
+                text = co_await reading.front().text;
             } catch (const TaskCancelled&) {
                 throw;
             } catch (const std::exception&) {
+            }
+            const Reading done = std::move(reading.front());
+            reading.pop_front();
+            if (!text) {
                 ++unreadable;
                 continue;
             }
             if (!library)
                 break;
             // Gone or changed while it was read: the text would describe something else.
-            const CaptureProject* current = findProject(library->projects(), project.id);
-            if (!current || signature(*current, *library) != signed_)
+            const CaptureProject* current = findProject(library->projects(), done.id);
+            if (!current || signature(*current, *library) != done.signature)
                 continue;
-            store(key, Entry{signed_, text});
+            store(done.key, Entry{done.signature, *text});
             ++indexed;
         }
     } catch (const TaskCancelled&) {
         // Cancelled: the finish below saves what the run has so far.
     }
+    // What is still being read is dropped; a dropped reading does not call the reader again.
+    for (const Reading& left : reading)
+        left.text.cancel();
     if (!*alive)
         co_return;
     finish(library.data(), indexed, unreadable);

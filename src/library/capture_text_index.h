@@ -70,7 +70,7 @@ public:
     void update(Library& library);
     // Drops the entries of captures that are gone or changed; writes the file when any went.
     void prune(const std::optional<QList<CaptureProject>>& keeping, const Library& library);
-    // Asks the running run to stop after the screenshot it is on; that one's text is dropped.
+    // Asks the running run to stop; the text of the screenshots being read is dropped.
     void cancel();
     // Empties the index and deletes its file, unless a run is busy.
     void clear();

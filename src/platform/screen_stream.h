@@ -20,8 +20,9 @@ struct ScreenStreamSettings {
 };
 
 // A running grab of the screen at a steady pace. Each complete frame is handed over as a
-// video sample presented at the host time of its grab (see host_clock.h); ticks that come
-// too late, and grabs that fail (a window off screen for a moment), give no frame.
+// video sample presented at the host time of its tick (see host_clock.h, frame_schedule.h);
+// a tick that comes late is grabbed at once, while ticks given up in a long stall, and grabs
+// that fail (a window off screen for a moment), give no frame.
 class ScreenStream {
 public:
     using FrameHandler = std::function<void(MediaSample)>;

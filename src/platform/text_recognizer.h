@@ -36,6 +36,9 @@ public:
     // or with a KelvError when the picture cannot be read. May be called from any thread;
     // it returns at once.
     virtual void recognize(QImage image, Done done) = 0;
+    // How many pictures the reader works on at once: a caller with many pictures keeps this
+    // many readings going, so no thread of the reader waits for one picture's slowest part.
+    virtual int readingsAtOnce() const { return 1; }
 };
 
 namespace async_detail {

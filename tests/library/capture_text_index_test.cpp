@@ -206,6 +206,62 @@ TEST_F(TextIndexTest, CancellingDuringARecognitionDropsThatTextAndSavesTheRest)
     EXPECT_FALSE(index->task());
 }
 
+// A reader of several pictures at once gets that many, never more; each text goes to the
+// screenshot it was read from, whatever the order of the answers' pictures, also around one
+// that cannot be read; a cancel drops every reading under way.
+TEST_F(TextIndexTest, AReaderOfSeveralPicturesGetsThatManyAtOnce)
+{
+    reader.atOnce = 3;
+    QList<CaptureProject> shots;
+    for (int i = 0; i < 5; ++i)
+        shots.append(addShot(QStringLiteral("Shot %1").arg(i), qRgb(40 * i, 0, 0)));
+    const auto textOf = [](const QImage& image) { return QStringLiteral("red %1").arg(qRed(image.pixel(5, 5))); };
+    auto index = makeIndex();
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor(3));
+    int answered = 0;
+    int mostWaiting = 0;
+    while (answered < 5) {
+        ASSERT_TRUE(reader.waitFor());
+        mostWaiting = std::max(mostWaiting, reader.waiting());
+        if (answered == 1)
+            reader.fail();
+        else
+            reader.answer(textOf(reader.images[answered]));
+        ++answered;
+    }
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(mostWaiting, 3);
+    EXPECT_EQ(reader.images.size(), 5);
+    EXPECT_EQ(index->status(), result(4, 1));
+    for (int i = 0; i < 5; ++i) {
+        const QString key = idString(shots[i].id);
+        const int red = 40 * i;
+        if (reader.images[1].pixel(5, 5) == qRgb(red, 0, 0))
+            EXPECT_FALSE(index->entries().contains(key));
+        else
+            EXPECT_EQ(index->entries().value(key).text, QStringLiteral("red %1").arg(red));
+    }
+
+    // Cancelled with three under way after the first answer: only that one is kept.
+    QDir(screenshots()).removeRecursively();
+    library->reload();
+    for (int i = 0; i < 4; ++i)
+        addShot(QStringLiteral("Again %1").arg(i), qRgb(0, 40 * i, 0));
+    index->update(*library);
+    ASSERT_TRUE(reader.waitFor(3));
+    reader.answer("kept");
+    ASSERT_TRUE(reader.waitFor(3)); // the fourth has come: the first is stored
+    index->cancel();
+    while (reader.waiting() > 0)
+        reader.answer("dropped");
+    ASSERT_TRUE(finish(*index));
+    EXPECT_EQ(index->status(), result(1, 0));
+    EXPECT_EQ(index->entries().size(), 1);
+    EXPECT_EQ(index->entries().first().text, "kept");
+    EXPECT_EQ(onDisk(), index->entries());
+}
+
 TEST_F(TextIndexTest, AScreenshotChangedOrRemovedDuringItsRecognitionIsDropped)
 {
     enum class Change { edited, removed };

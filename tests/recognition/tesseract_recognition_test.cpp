@@ -1,5 +1,6 @@
 // Reading pictures with the real Tesseract engines: what comes back, where the boxes lie, and
 // that the main thread stays free while they work.
+#include "platform/tesseract/tesseract_engine.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "model/kelv_error.h"
 #include "recognition/redaction_detection.h"
@@ -128,6 +129,40 @@ TEST_F(TesseractReading, textOnPaleCards)
 }
 
 // The same page drawn at twice the density reads the same, with boxes twice as large.
+// The look at the layout before reading, which decides whether a band is read larger: the
+// heights tell small text from large, and a read that starts from that layout gives what a
+// read of its own gives. A picture without text has no lines either way.
+TEST(TesseractEngineLayout, lineHeightsTellSmallTextFromLargeAndTheReadAfterIsTheSame)
+{
+    struct Case {
+        int pixelSize;
+        int lowest;
+        int highest;
+    };
+    TesseractEngine engine;
+    for (const Case& c : {Case{12, 8, 16}, Case{30, 22, 40}}) {
+        SCOPED_TRACE(c.pixelSize);
+        RenderedText page({1100, 240}, Qt::white);
+        page.write({30, 70}, QStringLiteral("Save new captures to the library"), c.pixelSize);
+        page.write({30, 170}, QStringLiteral("Countdown before recording starts"), c.pixelSize);
+        const QImage grey = page.image.convertToFormat(QImage::Format_Grayscale8);
+        const QList<int> heights = engine.lineHeights(grey);
+        ASSERT_EQ(heights.size(), 2);
+        for (const int height : heights) {
+            EXPECT_GE(height, c.lowest);
+            EXPECT_LE(height, c.highest);
+        }
+        const QList<RecognizedLine> afterLayout = engine.read(grey);
+        const QList<RecognizedLine> alone = engine.read(grey);
+        ASSERT_EQ(afterLayout.size(), 2);
+        EXPECT_EQ(afterLayout, alone);
+        EXPECT_EQ(afterLayout[0].text, page.lines[0].text);
+    }
+    const QImage blank = canvas(400, 200).convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_TRUE(engine.lineHeights(blank).isEmpty());
+    EXPECT_TRUE(engine.read(blank).isEmpty());
+}
+
 TEST_F(TesseractReading, doubleDensityPictureGivesBoxesInItsOwnPixels)
 {
     const RenderedText page = settingsPage(Qt::white, QColor(0x20242D));

@@ -14,6 +14,9 @@
 class HeldTextRecognizer : public TextRecognizer {
 public:
     QList<QImage> images; // every picture given, in order
+    int atOnce = 1;       // what it says it reads at once
+
+    int readingsAtOnce() const override { return atOnce; }
 
     void recognize(QImage image, Done done) override
     {

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 // Screen text carries no print resolution; this keeps Tesseract from guessing one and saying so.
@@ -41,11 +43,36 @@ TesseractEngine::~TesseractEngine()
     api_->End();
 }
 
-QList<RecognizedLine> TesseractEngine::read(const QImage& grey)
+QList<int> TesseractEngine::lineHeights(const QImage& grey)
 {
     Q_ASSERT(grey.format() == QImage::Format_Grayscale8);
     api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     api_->SetSourceResolution(screenResolution);
+    laidOut_ = 0;
+    QList<int> heights;
+    // No layout at all: no text found (or a failure, which the read then reports).
+    std::unique_ptr<tesseract::PageIterator> it(api_->AnalyseLayout());
+    if (!it)
+        return heights;
+    laidOut_ = grey.cacheKey();
+    if (!it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                heights.append(bottom - top);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    return heights;
+}
+
+QList<RecognizedLine> TesseractEngine::read(const QImage& grey)
+{
+    Q_ASSERT(grey.format() == QImage::Format_Grayscale8);
+    // The layout just analysed for this very picture is what recognition starts from.
+    if (std::exchange(laidOut_, 0) != grey.cacheKey()) {
+        api_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        api_->SetSourceResolution(screenResolution);
+    }
     if (api_->Recognize(nullptr) != 0) {
         api_->Clear();
         throw KelvError(QStringLiteral("Text recognition could not read this picture."));

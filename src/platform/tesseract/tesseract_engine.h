@@ -21,10 +21,16 @@ public:
     TesseractEngine(const TesseractEngine&) = delete;
     TesseractEngine& operator=(const TesseractEngine&) = delete;
 
+    // The heights of the text lines the layout analysis finds in an 8-bit grey picture,
+    // before any reading (none when it finds no text); a read of the same picture next
+    // reuses that analysis.
+    QList<int> lineHeights(const QImage& grey);
     // The text lines of an 8-bit grey picture, with boxes in its pixels. Throws KelvError
     // when Tesseract cannot read it.
     QList<RecognizedLine> read(const QImage& grey);
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> api_;
+    // The picture whose layout is analysed and not read yet.
+    qint64 laidOut_ = 0; // its QImage::cacheKey()
 };

@@ -23,6 +23,15 @@ constexpr int smallestSide = 3;
 // How long a worker waits for more to read before it ends and frees its engine.
 constexpr int idleWorkerMs = 30000;
 
+QImage scaled(const QImage& grey, double scale)
+{
+    if (scale == 1.0)
+        return grey;
+    const QSize size(std::max(1, int(std::lround(grey.width() * scale))),
+                     std::max(1, int(std::lround(grey.height() * scale))));
+    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // Whether most of a grey picture is dark, as in a dark theme. The engine's local threshold
 // looks for dark text on a light ground, so such bands are turned over first.
 bool mostlyDark(const QImage& grey)
@@ -52,18 +61,23 @@ QImage bandPicture(const QImage& image, const TileBand& band, double scale)
     part = part.convertToFormat(QImage::Format_Grayscale8);
     if (mostlyDark(part))
         part.invertPixels();
-    if (scale != 1.0) {
-        const QSize size(std::max(1, int(std::lround(part.width() * scale))),
-                         std::max(1, int(std::lround(part.height() * scale))));
-        part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return part;
+    return scaled(part, scale);
+}
+
+// Whether most text lines of a band are too small for the engine to read well at this size.
+bool smallText(QList<int> heights, double smallLine)
+{
+    if (heights.isEmpty())
+        return false;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2] < smallLine;
 }
 
 // What the bands of one picture share until the last of them reports.
 struct Reading {
     QImage image;
-    double scale = 1;
+    double scale = 1;      // what every band is read at first
+    double smallScale = 1; // what a band of small text is read at
     QList<TileBand> bands;
     TextRecognizer::Done done;
     std::mutex mutex;
@@ -103,6 +117,11 @@ TesseractRecognizer::~TesseractRecognizer()
     workers_->pool.waitForDone();
 }
 
+int TesseractRecognizer::readingsAtOnce() const
+{
+    return workers_->pool.maxThreadCount();
+}
+
 void TesseractRecognizer::recognize(QImage image, Done done)
 {
     auto reading = std::make_shared<Reading>();
@@ -118,7 +137,8 @@ void TesseractRecognizer::recognize(QImage image, Done done)
         return;
     }
 
-    reading->scale = std::min(options_.upscale, double(widestBand) / image.width());
+    reading->scale = std::min(1.0, double(widestBand) / image.width());
+    reading->smallScale = std::max(reading->scale, std::min(options_.upscale, double(widestBand) / image.width()));
     reading->bands = TesseractTiles::bands(image.height(), options_.bandRows, options_.overlap);
     reading->parts.resize(reading->bands.size());
     reading->remaining = int(reading->bands.size());
@@ -128,10 +148,21 @@ void TesseractRecognizer::recognize(QImage image, Done done)
         workers_->pool.start([this, reading, i] {
             const TileBand& band = reading->bands[i];
             try {
+                // Read as it is, unless the layout found at that size says the text is small:
+                // then larger, where the engine finds more of its words.
+                TesseractEngine& engine = workers_->engineForThisThread();
                 const QImage picture = bandPicture(reading->image, band, reading->scale);
-                const QList<RecognizedLine> lines = workers_->engineForThisThread().read(picture);
+                double scale = reading->scale;
+                QList<RecognizedLine> lines;
+                if (reading->smallScale > scale
+                    && smallText(engine.lineHeights(picture), options_.smallLine * reading->scale)) {
+                    lines = engine.read(scaled(picture, reading->smallScale / scale));
+                    scale = reading->smallScale;
+                } else {
+                    lines = engine.read(picture);
+                }
                 std::lock_guard lock(reading->mutex);
-                reading->parts[i] = TesseractTiles::linesInPicture(lines, band, reading->scale, reading->image.size());
+                reading->parts[i] = TesseractTiles::linesInPicture(lines, band, scale, reading->image.size());
             } catch (...) {
                 std::lock_guard lock(reading->mutex);
                 if (!reading->error)

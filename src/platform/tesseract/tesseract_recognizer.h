@@ -8,13 +8,17 @@
 // threads reads pictures; each worker makes its own engine the first time it needs one and
 // keeps it, and no engine is ever used by another thread. Tall pictures go to the engines in
 // bands of bounded size, read in parallel, so memory does not grow with the picture's height.
+// Several pictures may be read at once; their bands share the workers.
 class TesseractRecognizer : public TextRecognizer {
 public:
     struct Options {
         int workers = 0; // 0: up to four, fewer on a small machine
         // Small interface text reads better larger: at twice the size the engines find more
-        // of its words, and the bands read in parallel keep the time down.
-        double upscale = 2.0;
+        // of its words. Only bands whose text lines are mostly lower than `smallLine` pixels
+        // (as the layout finds them at the picture's own size) are read so; the rest are read
+        // as they are, at a quarter of the pixels.
+        double upscale = 1.5;
+        int smallLine = 14;
         int bandRows = 360; // rows of the picture per band
         int overlap = 96;   // rows shared by neighbouring bands; lines up to half as tall are safe
     };
@@ -25,6 +29,7 @@ public:
     ~TesseractRecognizer() override;
 
     void recognize(QImage image, Done done) override;
+    int readingsAtOnce() const override;
 
 private:
     struct Workers;

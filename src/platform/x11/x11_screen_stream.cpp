@@ -1,6 +1,7 @@
 #include "platform/x11/x11_screen_stream.h"
 
 #include "model/kelv_error.h"
+#include "platform/frame_schedule.h"
 #include "platform/host_clock.h"
 #include "platform/x11/x11_session.h"
 
@@ -17,6 +18,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <thread>
@@ -90,22 +92,18 @@ public:
 private:
     void run(const FrameHandler& frames)
     {
-        const double interval = settings_.frameInterval > 0 ? settings_.frameInterval : 1.0 / 30;
-        double deadline = hostTime();
+        FrameSchedule schedule(hostTime(), settings_.frameInterval);
         while (!stopping_) {
-            const timespec wake = toTimespec(deadline);
+            const double due = schedule.due();
+            const timespec wake = toTimespec(due);
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
             if (stopping_)
                 break;
-            const double taken = hostTime();
+            lastChance_ = due + schedule.catchUp();
             QImage image = grab();
             if (!image.isNull())
-                frames(MediaSample::video(std::move(image), taken, interval));
-            deadline += interval;
-            // A tick already past is not made up for: its frame would show the same moment.
-            const double late = hostTime() - deadline;
-            if (late > 0)
-                deadline += (std::floor(late / interval) + 1) * interval;
+                frames(MediaSample::video(std::move(image), due, schedule.interval()));
+            schedule.advance(hostTime());
         }
     }
 
@@ -157,8 +155,13 @@ private:
             return {};
         if (!frames_ || !frames_->usable())
             return grabCopied(drawable, area, depth, masks);
-        if (frames_->inUse() >= X11ScreenStreams::ringSize)
-            return {};
+        // Every buffer is still with the encoder (catching up after a stall): wait for one
+        // while the tick may still be taken, rather than give it up at once.
+        while (frames_->inUse() >= X11ScreenStreams::ringSize) {
+            if (stopping_ || hostTime() > lastChance_)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return frames_->grab(drawable, area, visual, depth, masks);
     }
 
@@ -185,6 +188,7 @@ private:
     bool hasFixes_ = false;
     bool hasComposite_ = false;
     std::atomic<bool> stopping_{false};
+    double lastChance_ = 0; // host time after which the tick being grabbed is given up
     std::thread thread_;
 };
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A 1920 x 1080, 30 frames per second recording of a scrolling screen on a busy machine, beside
+# `ffmpeg -f x11grab` with the same x264 settings, in one run (the recording benchmark's two
+# screen-only cases, one after the other, on the same private Xvfb display):
+#   LOAD      busy processes kept running for the whole run (default: one per core)
+#   SECONDS_  length of each recording (default 60)
+#   BENCH     the benchmark program (default build/bench/bench_recording_bench); a second
+#             program in BEFORE runs first in the same run, for a before/after comparison
+# Prints per program: frames, dropped %, longest gap between frames, late frames, CPU
+# seconds, the bound of the frames waiting for the encoder in MB, and the load average.
+#   bench/recording_under_load.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=${BENCH:-$root/build/bench/bench_recording_bench}
+load=${LOAD:-$(nproc)}
+length=${SECONDS_:-60}
+busy=()
+cleanup() {
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 "$load"); do
+  sh -c 'while :; do :; done' &
+  busy+=($!)
+done
+sleep 5
+
+run() {
+  echo "== $1 (load average $(cut -d' ' -f1 /proc/loadavg) at start)"
+  BENCH_SECONDS=$length "$1" --benchmark_filter='BM_RecorderScreen1080p|BM_FfmpegX11grab1080p' \
+    --benchmark_counters_tabular=true 2>&1 | grep -E '^(BM_|Benchmark|warning)'
+  echo "   load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+[ -n "${BEFORE:-}" ] && run "$BEFORE"
+run "$bench"

@@ -186,7 +186,7 @@ private:
     QSslServer server;
 };
 
-class UpdateChecker : public AppModelFixture {
+class UpdateCheckerTest : public AppModelFixture {
 protected:
     void SetUp() override
     {
@@ -224,14 +224,18 @@ protected:
     bool checked(QuelnoUpdater& updater, int timeoutMs = 3000)
     {
         bool done = false;
-        QObject::connect(&updater, &QuelnoUpdater::checkFinished, [&done] { done = true; });
-        return waitUntil([&done] { return done; }, timeoutMs);
+        // Scoped: a later check must not write into this frame once it has returned.
+        const QMetaObject::Connection connection =
+            QObject::connect(&updater, &QuelnoUpdater::checkFinished, [&done] { done = true; });
+        const bool finished = waitUntil([&done] { return done; }, timeoutMs);
+        QObject::disconnect(connection);
+        return finished;
     }
 
     std::unique_ptr<FeedServer> server;
 };
 
-TEST_F(UpdateChecker, AFeedAddressThatDoesNotMatchLeavesItUnconfigured)
+TEST_F(UpdateCheckerTest, AFeedAddressThatDoesNotMatchLeavesItUnconfigured)
 {
     const QString origin = server->origin();
     const struct {
@@ -258,7 +262,7 @@ TEST_F(UpdateChecker, AFeedAddressThatDoesNotMatchLeavesItUnconfigured)
     EXPECT_EQ(server->handshakes, 0) << "nothing connects before configuration";
 }
 
-TEST_F(UpdateChecker, FindsANewerVersionOverHttpsAndLinksItsReleasePage)
+TEST_F(UpdateCheckerTest, FindsANewerVersionOverHttpsAndLinksItsReleasePage)
 {
     auto updater = configured();
     ASSERT_TRUE(updater->canCheck());
@@ -289,7 +293,7 @@ TEST_F(UpdateChecker, FindsANewerVersionOverHttpsAndLinksItsReleasePage)
 
 // A feed that trickles in byte by byte never finishes in time: the whole check has a
 // deadline, and the button is usable again after it.
-TEST_F(UpdateChecker, ATricklingFeedEndsAtTheDeadline)
+TEST_F(UpdateCheckerTest, ATricklingFeedEndsAtTheDeadline)
 {
     server->trickle = true;
     auto updater = configured(true, 1000);
@@ -301,7 +305,7 @@ TEST_F(UpdateChecker, ATricklingFeedEndsAtTheDeadline)
 }
 
 // Fields of any length reach the status only cut to a readable size.
-TEST_F(UpdateChecker, HugeVersionFieldsAreCutForDisplay)
+TEST_F(UpdateCheckerTest, HugeVersionFieldsAreCutForDisplay)
 {
     const QString huge = "2." + QString(1000000, u'7');
     server->body = feed(item(huge.toUtf8(), QByteArray(), "https://kelvoran.app/releases/huge"));
@@ -314,7 +318,7 @@ TEST_F(UpdateChecker, HugeVersionFieldsAreCutForDisplay)
     EXPECT_EQ(updater->releasePage(), QUrl("https://kelvoran.app/releases/huge"));
 }
 
-TEST_F(UpdateChecker, AServerWithoutATrustedCertificateIsRefused)
+TEST_F(UpdateCheckerTest, AServerWithoutATrustedCertificateIsRefused)
 {
     auto updater = configured(false);
     updater->checkForUpdates();
@@ -323,7 +327,7 @@ TEST_F(UpdateChecker, AServerWithoutATrustedCertificateIsRefused)
     EXPECT_TRUE(server->paths.isEmpty()) << "nothing was asked over the untrusted connection";
 }
 
-TEST_F(UpdateChecker, AChecksWaitsForTheSettingsSheetAndIsRefusedWhileBusy)
+TEST_F(UpdateCheckerTest, AChecksWaitsForTheSettingsSheetAndIsRefusedWhileBusy)
 {
     auto updater = configured();
     model->setShowSettings(true);
@@ -345,7 +349,7 @@ TEST_F(UpdateChecker, AChecksWaitsForTheSettingsSheetAndIsRefusedWhileBusy)
     EXPECT_EQ(server->paths.size(), 1);
 }
 
-TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
+TEST_F(UpdateCheckerTest, TheHelpMenuChecksForUpdates)
 {
     auto updater = configured();
     AppLifecycle lifecycle(model.get(), [] {});
@@ -363,7 +367,7 @@ TEST_F(UpdateChecker, TheHelpMenuChecksForUpdates)
 
 // A check the user asks for closes Settings, so its answer is shown where the user is: a
 // success as the window's notice, a failure as its alert.
-TEST_F(UpdateChecker, TheAnswerToAUsersCheckReachesTheWindow)
+TEST_F(UpdateCheckerTest, TheAnswerToAUsersCheckReachesTheWindow)
 {
     auto updater = configured();
     const struct {
@@ -392,7 +396,7 @@ TEST_F(UpdateChecker, TheAnswerToAUsersCheckReachesTheWindow)
     }
 }
 
-TEST_F(UpdateChecker, BeforeConfigurationTheControlsOfferNothing)
+TEST_F(UpdateCheckerTest, BeforeConfigurationTheControlsOfferNothing)
 {
     auto updater = checker(server->origin(), QVariant());
     UpdateControlsView controls(*updater);

@@ -228,6 +228,8 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     connect(state_.get(), &VideoEditorState::changed, this, &VideoEditorView::refresh);
     VideoExportView::attach(*state_, host_->videoExports(), this);
     connect(state_.get(), &VideoEditorState::projectReplaced, timeline_, &VideoTimeline::refresh);
+    // The inspector's finished edits show in the lanes too.
+    connect(state_.get(), &VideoEditorState::revisionChanged, timeline_, &VideoTimeline::refresh);
     connect(state_.get(), &VideoEditorState::timeChanged, this, [this] { timeline_->setTime(state_->time()); });
     refresh();
 }

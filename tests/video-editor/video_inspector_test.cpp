@@ -6,6 +6,9 @@
 #include "recognition/intelligence_notes.h"
 #include "recognition/intelligence_notes_view.h"
 #include "timeline/click_effects_panel.h"
+#include "timeline/timeline_content_view.h"
+#include "timeline/video_timeline_view.h"
+#include "timeline/zoom_panel.h"
 #include "timeline/walkthrough_panel.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
@@ -273,6 +276,27 @@ TEST(VideoInspector, ZoomFocusCanBeChosenUntilTheTrimEnd)
     EXPECT_TRUE(page.state().placingZoom());
     EXPECT_FALSE(page.state().placement());
     EXPECT_FALSE(page.state().canUndo());
+}
+
+TEST(VideoInspector, AZoomAddedInTheFormIsOneUndoStepAndShowsInTheTimeline)
+{
+    Page page;
+    page.state().seek(20);
+    auto* zoom = page.open("zoom")->findChild<ZoomControls*>();
+    ASSERT_NE(zoom, nullptr);
+    const int revision = page.state().revision();
+    zoom->addAtPlayhead();
+    ASSERT_EQ(page.state().project().edits.zoomMarkers.value_or(QList<ZoomMarker>{}).size(), 1);
+    EXPECT_DOUBLE_EQ(page.state().project().edits.zoomMarkers->first().start, 20);
+    EXPECT_EQ(page.state().undoEdits().size(), 1);
+    EXPECT_EQ(page.state().revision(), revision + 1);
+    auto* lanes = page.view->timeline().findChild<TimelineContentView*>();
+    ASSERT_NE(lanes, nullptr);
+    EXPECT_EQ(lanes->scene().project.edits.zoomMarkers, page.state().project().edits.zoomMarkers);
+
+    page.state().undo();
+    EXPECT_FALSE(page.state().project().edits.zoomMarkers.value_or(QList<ZoomMarker>{}).size());
+    EXPECT_EQ(lanes->scene().project.edits.zoomMarkers, page.state().project().edits.zoomMarkers);
 }
 
 TEST(VideoInspector, PlacingACueSeeksIntoItAndAGoneCueStillEntersPlacement)

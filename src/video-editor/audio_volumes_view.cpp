@@ -1,7 +1,7 @@
 #include "video-editor/audio_volumes_view.h"
 
 #include "timeline/slider_binding_view.h"
-#include "video-editor/inspector_section.h"
+#include "video-editor/inspector_section_view.h"
 #include "video-editor/video_editor_state.h"
 #include "widgets/palette_icon.h"
 #include "widgets/scaled_slider_view.h"

@@ -1,7 +1,7 @@
 #include "video-editor/recorded_clicks_view.h"
 
 #include "model/timeline.h"
-#include "video-editor/inspector_section.h"
+#include "video-editor/inspector_section_view.h"
 #include "video-editor/video_editor_state.h"
 
 #include <QHBoxLayout>

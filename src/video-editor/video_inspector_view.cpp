@@ -4,7 +4,7 @@
 #include "video-editor/canvas_layout_view.h"
 #include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"
-#include "video-editor/video_inspector_form.h"
+#include "video-editor/video_inspector_form_view.h"
 #include "video/caption_transcriber.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "timeline/walkthrough_panel.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
-#include "video-editor/video_inspector_form.h"
+#include "video-editor/video_inspector_form_view.h"
 #include "video-editor/video_inspector_view.h"
 
 #include <QApplication>

@@ -174,12 +174,16 @@ TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
     ASSERT_TRUE(waitUntil([&] { return editor.project().edits.clickEffects.has_value(); }, 10000));
     EXPECT_TRUE(editor.project().edits.clickEffects->enabled);
     EXPECT_FALSE(clicks->findChild<QAbstractButton*>("addNote-2")->isEnabled()) << "the click at the trim end";
-    // The effects' details push the rows down once laid out.
+    // The effects' details push the rows down, and the wrapped texts may move them again
+    // once a scroll bar takes its room: the layouts settle before the button is aimed at.
     auto* size = clicks->findChild<QSlider*>("clickEffectSize");
     auto* addNote = clicks->findChild<QAbstractButton*>("addNote-1");
-    ASSERT_TRUE(waitUntil([&] {
-        return size->isVisible() && addNote->mapTo(clicks, QPoint()).y() > size->mapTo(clicks, QPoint()).y();
-    }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return size->isVisible(); }, 10000));
+    for (int pass = 0; pass < 8; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(addNote->mapTo(clicks, QPoint()).y(), size->mapTo(clicks, QPoint()).y());
     ASSERT_TRUE(click(addNote));
     ASSERT_TRUE(waitUntil([&] { return editor.showingNote(); }, 10000));
     EXPECT_EQ(editor.pendingNote(), (RecordedClick{4.25, 0.6, 0.5, 1}));

@@ -1,4 +1,4 @@
-#include "video-editor/video_inspector_form.h"
+#include "video-editor/video_inspector_form_view.h"
 
 #include "recognition/intelligence_notes_view.h"
 #include "timeline/caption_controls_panel.h"
@@ -6,7 +6,7 @@
 #include "timeline/walkthrough_panel.h"
 #include "timeline/zoom_panel.h"
 #include "video-editor/audio_volumes_view.h"
-#include "video-editor/inspector_section.h"
+#include "video-editor/inspector_section_view.h"
 #include "video-editor/recorded_clicks_view.h"
 #include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"

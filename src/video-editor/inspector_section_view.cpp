@@ -1,4 +1,4 @@
-#include "video-editor/inspector_section.h"
+#include "video-editor/inspector_section_view.h"
 
 #include "widgets/editor_action_style.h"
 

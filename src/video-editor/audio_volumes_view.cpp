@@ -7,6 +7,7 @@
 #include "widgets/scaled_slider_view.h"
 #include "widgets/slider_value.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -62,7 +63,21 @@ AudioVolumesView::AudioVolumesView(VideoEditorState& state, QWidget* parent) : Q
     };
     bind(microphoneSlider_, &VideoEdits::microphoneVolume);
     bind(systemSlider_, &VideoEdits::systemVolume);
+    drawSymbols();
     refresh();
+}
+
+void AudioVolumesView::drawSymbols()
+{
+    for (const auto& [label, symbol] : symbols_)
+        label->setPixmap(PaletteIcon::inked(symbol).pixmap(label->size(), devicePixelRatioF()));
+}
+
+void AudioVolumesView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawSymbols();
 }
 
 QWidget* AudioVolumesView::volumeBlock(const QString& title, const QString& symbol, QSlider* slider)
@@ -81,7 +96,8 @@ QWidget* AudioVolumesView::volumeBlock(const QString& title, const QString& symb
     text->setFont(caption);
     auto* icon = new QLabel(label);
     const int side = QFontMetrics(caption).height();
-    icon->setPixmap(PaletteIcon::inked(symbol).pixmap(QSize(side, side), devicePixelRatioF()));
+    icon->setFixedSize(side, side);
+    symbols_.append({icon, symbol});
     line->addWidget(icon);
     line->addWidget(text);
     line->addStretch(1);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
+
+#include <utility>
 
 class QLabel;
 class QSlider;
@@ -17,8 +20,12 @@ public:
     // Shows the tracks and volumes as the project holds them now.
     void refresh();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* volumeBlock(const QString& title, const QString& symbol, QSlider* slider);
+    void drawSymbols();
 
     VideoEditorState& state_;
     QWidget* microphone_ = nullptr;
@@ -26,4 +33,6 @@ private:
     QWidget* system_ = nullptr;
     QSlider* systemSlider_ = nullptr;
     QLabel* none_ = nullptr;
+    // The track symbols, drawn again in the text colour when the palette changes.
+    QList<std::pair<QLabel*, QString>> symbols_;
 };

@@ -7,6 +7,7 @@
 #include "video-editor/video_inspector_form_view.h"
 #include "video/caption_transcriber.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -62,9 +63,11 @@ VideoInspectorView::VideoInspectorView(VideoEditorState& state, VideoEditorHost&
     headline.setBold(true);
     headline.setPointSizeF(headline.pointSizeF() * 1.15);
     title_->setFont(headline);
-    title_->setContentsMargins(16, 16, 16, 16);
     title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    column->addWidget(title_);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 16, 16, 16);
+    titleRow->addWidget(title_);
+    column->addLayout(titleRow);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("inspectorPages"));

@@ -52,8 +52,8 @@ void RecordedClicksView::refresh()
 {
     const CaptureProject& project = state_.project();
     const QList<RecordedClick> clicks = project.clicks.value_or(QList<RecordedClick>{});
-    count_->setText(QString::number(clicks.size()) +
-                    QStringLiteral(" captured clicks. Add a highlight below even when no clicks were captured."));
+    count_->setText(QString::number(clicks.size())
+                    + QStringLiteral(" captured clicks. Add a highlight below even when no clicks were captured."));
     while (rows_.size() > clicks.size())
         delete rows_.takeLast().widget;
     while (rows_.size() < clicks.size())

@@ -71,15 +71,16 @@ VideoInspectorForm::VideoInspectorForm(const QString& key, VideoEditorState& sta
 void VideoInspectorForm::addZoomEntries(QWidget* content)
 {
     QFormLayout* rows = nullptr;
-    QGroupBox* box = InspectorSection::make(QStringLiteral("focusSection"), QStringLiteral("Focus attention"), rows,
-                                            content);
-    zoomFocus_ = InspectorSection::button(QStringLiteral("chooseZoomFocus"), QStringLiteral("Choose zoom focus in preview"),
-                                          box);
+    QGroupBox* box =
+        InspectorSection::make(QStringLiteral("focusSection"), QStringLiteral("Focus attention"), rows, content);
+    zoomFocus_ =
+        InspectorSection::button(QStringLiteral("chooseZoomFocus"), QStringLiteral("Choose zoom focus in preview"), box);
     connect(zoomFocus_, &QToolButton::clicked, &state_, &VideoEditorState::chooseZoomFocus);
     rows->addRow(zoomFocus_);
-    rows->addRow(InspectorSection::note(
-        QStringLiteral("focusHint"), QStringLiteral("Click the area to emphasize. Adjust the duration and strength below."),
-        true, box));
+    rows->addRow(
+        InspectorSection::note(QStringLiteral("focusHint"),
+                               QStringLiteral("Click the area to emphasize. Adjust the duration and strength below."),
+                               true, box));
     content->layout()->addWidget(box);
 
     VideoEditorState* state = &state_;
@@ -95,7 +96,8 @@ void VideoInspectorForm::addClickEntries(QWidget* content)
     QGroupBox* box = InspectorSection::make(QStringLiteral("recordedClicksSection"), QStringLiteral("Recorded clicks"),
                                             rows, content);
     VideoEditorState* state = &state_;
-    clickEffects_ = new ClickEffectsControls(state_.clickEffectsBinding(), [state] { state->commitAndRebuild(); }, box);
+    clickEffects_ = new ClickEffectsControls(
+        state_.clickEffectsBinding(), [state] { state->commitAndRebuild(); }, box);
     rows->addRow(clickEffects_);
     clicks_ = new RecordedClicksView(state_, box);
     rows->addRow(clicks_);
@@ -152,7 +154,8 @@ void VideoInspectorForm::addProject(QWidget* content)
     QGroupBox* box = InspectorSection::make(QStringLiteral("projectSection"), QStringLiteral("Project"), rows, content);
     rows->addRow(InspectorSection::note(QStringLiteral("originalsNote"),
                                         QStringLiteral("Screen, camera, and audio originals are preserved."), true, box));
-    QToolButton* reveal = InspectorSection::button(QStringLiteral("revealProject"), QStringLiteral("Show in File Manager"), box);
+    QToolButton* reveal =
+        InspectorSection::button(QStringLiteral("revealProject"), QStringLiteral("Show in File Manager"), box);
     connect(reveal, &QToolButton::clicked, &state_, &VideoEditorState::revealProjectFolder);
     rows->addRow(reveal);
     content->layout()->addWidget(box);

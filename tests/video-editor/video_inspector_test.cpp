@@ -177,8 +177,8 @@ TEST(VideoInspector, RecordedClicksListEveryClickWithNotesOnlyInsideTheTrim)
     CaptureProject project = recordingOf(60);
     project.edits.start = 2;
     project.edits.end = 50;
-    project.clicks = QList<RecordedClick>{{1.5, 0.1, 0.1, 1}, {2, 0.2, 0.2, 1}, {49.99, 0.3, 0.3, 1},
-                                          {50, 0.4, 0.4, 1}, {75.4, 0.5, 0.5, 1}};
+    project.clicks = QList<RecordedClick>{
+        {1.5, 0.1, 0.1, 1}, {2, 0.2, 0.2, 1}, {49.99, 0.3, 0.3, 1}, {50, 0.4, 0.4, 1}, {75.4, 0.5, 0.5, 1}};
     Page page(project);
     QWidget* form = page.open("clicks");
     EXPECT_EQ(page.in<QLabel>(form, "clickCount")->text(),
@@ -262,8 +262,8 @@ TEST(VideoInspector, ZoomFocusCanBeChosenUntilTheTrimEnd)
     Page page(project);
     QToolButton* choose = page.in<QToolButton>(page.open("zoom"), "chooseZoomFocus");
     EXPECT_EQ(choose->text(), "Choose zoom focus in preview");
-    for (const auto& [time, enabled] : {std::pair{45.0, false}, std::pair{45.0 - 1.0 / 60, true},
-                                        std::pair{50.0, false}, std::pair{0.0, true}}) {
+    for (const auto& [time, enabled] :
+         {std::pair{45.0, false}, std::pair{45.0 - 1.0 / 60, true}, std::pair{50.0, false}, std::pair{0.0, true}}) {
         SCOPED_TRACE(time);
         page.state().seek(time);
         EXPECT_EQ(choose->isEnabled(), enabled);
@@ -345,7 +345,8 @@ TEST(VideoInspector, TheWalkthroughPanelsPositionButtonStartsPlacement)
 TEST(VideoInspector, NotesDraftFromTheCaptionTexts)
 {
     CaptureProject withCaptions = recordingOf(60);
-    withCaptions.edits.captions = QList<VideoCaption>{{0, 2, QStringLiteral("Welcome to")}, {2, 4, QStringLiteral("")},
+    withCaptions.edits.captions = QList<VideoCaption>{{0, 2, QStringLiteral("Welcome to")},
+                                                      {2, 4, QStringLiteral("")},
                                                       {4, 6, QStringLiteral("the demo.")}};
     struct Case {
         const char* name;

@@ -65,8 +65,8 @@ protected:
         // Lets the last change paint before the grab.
         waitUntil([] { return false; }, 300);
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "x11grab", "-i", qEnvironmentVariable("DISPLAY"), "-frames:v",
-                                "1", QString::fromUtf8(folder) + "/inspector-" + name + ".png"});
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "x11grab", "-i", qEnvironmentVariable("DISPLAY"),
+                                "-frames:v", "1", QString::fromUtf8(folder) + "/inspector-" + name + ".png"});
         ffmpeg.waitForFinished(20000);
     }
 };
@@ -86,16 +86,16 @@ TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
     recording.camera = MediaFile{QStringLiteral("camera.mov"), 0};
     recording.microphone = MediaFile{QStringLiteral("microphone.m4a"), 0};
     recording.clicks = QList<RecordedClick>{{1.5, 0.3, 0.4, 1}, {4.25, 0.6, 0.5, 1}, {10, 0.5, 0.5, 1}};
-    recording.edits.captions = QList<VideoCaption>{{0, 2, QStringLiteral("Open the settings")},
-                                                   {2, 4, QStringLiteral("and choose Export.")}};
+    recording.edits.captions =
+        QList<VideoCaption>{{0, 2, QStringLiteral("Open the settings")}, {2, 4, QStringLiteral("and choose Export.")}};
     library->prepareFolder(recording);
     const QString package = library->folder(recording);
-    ASSERT_TRUE(generate({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30", "-t", "10", "-c:v", "libx264", "-pix_fmt",
-                          "yuv420p", package + "/screen.mov"}));
+    ASSERT_TRUE(generate({"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30", "-t", "10", "-c:v", "libx264",
+                          "-pix_fmt", "yuv420p", package + "/screen.mov"}));
     ASSERT_TRUE(generate({"-f", "lavfi", "-i", "smptebars=size=320x240:rate=30", "-t", "10", "-c:v", "libx264",
                           "-pix_fmt", "yuv420p", package + "/camera.mov"}));
-    ASSERT_TRUE(generate({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-c:a", "aac",
-                          package + "/microphone.m4a"}));
+    ASSERT_TRUE(
+        generate({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-c:a", "aac", package + "/microphone.m4a"}));
     library->update(recording);
     ASSERT_EQ(library->projects().size(), 1);
 

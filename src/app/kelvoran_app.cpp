@@ -50,6 +50,7 @@
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "platform/ffmpeg/ffmpeg_video_frames.h"
 #include "platform/local_ai/local_ai_model.h"
+#include "platform/pocketsphinx/pocketsphinx_recognizer.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/x11/linux_access_probes.h"
@@ -65,6 +66,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_tint.h"
 #include "ui/session_state.h"
+#include "video/on_device_transcriber.h"
 #include "widgets/secondary_text.h"
 
 #include <QApplication>
@@ -250,6 +252,10 @@ int runKelvoran(int argc, char** argv)
     EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
+    // The captions panel transcribes recorded speech on this computer.
+    PocketsphinxRecognizer speech;
+    OnDeviceTranscriber transcriber(speech, mediaReaders);
+    editorServices.transcriber = &transcriber;
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
     AppVideoExports videoExports(model, mediaReaders);

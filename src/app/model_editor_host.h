@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppModel;
+class CaptionTranscriber;
 class FileManager;
 class MediaReaders;
 class VideoExports;
@@ -24,6 +25,8 @@ struct EditorServices {
     std::function<std::optional<QString>(const QByteArray& bookmark)> openLinkedGuide;
     // The video editor's exports, kept by the application so they outlive the editor.
     VideoExports* videoExports = nullptr;
+    // Makes the video editor's captions from recorded speech.
+    CaptionTranscriber* transcriber = nullptr;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

@@ -31,6 +31,7 @@ public:
     double previewFraction() const override;
     void setPreviewFraction(double fraction) override;
     VideoExports* videoExports() override { return services_.videoExports; }
+    CaptionTranscriber* captionTranscriber() override { return services_.transcriber; }
 
 private:
     AppModel& model_;

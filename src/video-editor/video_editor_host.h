@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class CaptionTranscriber;
 class MediaReaders;
 class VideoExports;
 class VideoFrames;
@@ -55,4 +56,6 @@ public:
     // The application's running exports, which outlive the editor; nothing when the
     // application cannot export.
     virtual VideoExports* videoExports() { return nullptr; }
+    // Makes captions from the recorded speech; nothing when the application cannot.
+    virtual CaptionTranscriber* captionTranscriber() { return nullptr; }
 };

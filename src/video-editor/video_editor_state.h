@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/capture_project.h"
+#include "model/click_effects.h"
+#include "model/recorded_click.h"
 #include "timeline/timeline_edits.h"
+#include "widgets/value_binding.h"
 
 #include <QList>
 #include <QObject>
@@ -180,4 +183,34 @@ private:
     QList<VideoEdits> undoEdits_;
     QList<VideoEdits> redoEdits_;
     std::optional<VideoEdits> savedEdits_;
+
+    // Inspector actions
+public:
+    // The next click in the preview sets the focus of a new zoom marker.
+    void chooseZoomFocus();
+    // The next click in the preview positions the walkthrough cue `id`; the playhead moves
+    // into the cue first so that the preview shows it.
+    void placeCue(const QUuid& id);
+    void seekToClick(const RecordedClick& click);
+    // Opens the click-note sheet for `click`, with an empty text.
+    void beginClickNote(const RecordedClick& click);
+    // A volume slider is held (true) or let go (false); letting go commits.
+    void volumeEditingChanged(bool editing);
+    // The edits' click effects, or the defaults while the project has none; a write stores
+    // the whole value.
+    ValueBinding<ClickEffects> clickEffectsBinding();
+    void revealProjectFolder();
+    // What the notes panel drafts from: the captions' texts in order, joined by spaces.
+    QString notesSource() const;
+    // The click a note is being written for, the sheet's text, and whether it is shown.
+    const std::optional<RecordedClick>& pendingNote() const { return pendingNote_; }
+    const QString& noteText() const { return noteText_; }
+    void setNoteText(const QString& text);
+    bool showingNote() const { return showingNote_; }
+    void setShowingNote(bool showing);
+
+private:
+    std::optional<RecordedClick> pendingNote_;
+    QString noteText_;
+    bool showingNote_ = false;
 };

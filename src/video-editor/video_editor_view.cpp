@@ -7,6 +7,7 @@
 #include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_export_view.h"
+#include "video-editor/video_inspector_view.h"
 #include "widgets/editor_action_style.h"
 #include "widgets/palette_icon.h"
 
@@ -209,6 +210,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     auto* inspectorLayout = new QVBoxLayout(inspector_);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
     inspectorLayout->setSpacing(0);
+    inspectorLayout->addWidget(new VideoInspectorView(*state_, *host_, inspector_));
     split_->addWidget(previewContainer_);
     split_->addWidget(inspector_);
     split_->setStretchFactor(0, 1);
@@ -226,6 +228,8 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     connect(state_.get(), &VideoEditorState::changed, this, &VideoEditorView::refresh);
     VideoExportView::attach(*state_, host_->videoExports(), this);
     connect(state_.get(), &VideoEditorState::projectReplaced, timeline_, &VideoTimeline::refresh);
+    // The inspector's finished edits show in the lanes too.
+    connect(state_.get(), &VideoEditorState::revisionChanged, timeline_, &VideoTimeline::refresh);
     connect(state_.get(), &VideoEditorState::timeChanged, this, [this] { timeline_->setTime(state_->time()); });
     refresh();
 }
@@ -235,6 +239,8 @@ VideoEditorView::~VideoEditorView()
     // Gone while on screen (the window closed with it): what is unsaved is written first.
     if (state_->appeared())
         state_->disappear();
+    // The panels read the state until they are gone.
+    delete inspector_;
 }
 
 QWidget& VideoEditorView::timelineArea() const

@@ -179,6 +179,7 @@ private:
     // Compact JSON of each screenshot record by id, until its project changes.
     QHash<QUuid, QByteArray> encodedRecords_;
     CaptureFolderAsker* asker_ = nullptr;
+    bool asking_ = false; // a folder question is on screen
     // The read begun by loadInBackground, until its result is taken.
     std::unique_ptr<PendingLoad> pending_;
 };

@@ -9,6 +9,7 @@
 #include "platform/defaults.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -108,15 +109,23 @@ bool Library::ensureCaptureFolder()
 
 bool Library::promptForCaptureFolder()
 {
-    if (!asker_ || !asker_->askToChooseNow())
+    // The questions run modal loops: a request that arrives meanwhile (a link, a hot key)
+    // must not stack a second copy of the same question on the first.
+    if (!asker_ || asking_)
         return false;
-    return chooseCaptureFolder();
+    bool choose = false;
+    {
+        const QScopedValueRollback<bool> asking(asking_, true);
+        choose = asker_->askToChooseNow();
+    }
+    return choose && chooseCaptureFolder();
 }
 
 bool Library::chooseCaptureFolder()
 {
-    if (!asker_)
+    if (!asker_ || asking_)
         return false;
+    const QScopedValueRollback<bool> asking(asking_, true);
     const QString startFolder = locationChosen_ ? root_ : QDir::homePath() + QStringLiteral("/Documents");
     const std::optional<QString> selected = asker_->chooseFolder(startFolder);
     if (!selected || selected->isEmpty())

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -24,16 +25,24 @@ public:
     bool chooseNow = true;
     std::optional<QString> folder;
     int asked = 0;
+    int chooserOpened = 0;
     QString startedIn;
+    // Runs while a question is on screen, as a request arriving during its modal loop would.
+    std::function<void()> whileAsking;
 
     bool askToChooseNow() override
     {
         ++asked;
+        if (whileAsking)
+            whileAsking();
         return chooseNow;
     }
     std::optional<QString> chooseFolder(const QString& startFolder) override
     {
+        ++chooserOpened;
         startedIn = startFolder;
+        if (whileAsking)
+            whileAsking();
         return folder;
     }
 };
@@ -94,6 +103,28 @@ TEST_F(FolderChoiceTest, ChosenFolderGetsAKelvoranFolderOnce)
         EXPECT_EQ(library->root(), newRoot);
         EXPECT_FALSE(QFileInfo::exists(newRoot + "/Kelvoran"));
     }
+}
+
+TEST_F(FolderChoiceTest, ARequestDuringTheQuestionAsksNothingMore)
+{
+    auto fresh = open(std::nullopt);
+    fresh->setFolderAsker(&asker);
+    asker.folder = newParent;
+    QList<bool> answers;
+    asker.whileAsking = [&] {
+        answers << fresh->ensureCaptureFolder() << fresh->promptForCaptureFolder() << fresh->chooseCaptureFolder();
+    };
+    ASSERT_TRUE(fresh->promptForCaptureFolder());
+    EXPECT_EQ(asker.asked, 1);
+    EXPECT_EQ(asker.chooserOpened, 1);
+    EXPECT_EQ(answers, QList<bool>({false, false, false, false, false, false}));
+    EXPECT_EQ(fresh->root(), newRoot) << "the first question's answer still counts";
+
+    // Once answered, the questions can be asked again.
+    asker.whileAsking = {};
+    asker.folder = tmp.filePath("Other");
+    EXPECT_TRUE(fresh->chooseCaptureFolder());
+    EXPECT_EQ(asker.chooserOpened, 2);
 }
 
 TEST_F(FolderChoiceTest, CancellingChangesNothing)

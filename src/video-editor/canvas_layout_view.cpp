@@ -6,10 +6,12 @@
 #include "video-editor/layout_marker_menu.h"
 #include "video-editor/video_editor_state.h"
 #include "widgets/editor_action_style.h"
+#include "widgets/secondary_text.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,22 @@ QFrame* divider(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     return line;
+}
+
+// The palette's link colour where it reads on the window, else one mixed toward the text
+// colour (a dark scheme often keeps the light scheme's dark blue).
+QColor readableLink(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    QColor link = palette.color(QPalette::Link);
+    const QColor text = palette.color(QPalette::WindowText);
+    for (double share = 0.25; SecondaryText::contrast(link, window) < 4.5 && share <= 1; share += 0.25) {
+        const QColor base = palette.color(QPalette::Link);
+        link = QColor::fromRgbF(base.redF() + (text.redF() - base.redF()) * share,
+                                base.greenF() + (text.greenF() - base.greenF()) * share,
+                                base.blueF() + (text.blueF() - base.blueF()) * share);
+    }
+    return link;
 }
 
 } // namespace
@@ -98,9 +116,7 @@ CanvasLayoutView::CanvasLayoutView(VideoEditorState& state, QWidget* parent) : Q
     reveal_->setFlat(true);
     reveal_->setCursor(Qt::PointingHandCursor);
     SheetText::setStyle(reveal_, SheetText::Style::caption);
-    reveal_->setForegroundRole(QPalette::Link);
-    reveal_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; "
-                                          "text-align: left; }"));
+    showLinkColor();
     connect(reveal_, &QPushButton::clicked, &state_, &VideoEditorState::revealProjectFolder);
     page->addWidget(reveal_, 0, Qt::AlignLeft);
     column->addWidget(canvasPage_);
@@ -113,6 +129,19 @@ CanvasLayoutView::CanvasLayoutView(VideoEditorState& state, QWidget* parent) : Q
     connect(&state_, &VideoEditorState::timeChanged, this, &CanvasLayoutView::refresh);
     connect(&state_, &VideoEditorState::projectReplaced, this, &CanvasLayoutView::refresh);
     refresh();
+}
+
+void CanvasLayoutView::showLinkColor()
+{
+    reveal_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }")
+                               .arg(readableLink(palette()).name()));
+}
+
+void CanvasLayoutView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && reveal_)
+        showLinkColor();
 }
 
 void CanvasLayoutView::refresh()

@@ -21,8 +21,12 @@ public:
 
     QMenu& markerMenu() const { return *markerMenu_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void showLinkColor();
 
     VideoEditorState& state_;
     SegmentedPickerView* tabs_ = nullptr;

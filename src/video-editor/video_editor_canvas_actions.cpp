@@ -1,5 +1,4 @@
 #include "video-editor/preview_player.h"
-#include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"
 
 #include <algorithm>
@@ -102,7 +101,3 @@ void VideoEditorState::setMirrorCamera(bool mirror)
     commitAndRebuild();
 }
 
-void VideoEditorState::revealProjectFolder()
-{
-    host_.showInFileManager(host_.projectFolder(project_));
-}

@@ -13,8 +13,6 @@ constexpr qsizetype noteLimit = 160;
 // A note sits this far above its click, and never closer than the margin to the top.
 constexpr double noteLift = 0.12;
 constexpr double noteTopMargin = 0.08;
-// Seeking just inside a cue shows it in the preview.
-constexpr double cueReveal = 0.05;
 
 // The focus on one axis of the unzoomed frame for a click at `p` on a picture zoomed by `s`
 // toward `focus`.
@@ -25,32 +23,6 @@ double unzoomed(double p, double focus, double s)
 }
 
 } // namespace
-
-void VideoEditorState::setNoteText(const QString& text)
-{
-    if (noteText_ == text)
-        return;
-    noteText_ = text;
-    emit changed();
-}
-
-void VideoEditorState::setShowingNote(bool showing)
-{
-    if (showingNote_ == showing)
-        return;
-    showingNote_ = showing;
-    emit changed();
-}
-
-void VideoEditorState::beginClickNote(const RecordedClick& click)
-{
-    pendingNote_ = click;
-    noteText_.clear();
-    player_.pause();
-    seek(click.time);
-    showingNote_ = true;
-    emit changed();
-}
 
 QString VideoEditorState::trimmedNoteText() const
 {
@@ -79,28 +51,6 @@ void VideoEditorState::addClickNote()
     showInspector_ = true;
     seek(start);
     commitAndRebuild();
-}
-
-void VideoEditorState::chooseZoomFocus()
-{
-    player_.pause();
-    placingZoom_ = true;
-    placement_.reset();
-    placementProblem_.clear();
-    emit changed();
-}
-
-void VideoEditorState::placeCue(const QUuid& id)
-{
-    player_.pause();
-    const QList<WalkthroughCue> cues = project_.edits.walkthrough.value_or(QList<WalkthroughCue>{});
-    const auto cue = std::find_if(cues.cbegin(), cues.cend(), [&id](const WalkthroughCue& c) { return c.id == id; });
-    if (cue != cues.cend())
-        seek(cue->start + cueReveal);
-    placement_ = id;
-    placingZoom_ = false;
-    placementProblem_.clear();
-    emit changed();
 }
 
 void VideoEditorState::cancelPlacement()

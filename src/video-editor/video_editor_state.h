@@ -158,21 +158,15 @@ public:
     void resetFraming();
     void setCameraSize(double size);
     void setMirrorCamera(bool mirror);
-    void revealProjectFolder();
-    // Click notes.
+    // The click note being written.
     const std::optional<RecordedClick>& pendingNote() const { return pendingNote_; }
     const QString& noteText() const { return noteText_; }
-    void setNoteText(const QString& text);
     bool showingNote() const { return showingNote_; }
-    void setShowingNote(bool showing);
-    void beginClickNote(const RecordedClick& click);
     // The note's text as it would be stored: trimmed, at most 160 characters.
     QString trimmedNoteText() const;
     bool canAddClickNote() const { return !trimmedNoteText().isEmpty(); }
     void addClickNote();
     // Click-to-place in the preview.
-    void chooseZoomFocus();
-    void placeCue(const QUuid& id);
     void cancelPlacement();
     // The output canvas the preview shows, in pixels.
     QSizeF canvasSize() const;
@@ -180,6 +174,13 @@ public:
     void placeAtTap(QPointF location, const QRectF& canvasRect);
     // Why the last click placed nothing while the placement stays pending; empty otherwise.
     const QString& placementProblem() const { return placementProblem_; }
+    // Started from the inspector's buttons (video_editor_placement_entry.cpp).
+    void setNoteText(const QString& text);
+    void setShowingNote(bool showing);
+    void beginClickNote(const RecordedClick& click);
+    void chooseZoomFocus();
+    void placeCue(const QUuid& id);
+    void revealProjectFolder();
 
     // The step guide recorded with this recording.
     bool hasLinkedGuide() const { return project_.guideBookmark.has_value(); }

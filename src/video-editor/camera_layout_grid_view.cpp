@@ -6,6 +6,8 @@
 #include "widgets/sheet_text.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,10 +67,51 @@ private:
     CameraLayout layout_;
 };
 
+// The layout in force reads as the selected button, as a chosen tab does.
+class LayoutButtonAccessible : public QAccessibleWidget {
+public:
+    explicit LayoutButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* layoutButtonAccessible(const QString&, QObject* object)
+{
+    if (auto* button = dynamic_cast<LayoutButton*>(object))
+        return new LayoutButtonAccessible(button);
+    return nullptr;
+}
+
 } // namespace
 
 CameraLayoutGridView::CameraLayoutGridView(QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(layoutButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("layoutGrid"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +134,17 @@ CameraLayoutGridView::CameraLayoutGridView(QWidget* parent) : QWidget(parent)
 
 void CameraLayoutGridView::setCurrent(CameraLayout layout)
 {
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        it.value()->setChecked(it.key() == layout);
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
+        QAbstractButton* button = it.value();
+        const bool current = it.key() == layout;
+        if (button->isChecked() == current)
+            continue;
+        button->setChecked(current);
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(button, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "widgets/segmented_picker_view.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -126,6 +127,13 @@ TEST(CanvasLayoutView, LayoutGridFollowsThePlayheadAndSetsTheLayoutThere)
     page.state.seek(15);
     EXPECT_TRUE(button(CameraLayout::split)->isChecked()) << "the playhead moved into the split section";
     EXPECT_FALSE(button(CameraLayout::screen)->isChecked());
+    auto selected = [](QAbstractButton* b) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        return a && a->state().selected;
+    };
+    EXPECT_TRUE(selected(button(CameraLayout::split))) << "read as the selected layout";
+    EXPECT_FALSE(selected(button(CameraLayout::screen)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button(CameraLayout::split))->text(QAccessible::Name), "Split");
 
     page.state.seek(30);
     QTest::mouseClick(button(CameraLayout::pip), Qt::LeftButton);

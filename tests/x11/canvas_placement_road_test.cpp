@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -170,6 +171,23 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
             editor.setCanvasTab(tab);
             snapshot("canvas_" + tab + "_" + look);
         }
+        editor.setCanvasTab("canvas");
+        auto* markers = page->findChild<QAbstractButton*>("layoutMarkers");
+        auto* menu = markers->findChild<QMenu*>("layoutMarkerMenu");
+        waitUntil([&] { return markers->isVisible(); }, 5000);
+        spin(300);
+        // Opened as the button opens it, without its nested event loop.
+        menu->popup(markers->mapToGlobal(QPoint(0, markers->height())));
+        if (waitUntil([&] { return menu->isVisible(); }, 5000) && !menu->actions().isEmpty()) {
+            const QRect item = menu->actionGeometry(menu->actions().last());
+            xdotool({"mousemove", "--sync", QString::number(menu->mapToGlobal(item.center()).x()),
+                     QString::number(menu->mapToGlobal(item.center()).y())});
+            snapshot("layout_markers_" + look);
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(w) && w->isVisible())
+                w->close();
+        waitUntil([&] { return !menu->isVisible(); }, 5000);
         if (dark) {
             editor.chooseZoomFocus();
             snapshot("placement_prompt_dark");

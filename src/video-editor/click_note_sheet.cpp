@@ -41,18 +41,19 @@ ClickNoteSheet::ClickNoteSheet(VideoEditorState& state, QWidget* parent) : QDial
     text_->setAccessibleName(QStringLiteral("Click note text"));
     text_->setPlaceholderText(QStringLiteral("For example: Choose Next to continue"));
     text_->setTabChangesFocus(true);
+    text_->setFixedWidth(sheetWidth - 48);
+    text_->setPlainText(state_.noteText());
     // Three lines tall, growing to five as the text wraps.
     const int line = text_->fontMetrics().lineSpacing();
     const int frame = 2 * (text_->frameWidth() + int(text_->document()->documentMargin()));
-    text_->setMinimumHeight(3 * line + frame);
-    text_->setMaximumHeight(5 * line + frame);
-    text_->setFixedWidth(sheetWidth - 48);
-    text_->setPlainText(state_.noteText());
-    connect(text_, &QPlainTextEdit::textChanged, this, [this] { state_.setNoteText(text_->toPlainText()); });
-    connect(text_->document(), &QTextDocument::contentsChanged, this, [this, line, frame] {
+    const auto fitLines = [this, line, frame] {
         const int lines = std::clamp(int(text_->document()->size().height()), 3, 5);
-        text_->setFixedHeight(lines * line + frame);
-    });
+        if (text_->height() != lines * line + frame)
+            text_->setFixedHeight(lines * line + frame);
+    };
+    fitLines();
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] { state_.setNoteText(text_->toPlainText()); });
+    connect(text_->document(), &QTextDocument::contentsChanged, this, fitLines);
     column->addWidget(text_);
     column->addWidget(SheetText::label(QStringLiteral("The note appears for up to 3 seconds. You can edit its text, "
                                                       "timing and position under Walkthrough."),

@@ -3,7 +3,7 @@
 #include "timeline/timeline_media_loader.h"
 #include "timeline/video_timeline_view.h"
 #include "video-editor/click_note_sheet.h"
-#include "video-editor/preview_placement_layer.h"
+#include "video-editor/preview_placement_overlay.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/preview_size_handle_view.h"
 #include "video-editor/video_editor_host.h"
@@ -204,7 +204,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     preview_->setLayout(new QVBoxLayout);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(preview_);
-    new PreviewPlacementLayer(*state_, preview_);
+    new PreviewPlacementOverlay(*state_, preview_);
     inspector_ = new QWidget(split_);
     inspector_->setObjectName(QStringLiteral("inspectorColumn"));
     inspector_->setMinimumWidth(inspectorMinimumWidth);

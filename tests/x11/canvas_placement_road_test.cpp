@@ -12,7 +12,7 @@
 #include "ui/sidebar_view.h"
 #include "video-editor/canvas_layout_view.h"
 #include "video-editor/click_note_sheet.h"
-#include "video-editor/preview_placement_layer.h"
+#include "video-editor/preview_placement_overlay.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
 
@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -46,6 +47,12 @@ protected:
                xdotool({"click", "1"});
     }
     bool click(QWidget* widget) { return clickAt(widget->mapToGlobal(widget->rect().center())); }
+    // Other tests share the display: the window goes on top and takes the keys first.
+    bool front(QWidget* window)
+    {
+        const QString id = QString::number(window->window()->winId());
+        return xdotool({"windowraise", id}) && xdotool({"windowfocus", "--sync", id});
+    }
     bool lavfi(const QString& source, const QString& file)
     {
         QProcess ffmpeg;
@@ -115,12 +122,13 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
     // The zoom focus: the prompt appears over the preview and a click in the picture sets it.
     editor.pauseAndSeek(3);
     editor.chooseZoomFocus();
-    auto* layer = page->findChild<PreviewPlacementLayer*>();
+    auto* layer = page->findChild<PreviewPlacementOverlay*>();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(waitUntil([&] { return layer->isVisible() && layer->width() > 0; }, 10000));
     snapshot("placement_prompt_light");
     const QRectF picture = layer->videoRect();
     const QPointF target(picture.left() + picture.width() * 0.25, picture.top() + picture.height() * 0.75);
+    ASSERT_TRUE(front(&window));
     ASSERT_TRUE(clickAt(layer->mapToGlobal(target.toPoint())));
     ASSERT_TRUE(waitUntil([&] { return editor.project().edits.zoomMarkers.has_value(); }, 10000))
         << "the click placed no zoom";
@@ -135,6 +143,21 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
     EXPECT_DOUBLE_EQ(storedZooms[0].toObject().value("x").toDouble(), zoom.x);
     EXPECT_DOUBLE_EQ(storedZooms[0].toObject().value("y").toDouble(), zoom.y);
 
+    // At the trim end no zoom fits: the click adds nothing and the prompt says why.
+    editor.pauseAndSeek(10);
+    editor.chooseZoomFocus();
+    ASSERT_TRUE(waitUntil([&] { return layer->isVisible(); }, 10000));
+    ASSERT_TRUE(front(&window));
+    ASSERT_TRUE(clickAt(layer->mapToGlobal(layer->videoRect().center().toPoint())));
+    auto* problem = layer->findChild<QLabel*>("placementProblem");
+    ASSERT_TRUE(waitUntil([&] { return problem->isVisible(); }, 10000)) << "the refusal is not shown";
+    EXPECT_EQ(problem->text(), "Move the playhead before the trim end to place a zoom.");
+    EXPECT_EQ(editor.project().edits.zoomMarkers->size(), 1);
+    EXPECT_EQ(storedEdits(package).value("zoomMarkers").toArray().size(), 1);
+    snapshot("placement_problem_light");
+    ASSERT_TRUE(click(layer->findChild<QAbstractButton*>("cancelPlacement")));
+    ASSERT_TRUE(waitUntil([&] { return !layer->isVisible(); }, 10000));
+
     // A note at the recorded click, typed into the sheet and added with its button.
     editor.beginClickNote(editor.project().clicks->first());
     ASSERT_TRUE(waitUntil([&] {
@@ -142,9 +165,11 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
         return sheet && sheet->isVisible() && sheet->findChild<QPlainTextEdit*>()->hasFocus();
     }, 10000)) << "the sheet did not open with its field focused";
     ClickNoteSheet* sheet = page->findChild<ClickNoteSheet*>();
+    ASSERT_TRUE(front(sheet));
     ASSERT_TRUE(xdotool({"type", "--delay", "20", "Choose Next to continue"}));
     ASSERT_TRUE(waitUntil([&] { return editor.noteText() == "Choose Next to continue"; }, 10000)) << editor.noteText().toStdString();
     snapshot("click_note_sheet_light");
+    ASSERT_TRUE(front(sheet));
     ASSERT_TRUE(click(sheet->findChild<QAbstractButton*>("addNote")));
     ASSERT_TRUE(waitUntil([&] { return editor.project().edits.walkthrough.has_value(); }, 10000)) << "no note added";
     const WalkthroughCue note = editor.project().edits.walkthrough->first();

@@ -3,7 +3,7 @@
 
 #include "support/event_wait.h"
 #include "video-editor/click_note_sheet.h"
-#include "video-editor/preview_placement_layer.h"
+#include "video-editor/preview_placement_overlay.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
 
@@ -38,7 +38,7 @@ struct Page {
             return sheet() == nullptr;
         });
     }
-    PreviewPlacementLayer* layer() const { return view->findChild<PreviewPlacementLayer*>(); }
+    PreviewPlacementOverlay* layer() const { return view->findChild<PreviewPlacementOverlay*>(); }
     QList<WalkthroughCue> notes() const
     {
         return state().project().edits.walkthrough.value_or(QList<WalkthroughCue>{});
@@ -68,11 +68,22 @@ TEST(ClickNoteSheet, OpensWithTheStateTypesAddsAndCancels)
     EXPECT_FALSE(add->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); })) << "typing can start at once";
 
+    const int threeLines = text->height();
     QTest::keyClicks(text, "   ");
     EXPECT_FALSE(add->isEnabled()) << "blanks cannot be added";
+    EXPECT_EQ(text->height(), threeLines) << "a short text keeps three lines";
     QTest::keyClicks(text, "Choose Next");
     EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(page.state().noteText(), "   Choose Next");
+    // A long text grows the field to five lines and no further.
+    const int line = text->fontMetrics().lineSpacing();
+    page.state().setNoteText(QString("word ").repeated(40));
+    const int fourLines = text->height();
+    EXPECT_GT(fourLines, threeLines);
+    page.state().setNoteText(QString("word ").repeated(200));
+    EXPECT_EQ(text->height(), threeLines + 2 * line);
+    page.state().setNoteText("   Choose Next");
+    EXPECT_EQ(text->height(), threeLines);
 
     // Escape cancels: nothing added, the text kept, the sheet gone.
     QTest::keyClick(text, Qt::Key_Escape);
@@ -93,10 +104,10 @@ TEST(ClickNoteSheet, OpensWithTheStateTypesAddsAndCancels)
     ASSERT_TRUE(page.sheetGone());
 }
 
-TEST(PreviewPlacementLayer, ShownWhilePlacingAndClickedThroughTheFittedPicture)
+TEST(PreviewPlacementOverlay, ShownWhilePlacingAndClickedThroughTheFittedPicture)
 {
     Page page;
-    PreviewPlacementLayer* layer = page.layer();
+    PreviewPlacementOverlay* layer = page.layer();
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(layer->isVisible());
     page.state().seek(10);
@@ -127,10 +138,10 @@ TEST(PreviewPlacementLayer, ShownWhilePlacingAndClickedThroughTheFittedPicture)
     EXPECT_FALSE(layer->isVisible());
 }
 
-TEST(PreviewPlacementLayer, PromptNamesTheTargetCancelsAndSaysWhyNoZoomFits)
+TEST(PreviewPlacementOverlay, PromptNamesTheTargetCancelsAndSaysWhyNoZoomFits)
 {
     Page page;
-    PreviewPlacementLayer* layer = page.layer();
+    PreviewPlacementOverlay* layer = page.layer();
     auto* prompt = layer->findChild<QLabel*>("placementText");
     auto* problem = layer->findChild<QLabel*>("placementProblem");
     page.state().placeCue(QUuid::createUuid());
@@ -159,7 +170,7 @@ TEST(PreviewPlacementLayer, PromptNamesTheTargetCancelsAndSaysWhyNoZoomFits)
     EXPECT_FALSE(problem->isVisibleTo(layer)) << "a new placement starts without the old problem";
 }
 
-TEST(PreviewPlacementLayer, StaysAboveASurfaceAddedLater)
+TEST(PreviewPlacementOverlay, StaysAboveASurfaceAddedLater)
 {
     Page page;
     page.state().chooseZoomFocus();

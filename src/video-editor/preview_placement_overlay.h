@@ -11,10 +11,10 @@ class VideoEditorState;
 // walkthrough cue, with its prompt in the top corner. A click is read through the rectangle
 // the aspect-fitted picture fills; one in the bars beside it places nothing. The layer keeps
 // itself on top of whatever else the preview holds.
-class PreviewPlacementLayer : public QWidget {
+class PreviewPlacementOverlay : public QWidget {
     Q_OBJECT
 public:
-    PreviewPlacementLayer(VideoEditorState& state, QWidget* preview);
+    PreviewPlacementOverlay(VideoEditorState& state, QWidget* preview);
 
     // Where the canvas appears in the layer, aspect-fitted and centred.
     QRectF videoRect() const;

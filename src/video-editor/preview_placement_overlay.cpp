@@ -1,4 +1,4 @@
-#include "video-editor/preview_placement_layer.h"
+#include "video-editor/preview_placement_overlay.h"
 
 #include "model/capture_geometry.h"
 #include "video-editor/video_editor_state.h"
@@ -44,7 +44,7 @@ protected:
 
 } // namespace
 
-PreviewPlacementLayer::PreviewPlacementLayer(VideoEditorState& state, QWidget* preview)
+PreviewPlacementOverlay::PreviewPlacementOverlay(VideoEditorState& state, QWidget* preview)
     : QWidget(preview), state_(state)
 {
     setObjectName(QStringLiteral("placementLayer"));
@@ -73,21 +73,22 @@ PreviewPlacementLayer::PreviewPlacementLayer(VideoEditorState& state, QWidget* p
     column->addLayout(row);
     problem_ = SheetText::label(QString(), SheetText::Style::caption, true, prompt_);
     problem_->setObjectName(QStringLiteral("placementProblem"));
+    problem_->setWordWrap(false);
     column->addWidget(problem_);
 
     preview->installEventFilter(this);
-    connect(&state_, &VideoEditorState::changed, this, &PreviewPlacementLayer::refresh);
+    connect(&state_, &VideoEditorState::changed, this, &PreviewPlacementOverlay::refresh);
     setGeometry(preview->rect());
     hide();
     refresh();
 }
 
-QRectF PreviewPlacementLayer::videoRect() const
+QRectF PreviewPlacementOverlay::videoRect() const
 {
     return CaptureGeometry::fittedRect(state_.canvasSize(), QRectF(rect()));
 }
 
-void PreviewPlacementLayer::stackOnTop()
+void PreviewPlacementOverlay::stackOnTop()
 {
     raise();
     // What asks to stay above the placement (the playback controls) goes back on top.
@@ -98,7 +99,7 @@ void PreviewPlacementLayer::stackOnTop()
     }
 }
 
-bool PreviewPlacementLayer::eventFilter(QObject* watched, QEvent* event)
+bool PreviewPlacementOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
@@ -113,7 +114,7 @@ bool PreviewPlacementLayer::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PreviewPlacementLayer::refresh()
+void PreviewPlacementOverlay::refresh()
 {
     const bool placing = state_.placingZoom() || state_.placement().has_value();
     text_->setText(QStringLiteral("Click the preview to place ") +
@@ -132,13 +133,13 @@ void PreviewPlacementLayer::refresh()
     pressed_ = pressed_ && placing;
 }
 
-void PreviewPlacementLayer::mousePressEvent(QMouseEvent* event)
+void PreviewPlacementOverlay::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void PreviewPlacementLayer::mouseReleaseEvent(QMouseEvent* event)
+void PreviewPlacementOverlay::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!std::exchange(pressed_, false) || event->button() != Qt::LeftButton)
         return;

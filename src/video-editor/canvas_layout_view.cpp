@@ -53,8 +53,9 @@ QColor readableLink(const QPalette& palette)
 CanvasLayoutView::CanvasLayoutView(VideoEditorState& state, QWidget* parent) : QWidget(parent), state_(state)
 {
     setObjectName(QStringLiteral("canvasTools"));
+    // The inspector's page gives the padding.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 0, 14, 12);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
     tabs_ = new SegmentedPickerView(QStringLiteral("Canvas tools"), this);

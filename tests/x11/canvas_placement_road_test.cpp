@@ -116,8 +116,11 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
     auto* page = qobject_cast<VideoEditorView*>(window.editorPage());
     VideoEditorState& editor = page->editor();
     // The canvas tools on the inspector's "video" page.
-    if (!page->inspectorColumn().findChild<CanvasLayoutView*>())
-        page->inspectorColumn().layout()->addWidget(new CanvasLayoutView(editor));
+    if (!page->inspectorColumn().findChild<CanvasLayoutView*>()) {
+        auto* tools = new CanvasLayoutView(editor);
+        tools->setContentsMargins(14, 0, 14, 12);
+        page->inspectorColumn().layout()->addWidget(tools);
+    }
 
     // The zoom focus: the prompt appears over the preview and a click in the picture sets it.
     editor.pauseAndSeek(3);

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int buttonHeight = 28;
@@ -28,14 +30,23 @@ public:
         setAccessibleName(layout.title());
         SheetText::setStyle(this, SheetText::Style::caption);
         setMinimumSize(10, buttonHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setCursor(Qt::PointingHandCursor);
     }
 
     QSize sizeHint() const override
     {
-        const int text = fontMetrics().horizontalAdvance(text_());
-        return {CameraLayoutIcon::width + 6 + text + 16, buttonHeight};
+        const int wide = iconSpace + fontMetrics().horizontalAdvance(text()) + 2 * inset;
+        return {wide, heightForWidth(wide)};
+    }
+    // A title too long for one line takes two rather than losing its end.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int lines = fontMetrics().horizontalAdvance(text()) > textWidth(width) ? 2 : 1;
+        return std::max(buttonHeight, lines * fontMetrics().lineSpacing() + 8);
     }
 
 protected:
@@ -50,20 +61,21 @@ protected:
         ground.setAlphaF(isChecked() ? 0.2 : (isDown() ? 0.16 : 0.08));
         p.fillPath(EditorActionStyle::chipPath(QRectF(rect()), cornerRadius), ground);
         const QColor ink = palette().color(QPalette::WindowText);
-        const QIcon icon = CameraLayoutIcon::icon(layout_, ink);
-        const int text = fontMetrics().horizontalAdvance(text_());
-        const int total = CameraLayoutIcon::width + 6 + text;
-        int x = std::max(4, (width() - total) / 2);
-        icon.paint(&p, QRect(x, (height() - CameraLayoutIcon::height) / 2, CameraLayoutIcon::width,
-                             CameraLayoutIcon::height));
-        x += CameraLayoutIcon::width + 6;
+        const int available = textWidth(width());
+        const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, available, height()), Qt::TextWordWrap, text());
+        const int used = std::min(available, bounds.width());
+        int x = std::max(inset, (width() - iconSpace - used) / 2);
+        CameraLayoutIcon::icon(layout_, ink).paint(
+            &p, QRect(x, (height() - CameraLayoutIcon::height) / 2, CameraLayoutIcon::width, CameraLayoutIcon::height));
+        x += iconSpace;
         p.setPen(ink);
-        p.drawText(QRect(x, 0, width() - x - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text_(), Qt::ElideRight, width() - x - 4));
+        p.drawText(QRect(x, 0, used, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
     }
 
 private:
-    QString text_() const { return text(); }
+    static constexpr int inset = 6;
+    static constexpr int iconSpace = CameraLayoutIcon::width + 6;
+    static int textWidth(int width) { return std::max(0, width - iconSpace - 2 * inset); }
     CameraLayout layout_;
 };
 

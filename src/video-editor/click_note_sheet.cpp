@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,7 +54,9 @@ ClickNoteSheet::ClickNoteSheet(VideoEditorState& state, QWidget* parent) : QDial
     };
     fitLines();
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { state_.setNoteText(text_->toPlainText()); });
-    connect(text_->document(), &QTextDocument::contentsChanged, this, fitLines);
+    // The field wraps its lines; their count is known once the layout has the field's width.
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(text_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitLines);
     column->addWidget(text_);
     column->addWidget(SheetText::label(QStringLiteral("The note appears for up to 3 seconds. You can edit its text, "
                                                       "timing and position under Walkthrough."),

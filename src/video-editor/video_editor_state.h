@@ -138,50 +138,6 @@ public:
     // Reveals the last exported file.
     void showExportInFileManager();
 
-    // Canvas and placement
-    // The canvas tools' sub-tab: "canvas", "screen" or "camera".
-    const QString& canvasTab() const { return canvasTab_; }
-    void setCanvasTab(const QString& tab);
-    bool hasCamera() const { return project_.camera.has_value(); }
-    void setCanvasFormat(CaptureFormat format);
-    // A layout button: pauses, and the layout holds from the playhead on in the corner there.
-    void setLayoutAtPlayhead(CameraLayout layout);
-    // The corner from the playhead on, in the layout in force there.
-    void setCameraCorner(qint64 corner);
-    void removeLayoutCue(const QUuid& id);
-    // The framing key of the canvas tools: the layout in force at the playhead.
-    QString framingLayout() const;
-    VideoFraming framing(bool camera, const QString& layout) const;
-    // Writes without committing; the control commits when its change is finished.
-    void setFraming(const VideoFraming& framing, bool camera, const QString& layout);
-    // The framing of the shown tab's picture, for the layout at the playhead, back to default.
-    void resetFraming();
-    void setCameraSize(double size);
-    void setMirrorCamera(bool mirror);
-    // The click note being written.
-    const std::optional<RecordedClick>& pendingNote() const { return pendingNote_; }
-    const QString& noteText() const { return noteText_; }
-    bool showingNote() const { return showingNote_; }
-    // The note's text as it would be stored: trimmed, at most 160 characters.
-    QString trimmedNoteText() const;
-    bool canAddClickNote() const { return !trimmedNoteText().isEmpty(); }
-    void addClickNote();
-    // Click-to-place in the preview.
-    void cancelPlacement();
-    // The output canvas the preview shows, in pixels.
-    QSizeF canvasSize() const;
-    // A click at `location` in the preview whose picture fills `canvasRect`.
-    void placeAtTap(QPointF location, const QRectF& canvasRect);
-    // Why the last click placed nothing while the placement stays pending; empty otherwise.
-    const QString& placementProblem() const { return placementProblem_; }
-    // Started from the inspector's buttons (video_editor_placement_entry.cpp).
-    void setNoteText(const QString& text);
-    void setShowingNote(bool showing);
-    void beginClickNote(const RecordedClick& click);
-    void chooseZoomFocus();
-    void placeCue(const QUuid& id);
-    void revealProjectFolder();
-
     // The step guide recorded with this recording.
     bool hasLinkedGuide() const { return project_.guideBookmark.has_value(); }
     void editStepGuide();
@@ -225,10 +181,60 @@ private:
     QList<VideoEdits> undoEdits_;
     QList<VideoEdits> redoEdits_;
     std::optional<VideoEdits> savedEdits_;
+
     // Canvas and placement
+public:
+    // The canvas tools' sub-tab: "canvas", "screen" or "camera".
+    const QString& canvasTab() const { return canvasTab_; }
+    void setCanvasTab(const QString& tab);
+    bool hasCamera() const { return project_.camera.has_value(); }
+    void setCanvasFormat(CaptureFormat format);
+    // A layout button: pauses, and the layout holds from the playhead on in the corner there.
+    void setLayoutAtPlayhead(CameraLayout layout);
+    // The corner from the playhead on, in the layout in force there.
+    void setCameraCorner(qint64 corner);
+    void removeLayoutCue(const QUuid& id);
+    // The framing key of the canvas tools: the layout in force at the playhead.
+    QString framingLayout() const;
+    VideoFraming framing(bool camera, const QString& layout) const;
+    // Writes without committing; the control commits when its change is finished.
+    void setFraming(const VideoFraming& framing, bool camera, const QString& layout);
+    // The framing of the shown tab's picture, for the layout at the playhead, back to default.
+    void resetFraming();
+    void setCameraSize(double size);
+    void setMirrorCamera(bool mirror);
+    // The note's text as it would be stored: trimmed, at most 160 characters.
+    QString trimmedNoteText() const;
+    bool canAddClickNote() const { return !trimmedNoteText().isEmpty(); }
+    void addClickNote();
+    // Click-to-place in the preview.
+    void cancelPlacement();
+    // The output canvas the preview shows, in pixels.
+    QSizeF canvasSize() const;
+    // A click at `location` in the preview whose picture fills `canvasRect`.
+    void placeAtTap(QPointF location, const QRectF& canvasRect);
+    // Why the last click placed nothing while the placement stays pending; empty otherwise.
+    const QString& placementProblem() const { return placementProblem_; }
+
+private:
     QString canvasTab_ = QStringLiteral("canvas");
+    QString placementProblem_;
+
+    // Canvas and placement: started from the inspector's buttons
+public:
+    // The click note being written.
+    const std::optional<RecordedClick>& pendingNote() const { return pendingNote_; }
+    const QString& noteText() const { return noteText_; }
+    bool showingNote() const { return showingNote_; }
+    void setNoteText(const QString& text);
+    void setShowingNote(bool showing);
+    void beginClickNote(const RecordedClick& click);
+    void chooseZoomFocus();
+    void placeCue(const QUuid& id);
+    void revealProjectFolder();
+
+private:
     std::optional<RecordedClick> pendingNote_;
     QString noteText_;
     bool showingNote_ = false;
-    QString placementProblem_;
 };

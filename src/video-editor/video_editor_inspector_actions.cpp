@@ -21,6 +21,7 @@ void VideoEditorState::chooseZoomFocus()
     player_.pause();
     placingZoom_ = true;
     placement_.reset();
+    placementProblem_.clear();
     emit changed();
 }
 
@@ -34,6 +35,7 @@ void VideoEditorState::placeCue(const QUuid& id)
     // A cue gone meanwhile still gets its placement: the click then changes nothing.
     placement_ = id;
     placingZoom_ = false;
+    placementProblem_.clear();
     emit changed();
 }
 

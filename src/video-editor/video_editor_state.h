@@ -209,6 +209,45 @@ public:
     bool showingNote() const { return showingNote_; }
     void setShowingNote(bool showing);
 
+    // Canvas and placement
+public:
+    // The canvas tools' sub-tab: "canvas", "screen" or "camera".
+    const QString& canvasTab() const { return canvasTab_; }
+    void setCanvasTab(const QString& tab);
+    bool hasCamera() const { return project_.camera.has_value(); }
+    void setCanvasFormat(CaptureFormat format);
+    // A layout button: pauses, and the layout holds from the playhead on in the corner there.
+    void setLayoutAtPlayhead(CameraLayout layout);
+    // The corner from the playhead on, in the layout in force there.
+    void setCameraCorner(qint64 corner);
+    void removeLayoutCue(const QUuid& id);
+    // The framing key of the canvas tools: the layout in force at the playhead.
+    QString framingLayout() const;
+    VideoFraming framing(bool camera, const QString& layout) const;
+    // Writes without committing; the control commits when its change is finished.
+    void setFraming(const VideoFraming& framing, bool camera, const QString& layout);
+    // The framing of the shown tab's picture, for the layout at the playhead, back to default.
+    void resetFraming();
+    void setCameraSize(double size);
+    void setMirrorCamera(bool mirror);
+    // The note's text as it would be stored: trimmed, at most 160 characters.
+    QString trimmedNoteText() const;
+    bool canAddClickNote() const { return !trimmedNoteText().isEmpty(); }
+    void addClickNote();
+    // Click-to-place in the preview.
+    void cancelPlacement();
+    // The output canvas the preview shows, in pixels.
+    QSizeF canvasSize() const;
+    // A click at `location` in the preview whose picture fills `canvasRect`.
+    void placeAtTap(QPointF location, const QRectF& canvasRect);
+    // Why the last click placed nothing while the placement stays pending; empty otherwise.
+    const QString& placementProblem() const { return placementProblem_; }
+
+private:
+    QString canvasTab_ = QStringLiteral("canvas");
+    QString placementProblem_;
+
+
 private:
     std::optional<RecordedClick> pendingNote_;
     QString noteText_;

@@ -2,6 +2,8 @@
 
 #include "timeline/timeline_media_loader.h"
 #include "timeline/video_timeline_view.h"
+#include "video-editor/click_note_sheet.h"
+#include "video-editor/preview_placement_overlay.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/preview_size_handle_view.h"
 #include "video-editor/video_editor_host.h"
@@ -203,6 +205,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     preview_->setLayout(new QVBoxLayout);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(preview_);
+    new PreviewPlacementOverlay(*state_, preview_);
     inspector_ = new QWidget(split_);
     inspector_->setObjectName(QStringLiteral("inspectorColumn"));
     inspector_->setMinimumWidth(inspectorMinimumWidth);
@@ -227,6 +230,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
 
     connect(state_.get(), &VideoEditorState::changed, this, &VideoEditorView::refresh);
     VideoExportView::attach(*state_, host_->videoExports(), this);
+    ClickNoteSheet::attach(*state_, this);
     connect(state_.get(), &VideoEditorState::projectReplaced, timeline_, &VideoTimeline::refresh);
     // The inspector's finished edits show in the lanes too.
     connect(state_.get(), &VideoEditorState::revisionChanged, timeline_, &VideoTimeline::refresh);

@@ -2,6 +2,7 @@
 // sets a zoom's focus, a note typed into the click-note sheet lands in the video, and the
 // package's project.json holds both. KELVORAN_SNAPSHOTS names a folder for pictures of the
 // prompt, the sheet and the canvas tools in a light and a dark palette.
+#include "display_pointer.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -33,26 +34,10 @@
 
 namespace {
 
+using namespace DisplayPointer;
+
 class CanvasPlacementRoad : public AppModelFixture {
 protected:
-    bool xdotool(const QStringList& args)
-    {
-        QProcess p;
-        p.start("xdotool", args);
-        return p.waitForFinished(20000) && p.exitCode() == 0;
-    }
-    bool clickAt(QPoint global)
-    {
-        return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
-               xdotool({"click", "1"});
-    }
-    bool click(QWidget* widget) { return clickAt(widget->mapToGlobal(widget->rect().center())); }
-    // Other tests share the display: the window goes on top and takes the keys first.
-    bool front(QWidget* window)
-    {
-        const QString id = QString::number(window->window()->winId());
-        return xdotool({"windowraise", id}) && xdotool({"windowfocus", "--sync", id});
-    }
     bool lavfi(const QString& source, const QString& file)
     {
         QProcess ffmpeg;

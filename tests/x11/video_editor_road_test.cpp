@@ -2,6 +2,7 @@
 // editor, the ruler moves the playhead, Ctrl+B splits there, Undo and Redo take the split
 // away and back, Back leaves; the package's project.json holds the split, and the editor
 // opened again starts with no history.
+#include "display_pointer.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -26,22 +27,9 @@
 
 namespace {
 
-class VideoEditorRoad : public AppModelFixture {
-protected:
-    // xdotool on the tests' display; false when it failed.
-    bool xdotool(const QStringList& args)
-    {
-        QProcess p;
-        p.start("xdotool", args);
-        return p.waitForFinished(20000) && p.exitCode() == 0;
-    }
-    bool clickAt(QPoint global)
-    {
-        return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())}) &&
-               xdotool({"click", "1"});
-    }
-    bool click(QWidget* widget) { return clickAt(widget->mapToGlobal(widget->rect().center())); }
-};
+using namespace DisplayPointer;
+
+class VideoEditorRoad : public AppModelFixture {};
 
 VideoEditorView* editorOf(const MainWindow& window)
 {

@@ -3,6 +3,7 @@
 // microphone volume is dragged, click effects are turned on, a click note is begun, zoom
 // focus is asked for and the project folder is revealed. KELVORAN_SNAPSHOTS names a folder
 // for a grab of the screen on each tab, in a light and a dark palette, to look at.
+#include "display_pointer.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -34,22 +35,10 @@
 
 namespace {
 
+using namespace DisplayPointer;
+
 class VideoInspectorRoad : public AppModelFixture {
 protected:
-    bool xdotool(const QStringList& args)
-    {
-        QProcess p;
-        p.start("xdotool", args);
-        return p.waitForFinished(20000) && p.exitCode() == 0;
-    }
-    bool moveTo(QPoint global)
-    {
-        return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())});
-    }
-    bool click(QWidget* widget)
-    {
-        return widget && moveTo(widget->mapToGlobal(widget->rect().center())) && xdotool({"click", "1"});
-    }
     // Makes a track of `seconds` from an FFmpeg lavfi source.
     static bool generate(const QStringList& args)
     {

@@ -1,4 +1,5 @@
 #include "app/kelvoran_app.h"
+#include "app/preview_services.h"
 
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
@@ -242,6 +243,9 @@ int runKelvoran(int argc, char** argv)
     // What the views of the main window show of the model.
     SessionState session;
     bindSessionState(model, session);
+    // The preview composes after every edit from the same files: their probes are kept. Made
+    // before the window, so they outlive the editor's player.
+    PreviewServices preview;
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
@@ -250,6 +254,8 @@ int runKelvoran(int argc, char** argv)
     EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
+    editorServices.mediaProbe = &preview.probe();
+    editorServices.audioOutput = &preview.audio();
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
     AppVideoExports videoExports(model, mediaReaders);

@@ -5,7 +5,9 @@
 #include <functional>
 
 class AppModel;
+class AudioOutput;
 class FileManager;
+class MediaProbe;
 class MediaReaders;
 class VideoExports;
 class VideoFrames;
@@ -24,6 +26,9 @@ struct EditorServices {
     std::function<std::optional<QString>(const QByteArray& bookmark)> openLinkedGuide;
     // The video editor's exports, kept by the application so they outlive the editor.
     VideoExports* videoExports = nullptr;
+    // What the video editor's preview is composed with and heard through.
+    MediaProbe* mediaProbe = nullptr;
+    AudioOutput* audioOutput = nullptr;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

@@ -31,6 +31,7 @@ public:
     double previewFraction() const override;
     void setPreviewFraction(double fraction) override;
     VideoExports* videoExports() override { return services_.videoExports; }
+    MediaProbe* mediaProbe() override { return services_.mediaProbe; }
 
 private:
     AppModel& model_;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class MediaProbe;
 class MediaReaders;
 class VideoExports;
 class VideoFrames;
@@ -55,4 +56,8 @@ public:
     // The application's running exports, which outlive the editor; nothing when the
     // application cannot export.
     virtual VideoExports* videoExports() { return nullptr; }
+
+    // What the preview's composition reads the track files with; nothing when the
+    // application has none (the preview is then never built).
+    virtual MediaProbe* mediaProbe() { return nullptr; }
 };

@@ -2,6 +2,7 @@
 
 #include "timeline/timeline_media_loader.h"
 #include "timeline/video_timeline_view.h"
+#include "video-editor/preview_area_view.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/preview_size_handle_view.h"
 #include "video-editor/video_editor_host.h"
@@ -202,6 +203,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     preview_->setLayout(new QVBoxLayout);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(preview_);
+    previewArea_ = new PreviewAreaView(*state_, *player_, *preview_, *this);
     inspector_ = new QWidget(split_);
     inspector_->setObjectName(QStringLiteral("inspectorColumn"));
     inspector_->setMinimumWidth(inspectorMinimumWidth);
@@ -235,11 +237,23 @@ VideoEditorView::~VideoEditorView()
     // Gone while on screen (the window closed with it): what is unsaved is written first.
     if (state_->appeared())
         state_->disappear();
+    // It hands the player's pictures on: it goes while the player is still there.
+    delete previewArea_;
 }
 
 QWidget& VideoEditorView::timelineArea() const
 {
     return *timelineArea_;
+}
+
+VideoSurface& VideoEditorView::videoSurface() const
+{
+    return previewArea_->surface();
+}
+
+PreviewControlsView& VideoEditorView::playbackControls() const
+{
+    return previewArea_->controls();
 }
 
 QAbstractButton* VideoEditorView::button(const QString& objectName) const

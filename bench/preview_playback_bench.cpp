@@ -181,6 +181,20 @@ int main(int argc, char** argv)
                    "-filter_complex", "[1:v]scale=576:324[c];[0:v][c]overlay=1300:700", "-f", "null", "-"});
     const double peerSeconds = double(peerClock.nsecsElapsed()) / 1e9;
 
+    // The peer's exact seek: ffmpeg's accurate input seek to the same times, decoding both
+    // files and laying one over the other for one frame (its start-up included).
+    std::vector<double> peerSeeks;
+    for (int i = 0; i < 10; ++i) {
+        const QString to = QString::number(std::fmod(i * 2.37 + 0.4, double(seconds) - 0.1));
+        QElapsedTimer clock;
+        clock.start();
+        if (QProcess::execute("ffmpeg", {"-v", "error", "-threads", "1", "-ss", to, "-i", dir.filePath("screen.mov"),
+                                         "-ss", to, "-i", dir.filePath("camera.mov"), "-filter_complex",
+                                         "[1:v]scale=576:324[c];[0:v][c]overlay=1300:700", "-frames:v", "1", "-f",
+                                         "null", "-"}) == 0)
+            peerSeeks.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+
     std::printf("playback: %.1f frames a second of recording shown (%g in %.2f s from play to the end, %s clock), "
                 "%.2f %% late (%g of %g)\n",
                 shown / seconds, shown, elapsed, sound ? "sound" : "steady", 100 * late / std::max(1.0, shown + late), late,
@@ -189,6 +203,9 @@ int main(int argc, char** argv)
                 percentile(seeks, 0.95), percentile(seeks, 1), seeks.size());
     std::printf("rebuild to first frame: p50 %.1f ms, p95 %.1f ms\n", percentile(rebuilds, 0.5),
                 percentile(rebuilds, 0.95));
+    if (!peerSeeks.empty())
+        std::printf("peer ffmpeg exact seek, one frame of both files: p50 %.1f ms, p95 %.1f ms\n",
+                    percentile(peerSeeks, 0.5), percentile(peerSeeks, 0.95));
     if (peer == 0)
         std::printf("peer ffmpeg decode + scale + overlay of the same files: %.1f frames a second (%.2f s)\n",
                     seconds * rate / peerSeconds, peerSeconds);

@@ -23,17 +23,19 @@ constexpr int panelMargin = 12; // the panel floats this far inside the preview
 constexpr int panelPadding = 12;
 constexpr int fadeMs = 200;
 
-// A symbol in white, for the dark panel.
+// A symbol in white for the dark panel, faint while the panel is disabled.
 QIcon whiteIcon(const QString& symbol)
 {
     QIcon white;
     for (const int side : {PaletteIcon::size, PaletteIcon::size * 2}) {
-        QPixmap pixmap = PaletteIcon::icon(symbol).pixmap(side, side);
-        QPainter p(&pixmap);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pixmap.rect(), Qt::white);
-        p.end();
-        white.addPixmap(pixmap);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            QPixmap pixmap = PaletteIcon::icon(symbol).pixmap(side, side);
+            QPainter p(&pixmap);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(pixmap.rect(), mode == QIcon::Normal ? QColor(Qt::white) : QColor(255, 255, 255, 90));
+            p.end();
+            white.addPixmap(pixmap, mode);
+        }
     }
     return white;
 }

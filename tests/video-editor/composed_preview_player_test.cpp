@@ -259,3 +259,4 @@ TEST(ComposedPreviewPlayer, ClosingTheEditorMidPlayLeavesNoThreadBehind)
 }
 
 } // namespace
+

@@ -138,17 +138,19 @@ int main(int argc, char** argv)
     ComposedPreviewPlayer player(readers, &audio);
     const CaptureProject p = project();
 
-    // Rebuild: compose, hand the item over, seek to the playhead, first frame on screen.
+    // Rebuild: compose, hand the item over, seek to the playhead, first frame on screen. An
+    // edit leaves the playhead where it was; the first build opens every file.
     std::vector<double> rebuilds;
-    for (int i = 0; i < 10; ++i) {
+    double firstBuild = 0;
+    for (int i = 0; i < 11; ++i) {
         QElapsedTimer clock;
         clock.start();
         const VideoCompositionResult result = VideoComposer::composeNow(probe, p, dir.path(), false, std::nullopt);
         player.replaceCurrentItem(VideoComposer::playerItem(result));
         std::optional<bool> finished;
-        player.seek(1.0 + i * 0.7, [&](bool f) { finished = f; });
+        player.seek(3.3, [&](bool f) { finished = f; });
         waitFor([&] { return finished.has_value(); }, 10000);
-        rebuilds.push_back(double(clock.nsecsElapsed()) / 1e6);
+        (i == 0 ? firstBuild : rebuilds.emplace_back()) = double(clock.nsecsElapsed()) / 1e6;
     }
 
     // Exact seeks to times scattered over the key-frame intervals.
@@ -201,8 +203,8 @@ int main(int argc, char** argv)
                 shown + late);
     std::printf("exact seek: p50 %.1f ms, p95 %.1f ms, max %.1f ms (%zu seeks)\n", percentile(seeks, 0.5),
                 percentile(seeks, 0.95), percentile(seeks, 1), seeks.size());
-    std::printf("rebuild to first frame: p50 %.1f ms, p95 %.1f ms\n", percentile(rebuilds, 0.5),
-                percentile(rebuilds, 0.95));
+    std::printf("first build to first frame: %.1f ms; rebuild after an edit: p50 %.1f ms, p95 %.1f ms\n",
+                firstBuild, percentile(rebuilds, 0.5), percentile(rebuilds, 0.95));
     if (!peerSeeks.empty())
         std::printf("peer ffmpeg exact seek, one frame of both files: p50 %.1f ms, p95 %.1f ms\n",
                     percentile(peerSeeks, 0.5), percentile(peerSeeks, 0.95));

@@ -3,8 +3,10 @@
 #include "model/kelv_error.h"
 #include "platform/audio_output.h"
 #include "platform/host_clock.h"
+#include "platform/video_track_reader.h"
 #include "video/audio_mixer.h"
 #include "video/composition_renderer.h"
+#include "video-editor/recycled_media_readers.h"
 #include "video/video_composer.h"
 
 #include <algorithm>
@@ -23,6 +25,10 @@ constexpr auto feedInterval = std::chrono::milliseconds(8);
 } // namespace
 
 struct PreviewRenderAhead::Work {
+    explicit Work(MediaReaders& readers) : videoReaders(readers) {}
+
+    // A rebuilt item reads the same files: its readers start where the last ones stood.
+    RecycledMediaReaders videoReaders;
     std::uint64_t itemID = 0;
     std::unique_ptr<CompositionRenderer> renderer;
     double frameRate = 30;
@@ -36,7 +42,7 @@ struct PreviewRenderAhead::Work {
 };
 
 PreviewRenderAhead::PreviewRenderAhead(MediaReaders& readers, AudioOutput* audio, std::function<void()> wake)
-    : readers_(readers), audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>()),
+    : readers_(readers), audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
       thread_([this] { run(); })
 {
 }
@@ -145,7 +151,7 @@ bool PreviewRenderAhead::begin(const Order& order)
         w.renderer.reset();
         w.itemID = order.itemID;
         if (order.item && order.item->asset && order.item->videoComposition) {
-            w.renderer = std::make_unique<CompositionRenderer>(readers_, order.item->asset,
+            w.renderer = std::make_unique<CompositionRenderer>(w.videoReaders, order.item->asset,
                                                                order.item->videoComposition);
             w.frameRate = double(std::max<qint64>(order.item->videoComposition->frameRate, 1));
             w.duration = double(order.item->asset->duration()) / double(compositionTimeScale);

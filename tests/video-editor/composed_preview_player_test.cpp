@@ -4,6 +4,8 @@
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
+#include "platform/audio_track_reader.h"
+#include "platform/video_track_reader.h"
 #include "platform/pulse/pulse_audio_output.h"
 #include "support/pulse_test_daemon.h"
 #include "support/test_clips.h"
@@ -18,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,45 @@ TEST(ComposedPreviewPlayer, ATrackThatBreaksFailsTheItemWithItsSentence)
     EXPECT_FALSE(*finished);
     w.player.play();
     EXPECT_EQ(w.player.rate(), 0) << "a failed item does not play";
+}
+
+// Counts the video readers opened.
+class CountingReaders final : public MediaReaders {
+public:
+    std::unique_ptr<VideoTrackReader> openVideo(const QString& path) override
+    {
+        ++videoOpens;
+        return inner.openVideo(path);
+    }
+    std::unique_ptr<AudioTrackReader> openAudio(const QString& path, AudioReadFormat format) override
+    {
+        return inner.openAudio(path, format);
+    }
+
+    FfmpegMediaReaders inner;
+    std::atomic<int> videoOpens{0};
+};
+
+TEST(ComposedPreviewPlayer, ARebuiltItemReadsOnWithTheReadersOfTheLastOne)
+{
+    Recording recording;
+    CountingReaders readers;
+    ComposedPreviewPlayer player(readers, nullptr);
+    const auto seek = [&player](double to) {
+        std::optional<bool> finished;
+        player.seek(to, [&](bool f) { finished = f; });
+        return QTest::qWaitFor([&] { return finished.has_value(); }, 10000) && *finished;
+    };
+    player.replaceCurrentItem(recording.item());
+    ASSERT_TRUE(seek(2));
+    EXPECT_EQ(readers.videoOpens, 1);
+    // An edit rebuilds the item from the same files, and the playhead stays.
+    player.replaceCurrentItem(recording.item());
+    ASSERT_TRUE(seek(2));
+    EXPECT_EQ(readers.videoOpens, 1);
+    EXPECT_EQ(TestClips::readIndex(player.picture()), 60);
+    ASSERT_TRUE(seek(0.5));
+    EXPECT_EQ(TestClips::readIndex(player.picture()), 15) << "the reused reader still seeks back";
 }
 
 TEST(ComposedPreviewPlayer, ClosingTheEditorMidPlayLeavesNoThreadBehind)

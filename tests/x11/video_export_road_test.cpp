@@ -38,6 +38,9 @@ protected:
                 return;
             }
             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && dialog->isVisible()) {
+                // The dialog leaves its name field as it is while that field has the focus.
+                if (QWidget* focus = dialog->focusWidget())
+                    focus->clearFocus();
                 dialog->selectFile(path);
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }

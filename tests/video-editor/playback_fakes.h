@@ -119,8 +119,9 @@ public:
     QList<std::shared_ptr<Build>> builds;
 
 private:
+    // Holds a plain pointer: GCC 12 releases what a co_await operand owns once too often.
     struct Wait {
-        std::shared_ptr<Build> build;
+        Build* build;
         bool await_ready() const { return build->released; }
         void await_suspend(std::coroutine_handle<> h) { build->waiting = h; }
         void await_resume() const {}
@@ -132,7 +133,7 @@ private:
         build->project = std::move(project);
         build->folder = std::move(folder);
         self->builds.append(build);
-        co_await Wait{build};
+        co_await Wait{build.get()};
         if (build->failure)
             throw KelvError(*build->failure);
         co_return VideoCompositionResult{std::make_shared<Composition>(), std::make_shared<VideoComposition>(),

@@ -38,7 +38,12 @@ bool writeScreen(const QString& path)
     FfmpegTrackFiles files;
     const std::unique_ptr<TrackFile> file = files.create(path, TrackFileType::quickTimeMovie);
     // A key frame every 60 frames: every 2 s.
-    if (!file->addInput(VideoTrackSettings{1920, 1080, 8000000, 60}) || !file->startWriting(0))
+    VideoTrackSettings settings;
+    settings.width = 1920;
+    settings.height = 1080;
+    settings.averageBitRate = 8000000;
+    settings.maxKeyFrameInterval = 60;
+    if (!file->addInput(settings) || !file->startWriting(0))
         return false;
     for (int i = 0; i < seconds * rate; ++i) {
         while (!file->isReadyForMoreMediaData() && file->status() == TrackFile::Status::writing)

@@ -34,6 +34,8 @@ struct PreviewRenderAhead::Work {
     double frameRate = 30;
     double duration = 0;
     std::unique_ptr<AudioMixer> mixer;
+    // The item whose sound is still to be started, once the first frame is drawn.
+    std::optional<PlayerItem> sound;
     std::uint64_t generation = 0;
     bool playing = false;
     qint64 nextFrame = 0; // index on the frame grid of the next frame to draw
@@ -66,6 +68,7 @@ void PreviewRenderAhead::order(Order order)
         anchor_ = order_.start;
         anchorAt_ = hostTime();
         running_ = order_.playing;
+        waitingForSound_ = order_.playing && audio_ && order_.item && order_.item->audioMix;
         stream_.reset();
     }
     changed_.notify_all();
@@ -74,7 +77,7 @@ void PreviewRenderAhead::order(Order order)
 double PreviewRenderAhead::clock()
 {
     std::unique_lock lock(mutex_);
-    if (!running_)
+    if (!running_ || waitingForSound_)
         return anchor_;
     const double now = hostTime();
     if (std::shared_ptr<AudioStream> stream = stream_) {
@@ -139,7 +142,7 @@ bool PreviewRenderAhead::current(std::uint64_t generation)
     return !stopping_ && order_.generation == generation;
 }
 
-bool PreviewRenderAhead::begin(const Order& order)
+void PreviewRenderAhead::begin(const Order& order)
 {
     Work& w = *work_;
     w.generation = order.generation;
@@ -147,6 +150,7 @@ bool PreviewRenderAhead::begin(const Order& order)
     w.drawFirst = order.drawFirst;
     w.start = order.start;
     w.mixer.reset();
+    w.sound.reset();
     if (w.itemID != order.itemID) {
         w.renderer.reset();
         w.itemID = order.itemID;
@@ -157,32 +161,52 @@ bool PreviewRenderAhead::begin(const Order& order)
             w.duration = double(order.item->asset->duration()) / double(compositionTimeScale);
         }
     }
+    if (!w.renderer)
+        w.drawFirst = false;
     // The frame grid of the composition: the first frame after the start lies on it.
     w.nextFrame = qint64(std::floor(order.start * w.frameRate)) + 1;
-    if (!w.playing || !audio_ || !order.item || !order.item->asset || !order.item->audioMix)
-        return true;
+    if (w.playing && audio_ && order.item && order.item->asset && order.item->audioMix)
+        w.sound = order.item;
+}
 
-    auto mixer = std::make_unique<AudioMixer>(readers_, *order.item->asset, *order.item->audioMix);
-    if (mixer->isEmpty())
-        return true;
-    // The mixer reads from the start of the timeline onward.
-    qint64 skip = AudioMixer::framesBefore(VideoComposer::ticks(order.start));
-    while (skip > 0) {
-        if (!current(order.generation))
-            return false;
-        const qint64 n = std::min(skip, skipChunk);
-        mixer->read(n);
-        skip -= n;
+bool PreviewRenderAhead::startSound()
+{
+    Work& w = *work_;
+    const std::optional<PlayerItem> item = std::exchange(w.sound, std::nullopt);
+    const std::uint64_t generation = w.generation;
+    std::unique_ptr<AudioMixer> mixer;
+    std::shared_ptr<AudioStream> stream;
+    if (item) {
+        mixer = std::make_unique<AudioMixer>(readers_, *item->asset, *item->audioMix);
+        if (mixer->isEmpty())
+            mixer.reset();
     }
-    std::shared_ptr<AudioStream> stream = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
-    if (!stream)
-        return true;
-    w.mixer = std::move(mixer);
+    if (mixer) {
+        // The mixer reads from the start of the timeline onward.
+        qint64 skip = AudioMixer::framesBefore(VideoComposer::ticks(w.start));
+        while (skip > 0) {
+            if (!current(generation))
+                return false;
+            const qint64 n = std::min(skip, skipChunk);
+            mixer->read(n);
+            skip -= n;
+        }
+        stream = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        if (!stream)
+            mixer.reset();
+    }
     std::lock_guard lock(mutex_);
-    if (order_.generation != order.generation)
+    if (order_.generation != generation)
         return false;
-    stream_ = std::move(stream);
-    streamStart_ = order.start;
+    // Time runs from the start from now on: by the stream, or by itself without sound.
+    waitingForSound_ = false;
+    anchor_ = w.start;
+    anchorAt_ = hostTime();
+    if (stream) {
+        stream_ = std::move(stream);
+        streamStart_ = w.start;
+        w.mixer = std::move(mixer);
+    }
     return true;
 }
 
@@ -205,6 +229,12 @@ void PreviewRenderAhead::feedSound(std::uint64_t generation)
     }
 }
 
+bool PreviewRenderAhead::soundDue() const
+{
+    const Work& w = *work_;
+    return w.sound.has_value() && !w.drawFirst;
+}
+
 bool PreviewRenderAhead::wantsFrame() const
 {
     const Work& w = *work_;
@@ -221,7 +251,9 @@ void PreviewRenderAhead::run()
         bool drawing = false;
         {
             std::unique_lock lock(mutex_);
-            const auto ready = [&] { return stopping_ || order_.generation != w.generation || wantsFrame(); };
+            const auto ready = [&] {
+                return stopping_ || order_.generation != w.generation || wantsFrame() || soundDue();
+            };
             if (w.mixer)
                 changed_.wait_for(lock, feedInterval, ready);
             else
@@ -237,12 +269,13 @@ void PreviewRenderAhead::run()
         std::optional<QString> failure;
         try {
             if (fresh) {
-                // A newer order came while this one was starting: take that one instead.
-                if (!begin(*fresh))
-                    continue;
+                begin(*fresh);
                 std::lock_guard lock(mutex_);
                 drawing = wantsFrame();
             }
+            // The sound starts once the picture asked for is drawn: a seek shows at once.
+            if (soundDue() && !startSound())
+                continue;
             feedSound(w.generation);
             if (!drawing)
                 continue;
@@ -263,7 +296,7 @@ void PreviewRenderAhead::run()
                 if (frame.first) {
                     reports_.push_back(Report{w.itemID, std::nullopt});
                     // Without sound, time starts once the picture asked for is there.
-                    if (!stream_) {
+                    if (!stream_ && !waitingForSound_) {
                         anchor_ = w.start;
                         anchorAt_ = hostTime();
                     }
@@ -279,11 +312,13 @@ void PreviewRenderAhead::run()
         if (failure) {
             w.renderer.reset();
             w.mixer.reset();
+            w.sound.reset();
             {
                 std::lock_guard lock(mutex_);
                 reports_.push_back(Report{w.itemID, failure});
                 stream_.reset();
                 running_ = false;
+                waitingForSound_ = false;
             }
             wake_();
         }

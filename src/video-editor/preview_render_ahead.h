@@ -75,8 +75,12 @@ public:
 
 private:
     void run();
-    // Worker: starts the current order. False when a newer order came meanwhile.
-    bool begin(const Order& order);
+    // Worker: starts an order.
+    void begin(const Order& order);
+    // Worker: mixes up to the start and opens the stream. False when a newer order came.
+    bool startSound();
+    // Under the mutex: the sound of a playing order is to be started now.
+    bool soundDue() const;
     void feedSound(std::uint64_t generation);
     // Under the mutex: whether the worker has a frame to draw and room for it.
     bool wantsFrame() const;
@@ -97,6 +101,8 @@ private:
     double anchor_ = 0;
     double anchorAt_ = 0;
     bool running_ = false;
+    // A playing order whose sound has not started: time holds at its start.
+    bool waitingForSound_ = false;
     std::shared_ptr<AudioStream> stream_;
     double streamStart_ = 0;
 

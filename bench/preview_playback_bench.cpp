@@ -3,7 +3,8 @@
 // server of the tests (frames shown per second and the share shown late), exact seeks to
 // scattered times, and rebuilds from compose to the first frame. Beside it, the ffmpeg
 // command decoding, scaling and overlaying the same two files as fast as it can. Run on two
-// cores: taskset -c 0,1 bench_preview_playback_bench
+// cores: taskset -c 0,1 bench_preview_playback_bench (KELVORAN_BENCH_SILENT=1 plays without the
+// sound server, on the steady clock)
 #include "model/capture_project.h"
 #include "platform/caching_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
     FfmpegMediaProbe files;
     CachingMediaProbe probe(files);
     FfmpegMediaReaders readers;
-    ComposedPreviewPlayer player(readers, &audio);
+    ComposedPreviewPlayer player(readers, qEnvironmentVariableIsSet("KELVORAN_BENCH_SILENT") ? nullptr : &audio);
     const CaptureProject p = project();
 
     // Rebuild: compose, hand the item over, seek to the playhead, first frame on screen. An
@@ -173,12 +174,13 @@ int main(int argc, char** argv)
     QElapsedTimer playing;
     playing.start();
     player.play();
+    waitFor([&] { return player.currentTime() > 1; }, 10000);
+    const bool sound = player.clockSource() == PreviewRenderAhead::Clock::sound;
     waitFor([&] { return player.rate() == 0; }, (seconds + 10) * 1000);
     const double elapsed = double(playing.nsecsElapsed()) / 1e9;
     const ComposedPreviewPlayer::Counts after = player.counts();
     const double shown = double(after.shown - before.shown);
     const double late = double(after.late - before.late);
-    const bool sound = pulse.problem().isEmpty();
 
     // The peer: ffmpeg decoding both files, scaling the camera and laying it over the screen.
     QElapsedTimer peerClock;

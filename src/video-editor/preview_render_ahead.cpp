@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 soundChunk = AudioMixer::sampleRate / 50;
 // Skipping to a start point reads this many frames at a time, checking for newer orders.
 constexpr qint64 skipChunk = AudioMixer::sampleRate;
-// While sound plays the worker wakes this often to feed it.
+// While sound plays the feeder wakes this often to top it up.
 constexpr auto feedInterval = std::chrono::milliseconds(8);
 
 } // namespace
@@ -33,7 +33,6 @@ struct PreviewRenderAhead::Work {
     std::unique_ptr<CompositionRenderer> renderer;
     double frameRate = 30;
     double duration = 0;
-    std::unique_ptr<AudioMixer> mixer;
     // The item whose sound is still to be started, once the first frame is drawn.
     std::optional<PlayerItem> sound;
     std::uint64_t generation = 0;
@@ -45,7 +44,7 @@ struct PreviewRenderAhead::Work {
 
 PreviewRenderAhead::PreviewRenderAhead(MediaReaders& readers, AudioOutput* audio, std::function<void()> wake)
     : readers_(readers), audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
-      thread_([this] { run(); })
+      thread_([this] { run(); }), feeder_([this] { feed(); })
 {
 }
 
@@ -56,7 +55,9 @@ PreviewRenderAhead::~PreviewRenderAhead()
         stopping_ = true;
     }
     changed_.notify_all();
+    feeding_.notify_all();
     thread_.join();
+    feeder_.join();
 }
 
 void PreviewRenderAhead::order(Order order)
@@ -70,6 +71,7 @@ void PreviewRenderAhead::order(Order order)
         running_ = order_.playing;
         waitingForSound_ = order_.playing && audio_ && order_.item && order_.item->audioMix;
         stream_.reset();
+        feedMixer_.reset();
     }
     changed_.notify_all();
 }
@@ -149,7 +151,6 @@ void PreviewRenderAhead::begin(const Order& order)
     w.playing = order.playing;
     w.drawFirst = order.drawFirst;
     w.start = order.start;
-    w.mixer.reset();
     w.sound.reset();
     if (w.itemID != order.itemID) {
         w.renderer.reset();
@@ -205,27 +206,49 @@ bool PreviewRenderAhead::startSound()
     if (stream) {
         stream_ = std::move(stream);
         streamStart_ = w.start;
-        w.mixer = std::move(mixer);
+        // From here the feeder alone reads the mixer.
+        feedMixer_ = std::move(mixer);
+        feedItemID_ = w.itemID;
     }
     return true;
 }
 
-void PreviewRenderAhead::feedSound(std::uint64_t generation)
+void PreviewRenderAhead::feed()
 {
-    Work& w = *work_;
-    std::shared_ptr<AudioStream> stream;
-    {
-        std::lock_guard lock(mutex_);
-        if (order_.generation != generation)
-            return;
-        stream = stream_;
-    }
-    if (!stream || !w.mixer)
-        return;
-    for (long long writable = stream->writableFrames(); writable > 0; writable = stream->writableFrames()) {
-        const qint64 n = std::min<qint64>(writable, soundChunk);
-        const std::vector<float> samples = w.mixer->read(n);
-        stream->write(samples.data(), n);
+    for (;;) {
+        std::shared_ptr<AudioStream> stream;
+        std::shared_ptr<AudioMixer> mixer;
+        std::uint64_t itemID = 0;
+        {
+            std::unique_lock lock(mutex_);
+            feeding_.wait_for(lock, feedInterval, [this] { return stopping_; });
+            if (stopping_)
+                return;
+            stream = stream_;
+            mixer = feedMixer_;
+            itemID = feedItemID_;
+        }
+        if (!stream || !mixer)
+            continue;
+        try {
+            for (long long writable = stream->writableFrames(); writable > 0; writable = stream->writableFrames()) {
+                const qint64 n = std::min<qint64>(writable, soundChunk);
+                const std::vector<float> samples = mixer->read(n);
+                stream->write(samples.data(), n);
+                std::lock_guard lock(mutex_);
+                if (stream_ != stream || stopping_)
+                    break;
+            }
+        } catch (const KelvError& error) {
+            std::lock_guard lock(mutex_);
+            if (stream_ == stream) {
+                reports_.push_back(Report{itemID, error.message()});
+                stream_.reset();
+                feedMixer_.reset();
+                running_ = false;
+            }
+            wake_();
+        }
     }
 }
 
@@ -254,10 +277,7 @@ void PreviewRenderAhead::run()
             const auto ready = [&] {
                 return stopping_ || order_.generation != w.generation || wantsFrame() || soundDue();
             };
-            if (w.mixer)
-                changed_.wait_for(lock, feedInterval, ready);
-            else
-                changed_.wait(lock, ready);
+            changed_.wait(lock, ready);
             if (stopping_)
                 return;
             if (order_.generation != w.generation)
@@ -276,7 +296,6 @@ void PreviewRenderAhead::run()
             // The sound starts once the picture asked for is drawn: a seek shows at once.
             if (soundDue() && !startSound())
                 continue;
-            feedSound(w.generation);
             if (!drawing)
                 continue;
             Frame frame;
@@ -311,12 +330,12 @@ void PreviewRenderAhead::run()
         }
         if (failure) {
             w.renderer.reset();
-            w.mixer.reset();
             w.sound.reset();
             {
                 std::lock_guard lock(mutex_);
                 reports_.push_back(Report{w.itemID, failure});
                 stream_.reset();
+                feedMixer_.reset();
                 running_ = false;
                 waitingForSound_ = false;
             }

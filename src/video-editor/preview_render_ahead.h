@@ -15,12 +15,13 @@
 #include <thread>
 
 class AudioOutput;
+class AudioMixer;
 class AudioStream;
 class MediaReaders;
 
 // The preview's worker thread: from a start time it renders the frames of one item a few
 // ahead through a CompositionRenderer of its own, and while playing mixes the sound as the
-// export does and feeds it to a stream of the audio output. The stream's playback position
+// export does, which a second thread feeds to a stream of the audio output. The stream's playback position
 // is the clock the frames are shown against; a steady clock stands in without sound.
 //
 // Each order (a new item, a seek, play, pause) gets the next generation number; whatever the
@@ -81,7 +82,8 @@ private:
     bool startSound();
     // Under the mutex: the sound of a playing order is to be started now.
     bool soundDue() const;
-    void feedSound(std::uint64_t generation);
+    // The feeder thread: keeps the stream topped up from the mixer, away from the drawing.
+    void feed();
     // Under the mutex: whether the worker has a frame to draw and room for it.
     bool wantsFrame() const;
     bool current(std::uint64_t generation);
@@ -104,10 +106,14 @@ private:
     // A playing order whose sound has not started: time holds at its start.
     bool waitingForSound_ = false;
     std::shared_ptr<AudioStream> stream_;
+    std::shared_ptr<AudioMixer> feedMixer_;
+    std::uint64_t feedItemID_ = 0;
+    std::condition_variable feeding_;
     double streamStart_ = 0;
 
     // Worker only.
     struct Work;
     std::unique_ptr<Work> work_;
     std::thread thread_; // last: started once everything above exists
+    std::thread feeder_;
 };

@@ -8,7 +8,7 @@ namespace {
 
 // The server keeps about this much queued ahead of what is heard: short enough that a seek
 // is heard at once, long enough that a busy machine does not starve it.
-constexpr double targetLatency = 0.15;
+constexpr double targetLatency = 0.2;
 
 void signalLoop(pa_threaded_mainloop* loop)
 {

@@ -8,6 +8,7 @@
 #include "library/library.h"
 #include "ui/main_window.h"
 #include "ui/sidebar_view.h"
+#include "video-editor/composed_preview_player.h"
 #include "video-editor/held_preview_player.h"
 #include "video-editor/video_editor_view.h"
 
@@ -57,8 +58,14 @@ void bindEditorPage(AppModel& model, MainWindow& window, const EditorServices& s
         } else if (subject->video) {
             // The expanded preview takes the sidebar's room too.
             SidebarView* sidebar = &window.sidebar();
+            // Without decoders the preview holds still.
+            std::unique_ptr<PreviewPlayer> player;
+            if (services.mediaReaders)
+                player = std::make_unique<ComposedPreviewPlayer>(*services.mediaReaders, services.audioOutput);
+            else
+                player = std::make_unique<HeldPreviewPlayer>();
             window.showEditor(new VideoEditorView(std::make_unique<ModelVideoEditorHost>(model, services),
-                                                  std::make_unique<HeldPreviewPlayer>(), subject->project,
+                                                  std::move(player), subject->project,
                                                   [sidebar](bool expanded) { sidebar->setVisible(!expanded); }));
         } else {
             window.showEditor(new ScreenshotEditorView(std::make_unique<ModelEditorHost>(model, services),

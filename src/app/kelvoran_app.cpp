@@ -1,4 +1,5 @@
 #include "app/kelvoran_app.h"
+#include "app/preview_services.h"
 
 #include "app/app_icon.h"
 #include "app/app_lifecycle.h"
@@ -244,6 +245,9 @@ int runKelvoran(int argc, char** argv)
     // What the views of the main window show of the model.
     SessionState session;
     bindSessionState(model, session);
+    // The preview composes after every edit from the same files: their probes are kept. Made
+    // before the window, so they outlive the editor's player.
+    PreviewServices preview;
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
@@ -256,6 +260,8 @@ int runKelvoran(int argc, char** argv)
     PocketsphinxRecognizer speech;
     OnDeviceTranscriber transcriber(speech, mediaReaders);
     editorServices.transcriber = &transcriber;
+    editorServices.mediaProbe = &preview.probe();
+    editorServices.audioOutput = &preview.audio();
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
     AppVideoExports videoExports(model, mediaReaders);

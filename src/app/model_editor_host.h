@@ -6,7 +6,9 @@
 
 class AppModel;
 class CaptionTranscriber;
+class AudioOutput;
 class FileManager;
+class MediaProbe;
 class MediaReaders;
 class VideoExports;
 class VideoFrames;
@@ -27,6 +29,9 @@ struct EditorServices {
     VideoExports* videoExports = nullptr;
     // Makes the video editor's captions from recorded speech.
     CaptionTranscriber* transcriber = nullptr;
+    // What the video editor's preview is composed with and heard through.
+    MediaProbe* mediaProbe = nullptr;
+    AudioOutput* audioOutput = nullptr;
 };
 
 // The screenshot editor's way into the application: the model's error and notice lines, its

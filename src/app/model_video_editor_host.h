@@ -32,6 +32,7 @@ public:
     void setPreviewFraction(double fraction) override;
     VideoExports* videoExports() override { return services_.videoExports; }
     CaptionTranscriber* captionTranscriber() override { return services_.transcriber; }
+    MediaProbe* mediaProbe() override { return services_.mediaProbe; }
 
 private:
     AppModel& model_;

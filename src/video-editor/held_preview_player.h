@@ -12,6 +12,9 @@ public:
     float rate() const override { return 0; }
     void seek(double seconds, std::function<void(bool)> done = {}) override;
     void setTimeObserver(double, std::function<void(double)> tick) override { tick_ = std::move(tick); }
+    void setRateObserver(std::function<void(float)>) override {}
+    void setStatusObserver(std::function<void(ItemStatus)>) override {}
+    void setPictureObserver(std::function<void(const QImage&)>) override {}
     ItemStatus itemStatus() const override { return item_ ? ItemStatus::readyToPlay : ItemStatus::unknown; }
     std::optional<QString> itemError() const override { return std::nullopt; }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QImage;
+
 #include <functional>
 #include <optional>
 
@@ -27,6 +29,14 @@ public:
     // Calls `tick` with the playhead every `interval` seconds on the main thread; an empty
     // `tick` removes the observer.
     virtual void setTimeObserver(double interval, std::function<void(double seconds)> tick) = 0;
+    // Calls `observer` with the rate on the main thread each time it changes, also when the
+    // player stops by itself (a track broke); an empty observer ends the observation.
+    virtual void setRateObserver(std::function<void(float rate)> observer) = 0;
+    // Calls `observer` on the main thread when the current item's status changes; a replaced
+    // item reports nothing more.
+    virtual void setStatusObserver(std::function<void(ItemStatus status)> observer) = 0;
+    // Calls `observer` on the main thread with each picture as it is shown.
+    virtual void setPictureObserver(std::function<void(const QImage& picture)> observer) = 0;
     virtual ItemStatus itemStatus() const = 0;
     // Why the current item failed, when it says.
     virtual std::optional<QString> itemError() const = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CaptionTranscriber;
+class MediaProbe;
 class MediaReaders;
 class VideoExports;
 class VideoFrames;
@@ -58,4 +59,8 @@ public:
     virtual VideoExports* videoExports() { return nullptr; }
     // Makes captions from the recorded speech; nothing when the application cannot.
     virtual CaptionTranscriber* captionTranscriber() { return nullptr; }
+
+    // What the preview's composition reads the track files with; nothing when the
+    // application has none (the preview is then never built).
+    virtual MediaProbe* mediaProbe() { return nullptr; }
 };

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The player reports the playhead this often.
-constexpr double tickInterval = 0.1;
 // The canvas tools of the "video" tab need this much height beside the inspector.
 constexpr double canvasFloor = 350;
 constexpr double plainFloor = 180;
@@ -55,10 +53,7 @@ void VideoEditorState::appear()
 {
     savedEdits_ = project_.edits;
     observing_ = true;
-    player_.setTimeObserver(tickInterval, [this](double seconds) {
-        time_ = seconds;
-        emit timeChanged();
-    });
+    observePlayer(true);
 }
 
 void VideoEditorState::disappear()
@@ -67,7 +62,7 @@ void VideoEditorState::disappear()
         onPreviewExpanded_(false);
     player_.pause();
     if (observing_) {
-        player_.setTimeObserver(tickInterval, {});
+        observePlayer(false);
         observing_ = false;
     }
     commit();

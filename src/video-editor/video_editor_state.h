@@ -3,6 +3,7 @@
 #include "model/capture_project.h"
 #include "model/click_effects.h"
 #include "model/recorded_click.h"
+#include "platform/task.h"
 #include "timeline/timeline_edits.h"
 #include "widgets/value_binding.h"
 
@@ -16,6 +17,7 @@
 
 class PreviewPlayer;
 class VideoEditorHost;
+struct VideoCompositionResult;
 
 // The state of the editor for one recording: a working copy of its project, the undo and
 // redo history of its edits (whole copies, at most 100), the playhead, the layout flags and
@@ -144,6 +146,37 @@ public:
     bool hasLinkedGuide() const { return project_.guideBookmark.has_value(); }
     void editStepGuide();
 
+    // Playback
+    // Builds the preview's composition of a project whose track files lie in a folder.
+    using PreviewCompose = std::function<Task<VideoCompositionResult>(CaptureProject project, QString folder)>;
+    ~VideoEditorState() override;
+    // Replaces the composer the preview is built with (by default the video composer over
+    // the host's media probe).
+    void setPreviewCompose(PreviewCompose compose);
+    bool isPlaying() const { return isPlaying_; }
+    bool scrubbing() const { return scrubbing_; }
+    bool playbackControlsVisible() const { return playbackControlsVisible_; }
+    bool overPlaybackControls() const { return overPlaybackControls_; }
+    int playbackActivity() const { return playbackActivity_; }
+    // The controls show while paused, whatever the auto-hide says.
+    bool playbackControlsShown() const { return playbackControlsVisible_ || !isPlaying_; }
+    // The scrubber runs from 0 to this: the duration, at least 0.01.
+    double scrubberEnd() const;
+    Task<void> rebuildPreview();
+    void handleItemStatus();
+    void startTimeObserver();
+    void handleTimeTick(double seconds);
+    void togglePlayback();
+    void skipBackward();
+    void skipForward();
+    void playerRateChanged(float rate);
+    Task<void> hidePlaybackControlsLater();
+    void controlsHoverChanged(bool inside);
+    void previewHoverChanged();
+    void scrubbingChanged(bool editing);
+    // The scrubber was set to `seconds`.
+    void scrub(double seconds);
+
 signals:
     void changed();
     // The picture changed: the preview builds anew.
@@ -157,6 +190,18 @@ private:
     void save();
     void setPreviewFraction(double fraction);
     void restore(QList<VideoEdits>& from, QList<VideoEdits>& to);
+    // Playback
+    void startRebuild();
+    void noteActivity();
+    void observePlayer(bool observe);
+    PreviewCompose compose_;
+    Task<void> rebuild_;
+    Task<void> autoHide_;
+    bool isPlaying_ = false;
+    bool scrubbing_ = false;
+    bool playbackControlsVisible_ = true;
+    bool overPlaybackControls_ = false;
+    int playbackActivity_ = 0;
 
     VideoEditorHost& host_;
     PreviewPlayer& player_;

@@ -4,6 +4,7 @@
 #include "timeline/video_timeline_view.h"
 #include "video-editor/click_note_sheet.h"
 #include "video-editor/preview_placement_overlay.h"
+#include "video-editor/preview_area_view.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/preview_size_handle_view.h"
 #include "video-editor/video_editor_host.h"
@@ -205,6 +206,7 @@ VideoEditorView::VideoEditorView(std::unique_ptr<VideoEditorHost> host, std::uni
     preview_->setLayout(new QVBoxLayout);
     preview_->layout()->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(preview_);
+    previewArea_ = new PreviewAreaView(*state_, *player_, *preview_, *this);
     new PreviewPlacementOverlay(*state_, preview_);
     inspector_ = new QWidget(split_);
     inspector_->setObjectName(QStringLiteral("inspectorColumn"));
@@ -245,11 +247,23 @@ VideoEditorView::~VideoEditorView()
         state_->disappear();
     // The panels read the state until they are gone.
     delete inspector_;
+    // It hands the player's pictures on: it goes while the player is still there.
+    delete previewArea_;
 }
 
 QWidget& VideoEditorView::timelineArea() const
 {
     return *timelineArea_;
+}
+
+VideoSurface& VideoEditorView::videoSurface() const
+{
+    return previewArea_->surface();
+}
+
+PreviewControlsView& VideoEditorView::playbackControls() const
+{
+    return previewArea_->controls();
 }
 
 QAbstractButton* VideoEditorView::button(const QString& objectName) const

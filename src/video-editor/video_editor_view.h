@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class PreviewAreaView;
+class PreviewControlsView;
 class PreviewPlayer;
 class PreviewSizeHandleView;
 class QAbstractButton;
@@ -19,6 +21,7 @@ class QSplitter;
 class QToolButton;
 class VideoEditorHost;
 class VideoEditorState;
+class VideoSurface;
 class VideoTimeline;
 
 // The editor page of one recording: the header with its toolbar, the inspector tab bar, the
@@ -38,6 +41,10 @@ public:
     // The containers the preview and the inspector fill.
     QWidget& preview() const { return *preview_; }
     QWidget& inspectorColumn() const { return *inspector_; }
+    // The preview's picture (overlay layers go above it in the preview's stacked layout)
+    // and its playback controls.
+    VideoSurface& videoSurface() const;
+    PreviewControlsView& playbackControls() const;
     QSplitter& split() const { return *split_; }
     PreviewSizeHandleView& previewSizeHandle() const { return *handle_; }
     QWidget& timelineArea() const;
@@ -76,6 +83,7 @@ private:
     QSplitter* split_ = nullptr;
     QWidget* previewContainer_ = nullptr;
     QWidget* preview_ = nullptr;
+    PreviewAreaView* previewArea_ = nullptr;
     QWidget* inspector_ = nullptr;
     PreviewSizeHandleView* handle_ = nullptr;
     QScrollArea* timelineArea_ = nullptr;

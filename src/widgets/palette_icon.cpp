@@ -2,6 +2,7 @@
 
 #include "widgets/app_symbols.h"
 #include "widgets/palette_icon_editor_symbols.h"
+#include "widgets/palette_icon_playback_symbols.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -43,6 +44,8 @@ Draw drawing(const QString& name)
         return symbol;
     if (Draw editorSymbol = PaletteIconDrawings::videoEditor(name))
         return editorSymbol;
+    if (Draw playbackSymbol = PaletteIconDrawings::playback(name))
+        return playbackSymbol;
     if (name == QLatin1String("cursorarrow"))
         return [](QPainter& p) {
             const QPolygonF arrow{{5, 2.5}, {5, 16}, {8.5, 12.5}, {11, 17.5}, {13, 16.5}, {10.5, 11.5}, {15, 11.5}};

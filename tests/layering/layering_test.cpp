@@ -57,7 +57,7 @@ bool isStandardHeader(const QString& name)
 bool isSystemCaptureHeader(const QString& name)
 {
     static const QRegularExpression system(QStringLiteral(
-        "^(X11/|xcb/|libav(codec|format|util|device|filter)/|libsw(scale|resample)/|libpostproc/|tesseract/|leptonica/|atspi/|"
+        "^(X11/|xcb/|libav(codec|format|util|device|filter)/|libsw(scale|resample)/|libpostproc/|tesseract/|leptonica/|atspi/|pulse/|"
         "pocketsphinx(/|\\.h$)|sphinxbase/)"));
     return system.match(name).hasMatch();
 }
@@ -72,6 +72,7 @@ const QStringList widgetFiles = {
     "guides/guide_step_picture",
     "ui/app_commands",            // the main window's menu bar
     "ui/main_window_tint",        // the main window's palette
+    "video-editor/video_surface", // the preview's picture
 };
 
 bool isView(const QString& relativePath)

@@ -25,6 +25,9 @@ public:
             done(true);
     }
     void setTimeObserver(double, std::function<void(double)> t) override { tick = std::move(t); }
+    void setRateObserver(std::function<void(float)>) override {}
+    void setStatusObserver(std::function<void(ItemStatus)>) override {}
+    void setPictureObserver(std::function<void(const QImage&)>) override {}
     ItemStatus itemStatus() const override { return ItemStatus::unknown; }
     std::optional<QString> itemError() const override { return std::nullopt; }
 

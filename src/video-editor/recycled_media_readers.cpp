@@ -1,0 +1,60 @@
+#include "video-editor/recycled_media_readers.h"
+
+#include "platform/audio_track_reader.h"
+#include "platform/video_track_reader.h"
+
+namespace {
+
+// Hands every call to the pooled reader, and hands it back to the pool when let go.
+class ReturnedReader final : public VideoTrackReader {
+public:
+    ReturnedReader(RecycledMediaReaders& pool, QString path, std::unique_ptr<VideoTrackReader> inner)
+        : pool_(pool), path_(std::move(path)), inner_(std::move(inner))
+    {
+    }
+    ~ReturnedReader() override { pool_.giveBack(path_, std::move(inner_)); }
+
+    QSize size() const override { return inner_->size(); }
+    std::optional<double> next() override { return inner_->next(); }
+    std::optional<double> seek(double seconds) override { return inner_->seek(seconds); }
+    std::optional<double> trackEnd() const override { return inner_->trackEnd(); }
+    QImage image(const QRect& crop, QSize size) override { return inner_->image(crop, size); }
+
+private:
+    RecycledMediaReaders& pool_;
+    QString path_;
+    std::unique_ptr<VideoTrackReader> inner_;
+};
+
+} // namespace
+
+RecycledMediaReaders::~RecycledMediaReaders() = default;
+
+std::unique_ptr<VideoTrackReader> RecycledMediaReaders::openVideo(const QString& path)
+{
+    std::unique_ptr<VideoTrackReader> reader;
+    for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
+        if (it->first == path) {
+            reader = std::move(it->second);
+            pool_.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (!reader)
+        reader = inner_.openVideo(path);
+    return std::make_unique<ReturnedReader>(*this, path, std::move(reader));
+}
+
+void RecycledMediaReaders::giveBack(const QString& path, std::unique_ptr<VideoTrackReader> reader)
+{
+    if (!reader)
+        return;
+    pool_.emplace_back(path, std::move(reader));
+    while (pool_.size() > kept)
+        pool_.pop_front();
+}
+
+std::unique_ptr<AudioTrackReader> RecycledMediaReaders::openAudio(const QString& path, AudioReadFormat format)
+{
+    return inner_.openAudio(path, format);
+}

@@ -248,9 +248,13 @@ TEST_F(TextIndexTest, AReaderOfSeveralPicturesGetsThatManyAtOnce)
     library->reload();
     for (int i = 0; i < 4; ++i)
         addShot(QStringLiteral("Again %1").arg(i), qRgb(0, 40 * i, 0));
+    // The run stores in the library's order, so the first screenshot's answer frees a place.
+    const CaptureProject& first = library->projects().first();
+    const int green = 40 * first.name.mid(QStringLiteral("Again ").size()).toInt();
     index->update(*library);
     ASSERT_TRUE(reader.waitFor(3));
-    reader.answer("kept");
+    ASSERT_TRUE(reader.answerPicture([green](const QImage& image) { return image.pixel(5, 5) == qRgb(0, green, 0); },
+                                     "kept"));
     ASSERT_TRUE(reader.waitFor(3)); // the fourth has come: the first is stored
     index->cancel();
     while (reader.waiting() > 0)

@@ -229,20 +229,25 @@ TEST_F(RecorderTest, EmptyIdentifiersOpenTheDefaultDevicesAndComputerSound)
 // so the track begins at the recording's first moment rather than with the next run.
 TEST_F(RecorderTest, SoundBegunBeforeTheStartKeepsItsPartAfterIt)
 {
+    // The recording begins somewhere between these two moments, however busy the machine.
+    const double before = hostTime();
     start(displaySource(), std::nullopt, "mic-1");
     const double now = hostTime();
     ASSERT_TRUE(devices.askedFormat);
-    const QByteArray pcm(4 * 48000, '\0'); // one second, began half a second ago
-    ASSERT_TRUE(devices.microphone->push(AudioSample{7.0, *devices.askedFormat, pcm, now - 0.5}));
+    const int frames = 48000 * 10; // ten seconds, begun half a second before the start was asked
+    const double end = before - 0.5 + 10;
+    const QByteArray pcm(4 * frames, '\0');
+    ASSERT_TRUE(devices.microphone->push(AudioSample{7.0, *devices.askedFormat, pcm, before - 0.5}));
     recorder->queue().drain();
     grab();
     const Recorder::Result result = runTask(recorder->stop());
     ASSERT_TRUE(track("microphone.m4a"));
     ASSERT_EQ(track("microphone.m4a")->samples.size(), 1);
     const MediaSample& kept = track("microphone.m4a")->samples.front();
-    EXPECT_GT(kept.audioFrameCount(), 24000);
-    EXPECT_LT(kept.audioFrameCount(), 48000);
-    EXPECT_NEAR(kept.timing.presentationTime + double(kept.audioFrameCount()) / 48000, now + 0.5, 1e-4);
+    EXPECT_LT(kept.audioFrameCount(), frames) << "the part before the start is cut";
+    EXPECT_GE(kept.audioFrameCount(), qRound((end - now) * 48000) - 1) << "the part after the start is kept";
+    EXPECT_LE(kept.audioFrameCount(), qRound((end - before) * 48000) + 1);
+    EXPECT_NEAR(kept.timing.presentationTime + double(kept.audioFrameCount()) / 48000, end, 1e-4);
     ASSERT_TRUE(result.files.contains("microphone"));
     EXPECT_NEAR(result.files.value("microphone").offset, 0.0, 1e-4);
 }

@@ -51,6 +51,10 @@ PreviewControlsView::PreviewControlsView(VideoEditorState& state, QWidget* paren
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         white.setColor(role, Qt::white);
     white.setColor(QPalette::Highlight, Qt::white);
+    // A hovered or pressed button is drawn in the button colour (styles drop its alpha): a
+    // grey a little lighter than the dark panel, so its white symbol stays visible.
+    white.setColor(QPalette::Button, QColor(72, 72, 76));
+    white.setColor(QPalette::Window, QColor(40, 40, 42));
     setPalette(white);
 
     auto* column = new QVBoxLayout(this);

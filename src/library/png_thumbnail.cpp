@@ -44,6 +44,9 @@ std::optional<std::pair<Header, QByteArray>> parse(const QByteArray& png)
             return std::nullopt;
         const char* type = png.constData() + at + 4;
         const char* body = type + 4;
+        // Damage anywhere fails the chunk's check, as it does in Qt's reader.
+        if (libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian(body + length))
+            return std::nullopt;
         const auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
         if (at == 8) {
             const auto* b = reinterpret_cast<const uchar*>(body);
@@ -189,7 +192,7 @@ private:
 
 } // namespace
 
-std::optional<QImage> PngThumbnail::decode(const QByteArray& png, QSize box)
+std::optional<QImage> PngThumbnail::decode(const QByteArray& png, QSize box, QSize* fullSize)
 {
     const auto parsed = parse(png);
     if (!parsed)
@@ -234,5 +237,7 @@ std::optional<QImage> PngThumbnail::decode(const QByteArray& png, QSize box)
         prior = line + 1;
     }
     average.flush();
+    if (fullSize)
+        *fullSize = full;
     return out;
 }

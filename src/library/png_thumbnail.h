@@ -15,7 +15,7 @@
 namespace PngThumbnail {
 
 // The picture in `png` scaled to fit `box` (never enlarged), opaque as RGB32, else
-// premultiplied ARGB32.
-std::optional<QImage> decode(const QByteArray& png, QSize box);
+// premultiplied ARGB32. `fullSize`, when given, gets the size the file holds.
+std::optional<QImage> decode(const QByteArray& png, QSize box, QSize* fullSize = nullptr);
 
 } // namespace PngThumbnail

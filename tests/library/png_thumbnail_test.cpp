@@ -129,6 +129,10 @@ TEST(PngThumbnail, LeavesOtherFilesToQtsReader)
     const QByteArray good = ScreenshotPng::encode(source).bytes;
     QByteArray corrupt = good;
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5a);
+    // A wrong check sum on pixel data that still inflates.
+    QByteArray badSum = good;
+    const qsizetype end = good.indexOf("IEND") - 4;
+    badSum[end - 1] = char(badSum[end - 1] ^ 0x01);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -138,6 +142,7 @@ TEST(PngThumbnail, LeavesOtherFilesToQtsReader)
         {"grey", written(source.convertToFormat(QImage::Format_Grayscale8))},
         {"truncated", good.left(good.size() - 30)},
         {"damaged pixel data", corrupt},
+        {"wrong check sum", badSum},
         {"no PNG", written(source, "bmp")},
         {"empty", QByteArray()},
     };

@@ -1,11 +1,13 @@
 #include "library/png_thumbnail.h"
 
+#include "editor/large_image.h"
 #include "platform/picture_file.h"
 
 #include <libdeflate.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -206,13 +208,20 @@ std::optional<QImage> PngThumbnail::decode(const QByteArray& png, QSize box, QSi
     if (unpacked > largestUnpackedBytes)
         return std::nullopt;
 
-    std::vector<uchar> rows(size_t(unpacked) + size_t(stride));
+    // Mapped for this picture alone and unmapped after it: the pixels of a screen, read on
+    // worker threads, would otherwise stay in those threads' heaps.
+    const size_t bytes = size_t(unpacked) + size_t(stride);
+    const std::unique_ptr<uchar, std::function<void(uchar*)>> buffer(
+        static_cast<uchar*>(LargeImage::reserve(bytes)), [bytes](uchar* memory) { LargeImage::release(memory, bytes); });
+    if (!buffer)
+        return std::nullopt;
+    uchar* const rows = buffer.get();
     {
         const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
             libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
         size_t written = 0;
         if (!inflater
-            || libdeflate_zlib_decompress(inflater.get(), data.constData(), size_t(data.size()), rows.data(),
+            || libdeflate_zlib_decompress(inflater.get(), data.constData(), size_t(data.size()), rows,
                                           size_t(unpacked), &written)
                    != LIBDEFLATE_SUCCESS
             || written != size_t(unpacked))
@@ -227,10 +236,11 @@ std::optional<QImage> PngThumbnail::decode(const QByteArray& png, QSize box, QSi
         return std::nullopt;
     AreaAverage average(header, target, out);
     // The row above the first is zeros: the spare row at the end of the buffer.
-    uchar* zeros = rows.data() + unpacked;
+    uchar* zeros = rows + unpacked;
+    std::memset(zeros, 0, size_t(stride));
     const uchar* prior = zeros;
     for (int y = 0; y < header.height; ++y) {
-        uchar* line = rows.data() + qsizetype(y) * (stride + 1);
+        uchar* line = rows + qsizetype(y) * (stride + 1);
         if (!unfilter(line[0], line + 1, prior, stride, header.channels))
             return std::nullopt;
         average.add(y, line + 1);

@@ -168,11 +168,16 @@ void BM_SearchKeystroke3400(benchmark::State& state)
     const QString typed[] = {QStringLiteral("invoic"), QStringLiteral("invoice")};
     page.model.setSearch(typed[1]);
     int next = 0;
+    QElapsedTimer clock;
+    qint64 filtering = 0;
     for (auto _ : state) {
+        clock.start();
         page.model.setSearch(typed[next++ % 2]);
+        filtering += clock.nsecsElapsed();
         page.grid().doItemsLayout();
         page.grid().viewport()->repaint();
     }
+    state.counters["filter_ms"] = filtering / 1e6 / double(state.iterations());
     state.counters["shown"] = page.model.rowCount();
     state.counters["captures"] = f.library->projects().size();
 }

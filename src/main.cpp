@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
 #include <dlfcn.h>
 
 namespace {
@@ -26,18 +27,20 @@ QString appModule()
 
 int main(int argc, char** argv)
 {
+    // A screenshot asked for at the start counts its wait for the screen from here.
+    const long long launched = std::chrono::steady_clock::now().time_since_epoch().count();
     if (const std::optional<int> exitCode = InstanceHandOver::handOverCommandLine(argc, argv))
         return *exitCode;
     // Started again, if need be, before the app's libraries load rather than after.
     ensureProcessEnvironment(argv);
     const QString module = appModule();
     void* app = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
-    using Run = int (*)(int, char**);
+    using Run = int (*)(int, char**, long long);
     const auto run = app ? reinterpret_cast<Run>(dlsym(app, "kelvoranRun")) : nullptr;
     if (!run) {
         InstanceHandOver::printLine(
             QStringLiteral("Kelvoran could not load its program file “%1” (%2).").arg(module, QString::fromLocal8Bit(dlerror())));
         return 1;
     }
-    return run(argc, argv);
+    return run(argc, argv, launched);
 }

@@ -10,6 +10,7 @@
 #include "app/hotkeys.h"
 #include "app/instance_channel.h"
 #include "app/instance_hand_over.h"
+#include "app/kelvoran_url.h"
 #include "app/launch_request.h"
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
@@ -20,6 +21,7 @@
 #include "app/quelno_updater.h"
 #include "app/recording_flow.h"
 #include "app/recovery_sheet_binding.h"
+#include "app/screenshot_flow.h"
 #include "app/session_state_binding.h"
 #include "app/settings_sheet_binding.h"
 #include "app/signal_quitter.h"
@@ -96,10 +98,18 @@ void performRequest(AppModel& model, AppLifecycle& lifecycle, const QString& req
         model.handleURL(request);
 }
 
+// Whether `request` asks for a screenshot (and nothing that needs the windows first).
+bool asksForScreenshot(const QString& request)
+{
+    const std::optional<KelvoranUrl> url = KelvoranUrl::parse(request);
+    return url && url->host == QStringLiteral("capture") && !InstanceChannel::refusal(request);
+}
+
 } // namespace
 
-int runKelvoran(int argc, char** argv)
+int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::time_point> launched)
 {
+    const auto started = launched.value_or(std::chrono::steady_clock::now());
     if (!InstanceHandOver::hasDisplay()) {
         std::fputs("Kelvoran needs an X11 display, and none is set (DISPLAY is empty).\n", stderr);
         return 1;
@@ -232,6 +242,13 @@ int runKelvoran(int argc, char** argv)
     model.setRecordingActions(&recordings);
 
     AppLifecycle lifecycle(&model);
+    // A screenshot asked for at the start is taken before any window is built or shown; its
+    // wait for the screen counts from the start, so the windows are built meanwhile.
+    const bool screenshotFirst = asksForScreenshot(request);
+    if (screenshotFirst) {
+        model.screenshots().setQuietSince(started);
+        performRequest(model, lifecycle, request);
+    }
     QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
                      [&lifecycle](QSessionManager& manager) { lifecycle.commitData(manager); });
@@ -306,7 +323,18 @@ int runKelvoran(int argc, char** argv)
     };
     bindSettingsSheets(model, session, window, settingsServices);
     bindHelpSheet(model, window);
-    window.show();
+    if (screenshotFirst && model.busy()) {
+        // The main window comes once the screenshot is taken, as after any capture.
+        QObject::connect(
+            &model, &AppModel::busyChanged, &window,
+            [&model, &window] {
+                if (!model.busy() && !window.isVisible())
+                    window.show();
+            },
+            Qt::SingleShotConnection);
+    } else {
+        window.show();
+    }
     library.loadInBackground();
     // Every list the library publishes from its read on drops the entries of captures gone or
     // changed. Until the read arrives the list is empty, and a read that failed leaves it so:
@@ -324,7 +352,7 @@ int runKelvoran(int argc, char** argv)
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });
-    if (!request.isEmpty()) {
+    if (!request.isEmpty() && !screenshotFirst) {
         if (const std::optional<QString> refusal = InstanceChannel::refusal(request))
             printLine(*refusal);
         else

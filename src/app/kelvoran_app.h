@@ -1,4 +1,8 @@
 #pragma once
 
-// Starts Kelvoran: the application object, the main window and the tray item.
-int runKelvoran(int argc, char** argv);
+#include <chrono>
+#include <optional>
+
+// Starts Kelvoran: the application object, the main window and the tray item. `launched` is
+// when the program started, if it was earlier than this call.
+int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::time_point> launched = std::nullopt);

@@ -22,6 +22,11 @@ std::optional<QImage> ModelEditorHost::libraryImage(const CaptureProject& projec
     return model_.library().picture(project);
 }
 
+std::function<std::optional<QImage>()> ModelEditorHost::libraryImageReader(const CaptureProject& project) const
+{
+    return [path = model_.library().thumbnailFile(project)] { return Library::openPicture(path); };
+}
+
 std::optional<QString> ModelEditorHost::screenshotsFolder() const
 {
     const Library& library = model_.library();

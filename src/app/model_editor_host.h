@@ -43,6 +43,7 @@ public:
     void showError(const QString& text) override;
     void showNotice(const QString& text) override;
     std::optional<QImage> libraryImage(const CaptureProject& project) const override;
+    std::function<std::optional<QImage>()> libraryImageReader(const CaptureProject& project) const override;
     std::optional<QString> screenshotsFolder() const override;
     CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, const CaptureProject& project) override;
     bool copyImage(const QImage& image) override;

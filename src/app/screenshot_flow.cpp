@@ -16,6 +16,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <utility>
+
 // A scrolling screenshot while it runs: where it captures, what is stitched so far and the
 // frame the next one is matched against. All three exist together or not at all.
 struct ScreenshotFlow::Scrolling {
@@ -93,12 +96,12 @@ Task<std::optional<CaptureSource>> ScreenshotFlow::resolveSource(bool repeatLast
             throw KelvError(QStringLiteral("Choose a window in the capture panel first."));
         const std::uint32_t windowID = *model_.selectedWindowID();
         ownWindows_.hide(defaults);
-        co_await sleepFor(CaptureWaits::windowsHidden);
+        co_await sleepFor(hiddenWait());
         co_return capture_.makeSource(content, std::nullopt, windowID);
     }
 
     ownWindows_.hide(defaults);
-    co_await sleepFor(CaptureWaits::windowsHidden);
+    co_await sleepFor(hiddenWait());
     if (target == CaptureTargetKind::display)
         co_return capture_.makeSource(content, std::nullopt, std::nullopt);
     if (repeatLast && lastRegion_)
@@ -130,6 +133,15 @@ Task<std::optional<ScreenshotFlow::Shot>> ScreenshotFlow::shoot(bool repeatLast)
     auto shared = std::make_shared<const CaptureSource>(std::move(*source));
     QImage image = co_await capture_.screenshot(*shared);
     co_return Shot{std::move(shared), std::move(image)};
+}
+
+std::chrono::milliseconds ScreenshotFlow::hiddenWait()
+{
+    const std::optional<std::chrono::steady_clock::time_point> since = std::exchange(quietSince_, std::nullopt);
+    if (!since || !ownWindows_.hidden().isEmpty())
+        return CaptureWaits::windowsHidden;
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *since);
+    return std::clamp(CaptureWaits::windowsHidden - passed, std::chrono::milliseconds(0), CaptureWaits::windowsHidden);
 }
 
 void ScreenshotFlow::finish()

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,10 @@ public:
     const CaptureSource* scrollingSource() const;
     QImage scrollingImage() const;
     OwnWindows& ownWindows() { return ownWindows_; }
+    // No window of Kelvoran's has been on screen since `time` (a start to take a screenshot):
+    // the next capture that hides nothing lets that time count towards its wait for hidden
+    // windows.
+    void setQuietSince(std::chrono::steady_clock::time_point time) { quietSince_ = time; }
 
     // Hides Kelvoran's windows and resolves the source the `captureTarget` setting names;
     // nothing when the user backed out of the region selection.
@@ -63,12 +68,15 @@ private:
     Task<void> captureScrollFrame();
     Task<void> routeScrolling(CaptureDestination destination);
     void finish();
+    // What is left of the wait for hidden windows, just after hiding them.
+    std::chrono::milliseconds hiddenWait();
 
     AppModel& model_;
     CaptureService& capture_;
     OwnWindows ownWindows_;
     bool selectingRegion_ = false;
     std::optional<CaptureRegion> lastRegion_;
+    std::optional<std::chrono::steady_clock::time_point> quietSince_;
     std::unique_ptr<Scrolling> scrolling_;
     // The running capture or scroll frame; `busy` keeps it to one at a time.
     Task<void> flow_;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TextRecognizer;
@@ -24,6 +25,10 @@ public:
     // The picture the library holds for a capture; nothing when it cannot be read. Throws
     // KelvError, with the reason, when the picture is there but refused (too large to open).
     virtual std::optional<QImage> libraryImage(const CaptureProject& project) const = 0;
+    // The same reading made ready on the main thread to run on any other, so that a large
+    // picture decodes while the editor is built; it may throw as libraryImage does. Empty
+    // when the host has no such reading: the editor then asks libraryImage.
+    virtual std::function<std::optional<QImage>()> libraryImageReader(const CaptureProject&) const { return {}; }
     // The "Screenshots" folder of the chosen capture folder; nothing before one is chosen.
     virtual std::optional<QString> screenshotsFolder() const = 0;
     // Writes the bytes to `file` and records the screenshot; returns the stored record.

@@ -377,29 +377,36 @@ void MarkupCanvas::paintPicture(QPainter& painter, const QImage& base, const QLi
         MarkupRenderer::draw(painter, mark, lenses, image);
 }
 
-const QImage* MarkupCanvas::settledLayer(const QImage& base, const QList<Markup>& marks, const QRectF& image,
-                                         const QRectF& fitted, qreal ratio)
+const QImage* MarkupCanvas::settledLayer(Layer& layer, const QImage& base, bool withPicture,
+                                         const QList<Markup>& marks, const QRectF& image, const QRectF& fitted,
+                                         qreal ratio)
 {
     // Lenses would have to show the markup being drawn, and a huge zoomed canvas would not fit.
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (std::any_of(marks.begin(), marks.end(), isLens) || qint64(pixels.width()) * pixels.height() > maxLayerPixels)
+    if (std::any_of(in_.marks.begin(), in_.marks.end(), isLens) || std::any_of(marks.begin(), marks.end(), isLens)
+        || qint64(pixels.width()) * pixels.height() > maxLayerPixels)
         return nullptr;
-    const LayerKey key{base.cacheKey(), marks, image, fitted, ratio, size()};
-    if (layerKey_ == key && !layer_.isNull())
-        return &layer_;
-    layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layerKey_.reset();
-    if (layer_.isNull())
+    const LayerKey key{withPicture ? base.cacheKey() : 0, marks, image, fitted, ratio, size()};
+    if (layer.key == key && !layer.image.isNull())
+        return &layer.image;
+    layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.key.reset();
+    if (layer.image.isNull())
         return nullptr;
-    layer_.setDevicePixelRatio(ratio);
-    layer_.fill(Qt::transparent);
-    QPainter painter(&layer_);
+    layer.image.setDevicePixelRatio(ratio);
+    layer.image.fill(Qt::transparent);
+    QPainter painter(&layer.image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.setClipRect(fitted);
-    paintPicture(painter, base, marks, image);
+    if (withPicture) {
+        paintPicture(painter, base, marks, image);
+    } else {
+        for (const Markup& mark : marks)
+            MarkupRenderer::draw(painter, mark, MarkupRenderer::LensPicture(), image);
+    }
     painter.end();
-    layerKey_ = key;
-    return &layer_;
+    layer.key = key;
+    return &layer.image;
 }
 
 void MarkupCanvas::paint(QPainter& painter)
@@ -412,20 +419,39 @@ void MarkupCanvas::paint(QPainter& painter)
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.setClipRect(fitted);
-    // While a new markup is drawn on top, everything under it stays as it was: that part is
-    // kept as one picture and only the new markup is drawn on each step.
+    // While a markup is drawn or changed, everything under it and over it stays as it was:
+    // those parts are kept as pictures and only that markup is drawn on each step. Markups
+    // are painted over one another, so painting the ones over it as one picture of their
+    // own gives the same pixels.
     const bool editing = pending_ && originalMark_;
     const bool drawingNew = pending_ && !originalMark_ && !in_.cropping;
-    const QList<Markup> settled = drawingNew ? shown.first(shown.size() - 1) : shown;
-    const QImage* layer =
-        editing ? nullptr : settledLayer(base, settled, image, fitted, painter.device()->devicePixelRatioF());
-    if (layer) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    qsizetype changed = -1;
+    if (editing) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [this](const Markup& m) { return m.id == pending_->id; });
+        if (it != shown.end())
+            changed = it - shown.begin();
+    }
+    const QImage* under = nullptr;
+    const QImage* over = nullptr;
+    if (changed >= 0) {
+        under = settledLayer(under_, base, true, shown.first(changed), image, fitted, ratio);
+        over = under ? settledLayer(over_, base, false, shown.mid(changed + 1), image, fitted, ratio) : nullptr;
+    } else if (!editing) {
+        under = settledLayer(under_, base, true, drawingNew ? shown.first(shown.size() - 1) : shown, image, fitted,
+                             ratio);
+    }
+    if (under && (changed < 0 || over)) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), *layer);
+        painter.drawImage(QPointF(0, 0), *under);
         painter.restore();
-        if (drawingNew)
+        if (changed >= 0) {
+            MarkupRenderer::draw(painter, shown[changed], MarkupRenderer::LensPicture(), image);
+            painter.drawImage(QPointF(0, 0), *over);
+        } else if (drawingNew) {
             MarkupRenderer::draw(painter, shown.last(), MarkupRenderer::LensPicture(), image);
+        }
     } else {
         paintPicture(painter, base, shown, image);
     }

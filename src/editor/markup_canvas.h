@@ -109,9 +109,11 @@ private:
     void releaseCrop(QPointF point);
     const QImage& blurredImage(const QList<Markup>& shown);
     void paintPicture(QPainter& painter, const QImage& base, const QList<Markup>& marks, const QRectF& image);
-    // The picture with `marks` as painted, kept while they stay; nothing where it cannot be kept.
-    const QImage* settledLayer(const QImage& base, const QList<Markup>& marks, const QRectF& image,
-                               const QRectF& fitted, qreal ratio);
+    struct Layer;
+    // `marks` as painted over the picture (or, without it, over nothing), kept in `layer`
+    // while they stay; nothing where it cannot be kept.
+    const QImage* settledLayer(Layer& layer, const QImage& base, bool withPicture, const QList<Markup>& marks,
+                               const QRectF& image, const QRectF& fitted, qreal ratio);
     // The picture scaled down once to the size it is shown at; the picture itself otherwise.
     const QImage& displayCopy(const QImage& base, const QSizeF& pixels);
     void paintCropOverlay(QPainter& painter, const QRectF& image);
@@ -144,6 +146,12 @@ private:
         bool operator==(const LayerKey& other) const; // coordinates exactly
     };
     static constexpr qint64 maxLayerPixels = 3840 * 2160;
-    QImage layer_;
-    std::optional<LayerKey> layerKey_;
+    struct Layer {
+        QImage image;
+        std::optional<LayerKey> key;
+    };
+    // Under the markup being drawn or changed, with the picture; and over the one being
+    // changed, on a transparent ground.
+    Layer under_;
+    Layer over_;
 };

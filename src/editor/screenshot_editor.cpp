@@ -5,9 +5,14 @@
 #include "editor/markup_renderer.h"
 #include "model/kelv_error.h"
 
+#include "platform/worker_pool.h"
+
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,11 +40,15 @@ ScreenshotEditor::ScreenshotEditor(EditorHost& host, CaptureProject project, QIm
 {
 }
 
-ScreenshotEditor::~ScreenshotEditor() = default;
+ScreenshotEditor::~ScreenshotEditor()
+{
+    // A read still running ends on its own; its picture goes nowhere.
+    delete pendingOriginal_;
+}
 
 void ScreenshotEditor::prepareOnAppear()
 {
-    loadOriginal();
+    startLoadingOriginal();
     savedURL_ = project_.savedImagePath;
     if (savedURL_)
         jpeg_ = isJpegFile(*savedURL_);
@@ -248,10 +257,60 @@ void ScreenshotEditor::loadOriginal() const
 {
     if (loadedOriginal_)
         return;
+    if (pendingOriginal_) {
+        // Needed before the read ended: waited for (Qt runs it here if no worker took it yet).
+        QFutureWatcher<OriginalRead>* watcher = std::exchange(pendingOriginal_, nullptr);
+        watcher->disconnect();
+        watcher->waitForFinished();
+        takeOriginal(watcher->result());
+        watcher->deleteLater();
+        // The views waiting for the picture show it once the caller is done.
+        QMetaObject::invokeMethod(const_cast<ScreenshotEditor*>(this), &ScreenshotEditor::changed,
+                                  Qt::QueuedConnection);
+        return;
+    }
     if (!previewImage_.isNull())
         loadedOriginal_ = previewImage_;
     else
         loadedOriginal_ = libraryImage();
+}
+
+void ScreenshotEditor::startLoadingOriginal()
+{
+    if (loadedOriginal_ || pendingOriginal_)
+        return;
+    std::function<std::optional<QImage>()> reader;
+    if (previewImage_.isNull())
+        reader = host_.libraryImageReader(project_);
+    if (!reader) {
+        loadOriginal();
+        return;
+    }
+    pendingOriginal_ = new QFutureWatcher<OriginalRead>();
+    connect(pendingOriginal_, &QFutureWatcherBase::finished, this, [this] {
+        QFutureWatcher<OriginalRead>* watcher = std::exchange(pendingOriginal_, nullptr);
+        takeOriginal(watcher->result());
+        watcher->deleteLater();
+        emit changed();
+    });
+    pendingOriginal_->setFuture(QtConcurrent::run(&workerPool(), [reader = std::move(reader)] {
+        OriginalRead read;
+        try {
+            read.image = reader();
+        } catch (const KelvError& error) {
+            read.problem = error.message();
+        } catch (const std::exception&) {
+            read.image.reset();
+        }
+        return read;
+    }));
+}
+
+void ScreenshotEditor::takeOriginal(const OriginalRead& read) const
+{
+    loadedOriginal_ = read.image;
+    if (read.problem)
+        imageProblem_ = read.problem;
 }
 
 std::optional<QImage> ScreenshotEditor::baseImage() const

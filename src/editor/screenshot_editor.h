@@ -21,6 +21,8 @@
 
 class EditorHost;
 class TextRecognizer;
+template <typename T>
+class QFutureWatcher;
 
 // The state of the editor for one screenshot: a working copy of its project, the undo and
 // redo history of its annotations, crop and watermark, the export choices and the unsaved
@@ -78,6 +80,11 @@ public:
     // picture saved over its own file is not annotated twice), the last saved file and the
     // export format that follows it.
     void prepareOnAppear();
+    // Starts reading the unedited picture on a worker thread when the host offers a reading
+    // for that (changed() follows once it is in), else reads it now. Whatever needs the
+    // picture before the read ends waits for it.
+    void startLoadingOriginal();
+    bool loadingOriginal() const { return pendingOriginal_ != nullptr; }
 
     // History.
     void pushUndo();
@@ -224,6 +231,11 @@ private:
     // The host's picture; a refusal is kept in imageProblem().
     std::optional<QImage> libraryImage() const;
     void loadOriginal() const;
+    struct OriginalRead {
+        std::optional<QImage> image;
+        std::optional<QString> problem;
+    };
+    void takeOriginal(const OriginalRead& read) const;
     EditorUndoEntry current() const;
     void restore(const EditorUndoEntry& entry);
     void afterHistoryStep();
@@ -263,6 +275,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastChange_;
     mutable std::optional<QImage> loadedOriginal_; // read at most once, on first use
     mutable std::optional<QString> imageProblem_;
+    // The read of the original while it runs.
+    mutable QFutureWatcher<OriginalRead>* pendingOriginal_ = nullptr;
     std::optional<QString> savedURL_;
     bool dirty_ = false;
 

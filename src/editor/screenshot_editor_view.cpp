@@ -204,6 +204,8 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
 
     state_.setSaveLocationAsker([this](const ScreenshotEditor::SaveQuestion& q) { return askForFile(this, q); });
     connect(&state_, &ScreenshotEditor::changed, this, &ScreenshotEditorView::refresh);
+    // The picture decodes while the page is built and shown.
+    state_.startLoadingOriginal();
     refresh();
 }
 
@@ -456,6 +458,12 @@ void ScreenshotEditorView::refresh()
     showSheets();
     showBranding();
 
+    if (state_.loadingOriginal()) {
+        // The canvas stays empty until the picture is in.
+        display_->setInputs({}, {});
+        main_->setCurrentIndex(0);
+        return;
+    }
     const std::optional<QImage> base = state_.baseImage();
     if (!base) {
         display_->setInputs({}, {});

@@ -76,6 +76,20 @@ QByteArray fileState(const QString& path)
     return state + text;
 }
 
+QString imageFile(const CaptureProject& project, const Library& library)
+{
+    return library.fileURL(project.image.value_or(QStringLiteral("thumbnail.png")), project);
+}
+
+// The signature of the capture whose image file is in `file` (see fileState).
+QString signatureOf(const CaptureProject& project, const QByteArray& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(drawnState(project));
+    hash.addData(file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 // The screenshot as exported: its image with the markups, the crop and the watermark drawn.
 // Runs on a worker thread; throws KelvError when the drawing fails.
 std::optional<QImage> flattened(const QString& file, const CaptureProject& project)
@@ -201,11 +215,7 @@ CaptureTextIndex::~CaptureTextIndex()
 
 QString CaptureTextIndex::signature(const CaptureProject& project, const Library& library)
 {
-    const QString file = library.fileURL(project.image.value_or(QStringLiteral("thumbnail.png")), project);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(drawnState(project));
-    hash.addData(fileState(file));
-    return QString::fromLatin1(hash.result().toHex());
+    return signatureOf(project, fileState(imageFile(project, library)));
 }
 
 bool CaptureTextIndex::matches(const CaptureProject& project, const Library& library, const QString& query) const
@@ -233,8 +243,22 @@ bool CaptureTextIndex::matches(const CaptureProject& project, const Library& lib
     // The text test is the cheap one; only a hit pays for the signature.
     if (!text->contains(lastNeedle_))
         return false;
+    return current(project, library);
+}
+
+bool CaptureTextIndex::current(const CaptureProject& project, const Library& library) const
+{
+    QByteArray file = fileState(imageFile(project, library));
+    // Signing a capture writes out its markups and hashes them: a search that keeps
+    // thousands of captures would spend most of its time there.
+    if (const auto known = checked_.constFind(project.id);
+        known != checked_.constEnd() && known->file == file && known->annotations == project.annotations
+        && known->crop == project.crop && known->branding == project.branding)
+        return known->current;
     const auto entry = entries_.constFind(keyOf(project.id));
-    return entry != entries_.constEnd() && entry->signature == signature(project, library);
+    const bool current = entry != entries_.constEnd() && entry->signature == signatureOf(project, file);
+    checked_.insert(project.id, Checked{project.annotations, project.crop, project.branding, std::move(file), current});
+    return current;
 }
 
 void CaptureTextIndex::update(Library& library)
@@ -444,6 +468,7 @@ void CaptureTextIndex::setEntries(Entries entries)
 {
     entries_ = std::move(entries);
     searchable_.clear();
+    checked_.clear();
     for (auto it = entries_.constBegin(); it != entries_.constEnd(); ++it) {
         // A key that is no id names no capture and is never searched.
         if (const QUuid id = QUuid::fromString(it.key()); !id.isNull())
@@ -455,6 +480,7 @@ void CaptureTextIndex::setEntries(Entries entries)
 void CaptureTextIndex::store(const QString& key, Entry entry)
 {
     searchable_.insert(QUuid::fromString(key), FoldedText(entry.text));
+    checked_.remove(QUuid::fromString(key));
     entries_.insert(key, std::move(entry));
     emit entriesChanged();
 }

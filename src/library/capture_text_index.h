@@ -113,6 +113,18 @@ private:
     bool cancelAfterLoad_ = false;
     // Tells a run that outlives the index not to touch it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Whether a capture's entry still holds for the capture as it is.
+    bool current(const CaptureProject& project, const Library& library) const;
+    // What was last found of a capture's entry, with what it was found for: the drawing and
+    // the file's state. A search signs a capture again only when either changed.
+    struct Checked {
+        QList<Markup> annotations;
+        std::optional<QRectF> crop;
+        std::optional<CaptureBranding> branding;
+        QByteArray file;
+        bool current = false;
+    };
+    mutable QHash<QUuid, Checked> checked_;
     // The last search text, folded: one search asks once per capture.
     mutable QString lastQuery_;
     mutable FoldedText lastNeedle_;

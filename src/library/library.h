@@ -83,6 +83,8 @@ public:
     // The same for opening the picture to edit it: throws KelvError, with the reason, when
     // the file is there but refused as too large to open.
     std::optional<QImage> picture(const CaptureProject& project) const;
+    // The same for the file thumbnailFile() found, on any thread.
+    static std::optional<QImage> openPicture(const std::optional<QString>& path);
     // Where thumbnail() reads from, and the reading itself, which any thread may do.
     std::optional<QString> thumbnailFile(const CaptureProject& project) const;
     static std::optional<QImage> readThumbnail(const QString& path);

@@ -251,7 +251,12 @@ LibraryPageView::LibraryPageView(CaptureGridModel& model, ThumbnailCache& thumbn
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(grid_, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(grid_, &QListView::customContextMenuRequested, this, &LibraryPageView::showMenu);
-    connect(&thumbnails, &ThumbnailCache::loaded, grid_->viewport(), qOverload<>(&QWidget::update));
+    // Pictures arrive one by one: only the card whose picture came is drawn again, not the
+    // whole screen of cards for each.
+    connect(&thumbnails, &ThumbnailCache::loaded, this, [this](const QUuid& id) {
+        if (const int row = model_.rowOf(id); row >= 0)
+            grid_->update(model_.index(row));
+    });
     connect(&model, &QAbstractItemModel::modelReset, this, &LibraryPageView::refreshContent);
     if (index_) {
         connect(cancel_, &QPushButton::clicked, index_, &CaptureTextIndex::cancel);

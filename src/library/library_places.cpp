@@ -139,7 +139,11 @@ std::optional<QImage> Library::thumbnail(const CaptureProject& project) const
 
 std::optional<QImage> Library::picture(const CaptureProject& project) const
 {
-    const std::optional<QString> path = thumbnailFile(project);
+    return openPicture(thumbnailFile(project));
+}
+
+std::optional<QImage> Library::openPicture(const std::optional<QString>& path)
+{
     if (!path)
         return std::nullopt;
     PictureFile::Read read = readPicture(*path);

@@ -1,6 +1,7 @@
 #include "library/screenshot_png.h"
 
 #include "library/png_bands.h"
+#include "library/png_thumbnail.h"
 #include "model/kelv_error.h"
 #include "platform/picture_file.h"
 
@@ -79,7 +80,13 @@ ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
 
 ScreenshotPng ScreenshotPng::checked(QByteArray bytes)
 {
-    // A tall scrolling screenshot passes Qt's usual limit; what Kelvoran writes must read back.
+    // What Kelvoran writes must read back whole. Its own PNGs are inflated by another
+    // library than the one that wrote them, in a fraction of the time Qt's reader takes;
+    // anything else goes through Qt's reader.
+    QSize size;
+    if (PngThumbnail::decode(bytes, QSize(1, 1), &size))
+        return ScreenshotPng{std::move(bytes), size};
+    // A tall scrolling screenshot passes Qt's usual limit.
     PictureFile::allowLargestCaptures();
     const QImage decoded = QImage::fromData(bytes);
     if (decoded.isNull())

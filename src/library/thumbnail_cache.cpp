@@ -1,21 +1,35 @@
 #include "library/thumbnail_cache.h"
 
+#include "library/png_thumbnail.h"
+#include "library/regular_file.h"
 #include "platform/picture_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
+// Files up to this size are read whole, then decoded from memory.
+constexpr qint64 maximumFastBytes = 64 * 1024 * 1024;
+
 QImage readScaled(const QString& file, QSize box)
 {
+    // A screenshot's PNG straight to card size; anything else through Qt's readers.
+    if (const std::unique_ptr<QFile> input = RegularFile::open(file, RegularFile::FollowLinks);
+        input && input->size() <= maximumFastBytes) {
+        if (std::optional<QImage> card = PngThumbnail::decode(input->read(maximumFastBytes), box))
+            return std::move(*card);
+    }
+    QImageReader reader(file);
     // Qt decodes a PNG whole before scaling it: a tall scrolling screenshot needs the room.
     PictureFile::allowLargestCaptures();
-    QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && !PictureFile::fits(full))
@@ -43,6 +57,10 @@ ThumbnailCache::ThumbnailCache(QObject* parent) : ThumbnailCache(Options{}, pare
 ThumbnailCache::ThumbnailCache(Options options, QObject* parent) : QObject(parent), options_(options)
 {
     images_.setMaxCost(qMax<qint64>(1, options_.memoryBytes / 1024));
+    // After a fast scroll the few stale readings left run beside the fresh screen's (the
+    // newest go first), so what the wait is made of is reading: half the cores share it.
+    if (options_.workers <= 0)
+        options_.workers = qMax(2, QThread::idealThreadCount() / 2);
     pool_.setMaxThreadCount(options_.workers);
 }
 

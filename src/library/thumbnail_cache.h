@@ -23,7 +23,7 @@ class ThumbnailCache final : public QObject {
 public:
     struct Options {
         qint64 memoryBytes = 64 * 1024 * 1024;
-        int workers = 2;
+        int workers = 0; // 0: half the cores, at least two
         int waiting = 96; // requests beyond this are forgotten, oldest first
     };
 

@@ -684,6 +684,48 @@ TEST_F(MarkupCanvasTest, AMarkupBeingDrawnLooksAsItWillWhenKept)
     EXPECT_NE(drawing, later);
 }
 
+TEST_F(MarkupCanvasTest, AMarkupBeingMovedKeepsItsPlaceBetweenTheOthersAsPainted)
+{
+    // A filled box with a shadow under a translucent highlight and an arrow, which overlap it.
+    Markup box = mark(MarkupTool::rectangle, {{0.2, 0.2}, {0.5, 0.6}}, "1F6FEB", 0.01);
+    box.style = MarkupStyle();
+    box.style->shadow = true;
+    box.style->fill = true;
+    const Markup highlight = mark(MarkupTool::highlight, {{0.1, 0.3}, {0.7, 0.5}}, "FFD33D");
+    const Markup arrow = mark(MarkupTool::arrow, {{0.05, 0.9}, {0.6, 0.25}}, "E5322D", 0.01);
+    selecting({box, highlight, arrow}, 0);
+    painted();
+    ASSERT_EQ(canvas.markupUnder(at(0.35, 0.2))->id, box.id);
+    canvas.press(at(0.35, 0.2));
+    QImage moving;
+    for (QPointF to : {at(0.3, 0.5), at(0.45, 0.45), at(0.5, 0.4)}) {
+        canvas.drag(to);
+        moving = painted(Qt::white);
+    }
+    ASSERT_TRUE(canvas.pending());
+
+    MarkupCanvas kept;
+    kept.resize(canvas.size());
+    MarkupCanvas::Inputs after = in;
+    after.marks[0] = *canvas.pending();
+    kept.setInputs(after, {});
+    QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    kept.paint(painter);
+    painter.end();
+    // Blending the markups over it as one picture rounds a level here and there, no more.
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = moving.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
 TEST_F(MarkupCanvasTest, APictureShownSmallerFollowsEveryNewPicture)
 {
     // Shown at a quarter of its size, through a copy scaled down once.

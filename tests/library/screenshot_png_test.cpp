@@ -71,8 +71,12 @@ TEST(ScreenshotPng, NothingToEncodeOrBytesThatDoNotDecodeAreRefused)
 {
     const QString message = "The screenshot could not be encoded.";
     EXPECT_THROW(ScreenshotPng::encode(QImage()), KelvError);
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("not an image"),
-                                    ScreenshotPng::encode(filled(QImage::Format_RGB32, Qt::red)).bytes.left(40)}) {
+    const QByteArray good = ScreenshotPng::encode(filled(QImage::Format_RGB32, Qt::red)).bytes;
+    // Pixel data that still inflates, under a wrong check sum.
+    QByteArray badSum = good;
+    const qsizetype end = good.indexOf("IEND") - 4;
+    badSum[end - 1] = char(badSum[end - 1] ^ 0x01);
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not an image"), good.left(40), badSum}) {
         try {
             ScreenshotPng::checked(bytes);
             ADD_FAILURE() << "accepted " << bytes.size() << " bytes";

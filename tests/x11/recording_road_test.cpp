@@ -244,6 +244,8 @@ TEST_F(RecordingRoad, SwitchedToneLinesUpWithThePicture)
     ASSERT_GE(pictureOn, 0);
     ASSERT_GT(pictureOff, pictureOn);
     const double frame = 1.0 / 30;
+    // The server applies a mute at its next mixing block, which may come after pactl returned.
+    const double serverBlock = 0.025;
 
     for (const char* key : {"microphone", "systemAudio"}) {
         SCOPED_TRACE(key);
@@ -266,7 +268,8 @@ TEST_F(RecordingRoad, SwitchedToneLinesUpWithThePicture)
         for (const auto& [what, soundAt, pictureAt, s] :
              {std::tuple{"on", soundOn, pictureOn, toneOn}, std::tuple{"off", soundOff, pictureOff, toneOff}}) {
             const double lag = pictureAt - soundAt;
-            EXPECT_GE(lag, s.painted - s.told - frame) << "the sound of the switch " << what << " came late";
+            EXPECT_GE(lag, s.painted - s.told - frame - serverBlock)
+                << "the sound of the switch " << what << " came late";
             EXPECT_LE(lag, s.painted - s.asked + 2 * frame) << "the sound of the switch " << what << " came early";
         }
     }

@@ -10,18 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 kelvoran=${1:-$root/build/src/kelvoran}
 captures=${CAPTURES:-30}
 idle=${IDLE:-60}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$root/bench/private_display.sh"
 
 # Text on screen, so every capture is read by the text index too.
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 "$work/still.png"

@@ -38,8 +38,9 @@ QString text(bool value)
 CapturePanel::CapturePanel(Defaults& defaults, SessionState& session, Devices devices, QObject* parent)
     : QObject(parent), defaults_(defaults), session_(session), devices_(std::move(devices))
 {
-    connect(&session_, &SessionState::busyChanged, this, &CapturePanel::followPreviewKey);
-    connect(&session_, &SessionState::recordingChanged, this, &CapturePanel::followPreviewKey);
+    connect(&session_, &SessionState::busyChanged, this, &CapturePanel::sessionChanged);
+    connect(&session_, &SessionState::recordingChanged, this, &CapturePanel::sessionChanged);
+    connect(&session_, &SessionState::previewProblemChanged, this, &CapturePanel::previewProblemChanged);
 }
 
 QString CapturePanel::target() const
@@ -345,6 +346,11 @@ bool CapturePanel::idlePreviewWanted() const
     return mode_ == QLatin1String("video") && (camera() || microphone()) && !session_.busy() && !session_.recording();
 }
 
+QString CapturePanel::previewProblem() const
+{
+    return idlePreviewWanted() ? session_.previewProblem() : QString();
+}
+
 void CapturePanel::shown()
 {
     shown_ = true;
@@ -388,6 +394,12 @@ void CapturePanel::settingChanged()
 {
     emit changed();
     followPreviewKey();
+}
+
+void CapturePanel::sessionChanged()
+{
+    followPreviewKey();
+    emit previewProblemChanged();
 }
 
 void CapturePanel::followPreviewKey()

@@ -100,6 +100,10 @@ public:
     // The idle preview follows this key while the page is shown.
     QString previewKey() const;
     bool idlePreviewWanted() const;
+    // The idle preview's problem, while the page keeps that preview running: once the devices
+    // are switched off (or the page leaves Recording mode) the problem no longer applies, and
+    // the model keeps it only until a preview starts again.
+    QString previewProblem() const;
 
     // The page came on screen: fresh device lists and the idle preview. Gone: preview stopped.
     void shown();
@@ -113,10 +117,13 @@ public:
 signals:
     void changed();
     void devicesChanged();
+    // `previewProblem` may read differently; setting changes come through `changed`.
+    void previewProblemChanged();
 
 private:
     void settingChanged();
     void followPreviewKey();
+    void sessionChanged();
 
     IntelligenceConsent* consent_ = nullptr;
 

@@ -211,10 +211,11 @@ CapturePreviewView::CapturePreviewView(CapturePanel& panel, QWidget* parent) : Q
     stack_->addWidget(card_);
 
     SessionState& model = panel_.session();
-    for (auto signal : {&SessionState::cameraPreviewChanged, &SessionState::previewProblemChanged,
-                        &SessionState::clipboardPreviewChanged, &SessionState::clipboardPreviewWasCopiedChanged})
+    for (auto signal : {&SessionState::cameraPreviewChanged, &SessionState::clipboardPreviewChanged,
+                        &SessionState::clipboardPreviewWasCopiedChanged})
         connect(&model, signal, this, &CapturePreviewView::refresh);
-    connect(&panel_, &CapturePanel::changed, this, &CapturePreviewView::refresh);
+    for (auto signal : {&CapturePanel::changed, &CapturePanel::previewProblemChanged})
+        connect(&panel_, signal, this, &CapturePreviewView::refresh);
     refresh();
 }
 
@@ -236,7 +237,7 @@ void CapturePreviewView::refresh()
         preview.fraction = panel_.effectiveCameraSize();
         layout_->setPreview(preview);
         static_cast<AspectBox*>(layout_->parentWidget())->setRatio(panel_.layoutAspectRatio());
-        const QString problem = model.previewProblem();
+        const QString problem = panel_.previewProblem();
         liveCaption_->setText(problem.isEmpty()
                                   ? QStringLiteral("Live camera • Screen area is a layout guide until you select a "
                                                    "capture source")

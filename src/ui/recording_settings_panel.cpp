@@ -108,8 +108,8 @@ RecordingSettingsPanel::RecordingSettingsPanel(CapturePanel& panel, QWidget* par
 
     connect(&panel_, &CapturePanel::changed, this, &RecordingSettingsPanel::refresh);
     connect(&panel_, &CapturePanel::devicesChanged, this, &RecordingSettingsPanel::refreshDevices);
-    for (auto signal :
-         {&SessionState::videoGuideEnabledChanged, &SessionState::previewProblemChanged, &SessionState::cameraPreviewChanged})
+    connect(&panel_, &CapturePanel::previewProblemChanged, this, &RecordingSettingsPanel::refresh);
+    for (auto signal : {&SessionState::videoGuideEnabledChanged, &SessionState::cameraPreviewChanged})
         connect(&model, signal, this, &RecordingSettingsPanel::refresh);
     connect(&model, &SessionState::microphoneLevelChanged, this, &RecordingSettingsPanel::refreshLevel);
     refreshDevices();
@@ -338,7 +338,8 @@ void RecordingSettingsPanel::refresh()
     const QSignalBlocker blockGuide(guide_);
     guide_->setChecked(model.videoGuideEnabled());
     typingNote_->setVisible(model.videoGuideEnabled());
-    problem_->setText(model.previewProblem());
-    problem_->setVisible(!model.previewProblem().isEmpty());
+    const QString problem = panel_.previewProblem();
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
     refreshLevel();
 }

@@ -52,8 +52,9 @@ TEST_F(AppModelState, EveryPublishedValueSignalsItsChange)
     }
     int busyChanges = 0;
     int stateChanges = 0;
-    QObject::connect(model.get(), &AppModel::busyChanged, [&] { ++busyChanges; });
-    QObject::connect(model.get(), &AppControls::stateChanged, [&] { ++stateChanges; });
+    QObject scope; // the model outlives this test: its connections end with the counters
+    QObject::connect(model.get(), &AppModel::busyChanged, &scope, [&] { ++busyChanges; });
+    QObject::connect(model.get(), &AppControls::stateChanged, &scope, [&] { ++stateChanges; });
     model->setBusy(true);
     model->setBusy(true);
     EXPECT_EQ(busyChanges, 1);
@@ -198,7 +199,8 @@ TEST_F(AppModelState, HidesOnlyVisibleTitledWindowsThatMayNotBeCapturedAndRestor
 TEST_F(AppModelState, ActivatingServicesAnnouncesItOnce)
 {
     int activated = 0;
-    QObject::connect(model.get(), &AppModel::servicesActivated, [&] { ++activated; });
+    QObject scope; // the model outlives this test: its connection ends with the counter
+    QObject::connect(model.get(), &AppModel::servicesActivated, &scope, [&] { ++activated; });
     model->activateServices();
     model->activateServices();
     EXPECT_EQ(activated, 1);

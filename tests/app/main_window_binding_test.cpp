@@ -32,7 +32,8 @@ QMessageBox* openAlert(MainWindow& window)
 TEST_F(MainWindowBinding, ShowsNoticeBannerAndIsPresentedByTheModel)
 {
     int activated = 0;
-    QObject::connect(model.get(), &AppModel::servicesActivated, [&] { ++activated; });
+    QObject scope; // the model outlives this test: its connection ends with the counter
+    QObject::connect(model.get(), &AppModel::servicesActivated, &scope, [&] { ++activated; });
     defaults.setBool("permissionChecklistReviewedV2", true);
 
     MainWindow window;
@@ -205,7 +206,8 @@ TEST_F(MainWindowBinding, FirstLaunchAsksForTheFolderThenOpensSettingsOnPermissi
     makeModel(std::nullopt);
     QStringList order;
     asker.onAsk = [&] { order.append("folder"); };
-    QObject::connect(model.get(), &AppModel::showSettingsChanged, [&] {
+    QObject scope; // the model outlives this test: its connection ends with the list
+    QObject::connect(model.get(), &AppModel::showSettingsChanged, &scope, [&] {
         if (model->showSettings())
             order.append("settings " + QString::number(model->settingsSection()));
     });
@@ -249,7 +251,8 @@ TEST_F(MainWindowBinding, ReviewedChecklistAndChosenFolderShowNothing)
 {
     defaults.setBool("permissionChecklistReviewedV2", true);
     int settings = 0;
-    QObject::connect(model.get(), &AppModel::showSettingsChanged, [&] { settings += model->showSettings(); });
+    QObject scope; // the model outlives this test: its connection ends with the counter
+    QObject::connect(model.get(), &AppModel::showSettingsChanged, &scope, [&] { settings += model->showSettings(); });
     MainWindow window;
     bindMainWindow(*model, window);
     window.show();

@@ -84,7 +84,9 @@ TEST_F(OverlayFraming, TheOverlayReadsTheModelAndAsksTheFlow)
     RecordingModel* seen = framing->overlay().model();
     ASSERT_NE(seen, nullptr);
     int changed = 0;
-    QObject::connect(seen, &RecordingModel::stateChanged, [&] { ++changed; });
+    int inputs = 0;
+    QObject scope; // the framing outlives this test: its connections end with the counters
+    QObject::connect(seen, &RecordingModel::stateChanged, &scope, [&] { ++changed; });
     model->setRecording(true);
     model->setPaused(true);
     model->setBusy(true);
@@ -100,8 +102,7 @@ TEST_F(OverlayFraming, TheOverlayReadsTheModelAndAsksTheFlow)
     EXPECT_EQ(seen->countdown(), 2);
     EXPECT_EQ(seen->elapsed(), 4.5);
 
-    int inputs = 0;
-    QObject::connect(seen, &RecordingModel::inputsChanged, [&] { ++inputs; });
+    QObject::connect(seen, &RecordingModel::inputsChanged, &scope, [&] { ++inputs; });
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(Qt::red);
     model->setCameraPreview(picture);

@@ -253,7 +253,8 @@ TEST_F(GuideBesideRecording, StartingAGuideDuringARecordingIsRefusedWhenItCannot
 TEST_F(GuideBesideRecording, AGuideFromTheCapturePanelRecordsWithItsPanelAndEndsOnTheGuidePage)
 {
     int shown = 0;
-    QObject::connect(model.get(), &AppModel::showStepGuideChanged, [&] { shown += model->showStepGuide(); });
+    QObject scope; // the model outlives this test: its connection ends with the counter
+    QObject::connect(model.get(), &AppModel::showStepGuideChanged, &scope, [&] { shown += model->showStepGuide(); });
     model->startStepGuideRecording(false);
     ASSERT_TRUE(waitUntil([&] { return guides->recording(); }));
     EXPECT_TRUE(model->busy());

@@ -384,7 +384,8 @@ TEST_F(RecordingFlowTest, AFailedFinishKeepsTheCheckpoint)
 TEST_F(RecordingFlowTest, AFullDiskIsReportedOnceAndEndsTheNotice)
 {
     QStringList errors;
-    QObject::connect(model.get(), &AppModel::errorChanged, [&] {
+    QObject scope; // the model outlives this test: its connection ends with the list
+    QObject::connect(model.get(), &AppModel::errorChanged, &scope, [&] {
         if (!model->error().isEmpty())
             errors.append(model->error());
     });

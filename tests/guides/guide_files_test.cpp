@@ -367,7 +367,8 @@ TEST_F(GuideFiles, TheEditorsAutosaveNeverWritesAGuideIntoAnotherGuidesFile)
     const QString second = path(QStringLiteral("Second.kelvguide"));
     writeGuide(second, titled(QStringLiteral("Second"), 1));
     int notified = 0;
-    QObject::connect(recorder.get(), &StepGuideRecorder::guideChanged, [&] {
+    QObject scope; // the recorder outlives this test: its connection ends with the counter
+    QObject::connect(recorder.get(), &StepGuideRecorder::guideChanged, &scope, [&] {
         ++notified;
         recorder->save();
     });

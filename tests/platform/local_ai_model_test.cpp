@@ -33,7 +33,8 @@ TEST_F(LocalAIModelTest, SendsInstructionsAndPromptAndReturnsTheAnswerUnchanged)
     server.serveModel(ChatServer::chatAnswer("  A tidy text.\\n"));
     useEndpoint(server.base());
     int changes = 0;
-    QObject::connect(&model, &LanguageModel::availabilityChanged, [&] { ++changes; });
+    QObject scope; // the model outlives this test: its connection ends with the counter
+    QObject::connect(&model, &LanguageModel::availabilityChanged, &scope, [&] { ++changes; });
 
     Task<QString> task = model.respond("Return only the title.", "Source text:\nHello");
     ASSERT_TRUE(waitUntilDone(task));

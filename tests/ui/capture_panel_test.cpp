@@ -3,11 +3,14 @@
 #include "ui/capture_panel.h"
 #include "ui/settings_keys.h"
 
+#include "app/recording_flow.h"
 #include "app/recording_spy.h"
 #include "recognition/intelligence_consent.h"
 #include "session_fixture.h"
+#include "support/fake_device_capture.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 namespace {
 
@@ -191,6 +194,73 @@ TEST_F(CapturePanelTest, EveryChangeOfThePreviewKeyRestartsThePreviewAndScreensh
     spy.calls.clear();
     panel.setCamera(false);
     EXPECT_TRUE(spy.calls.isEmpty()) << "a hidden page keeps no preview";
+}
+
+// The problem of the idle preview is the page's only while that preview runs: a missing
+// microphone is told while the microphone is on, and not once it is switched off.
+TEST_F(CapturePanelTest, APreviewProblemIsShownOnlyWhileItsPreviewIsWanted)
+{
+    FakeDeviceCapture inputs; // a camera, and no microphone at all
+    inputs.cameras = {CaptureDevice{"cam-1", "Camera"}};
+    inputs.defaultCamera = inputs.cameras.first();
+    RecordingFlow::Services services;
+    services.capture = &capture;
+    services.devices = &inputs;
+    RecordingFlow flow(*model, services);
+    model->setRecordingActions(&flow);
+    const auto restore = qScopeGuard([this] { model->setRecordingActions(&spy); });
+
+    CapturePanel panel(defaults, session(), devices);
+    QObject scope; // ends the connection before the counter goes
+    int announced = 0;
+    QObject::connect(&panel, &CapturePanel::previewProblemChanged, &scope, [&] { ++announced; });
+    const QString missing = "The selected microphone is unavailable.";
+    auto shows = [&](const QString& problem) { return waitUntil([&] { return panel.previewProblem() == problem; }); };
+
+    panel.setMode("video");
+    panel.shown();
+    ASSERT_TRUE(shows(missing));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString problem;
+    } steps[] = {
+        {"microphone off", [&] { panel.setMicrophone(false); }, {}},
+        {"microphone on again", [&] { panel.setMicrophone(true); }, missing},
+        {"Screenshot mode", [&] { panel.setMode("screenshot"); }, {}},
+        {"Recording mode", [&] { panel.setMode("video"); }, missing},
+        {"busy", [&] { model->setBusy(true); }, {}},
+        {"idle", [&] { model->setBusy(false); }, missing},
+        {"camera on, microphone off",
+         [&] {
+             panel.setCamera(true);
+             panel.setMicrophone(false);
+         },
+         {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(shows(step.problem)) << panel.previewProblem().toStdString();
+    }
+    // The camera alone runs without a problem: the old one was cleared as the preview restarted.
+    ASSERT_TRUE(waitUntil([&] { return inputs.log.contains("camera cam-1"); }));
+    EXPECT_TRUE(panel.previewProblem().isEmpty());
+    EXPECT_TRUE(session().previewProblem().isEmpty());
+
+    // Going busy hides the problem before any preview restarts: the views hear of it at once.
+    panel.setCamera(false);
+    panel.setMicrophone(true);
+    ASSERT_TRUE(shows(missing));
+    announced = 0;
+    model->setBusy(true);
+    EXPECT_TRUE(panel.previewProblem().isEmpty());
+    EXPECT_GE(announced, 1);
+    model->setBusy(false);
+    // Told again once the restarted preview has failed and ended, before its devices go.
+    EXPECT_TRUE(shows(missing));
+    panel.hidden();
 }
 
 TEST_F(CapturePanelTest, TheOverlaySizeFollowsTheFormatUntilOneIsStored)

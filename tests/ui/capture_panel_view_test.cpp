@@ -310,9 +310,19 @@ TEST_F(CapturePanelViewTest, RecordingSettingsNotesAndEffectsButtons)
     child<QCheckBox>(*view, "createStepGuide")->click();
     EXPECT_TRUE(model->videoGuideEnabled());
     EXPECT_TRUE(typing->isVisibleTo(view.get()));
-    EXPECT_EQ(child<QLabel>(*view, "previewProblem")->text(), "The selected camera is unavailable.");
+    auto* problem = child<QLabel>(*view, "previewProblem");
+    EXPECT_EQ(problem->text(), "The selected camera is unavailable.");
+    EXPECT_TRUE(problem->isVisibleTo(view.get()));
+    // With both devices off no preview runs, so its problem is not told.
+    view->panel().setMicrophone(false);
+    EXPECT_FALSE(problem->isVisibleTo(view.get()));
+    view->panel().setMicrophone(true);
+    EXPECT_TRUE(problem->isVisibleTo(view.get()));
+    model->setBusy(true);
+    EXPECT_FALSE(problem->isVisibleTo(view.get()));
+    model->setBusy(false);
     model->setPreviewProblem({});
-    EXPECT_FALSE(child<QLabel>(*view, "previewProblem")->isVisibleTo(view.get()));
+    EXPECT_FALSE(problem->isVisibleTo(view.get()));
 
     view->panel().setRecordingTab("camera");
     view->panel().setCamera(true);

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -20,6 +19,7 @@ constexpr int channels = 3;
 constexpr qsizetype windowBytes = 32 * 1024;
 // Below this many rows a band is not worth a thread of its own.
 constexpr int minimumBandRows = 64;
+constexpr int bandsPerThread = 3;
 
 // Rows [first, first + count) of the image.
 struct Band {
@@ -138,7 +138,7 @@ QByteArray filtered(const QImage& image, const Band& band)
 
 // Raw deflate of `data`, primed with `dictionary`; byte-aligned and open unless `last`, so
 // the next band's bytes can follow.
-Deflated deflated(const QByteArray& data, QByteArrayView dictionary, int level, bool last)
+Deflated deflated(QByteArrayView data, QByteArrayView dictionary, int level, bool last)
 {
     Deflated result;
     result.length = data.size();
@@ -180,7 +180,9 @@ Deflated deflated(const QByteArray& data, QByteArrayView dictionary, int level, 
 
 QList<Band> bandsOf(int height)
 {
-    const int count = std::clamp(height / minimumBandRows, 1, std::max(1, QThread::idealThreadCount()));
+    // A few bands per thread: one that compresses slowly (text, a photo) does not leave the
+    // other threads waiting at the end.
+    const int count = std::clamp(height / minimumBandRows, 1, bandsPerThread * std::max(1, QThread::idealThreadCount()));
     QList<Band> bands;
     for (int i = 0; i < count; ++i) {
         const int first = int(qint64(height) * i / count);
@@ -199,13 +201,18 @@ QByteArray encode(const QImage& source, int level)
     if (image.isNull())
         return {};
     const QList<Band> bands = bandsOf(image.height());
-    const QList<QByteArray> rows = mapInParallel(bands, [&image](const Band& band) { return filtered(image, band); });
-    QList<qsizetype> indexes(bands.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    const QList<Deflated> parts = mapInParallel(indexes, [&rows, level](qsizetype i) {
-        const QByteArrayView dictionary =
-            i == 0 ? QByteArrayView() : QByteArrayView(rows[i - 1]).last(std::min(windowBytes, rows[i - 1].size()));
-        return deflated(rows[i], dictionary, level, i == rows.size() - 1);
+    // Each band is filtered and compressed in one go. Its dictionary, the last 32 KB of the
+    // rows before it, is filtered again here rather than waited for: a few rows.
+    const qsizetype filteredRowBytes = qsizetype(image.width()) * channels + 1;
+    const int windowRows = int((windowBytes + filteredRowBytes - 1) / filteredRowBytes);
+    const int lastFirst = bands.constLast().first;
+    const QList<Deflated> parts = mapInParallel(bands, [&image, level, windowRows, lastFirst,
+                                                        filteredRowBytes](const Band& band) {
+        const int lead = std::min(band.first, windowRows);
+        const QByteArray rows = filtered(image, Band{band.first - lead, band.count + lead});
+        const QByteArrayView before = QByteArrayView(rows).first(lead * filteredRowBytes);
+        return deflated(QByteArrayView(rows).sliced(before.size()), before.last(std::min(windowBytes, before.size())),
+                        level, band.first == lastFirst);
     });
 
     // zlib's header: deflate with a 32 KB window, the level named, and the check bits.

@@ -266,12 +266,13 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
                 textIndex.prune(std::nullopt, library);
         });
     };
-    // A screenshot asked for at the start is saved before the windows are built: built
-    // meanwhile, they would hold the grab past its wait and take the cores the picture is
-    // encoded on. Its record waits for the library's read, begun first. Requests from other
-    // programs meanwhile wait their turn.
+    // A screenshot asked for at the start that goes to the library is saved before the
+    // windows are built: built meanwhile, they would hold the grab past its wait and take the
+    // cores the picture is encoded on. Its record waits for the library's read, begun first.
+    // Requests from other programs meanwhile wait their turn. One for the editor or the
+    // clipboard is shown in the windows, so they are built during its wait.
     QStringList waitingRequests;
-    if (screenshotFirst && model.busy()) {
+    if (screenshotFirst && model.busy() && model.screenshots().destination() == CaptureDestination::library) {
         loadLibrary();
         QEventLoop untilSaved;
         QObject::connect(&model, &AppModel::busyChanged, &untilSaved, [&] {

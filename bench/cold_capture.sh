@@ -19,9 +19,10 @@ now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 summary() { sort -n | awk '{v[NR]=$1} END {printf "median %d ms (min %d, max %d, %d rounds)", v[int((NR+1)/2)], v[1], v[NR], NR}'; }
 
-# The same still on screen for every tool.
+# The same still on screen for every tool. Shown once, not looped: a looping player keeps a
+# core busy, which the tools measured would share.
 ffmpeg -loglevel error -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 "$work/still.png"
-ffplay -loglevel error -noborder -left 0 -top 0 -x 1920 -y 1080 -loop 0 "$work/still.png" >/dev/null 2>&1 &
+ffplay -loglevel error -noborder -left 0 -top 0 -x 1920 -y 1080 "$work/still.png" >/dev/null 2>&1 &
 pids+=($!)
 sleep 2
 

@@ -23,16 +23,32 @@ QString appModule()
     return QDir::cleanPath(folder.filePath(QStringLiteral("../lib/kelvoran/kelvoran-app.so")));
 }
 
+// Carries the start across the program's start again with its thread limit, so that the
+// wait of a screenshot asked for at the start counts from when the user asked.
+const char launchedVariable[] = "KELVORAN_LAUNCHED";
+
+// The first process's start when this one is its second start, else `now`.
+long long firstStart(long long now)
+{
+    bool ok = false;
+    const long long first = qEnvironmentVariable(launchedVariable).toLongLong(&ok);
+    qunsetenv(launchedVariable);
+    const long long oneSecond = std::chrono::steady_clock::duration(std::chrono::seconds(1)).count();
+    return ok && first <= now && now - first < oneSecond ? first : now;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // A screenshot asked for at the start counts its wait for the screen from here.
-    const long long launched = std::chrono::steady_clock::now().time_since_epoch().count();
+    const long long launched = firstStart(std::chrono::steady_clock::now().time_since_epoch().count());
     if (const std::optional<int> exitCode = InstanceHandOver::handOverCommandLine(argc, argv))
         return *exitCode;
     // Started again, if need be, before the app's libraries load rather than after.
+    qputenv(launchedVariable, QByteArray::number(launched));
     ensureProcessEnvironment(argv);
+    qunsetenv(launchedVariable);
     const QString module = appModule();
     void* app = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
     using Run = int (*)(int, char**, long long);

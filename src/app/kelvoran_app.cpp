@@ -73,6 +73,7 @@
 #include "widgets/secondary_text.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -243,7 +244,7 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
 
     AppLifecycle lifecycle(&model);
     // A screenshot asked for at the start is taken before any window is built or shown; its
-    // wait for the screen counts from the start, so the windows are built meanwhile.
+    // wait for the screen counts from the start, so loading the program overlaps it.
     const bool screenshotFirst = asksForScreenshot(request);
     if (screenshotFirst) {
         model.screenshots().setQuietSince(started);
@@ -252,6 +253,39 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
                      [&lifecycle](QSessionManager& manager) { lifecycle.commitData(manager); });
+
+    // Every list the library publishes from its read on drops the entries of captures gone or
+    // changed. Until the read arrives the list is empty, and a read that failed leaves it so:
+    // pruning against either would throw away every entry.
+    bool libraryRead = false;
+    const auto loadLibrary = [&] {
+        libraryRead = true;
+        library.loadInBackground();
+        QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] {
+            if (!library.loading())
+                textIndex.prune(std::nullopt, library);
+        });
+    };
+    // A screenshot asked for at the start that goes to the library is saved before the
+    // windows are built: built meanwhile, they would hold the grab past its wait and take the
+    // cores the picture is encoded on. Its record waits for the library's read, begun first.
+    // Requests from other programs meanwhile wait their turn. One for the editor or the
+    // clipboard is shown in the windows, so they are built during its wait.
+    QStringList waitingRequests;
+    if (screenshotFirst && model.busy() && model.screenshots().destination() == CaptureDestination::library) {
+        loadLibrary();
+        QEventLoop untilSaved;
+        QObject::connect(&model, &AppModel::busyChanged, &untilSaved, [&] {
+            if (!model.busy())
+                untilSaved.quit();
+        });
+        QObject::connect(&channel, &InstanceChannel::requestReceived, &untilSaved,
+                         [&](const QString& forwarded) { waitingRequests.append(forwarded); });
+        untilSaved.exec();
+        // Still busy: the loop ended because Kelvoran was told to quit.
+        if (model.busy())
+            return 0;
+    }
 
     // Registered once the main window is first on screen.
     X11GlobalHotkeys grabber;
@@ -335,14 +369,8 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     } else {
         window.show();
     }
-    library.loadInBackground();
-    // Every list the library publishes from its read on drops the entries of captures gone or
-    // changed. Until the read arrives the list is empty, and a read that failed leaves it so:
-    // pruning against either would throw away every entry.
-    QObject::connect(&library, &Library::projectsChanged, &textIndex, [&] {
-        if (!library.loading())
-            textIndex.prune(std::nullopt, library);
-    });
+    if (!libraryRead)
+        loadLibrary();
     TrayItem tray(&model, lifecycle);
 
     lifecycle.finishLaunching();
@@ -352,6 +380,8 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
 
     QObject::connect(&channel, &InstanceChannel::requestReceived, &model,
                      [&](const QString& forwarded) { performRequest(model, lifecycle, forwarded); });
+    for (const QString& forwarded : std::as_const(waitingRequests))
+        QTimer::singleShot(0, &model, [&, forwarded] { performRequest(model, lifecycle, forwarded); });
     if (!request.isEmpty() && !screenshotFirst) {
         if (const std::optional<QString> refusal = InstanceChannel::refusal(request))
             printLine(*refusal);

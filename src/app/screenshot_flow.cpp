@@ -75,7 +75,8 @@ void ScreenshotFlow::take(std::optional<QString> destination, bool repeatLast, b
     }
     model_.setBusy(true);
     model_.setError({});
-    flow_ = capture(CaptureDestination::forName(name), repeatLast, scrolling);
+    destination_ = CaptureDestination::forName(name);
+    flow_ = capture(*destination_, repeatLast, scrolling);
 }
 
 Task<std::optional<CaptureSource>> ScreenshotFlow::resolveSource(bool repeatLast)

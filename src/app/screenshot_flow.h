@@ -50,6 +50,8 @@ public:
     // the next capture that hides nothing lets that time count towards its wait for hidden
     // windows.
     void setQuietSince(std::chrono::steady_clock::time_point time) { quietSince_ = time; }
+    // Where the screenshot last begun goes; nothing before the first.
+    std::optional<CaptureDestination> destination() const { return destination_; }
 
     // Hides Kelvoran's windows and resolves the source the `captureTarget` setting names;
     // nothing when the user backed out of the region selection.
@@ -77,6 +79,7 @@ private:
     bool selectingRegion_ = false;
     std::optional<CaptureRegion> lastRegion_;
     std::optional<std::chrono::steady_clock::time_point> quietSince_;
+    std::optional<CaptureDestination> destination_;
     std::unique_ptr<Scrolling> scrolling_;
     // The running capture or scroll frame; `busy` keeps it to one at a time.
     Task<void> flow_;

@@ -5,13 +5,13 @@
 #include <QList>
 #include <QThread>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -19,6 +19,7 @@ constexpr int channels = 3;
 constexpr qsizetype windowBytes = 32 * 1024;
 // Below this many rows a band is not worth a thread of its own.
 constexpr int minimumBandRows = 64;
+constexpr int bandsPerThread = 3;
 
 // Rows [first, first + count) of the image.
 struct Band {
@@ -54,62 +55,63 @@ void appendChunk(QByteArray& file, const char (&type)[5], const QByteArray& data
 void rgbRow(const QImage& image, int y, uchar* out)
 {
     const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
+    const int width = image.width();
+    for (int x = 0; x < width; ++x) {
         out[channels * x] = uchar(qRed(pixels[x]));
         out[channels * x + 1] = uchar(qGreen(pixels[x]));
         out[channels * x + 2] = uchar(qBlue(pixels[x]));
     }
 }
 
-uchar paeth(int a, int b, int c)
+// How far a filtered byte, read as signed, is from zero.
+inline quint32 magnitude(uchar value)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    return uchar(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+    return value < 128 ? value : 256u - value;
 }
 
 // Writes the filter type and the filtered row to `out`: of the five filters, the one whose
 // bytes, read as signed, have the smallest sum of magnitudes. `previous` is all zeros for
-// the first row of the image.
+// the first row of the image. One plain loop per filter, so the compiler vectorises each:
+// filtering is most of an encode's time.
 void filterRow(const uchar* row, const uchar* previous, qsizetype size, std::array<QByteArray, 5>& trial, uchar* out)
 {
-    quint64 bestSum = ~quint64(0);
-    int best = 0;
-    for (int type = 0; type < 5; ++type) {
-        auto* filtered = reinterpret_cast<uchar*>(trial[type].data());
-        quint64 sum = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const int left = i >= channels ? row[i - channels] : 0;
-            const int up = previous[i];
-            const int upLeft = i >= channels ? previous[i - channels] : 0;
-            uchar predicted = 0;
-            switch (type) {
-            case 1:
-                predicted = uchar(left);
-                break;
-            case 2:
-                predicted = uchar(up);
-                break;
-            case 3:
-                predicted = uchar((left + up) / 2);
-                break;
-            case 4:
-                predicted = paeth(left, up, upLeft);
-                break;
-            }
-            const uchar value = uchar(row[i] - predicted);
-            filtered[i] = value;
-            sum += value < 128 ? value : 256 - value;
-        }
-        if (sum < bestSum) {
-            bestSum = sum;
-            best = type;
-        }
+    auto* sub = reinterpret_cast<uchar*>(trial[1].data());
+    auto* up = reinterpret_cast<uchar*>(trial[2].data());
+    auto* average = reinterpret_cast<uchar*>(trial[3].data());
+    auto* paeth = reinterpret_cast<uchar*>(trial[4].data());
+    const qsizetype first = std::min<qsizetype>(channels, size);
+    for (qsizetype i = 0; i < first; ++i) {
+        sub[i] = row[i];
+        average[i] = uchar(row[i] - (previous[i] >> 1));
+        paeth[i] = uchar(row[i] - previous[i]);
     }
+    for (qsizetype i = first; i < size; ++i)
+        sub[i] = uchar(row[i] - row[i - channels]);
+    for (qsizetype i = 0; i < size; ++i)
+        up[i] = uchar(row[i] - previous[i]);
+    for (qsizetype i = first; i < size; ++i)
+        average[i] = uchar(row[i] - ((row[i - channels] + previous[i]) >> 1));
+    for (qsizetype i = first; i < size; ++i) {
+        const int left = row[i - channels];
+        const int above = previous[i];
+        const int corner = previous[i - channels];
+        const int toLeft = std::abs(above - corner);
+        const int toAbove = std::abs(left - corner);
+        const int toCorner = std::abs(left + above - 2 * corner);
+        const int predicted = toLeft <= toAbove && toLeft <= toCorner ? left : toAbove <= toCorner ? above : corner;
+        paeth[i] = uchar(row[i] - predicted);
+    }
+    std::array<quint32, 5> sums{};
+    for (qsizetype i = 0; i < size; ++i) {
+        sums[0] += magnitude(row[i]);
+        sums[1] += magnitude(sub[i]);
+        sums[2] += magnitude(up[i]);
+        sums[3] += magnitude(average[i]);
+        sums[4] += magnitude(paeth[i]);
+    }
+    const int best = int(std::min_element(sums.begin(), sums.end()) - sums.begin());
     out[0] = uchar(best);
-    std::memcpy(out + 1, trial[best].constData(), std::size_t(size));
+    std::memcpy(out + 1, best == 0 ? row : reinterpret_cast<const uchar*>(trial[best].constData()), std::size_t(size));
 }
 
 QByteArray filtered(const QImage& image, const Band& band)
@@ -136,11 +138,11 @@ QByteArray filtered(const QImage& image, const Band& band)
 
 // Raw deflate of `data`, primed with `dictionary`; byte-aligned and open unless `last`, so
 // the next band's bytes can follow.
-Deflated deflated(const QByteArray& data, QByteArrayView dictionary, int level, bool last)
+Deflated deflated(QByteArrayView data, QByteArrayView dictionary, int level, bool last)
 {
     Deflated result;
     result.length = data.size();
-    result.adler = adler32(1, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    result.adler = libdeflate_adler32(1, data.constData(), std::size_t(data.size()));
     z_stream stream{};
     // Filtered rows compress best with the strategy meant for them, as libpng uses.
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
@@ -178,7 +180,9 @@ Deflated deflated(const QByteArray& data, QByteArrayView dictionary, int level, 
 
 QList<Band> bandsOf(int height)
 {
-    const int count = std::clamp(height / minimumBandRows, 1, std::max(1, QThread::idealThreadCount()));
+    // A few bands per thread: one that compresses slowly (text, a photo) does not leave the
+    // other threads waiting at the end.
+    const int count = std::clamp(height / minimumBandRows, 1, bandsPerThread * std::max(1, QThread::idealThreadCount()));
     QList<Band> bands;
     for (int i = 0; i < count; ++i) {
         const int first = int(qint64(height) * i / count);
@@ -197,13 +201,18 @@ QByteArray encode(const QImage& source, int level)
     if (image.isNull())
         return {};
     const QList<Band> bands = bandsOf(image.height());
-    const QList<QByteArray> rows = mapInParallel(bands, [&image](const Band& band) { return filtered(image, band); });
-    QList<qsizetype> indexes(bands.size());
-    std::iota(indexes.begin(), indexes.end(), 0);
-    const QList<Deflated> parts = mapInParallel(indexes, [&rows, level](qsizetype i) {
-        const QByteArrayView dictionary =
-            i == 0 ? QByteArrayView() : QByteArrayView(rows[i - 1]).last(std::min(windowBytes, rows[i - 1].size()));
-        return deflated(rows[i], dictionary, level, i == rows.size() - 1);
+    // Each band is filtered and compressed in one go. Its dictionary, the last 32 KB of the
+    // rows before it, is filtered again here rather than waited for: a few rows.
+    const qsizetype filteredRowBytes = qsizetype(image.width()) * channels + 1;
+    const int windowRows = int((windowBytes + filteredRowBytes - 1) / filteredRowBytes);
+    const int lastFirst = bands.constLast().first;
+    const QList<Deflated> parts = mapInParallel(bands, [&image, level, windowRows, lastFirst,
+                                                        filteredRowBytes](const Band& band) {
+        const int lead = std::min(band.first, windowRows);
+        const QByteArray rows = filtered(image, Band{band.first - lead, band.count + lead});
+        const QByteArrayView before = QByteArrayView(rows).first(lead * filteredRowBytes);
+        return deflated(QByteArrayView(rows).sliced(before.size()), before.last(std::min(windowBytes, before.size())),
+                        level, band.first == lastFirst);
     });
 
     // zlib's header: deflate with a 32 KB window, the level named, and the check bits.

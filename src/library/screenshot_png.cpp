@@ -1,12 +1,17 @@
 #include "library/screenshot_png.h"
 
 #include "library/png_bands.h"
-#include "library/png_thumbnail.h"
 #include "model/kelv_error.h"
 #include "platform/picture_file.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +50,70 @@ QByteArray writtenByQt(const QImage& image, int level)
     return bytes;
 }
 
+// Past this much unpacked pixel data (a 4K screen takes 25 MB) the one-go inflate would hold
+// too much at once; such files are read by Qt instead.
+constexpr qsizetype largestUnpackedBytes = 64 * 1024 * 1024;
+
+quint32 bigEndian(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes);
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+}
+
+// What a reader would make of `bytes` when they are a PNG as Kelvoran writes them (8-bit RGB
+// or RGBA, not interlaced): every chunk's CRC right and the pixel data inflating, under its
+// check sum, to exactly the rows the header promises, each with a filter readers know.
+// Undoing those filters cannot fail, so the image reads back whole. Any other kind of file
+// gives nothing; one of this kind that fails a check throws.
+std::optional<QSize> readsBackWhole(const QByteArray& bytes)
+{
+    static constexpr char signature[8] = {char(0x89), 'P', 'N', 'G', '\r', '\n', char(0x1a), '\n'};
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.constData(), signature, 8) != 0
+        || std::memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const char* ihdr = bytes.constData() + 16;
+    const qint64 width = bigEndian(ihdr);
+    const qint64 height = bigEndian(ihdr + 4);
+    const int colour = uchar(ihdr[9]);
+    if (bigEndian(bytes.constData() + 8) != 13 || ihdr[8] != 8 || (colour != 2 && colour != 6) || ihdr[10] != 0
+        || ihdr[11] != 0 || ihdr[12] != 0 || width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return std::nullopt;
+    const qint64 rowBytes = 1 + width * (colour == 2 ? 3 : 4);
+    if (rowBytes * height > largestUnpackedBytes)
+        return std::nullopt;
+
+    QByteArray pixels;
+    for (qsizetype at = 8;;) {
+        if (bytes.size() - at < 12)
+            throw notEncoded();
+        const qint64 length = bigEndian(bytes.constData() + at);
+        if (length > bytes.size() - at - 12)
+            throw notEncoded();
+        const char* type = bytes.constData() + at + 4;
+        if (libdeflate_crc32(0, type, std::size_t(length) + 4) != bigEndian(type + 4 + length))
+            throw notEncoded();
+        if (std::memcmp(type, "IDAT", 4) == 0)
+            pixels.append(type + 4, length);
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        at += 12 + length;
+    }
+
+    QByteArray rows(rowBytes * height, Qt::Uninitialized);
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    // Without a place for the actual size, anything but exactly the rows promised fails.
+    if (!inflater
+        || libdeflate_zlib_decompress(inflater.get(), pixels.constData(), std::size_t(pixels.size()), rows.data(),
+                                      std::size_t(rows.size()), nullptr)
+               != LIBDEFLATE_SUCCESS)
+        throw notEncoded();
+    for (qint64 y = 0; y < height; ++y)
+        if (uchar(rows[y * rowBytes]) > 4)
+            throw notEncoded();
+    return QSize(int(width), int(height));
+}
+
 } // namespace
 
 bool isOpaque(const QImage& image)
@@ -56,7 +125,7 @@ bool isOpaque(const QImage& image)
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         QRgb all = 0xff000000u;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0, width = image.width(); x < width; ++x)
             all &= line[x];
         if (qAlpha(all) != 0xff)
             return false;
@@ -83,9 +152,8 @@ ScreenshotPng ScreenshotPng::checked(QByteArray bytes)
     // What Kelvoran writes must read back whole. Its own PNGs are inflated by another
     // library than the one that wrote them, in a fraction of the time Qt's reader takes;
     // anything else goes through Qt's reader.
-    QSize size;
-    if (PngThumbnail::decode(bytes, QSize(1, 1), &size))
-        return ScreenshotPng{std::move(bytes), size};
+    if (const std::optional<QSize> size = readsBackWhole(bytes))
+        return ScreenshotPng{std::move(bytes), *size};
     // A tall scrolling screenshot passes Qt's usual limit.
     PictureFile::allowLargestCaptures();
     const QImage decoded = QImage::fromData(bytes);

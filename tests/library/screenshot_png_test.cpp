@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <functional>
+
 namespace {
 
 QImage filled(QImage::Format format, QColor colour, QSize size = {64, 40})
@@ -86,6 +90,62 @@ TEST(ScreenshotPng, NothingToEncodeOrBytesThatDoNotDecodeAreRefused)
     }
     const ScreenshotPng png = ScreenshotPng::checked(ScreenshotPng::encode(filled(QImage::Format_RGB32, Qt::red)).bytes);
     EXPECT_EQ(png.size, QSize(64, 40));
+}
+
+
+// A chunk as a PNG holds it: length, type, data and the CRC over type and data.
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray out;
+    const quint32 length = quint32(data.size());
+    out.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    const QByteArray body = type + data;
+    out.append(body);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return out;
+}
+
+// A 2 x `rows` RGB file around `filtered` (filter byte and six bytes per row), compressed.
+QByteArray rgbFile(quint32 rows, const QByteArray& filtered)
+{
+    QByteArray header("\0\0\0\2", 4);
+    header.append(char(rows >> 24)).append(char(rows >> 16)).append(char(rows >> 8)).append(char(rows));
+    header.append("\x08\x02\0\0\0", 5);
+    QByteArray packed(int(compressBound(uLong(filtered.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(filtered.constData()),
+             uLong(filtered.size()));
+    packed.resize(qsizetype(packedSize));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
+}
+
+// Files whose every chunk passes its CRC, yet whose pixels would not read back as promised.
+TEST(ScreenshotPng, FilesWhosePixelsDoNotReadBackWholeAreRefused)
+{
+    const QByteArray row("\0\1\2\3\4\5\6", 7);
+    QByteArray wrongSum = rgbFile(2, row + row);
+    // The last four bytes of the pixel data are its Adler-32; the chunk's CRC is made again.
+    const qsizetype idat = wrongSum.indexOf("IDAT");
+    const qsizetype idatLength = qsizetype(quint8(wrongSum[idat - 2])) << 8 | quint8(wrongSum[idat - 1]);
+    QByteArray data = wrongSum.mid(idat + 4, idatLength);
+    data[data.size() - 1] = char(data[data.size() - 1] ^ 0x01);
+    wrongSum = wrongSum.left(idat - 4) + chunk("IDAT", data) + chunk("IEND", {});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"fewer rows than the header promises", rgbFile(3, row + row)},
+        {"more rows than the header promises", rgbFile(1, row + row)},
+        {"a row with a filter no reader knows", rgbFile(2, row + QByteArray("\5\1\2\3\4\5\6", 7))},
+        {"pixel data under a wrong check sum", wrongSum},
+        {"cut off inside the pixel data", rgbFile(2, row + row).chopped(20)},
+    };
+    ASSERT_EQ(ScreenshotPng::checked(rgbFile(2, row + row)).size, QSize(2, 2)); // the fixture itself is sound
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(ScreenshotPng::checked(c.bytes), KelvError);
+    }
 }
 
 } // namespace

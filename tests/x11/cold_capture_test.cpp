@@ -52,4 +52,31 @@ TEST(ColdCapture, AScreenshotAskedForAtTheStartIsTakenBeforeAnyWindowShows)
     EXPECT_TRUE(waitUntil([&] { return sandbox.records().size() == 1; }, 10000));
 }
 
+// The screenshot is saved before the windows are built: its record joins those the library
+// already holds, and a request another program sends meanwhile runs once the windows are up.
+TEST(ColdCapture, TheFirstScreenshotJoinsTheLibraryAndARequestSentMeanwhileStillRuns)
+{
+    PrivateDisplay server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
+    const QString url = "kelvoran://capture?destination=library";
+
+    // A library with one screenshot in it, from an earlier run.
+    sandbox.app.setProcessEnvironment(sandbox.env);
+    sandbox.app.start(KELVORAN_BINARY, {url});
+    ASSERT_TRUE(waitUntil([&] { return sandbox.records().size() == 1; }, 30000));
+    sandbox.app.terminate();
+    ASSERT_TRUE(sandbox.app.waitForFinished(20000));
+    ASSERT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
+
+    // Started cold again, and asked for one more as soon as it listens: while its own
+    // screenshot is on the way, no window is built to take the request.
+    sandbox.app.start(KELVORAN_BINARY, {url});
+    ASSERT_TRUE(waitUntil([&] { return sandbox.listening(); }, 20000));
+    EXPECT_EQ(sandbox.request(url), 0);
+    EXPECT_TRUE(waitUntil([&] { return sandbox.records().size() == 3; }, 30000))
+        << sandbox.records().size() << " records";
+    EXPECT_EQ(sandbox.screenshots().size(), 3);
+}
+
 } // namespace

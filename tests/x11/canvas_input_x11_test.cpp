@@ -109,15 +109,6 @@ protected:
         }
         return false;
     }
-    // Gives the child time to report, then takes what it said.
-    QStringList settle()
-    {
-        child.waitForReadyRead(400);
-        while (child.waitForReadyRead(200)) {}
-        while (child.canReadLine())
-            lines.append(QString::fromUtf8(child.readLine()).trimmed());
-        return std::exchange(lines, {});
-    }
     // Its output lines; empty when it failed.
     QStringList xdotool(const QStringList& args)
     {
@@ -132,47 +123,44 @@ protected:
     }
 };
 
+// Each step waits for the report it causes before the next one: the toolkit merges pointer
+// moves that queue up, which a busy machine would otherwise turn into missing lines.
 TEST_F(CanvasInputX11, RealPointerEvents)
 {
+    const auto seen = [this] { return lines.join(" | ").toStdString(); };
     lines.clear();
     // No window manager gives the window focus: moves go unreported, a click still counts.
     xdotool({"mousemove", "150", "125"});
     xdotool({"click", "1"});
-    QStringList said = settle();
-    EXPECT_FALSE(said.filter("move").size()) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said.contains("end 0.250 0.250 0.250 0.250")) << said.join(" | ").toStdString();
+    ASSERT_TRUE(waitFor("end 0.250 0.250 0.250 0.250")) << seen();
+    // The move went to the window before the press did, so its line would be in by now.
+    EXPECT_TRUE(lines.filter("move").isEmpty()) << seen();
 
     // Focused (the click may already have done it), moves report; a drag 20 points past the
     // right edge reports beyond 1.
     const QStringList windows = xdotool({"search", "--onlyvisible", "--pid", QString::number(child.processId())});
     ASSERT_FALSE(windows.isEmpty());
-    xdotool({"windowfocus", windows.first()});
-    said += settle(); // the toolkit takes focus changes in after a short delay
-    QElapsedTimer clock;
-    clock.start();
-    while (!said.contains("active") && clock.elapsed() < 10000)
-        said += settle();
-    ASSERT_TRUE(said.contains("active")) << said.join(" | ").toStdString();
-    xdotool({"mousemove", "200", "150"});
-    xdotool({"mousemove", "150", "125"});
+    if (!lines.contains("active")) {
+        xdotool({"windowfocus", windows.first()});
+        ASSERT_TRUE(waitFor("active")) << seen();
+    }
+    const auto step = [&](const QStringList& args, const QString& report) {
+        xdotool(args);
+        return waitFor(report);
+    };
+    lines.clear();
+    EXPECT_TRUE(step({"mousemove", "200", "150"}, "move 0.500 0.500")) << seen();
+    EXPECT_TRUE(step({"mousemove", "150", "125"}, "move 0.250 0.250")) << seen();
     xdotool({"mousedown", "1"});
-    xdotool({"mousemove", "250", "150"});
-    xdotool({"mousemove", "320", "150"});
-    xdotool({"mouseup", "1"});
-    said = settle();
-    EXPECT_TRUE(said.contains("move 0.500 0.500")) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said.contains("drag 0.250 0.250 1.100 0.500")) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said.contains("end 0.250 0.250 1.100 0.500")) << said.join(" | ").toStdString();
+    EXPECT_TRUE(step({"mousemove", "250", "150"}, "drag 0.250 0.250 0.750 0.500")) << seen();
+    EXPECT_TRUE(step({"mousemove", "320", "150"}, "drag 0.250 0.250 1.100 0.500")) << seen();
+    EXPECT_TRUE(step({"mouseup", "1"}, "end 0.250 0.250 1.100 0.500")) << seen();
 
     // Leaving the layer says so; coming back reports the new point at the next move.
-    xdotool({"mousemove", "150", "150"});
-    xdotool({"mousemove", "500", "400"});
+    EXPECT_TRUE(step({"mousemove", "150", "150"}, "move 0.250 0.500")) << seen();
+    EXPECT_TRUE(step({"mousemove", "500", "400"}, "left")) << seen();
     xdotool({"mousemove", "160", "130"});
-    xdotool({"mousemove", "170", "130"});
-    said = settle();
-    const qsizetype left = said.indexOf("left");
-    ASSERT_GE(left, 0) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said.mid(left).contains("move 0.350 0.300")) << said.join(" | ").toStdString();
+    EXPECT_TRUE(step({"mousemove", "170", "130"}, "move 0.350 0.300")) << seen();
 }
 
 } // namespace

@@ -77,4 +77,6 @@ void bindEditorPage(AppModel& model, MainWindow& window, const EditorServices& s
     QObject::connect(&model, &AppModel::editingClipboardPreviewChanged, &window, update);
     QObject::connect(&model, &AppModel::selectionChanged, &window, update);
     QObject::connect(&model.library(), &Library::projectsChanged, &window, update);
+    // A screenshot taken as Kelvoran started was selected before this window was built.
+    update();
 }

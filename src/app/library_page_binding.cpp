@@ -38,4 +38,6 @@ void bindLibraryPage(AppModel& model, MainWindow& window, ContentState& state, C
             page->setCurrentCapture(model.selection());
     });
     follow();
+    if (!model.selection().isNull())
+        page->setCurrentCapture(model.selection());
 }

@@ -116,6 +116,28 @@ TEST_F(EditorPage, ASelectedScreenshotOpensInTheScreenshotEditor)
     EXPECT_EQ(pageOf(window), nullptr);
 }
 
+// A screenshot asked for when Kelvoran starts is saved and selected before the main window
+// exists: the window opens on it, as it would have had it been there.
+TEST_F(EditorPage, AScreenshotSelectedBeforeTheWindowIsBuiltOpensWithIt)
+{
+    QImage shot(30, 20, QImage::Format_RGB32);
+    shot.fill(Qt::magenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    shot.save(&buffer, "PNG");
+    const CaptureProject stored = library->addScreenshot(bytes, library->newScreenshotURL(QStringLiteral("First")),
+                                                         CaptureProject("First", "image", 30, 20));
+    model->setSelection(stored.id);
+
+    MainWindow window;
+    bindMainWindow(*model, window);
+    window.show();
+    ASSERT_NE(pageOf(window), nullptr);
+    EXPECT_EQ(pageOf(window)->editor().project().id, stored.id);
+    EXPECT_EQ(pageOf(window)->editor().baseImage()->pixelColor(3, 3), QColor(Qt::magenta));
+}
+
 VideoEditorView* videoPageOf(const MainWindow& window)
 {
     return qobject_cast<VideoEditorView*>(window.editorPage());

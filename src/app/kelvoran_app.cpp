@@ -176,11 +176,14 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     // A capture's buffers and the text reader's engines are freed on worker threads, into
     // pools glibc keeps for those threads and never trims by itself; once things have
     // settled after a save or a reading (idle readers end after 30 s), the free pages go
-    // back to the system.
+    // back to the system, with the shared memory kept for the next screen grab.
     QTimer memoryReturn;
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
-    QObject::connect(&memoryReturn, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&memoryReturn, &QTimer::timeout, [&screen] {
+        screen->releaseSpareMemory();
+        malloc_trim(0);
+    });
     QObject::connect(&library, &Library::projectsChanged, &memoryReturn, qOverload<>(&QTimer::start));
     QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn, [&] {
         if (!textIndex.busy())

@@ -165,29 +165,48 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     // threads) stays with the allocator unless handed back. From then on large blocks are
     // kept for reuse, as glibc would once warmed up: each save in a large library copies
     // its list and rewrites its records, and fresh pages for those would slow every save.
+    constexpr int keptForReuse = 32 * 1024 * 1024, givenBackOnFree = 128 * 1024;
     QObject::connect(&library, &Library::loaded, [] {
         malloc_trim(0);
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, keptForReuse);
     });
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
-    // A capture's buffers and the text reader's engines are freed on worker threads, into
-    // pools glibc keeps for those threads and never trims by itself; once things have
-    // settled after a save or a reading (idle readers end after 30 s), the free pages go
-    // back to the system, with the shared memory kept for the next screen grab.
-    QTimer memoryReturn;
+    // While captures come in, large free blocks stay with the allocator for the next save
+    // (see above). Once things settle, blocks freed from then on shrink their pool at once:
+    // glibc's trim never reaches the top of a worker thread's pool, where a capture's
+    // buffers and the text reader's engines (freed when idle readers end after 30 s) go.
+    // Later still the free pages left inside the pools go back, and with them the shared
+    // memory kept for the next screen grab.
+    QTimer settled, memoryReturn;
+    settled.setSingleShot(true);
+    settled.setInterval(5000);
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
+    QObject::connect(&settled, &QTimer::timeout, [] { mallopt(M_TRIM_THRESHOLD, givenBackOnFree); });
     QObject::connect(&memoryReturn, &QTimer::timeout, [&screen] {
         screen->releaseSpareMemory();
         malloc_trim(0);
     });
-    QObject::connect(&library, &Library::projectsChanged, &memoryReturn, qOverload<>(&QTimer::start));
+    const auto busy = [&] {
+        mallopt(M_TRIM_THRESHOLD, keptForReuse);
+        settled.stop();
+        memoryReturn.stop();
+    };
+    const auto idle = [&] {
+        settled.start();
+        memoryReturn.start();
+    };
+    QObject::connect(&library, &Library::projectsChanged, &memoryReturn, [&] {
+        if (!textIndex.busy()) {
+            busy();
+            idle();
+        }
+    });
     QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn, [&] {
-        if (!textIndex.busy())
-            memoryReturn.start();
+        textIndex.busy() ? busy() : idle();
     });
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);

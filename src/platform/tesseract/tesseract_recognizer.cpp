@@ -20,8 +20,7 @@ namespace {
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;
-// How long a worker waits for more to read before it ends and frees its engine.
-constexpr int idleWorkerMs = 30000;
+std::atomic<int> loadedEngines{0};
 
 QImage scaled(const QImage& grey, double scale)
 {
@@ -95,10 +94,20 @@ struct TesseractRecognizer::Workers {
     // engine's memory, instead of holding tens of megabytes for a reading that may not come.
     static TesseractEngine& engineForThisThread()
     {
-        thread_local std::unique_ptr<TesseractEngine> engine;
-        if (!engine)
-            engine = std::make_unique<TesseractEngine>(); // slow: loads the model
-        return *engine;
+        struct Slot {
+            std::unique_ptr<TesseractEngine> engine;
+            ~Slot()
+            {
+                if (engine)
+                    --loadedEngines;
+            }
+        };
+        thread_local Slot slot;
+        if (!slot.engine) {
+            slot.engine = std::make_unique<TesseractEngine>(); // slow: loads the model
+            ++loadedEngines;
+        }
+        return *slot.engine;
     }
 };
 
@@ -109,12 +118,17 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), w
     const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
     workers_->pool.setMaxThreadCount(workers);
     // Workers stay while readings keep coming, so their engines load once per busy spell.
-    workers_->pool.setExpiryTimeout(idleWorkerMs);
+    workers_->pool.setExpiryTimeout(options_.idleMs);
 }
 
 TesseractRecognizer::~TesseractRecognizer()
 {
     workers_->pool.waitForDone();
+}
+
+int TesseractRecognizer::enginesLoaded()
+{
+    return loadedEngines;
 }
 
 int TesseractRecognizer::readingsAtOnce() const

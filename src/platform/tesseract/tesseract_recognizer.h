@@ -21,6 +21,7 @@ public:
         int smallLine = 14;
         int bandRows = 360; // rows of the picture per band
         int overlap = 96;   // rows shared by neighbouring bands; lines up to half as tall are safe
+        int idleMs = 30000; // how long a worker waits for more to read before it ends with its engine
     };
 
     TesseractRecognizer();
@@ -30,6 +31,8 @@ public:
 
     void recognize(QImage image, Done done) override;
     int readingsAtOnce() const override;
+    // Engines loaded now, in every recognizer of the process.
+    static int enginesLoaded();
 
 private:
     struct Workers;

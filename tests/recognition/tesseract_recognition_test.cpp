@@ -14,7 +14,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -237,8 +237,11 @@ TEST(TesseractIdle, anIdleReaderFreesItsEnginesAndLoadsThemAgainForTheNextPictur
     const auto readPage = [&] { return runTask(TextRecognition::recognizeText(reader, page.image), 60000); };
     const auto enginesEnd = [] {
         QDeadlineTimer deadline(20000);
-        while (TesseractRecognizer::enginesLoaded() > 0 && !deadline.hasExpired())
-            QThread::msleep(10);
+        while (TesseractRecognizer::enginesLoaded() > 0 && !deadline.hasExpired()) {
+            QEventLoop wait;
+            QTimer::singleShot(10, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
         return TesseractRecognizer::enginesLoaded() == 0;
     };
     QStringList expected;

@@ -6,7 +6,9 @@
 
 #include <QPainter>
 #include <QThread>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -89,9 +91,22 @@ struct Reading {
 
 struct TesseractRecognizer::Workers {
     QThreadPool pool;
+    // Band readings started and not yet finished.
+    std::atomic<int> pending{0};
+    // Runs on the thread the recognizer was made on, once no band has been read for a while.
+    QTimer idle;
 
-    // A worker's engine lives as long as the worker: an idle worker ends, and with it the
-    // engine's memory, instead of holding tens of megabytes for a reading that may not come.
+    // Called by a worker when its band is done: the last one starts the wait.
+    void bandDone()
+    {
+        if (--pending == 0)
+            QMetaObject::invokeMethod(&idle, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    }
+
+    // A worker's engine lives as long as the worker. Idle workers all end together, and their
+    // engines with them, instead of holding tens of megabytes for a reading that may not
+    // come: all at once, because one ending while others still read would free its engine
+    // while the process is busy, when freed memory is kept for reuse.
     static TesseractEngine& engineForThisThread()
     {
         struct Slot {
@@ -118,7 +133,13 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), w
     const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
     workers_->pool.setMaxThreadCount(workers);
     // Workers stay while readings keep coming, so their engines load once per busy spell.
-    workers_->pool.setExpiryTimeout(options_.idleMs);
+    workers_->pool.setExpiryTimeout(-1);
+    workers_->idle.setSingleShot(true);
+    workers_->idle.setInterval(options_.idleMs);
+    QObject::connect(&workers_->idle, &QTimer::timeout, [w = workers_.get()] {
+        if (w->pending == 0)
+            w->pool.waitForDone(); // the workers end, each freeing its engine
+    });
 }
 
 TesseractRecognizer::~TesseractRecognizer()
@@ -158,6 +179,7 @@ void TesseractRecognizer::recognize(QImage image, Done done)
     reading->remaining = int(reading->bands.size());
     reading->image = std::move(image);
 
+    workers_->pending += int(reading->bands.size());
     for (qsizetype i = 0; i < reading->bands.size(); ++i) {
         workers_->pool.start([this, reading, i] {
             const TileBand& band = reading->bands[i];
@@ -182,6 +204,7 @@ void TesseractRecognizer::recognize(QImage image, Done done)
                 if (!reading->error)
                     reading->error = std::current_exception();
             }
+            const auto bandDone = qScopeGuard([this] { workers_->bandDone(); });
             if (reading->remaining.fetch_sub(1) != 1)
                 return;
             QList<RecognizedLine> all;

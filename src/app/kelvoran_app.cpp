@@ -17,6 +17,7 @@
 #include "app/main_window_binding.h"
 #include "app/menu_bar_binding.h"
 #include "app/overlay_recording_framing.h"
+#include "app/pool_memory.h"
 #include "app/process_environment.h"
 #include "app/quelno_updater.h"
 #include "app/recording_flow.h"
@@ -56,6 +57,7 @@
 #include "platform/pocketsphinx/pocketsphinx_recognizer.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
+#include "platform/worker_pool.h"
 #include "platform/x11/linux_access_probes.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
@@ -78,6 +80,7 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -175,17 +178,20 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
     // While captures come in, large free blocks stay with the allocator for the next save
-    // (see above). Once things settle, blocks freed from then on shrink their pool at once:
-    // glibc's trim never reaches the top of a worker thread's pool, where a capture's
-    // buffers and the text reader's engines (freed when idle readers end after 30 s) go.
-    // Later still the free pages left inside the pools go back, and with them the shared
-    // memory kept for the next screen grab.
+    // (see above). Once things settle, blocks freed from then on shrink their pool at once,
+    // and the worker threads' pools, where a capture's encoding and decoding buffers went,
+    // give back their free tops (glibc's trim never reaches them); the text reader's engines
+    // go when its idle workers end. Later still the free pages left inside the pools go
+    // back, and with them the shared memory kept for the next screen grab.
     QTimer settled, memoryReturn;
     settled.setSingleShot(true);
     settled.setInterval(5000);
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
-    QObject::connect(&settled, &QTimer::timeout, [] { mallopt(M_TRIM_THRESHOLD, givenBackOnFree); });
+    QObject::connect(&settled, &QTimer::timeout, [] {
+        mallopt(M_TRIM_THRESHOLD, givenBackOnFree);
+        shrinkPoolArenas({&workerPool(), &piecesPool(), QThreadPool::globalInstance()});
+    });
     QObject::connect(&memoryReturn, &QTimer::timeout, [&screen] {
         screen->releaseSpareMemory();
         malloc_trim(0);

@@ -188,13 +188,16 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     settled.setInterval(5000);
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
-    QObject::connect(&settled, &QTimer::timeout, [] {
+    const auto shrinkPools = [] { shrinkPoolArenas({&workerPool(), &piecesPool(), QThreadPool::globalInstance()}); };
+    QObject::connect(&settled, &QTimer::timeout, [shrinkPools] {
         mallopt(M_TRIM_THRESHOLD, givenBackOnFree);
-        shrinkPoolArenas({&workerPool(), &piecesPool(), QThreadPool::globalInstance()});
+        shrinkPools();
     });
-    QObject::connect(&memoryReturn, &QTimer::timeout, [&screen] {
+    QObject::connect(&memoryReturn, &QTimer::timeout, [&screen, shrinkPools] {
         screen->releaseSpareMemory();
         malloc_trim(0);
+        // Pools left by threads that have ended since go to the threads made now.
+        shrinkPools();
     });
     const auto busy = [&] {
         mallopt(M_TRIM_THRESHOLD, keptForReuse);

@@ -5,8 +5,8 @@
 #include "platform/tesseract/tesseract_tiles.h"
 
 #include <QPainter>
-#include <QThread>
 #include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -22,6 +22,7 @@ namespace {
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;
+// Engines alive in the process, for enginesLoaded().
 std::atomic<int> loadedEngines{0};
 
 QImage scaled(const QImage& grey, double scale)

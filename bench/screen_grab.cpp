@@ -1,5 +1,6 @@
-// Grabbing a whole display through X11 shared memory, beside the floor: one memcpy of a frame
-// of the same size. Starts its own 3840 x 2160 Xvfb so the numbers do not depend on a desktop.
+// Grabbing a whole display through X11 shared memory, warm and right after the memory kept
+// for grabs was given back, beside the floor: one memcpy of a frame of the same size. Starts
+// its own 3840 x 2160 Xvfb so the numbers do not depend on a desktop.
 #include "platform/x11/x11_screen_capture.h"
 
 #include <QProcess>
@@ -49,6 +50,22 @@ void GrabDisplay(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * area.width() * area.height() * 4);
 }
 
+// The first grab after an idle spell, once the shared memory kept for grabs has been given
+// back: the segment is made and attached again.
+void GrabDisplayAfterRelease(benchmark::State& state)
+{
+    const QRect area(0, 0, int(state.range(0)), int(state.range(1)));
+    X11ScreenCapture& x11 = capture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        x11.releaseSpareMemory();
+        state.ResumeTiming();
+        QImage image = x11.grabScreenArea(area, false);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * area.width() * area.height() * 4);
+}
+
 void MemcpyFloor(benchmark::State& state)
 {
     const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
@@ -63,4 +80,5 @@ void MemcpyFloor(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GrabDisplay)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(GrabDisplayAfterRelease)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(MemcpyFloor)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

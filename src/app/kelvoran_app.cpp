@@ -17,6 +17,7 @@
 #include "app/main_window_binding.h"
 #include "app/menu_bar_binding.h"
 #include "app/overlay_recording_framing.h"
+#include "app/pool_memory.h"
 #include "app/process_environment.h"
 #include "app/quelno_updater.h"
 #include "app/recording_flow.h"
@@ -56,6 +57,7 @@
 #include "platform/pocketsphinx/pocketsphinx_recognizer.h"
 #include "platform/settings_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
+#include "platform/worker_pool.h"
 #include "platform/x11/linux_access_probes.h"
 #include "platform/x11/linux_media_access.h"
 #include "platform/x11/x11_global_hotkeys.h"
@@ -79,6 +81,7 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -166,26 +169,54 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     // threads) stays with the allocator unless handed back. From then on large blocks are
     // kept for reuse, as glibc would once warmed up: each save in a large library copies
     // its list and rewrites its records, and fresh pages for those would slow every save.
+    constexpr int keptForReuse = 32 * 1024 * 1024, givenBackOnFree = 128 * 1024;
     QObject::connect(&library, &Library::loaded, [] {
         malloc_trim(0);
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, keptForReuse);
     });
     FfmpegTrackSalvager salvager;
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
-    // A capture's buffers and the text reader's engines are freed on worker threads, into
-    // pools glibc keeps for those threads and never trims by itself; once things have
-    // settled after a save or a reading (idle readers end after 30 s), the free pages go
-    // back to the system.
-    QTimer memoryReturn;
+    // While captures come in, large free blocks stay with the allocator for the next save
+    // (see above). Once things settle, blocks freed from then on shrink their pool at once,
+    // and the worker threads' pools, where a capture's encoding and decoding buffers went,
+    // give back their free tops (glibc's trim never reaches them); the text reader's engines
+    // go when its idle workers end. Later still the free pages left inside the pools go
+    // back, and with them the shared memory kept for the next screen grab.
+    QTimer settled, memoryReturn;
+    settled.setSingleShot(true);
+    settled.setInterval(5000);
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
-    QObject::connect(&memoryReturn, &QTimer::timeout, [] { malloc_trim(0); });
-    QObject::connect(&library, &Library::projectsChanged, &memoryReturn, qOverload<>(&QTimer::start));
+    const auto shrinkPools = [] { shrinkPoolArenas({&workerPool(), &piecesPool(), QThreadPool::globalInstance()}); };
+    QObject::connect(&settled, &QTimer::timeout, [shrinkPools] {
+        mallopt(M_TRIM_THRESHOLD, givenBackOnFree);
+        shrinkPools();
+    });
+    QObject::connect(&memoryReturn, &QTimer::timeout, [&screen, shrinkPools] {
+        screen->releaseSpareMemory();
+        malloc_trim(0);
+        // Pools left by threads that have ended since go to the threads made now.
+        shrinkPools();
+    });
+    const auto busy = [&] {
+        mallopt(M_TRIM_THRESHOLD, keptForReuse);
+        settled.stop();
+        memoryReturn.stop();
+    };
+    const auto idle = [&] {
+        settled.start();
+        memoryReturn.start();
+    };
+    QObject::connect(&library, &Library::projectsChanged, &memoryReturn, [&] {
+        if (!textIndex.busy()) {
+            busy();
+            idle();
+        }
+    });
     QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn, [&] {
-        if (!textIndex.busy())
-            memoryReturn.start();
+        textIndex.busy() ? busy() : idle();
     });
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);

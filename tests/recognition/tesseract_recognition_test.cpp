@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,34 @@ TEST_F(TesseractReading, severalPicturesAtOnceEachGetTheirOwnText)
     }
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(runTask(tasks[i], 60000), expected[i]);
+}
+
+TEST(TesseractIdle, anIdleReaderFreesItsEnginesAndLoadsThemAgainForTheNextPicture)
+{
+    TesseractRecognizer::Options options;
+    options.idleMs = 100;
+    TesseractRecognizer reader(options);
+    const RenderedText page = settingsPage(Qt::white, Qt::black);
+    const auto readPage = [&] { return runTask(TextRecognition::recognizeText(reader, page.image), 60000); };
+    const auto enginesEnd = [] {
+        QDeadlineTimer deadline(20000);
+        while (TesseractRecognizer::enginesLoaded() > 0 && !deadline.hasExpired()) {
+            QEventLoop wait;
+            QTimer::singleShot(10, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        return TesseractRecognizer::enginesLoaded() == 0;
+    };
+    QStringList expected;
+    for (const RenderedText::Line& line : page.lines)
+        expected.append(line.text);
+
+    EXPECT_EQ(readPage(), expected.join(u'\n'));
+    EXPECT_GT(TesseractRecognizer::enginesLoaded(), 0);
+    ASSERT_TRUE(enginesEnd());
+    EXPECT_EQ(readPage(), expected.join(u'\n'));
+    EXPECT_GT(TesseractRecognizer::enginesLoaded(), 0);
+    ASSERT_TRUE(enginesEnd());
 }
 
 TEST_F(TesseractReading, pictureWithoutTextGivesEmptyResults)

@@ -282,6 +282,31 @@ TEST_F(X11Capture, ThePointerIsDrawnOnlyWhenAskedFor)
     EXPECT_FALSE(allOf(withPointer, qRgb(255, 255, 255)));
 }
 
+TEST_F(X11Capture, SpareGrabMemoryIsFreedOnlyWhenNoPictureUsesItAndGrabsStillWorkAfter)
+{
+    client.window({100, 100, 50, 40}, red, "Red");
+    const QRect whole(0, 0, 640, 480);
+    const size_t screenBytes = 640 * 480 * 4;
+    EXPECT_EQ(capture->releaseSpareMemory(), 0u); // nothing grabbed yet
+
+    // A picture still in use keeps its memory, and its pixels, through a release.
+    QImage held = capture->grabScreenArea(whole, false);
+    EXPECT_EQ(capture->releaseSpareMemory(), 0u);
+    EXPECT_EQ(held.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(held.pixel(99, 100), qRgb(0, 0, 0));
+    held = QImage();
+    EXPECT_GE(capture->releaseSpareMemory(), screenBytes);
+    EXPECT_EQ(capture->releaseSpareMemory(), 0u); // already gone
+
+    // The next grab sets up its memory again and reads the screen as before.
+    client.window({200, 200, 30, 30}, green, "Green");
+    const QImage again = capture->grabScreenArea(whole, false);
+    EXPECT_EQ(again.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(again.pixel(210, 210), qRgb(0, 255, 0));
+    EXPECT_EQ(again.pixel(99, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(capture->releaseSpareMemory(), 0u);
+}
+
 TEST(X11Session, NeedsAnX11DisplayAndNoWayland)
 {
     struct Row {

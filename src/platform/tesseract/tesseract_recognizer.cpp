@@ -5,8 +5,10 @@
 #include "platform/tesseract/tesseract_tiles.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -20,8 +22,8 @@ namespace {
 constexpr int widestBand = 30000;
 // Fewer rows than this hold no text Tesseract could read.
 constexpr int smallestSide = 3;
-// How long a worker waits for more to read before it ends and frees its engine.
-constexpr int idleWorkerMs = 30000;
+// Engines alive in the process, for enginesLoaded().
+std::atomic<int> loadedEngines{0};
 
 QImage scaled(const QImage& grey, double scale)
 {
@@ -90,15 +92,38 @@ struct Reading {
 
 struct TesseractRecognizer::Workers {
     QThreadPool pool;
+    // Band readings started and not yet finished.
+    std::atomic<int> pending{0};
+    // Runs on the thread the recognizer was made on, once no band has been read for a while.
+    QTimer idle;
 
-    // A worker's engine lives as long as the worker: an idle worker ends, and with it the
-    // engine's memory, instead of holding tens of megabytes for a reading that may not come.
+    // Called by a worker when its band is done: the last one starts the wait.
+    void bandDone()
+    {
+        if (--pending == 0)
+            QMetaObject::invokeMethod(&idle, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    }
+
+    // A worker's engine lives as long as the worker. Idle workers all end together, and their
+    // engines with them, instead of holding tens of megabytes for a reading that may not
+    // come: all at once, because one ending while others still read would free its engine
+    // while the process is busy, when freed memory is kept for reuse.
     static TesseractEngine& engineForThisThread()
     {
-        thread_local std::unique_ptr<TesseractEngine> engine;
-        if (!engine)
-            engine = std::make_unique<TesseractEngine>(); // slow: loads the model
-        return *engine;
+        struct Slot {
+            std::unique_ptr<TesseractEngine> engine;
+            ~Slot()
+            {
+                if (engine)
+                    --loadedEngines;
+            }
+        };
+        thread_local Slot slot;
+        if (!slot.engine) {
+            slot.engine = std::make_unique<TesseractEngine>(); // slow: loads the model
+            ++loadedEngines;
+        }
+        return *slot.engine;
     }
 };
 
@@ -109,12 +134,23 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), w
     const int workers = options_.workers > 0 ? options_.workers : std::clamp(QThread::idealThreadCount(), 1, 4);
     workers_->pool.setMaxThreadCount(workers);
     // Workers stay while readings keep coming, so their engines load once per busy spell.
-    workers_->pool.setExpiryTimeout(idleWorkerMs);
+    workers_->pool.setExpiryTimeout(-1);
+    workers_->idle.setSingleShot(true);
+    workers_->idle.setInterval(options_.idleMs);
+    QObject::connect(&workers_->idle, &QTimer::timeout, [w = workers_.get()] {
+        if (w->pending == 0)
+            w->pool.waitForDone(); // the workers end, each freeing its engine
+    });
 }
 
 TesseractRecognizer::~TesseractRecognizer()
 {
     workers_->pool.waitForDone();
+}
+
+int TesseractRecognizer::enginesLoaded()
+{
+    return loadedEngines;
 }
 
 int TesseractRecognizer::readingsAtOnce() const
@@ -144,6 +180,7 @@ void TesseractRecognizer::recognize(QImage image, Done done)
     reading->remaining = int(reading->bands.size());
     reading->image = std::move(image);
 
+    workers_->pending += int(reading->bands.size());
     for (qsizetype i = 0; i < reading->bands.size(); ++i) {
         workers_->pool.start([this, reading, i] {
             const TileBand& band = reading->bands[i];
@@ -168,6 +205,7 @@ void TesseractRecognizer::recognize(QImage image, Done done)
                 if (!reading->error)
                     reading->error = std::current_exception();
             }
+            const auto bandDone = qScopeGuard([this] { workers_->bandDone(); });
             if (reading->remaining.fetch_sub(1) != 1)
                 return;
             QList<RecognizedLine> all;

@@ -6,9 +6,10 @@
 
 // Text recognition with Tesseract's LSTM engine and its English data. A small pool of worker
 // threads reads pictures; each worker makes its own engine the first time it needs one and
-// keeps it, and no engine is ever used by another thread. Tall pictures go to the engines in
-// bands of bounded size, read in parallel, so memory does not grow with the picture's height.
-// Several pictures may be read at once; their bands share the workers.
+// keeps it until the workers end together after a quiet spell; no engine is ever used by
+// another thread. Tall pictures go to the engines in bands of bounded size, read in
+// parallel, so memory does not grow with the picture's height. Several pictures may be read
+// at once; their bands share the workers.
 class TesseractRecognizer : public TextRecognizer {
 public:
     struct Options {
@@ -21,6 +22,9 @@ public:
         int smallLine = 14;
         int bandRows = 360; // rows of the picture per band
         int overlap = 96;   // rows shared by neighbouring bands; lines up to half as tall are safe
+        // How long the workers wait for more to read before they end with their engines
+        // (counted on the thread the recognizer was made on, by its event loop).
+        int idleMs = 30000;
     };
 
     TesseractRecognizer();
@@ -30,6 +34,8 @@ public:
 
     void recognize(QImage image, Done done) override;
     int readingsAtOnce() const override;
+    // Engines loaded now, in every recognizer of the process.
+    static int enginesLoaded();
 
 private:
     struct Workers;

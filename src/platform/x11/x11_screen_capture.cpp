@@ -182,6 +182,12 @@ bool X11ScreenCapture::readsWindowContents() const
     return d->hasComposite;
 }
 
+size_t X11ScreenCapture::releaseSpareMemory()
+{
+    std::lock_guard lock(d->mutex);
+    return d->frames ? d->frames->releaseFree() : 0;
+}
+
 ShareableContent X11ScreenCapture::shareableContent()
 {
     d->require();

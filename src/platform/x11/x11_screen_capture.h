@@ -33,6 +33,9 @@ public:
     QImage grabScreenArea(const QRect& area, bool showCursor);
     // Whether window grabs read the window's own contents (else they crop the screen).
     bool readsWindowContents() const;
+    // Frees the shared memory kept for the next display grab (a whole screen's worth) when
+    // no picture still uses it; the next grab sets it up again. Returns the bytes freed.
+    size_t releaseSpareMemory();
 
 private:
     struct Impl;

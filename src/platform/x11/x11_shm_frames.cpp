@@ -68,6 +68,22 @@ size_t ShmFramePool::inUse() const
     return size_t(std::count_if(buffers_.begin(), buffers_.end(), [](const auto& b) { return b->inUse.load(); }));
 }
 
+size_t ShmFramePool::releaseFree()
+{
+    size_t released = 0;
+    std::erase_if(buffers_, [&](const std::shared_ptr<Buffer>& buffer) {
+        if (buffer->inUse)
+            return false;
+        XShmDetach(display_, &buffer->info);
+        released += buffer->size;
+        return true;
+    });
+    // The server lets go of the segments before our side unmaps them.
+    if (released > 0)
+        XSync(display_, False);
+    return released;
+}
+
 std::shared_ptr<ShmFramePool::Buffer> ShmFramePool::allocate(size_t bytes)
 {
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

@@ -39,6 +39,9 @@ public:
     bool usable() const { return usable_; }
     // Buffers handed out and not yet given back.
     size_t inUse() const;
+    // Detaches and frees the buffers kept for later grabs; those still handed out stay.
+    // Returns the bytes given back. The next grab makes a buffer again.
+    size_t releaseFree();
 
 private:
     std::shared_ptr<Buffer> allocate(size_t bytes);

@@ -29,6 +29,18 @@ ScreenshotEditorView* pageOf(const MainWindow& window)
     return qobject_cast<ScreenshotEditorView*>(window.editorPage());
 }
 
+// A 30 x 20 screenshot of one colour, stored in the library as `name`.
+CaptureProject storeScreenshot(Library& library, const QString& name, QColor colour)
+{
+    QImage shot(30, 20, QImage::Format_RGB32);
+    shot.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    shot.save(&buffer, "PNG");
+    return library.addScreenshot(bytes, library.newScreenshotURL(name), CaptureProject(name, "image", 30, 20));
+}
+
 TEST_F(EditorPage, AScreenshotWaitingToBeEditedOpensInTheEditorAndIsSavedIntoTheLibrary)
 {
     MainWindow window;
@@ -96,14 +108,7 @@ TEST_F(EditorPage, ASelectedScreenshotOpensInTheScreenshotEditor)
     MainWindow window;
     bindMainWindow(*model, window);
     window.show();
-    QImage shot(30, 20, QImage::Format_RGB32);
-    shot.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    shot.save(&buffer, "PNG");
-    const CaptureProject stored = library->addScreenshot(bytes, library->newScreenshotURL(QStringLiteral("Kept")),
-                                                         CaptureProject("Kept", "image", 30, 20));
+    const CaptureProject stored = storeScreenshot(*library, QStringLiteral("Kept"), Qt::yellow);
 
     model->setSelection(stored.id);
     ASSERT_NE(pageOf(window), nullptr);
@@ -120,14 +125,7 @@ TEST_F(EditorPage, ASelectedScreenshotOpensInTheScreenshotEditor)
 // exists: the window opens on it, as it would have had it been there.
 TEST_F(EditorPage, AScreenshotSelectedBeforeTheWindowIsBuiltOpensWithIt)
 {
-    QImage shot(30, 20, QImage::Format_RGB32);
-    shot.fill(Qt::magenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    shot.save(&buffer, "PNG");
-    const CaptureProject stored = library->addScreenshot(bytes, library->newScreenshotURL(QStringLiteral("First")),
-                                                         CaptureProject("First", "image", 30, 20));
+    const CaptureProject stored = storeScreenshot(*library, QStringLiteral("First"), Qt::magenta);
     model->setSelection(stored.id);
 
     MainWindow window;

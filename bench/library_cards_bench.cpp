@@ -14,7 +14,7 @@
 #include "platform/memory_defaults.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -224,13 +224,3 @@ void BM_OneCardPicture(benchmark::State& state)
 BENCHMARK(BM_OneCardPicture)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,7 @@
 #include "library/screenshot_png.h"
 #include "model/kelv_error.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -198,13 +198,3 @@ void BM_MoveAnAnnotation(benchmark::State& state)
 BENCHMARK(BM_MoveAnAnnotation)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,7 @@
 #include "timeline/timeline_media_loader.h"
 #include "timeline/video_timeline_view.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -187,14 +187,3 @@ void BM_RepaintEveryLane(benchmark::State& state)
 BENCHMARK(BM_RepaintEveryLane)->Arg(100)->Arg(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,7 @@
 // 1920-point-wide window. Each must fit in a frame at 60 Hz (16 ms).
 #include "timeline/video_timeline_view.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -130,14 +130,3 @@ void BM_ScrollOneStep(benchmark::State& state)
 BENCHMARK(BM_ScrollOneStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

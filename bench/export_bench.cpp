@@ -11,7 +11,7 @@
 #include "platform/ffmpeg/ffmpeg_movie_files.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "support/test_clips.h"
-#include "synthetic_media.h"
+#include "scrolling_screen_recording.h"
 #include "video/frame_grabber.h"
 #include "video/frame_placement.h"
 #include "video/gif_exporter.h"
@@ -30,10 +30,8 @@ extern "C" {
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -57,27 +55,6 @@ double peakMegabytes(int who)
 }
 
 // The recorder's screen track: a page of text scrolling a pixel a frame.
-bool writeScreen(const QString& path)
-{
-    const QImage page = SyntheticMedia::screenFrame(1920, 1080 + seconds * rate, 0);
-    FfmpegTrackFiles files;
-    const std::unique_ptr<TrackFile> file = files.create(path, TrackFileType::quickTimeMovie);
-    if (!file->addInput(VideoTrackSettings{1920, 1080, 8000000, 60}) || !file->startWriting(0))
-        return false;
-    for (int i = 0; i < seconds * rate; ++i) {
-        while (!file->isReadyForMoreMediaData() && file->status() == TrackFile::Status::writing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const QImage frame(page.constBits() + qsizetype(i) * page.bytesPerLine(), 1920, 1080, page.bytesPerLine(),
-                           page.format());
-        if (!file->append(MediaSample::video(frame.copy(), double(i) / rate)))
-            return false;
-    }
-    file->endSession(seconds);
-    file->markAsFinished();
-    file->finishWriting();
-    return file->status() == TrackFile::Status::completed;
-}
-
 bool run(const QString& program, const QStringList& args)
 {
     return QProcess::execute(program, args) == 0;
@@ -98,7 +75,7 @@ struct Package {
         std::printf("writing the recording…\n");
         std::fflush(stdout);
         FfmpegTrackFiles files;
-        ok = writeScreen(dir.filePath("screen.mov"))
+        ok = writeScrollingScreen(dir.filePath("screen.mov"), seconds, rate)
              && run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                                QStringLiteral("testsrc=size=1280x720:rate=30:duration=%1").arg(seconds), "-c:v",
                                "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", dir.filePath("camera.mov")})

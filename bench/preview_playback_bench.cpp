@@ -13,7 +13,7 @@
 #include "platform/pulse/pulse_audio_output.h"
 #include "support/pulse_test_daemon.h"
 #include "support/test_clips.h"
-#include "synthetic_media.h"
+#include "scrolling_screen_recording.h"
 #include "video-editor/composed_preview_player.h"
 #include "video/video_composer.h"
 
@@ -24,46 +24,17 @@
 #include <QEventLoop>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
 constexpr int seconds = 10;
 constexpr int rate = 30;
 
-bool writeScreen(const QString& path)
-{
-    const QImage page = SyntheticMedia::screenFrame(1920, 1080 + seconds * rate, 0);
-    FfmpegTrackFiles files;
-    const std::unique_ptr<TrackFile> file = files.create(path, TrackFileType::quickTimeMovie);
-    // A key frame every 60 frames: every 2 s.
-    VideoTrackSettings settings;
-    settings.width = 1920;
-    settings.height = 1080;
-    settings.averageBitRate = 8000000;
-    settings.maxKeyFrameInterval = 60;
-    if (!file->addInput(settings) || !file->startWriting(0))
-        return false;
-    for (int i = 0; i < seconds * rate; ++i) {
-        while (!file->isReadyForMoreMediaData() && file->status() == TrackFile::Status::writing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const QImage frame(page.constBits() + qsizetype(i) * page.bytesPerLine(), 1920, 1080, page.bytesPerLine(),
-                           page.format());
-        if (!file->append(MediaSample::video(frame.copy(), double(i) / rate)))
-            return false;
-    }
-    file->endSession(seconds);
-    file->markAsFinished();
-    file->finishWriting();
-    return file->status() == TrackFile::Status::completed;
-}
-
 bool writeRecording(const QTemporaryDir& dir)
 {
     FfmpegTrackFiles files;
-    return writeScreen(dir.filePath("screen.mov")) &&
+    return writeScrollingScreen(dir.filePath("screen.mov"), seconds, rate) &&
            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                                         QStringLiteral("testsrc=size=1280x720:rate=30:duration=%1").arg(seconds),
                                         "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",

@@ -3,6 +3,7 @@
 // package's project.json holds both. KELVORAN_SNAPSHOTS names a folder for pictures of the
 // prompt, the sheet and the canvas tools in a light and a dark palette.
 #include "display_pointer.h"
+#include "library_grid_road.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -89,16 +90,9 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
     bindLibraryPage(*model, window, content, nullptr, files);
     window.sidebar().pageButton("library")->click();
     window.resize(1260, 980);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window.winId())}));
-    auto* grid = window.findChild<QListView*>("captureGrid");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 1; }, 10000));
-    const QRect card = grid->visualRect(grid->model()->index(0, 0));
-    ASSERT_TRUE(clickAt(grid->viewport()->mapToGlobal(card.center())));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<VideoEditorView*>(window.editorPage()) != nullptr; }, 15000));
-    auto* page = qobject_cast<VideoEditorView*>(window.editorPage());
+    ASSERT_TRUE(LibraryGridRoad::showFocused(window));
+    VideoEditorView* page = LibraryGridRoad::openFirstRecording(window);
+    ASSERT_NE(page, nullptr) << "the card did not open the editor";
     VideoEditorState& editor = page->editor();
     // The canvas tools on the inspector's "video" page.
     if (!page->inspectorColumn().findChild<CanvasLayoutView*>()) {

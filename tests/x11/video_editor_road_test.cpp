@@ -3,6 +3,7 @@
 // away and back, Back leaves; the package's project.json holds the split, and the editor
 // opened again starts with no history.
 #include "display_pointer.h"
+#include "library_grid_road.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -69,20 +70,9 @@ TEST_F(VideoEditorRoad, CardSplitUndoRedoBackAndReopen)
     ContentState& state = bindMainWindow(*model, window);
     bindLibraryPage(*model, window, state, nullptr, files);
     window.sidebar().pageButton("library")->click();
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window.winId())}));
-    auto* grid = window.findChild<QListView*>("captureGrid");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 1; }, 10000));
-
-    auto openCard = [&] {
-        const QRect card = grid->visualRect(grid->model()->index(0, 0));
-        return clickAt(grid->viewport()->mapToGlobal(card.center())) &&
-               waitUntil([&] { return editorOf(window) != nullptr; }, 15000);
-    };
-    ASSERT_TRUE(openCard()) << "the card did not open the editor";
-    VideoEditorView* page = editorOf(window);
+    ASSERT_TRUE(LibraryGridRoad::showFocused(window));
+    VideoEditorView* page = LibraryGridRoad::openFirstRecording(window);
+    ASSERT_NE(page, nullptr) << "the card did not open the editor";
     VideoEditorState& editor = page->editor();
     EXPECT_EQ(editor.project().id, recording.id);
     ASSERT_TRUE(waitUntil([&] { return page->timeline().isVisible() && page->timeline().contentWidth() > 0; }, 10000));
@@ -112,7 +102,7 @@ TEST_F(VideoEditorRoad, CardSplitUndoRedoBackAndReopen)
     ASSERT_TRUE(waitUntil([&] { return editorOf(window) == nullptr; }, 10000)) << "Back did not leave";
     EXPECT_EQ(storedSplits(package), QList<double>{at}) << "project.json holds the split";
 
-    ASSERT_TRUE(openCard()) << "the card did not open the editor again";
+    ASSERT_NE(LibraryGridRoad::openFirstRecording(window), nullptr) << "the card did not open the editor again";
     EXPECT_FALSE(editorOf(window)->editor().canUndo());
     EXPECT_FALSE(editorOf(window)->editor().canRedo());
     EXPECT_EQ(editorOf(window)->editor().project().edits.splitPoints, QList<double>{at});

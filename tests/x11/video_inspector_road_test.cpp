@@ -4,6 +4,7 @@
 // focus is asked for and the project folder is revealed. KELVORAN_SNAPSHOTS names a folder
 // for a grab of the screen on each tab, in a light and a dark palette, to look at.
 #include "display_pointer.h"
+#include "library_grid_road.h"
 #include "app/app_model_fixture.h"
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
@@ -60,11 +61,6 @@ protected:
     }
 };
 
-VideoEditorView* editorOf(const MainWindow& window)
-{
-    return qobject_cast<VideoEditorView*>(window.editorPage());
-}
-
 TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
@@ -102,16 +98,9 @@ TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
     window.sidebar().pageButton("library")->click();
     // Within the screen, so that no window manager moves it after it is shown.
     window.resize(1200, 900);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window.winId())}));
-    auto* grid = window.findChild<QListView*>("captureGrid");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 1; }, 10000));
-    const QRect card = grid->visualRect(grid->model()->index(0, 0));
-    ASSERT_TRUE(moveTo(grid->viewport()->mapToGlobal(card.center())) && xdotool({"click", "1"}));
-    ASSERT_TRUE(waitUntil([&] { return editorOf(window) != nullptr; }, 15000)) << "the card did not open the editor";
-    VideoEditorView* page = editorOf(window);
+    ASSERT_TRUE(LibraryGridRoad::showFocused(window));
+    VideoEditorView* page = LibraryGridRoad::openFirstRecording(window);
+    ASSERT_NE(page, nullptr) << "the card did not open the editor";
     VideoEditorState& editor = page->editor();
     auto* inspector = page->findChild<VideoInspectorView*>();
     ASSERT_NE(inspector, nullptr);

@@ -64,4 +64,21 @@ inline QList<Markup> annotations(unsigned seed, const QList<QPair<MarkupTool, in
     return marks;
 }
 
+// The editor benchmarks' hundred annotations, every kind in a user's proportions; with a
+// lens, one number gives way to it.
+inline QList<Markup> hundredOfEveryKind(bool withLens = false)
+{
+    return annotations(25, {{MarkupTool::blur, 5},
+                            {MarkupTool::arrow, 25},
+                            {MarkupTool::rectangle, 15},
+                            {MarkupTool::ellipse, 10},
+                            {MarkupTool::pen, 10},
+                            {MarkupTool::highlight, 10},
+                            {MarkupTool::text, 10},
+                            {MarkupTool::number, withLens ? 9 : 10},
+                            {MarkupTool::redact, 3},
+                            {MarkupTool::simplify, 2},
+                            {MarkupTool::magnify, withLens ? 1 : 0}});
+}
+
 } // namespace BusyScreenshot

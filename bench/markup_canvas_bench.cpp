@@ -15,17 +15,7 @@ namespace {
 
 QList<Markup> annotations(bool withLens)
 {
-    return BusyScreenshot::annotations(25, {{MarkupTool::blur, 5},
-                                            {MarkupTool::arrow, 25},
-                                            {MarkupTool::rectangle, 15},
-                                            {MarkupTool::ellipse, 10},
-                                            {MarkupTool::pen, 10},
-                                            {MarkupTool::highlight, 10},
-                                            {MarkupTool::text, 10},
-                                            {MarkupTool::number, withLens ? 9 : 10},
-                                            {MarkupTool::redact, 3},
-                                            {MarkupTool::simplify, 2},
-                                            {MarkupTool::magnify, withLens ? 1 : 0}});
+    return BusyScreenshot::hundredOfEveryKind(withLens);
 }
 
 struct Scene {

@@ -74,16 +74,7 @@ struct Fixture {
         if (out.open(QIODevice::WriteOnly))
             out.write(ScreenshotPng::encode(BusyScreenshot::picture().convertToFormat(QImage::Format_RGB32)).bytes);
         project.savedImagePath = file;
-        project.annotations = BusyScreenshot::annotations(25, {{MarkupTool::blur, 5},
-                                                               {MarkupTool::arrow, 25},
-                                                               {MarkupTool::rectangle, 15},
-                                                               {MarkupTool::ellipse, 10},
-                                                               {MarkupTool::pen, 10},
-                                                               {MarkupTool::highlight, 10},
-                                                               {MarkupTool::text, 10},
-                                                               {MarkupTool::number, 10},
-                                                               {MarkupTool::redact, 3},
-                                                               {MarkupTool::simplify, 2}});
+        project.annotations = BusyScreenshot::hundredOfEveryKind();
     }
 };
 

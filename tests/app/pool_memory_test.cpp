@@ -30,17 +30,19 @@ TEST(PoolMemory, EveryThreadOfAPoolGivesBackWhatLiesFreeAtTheTopOfItsArena)
     pool.setMaxThreadCount(threads);
     pool.setExpiryTimeout(-1);
     const size_t before = pooled();
-    std::latch allHolding(threads);
+    std::latch allHolding(threads), allFreed(threads);
     for (int i = 0; i < threads; ++i) {
-        pool.start([&allHolding] {
+        pool.start([&allHolding, &allFreed] {
             void* block = std::malloc(12 * MB);
             std::memset(block, 1, 12 * MB);
             allHolding.arrive_and_wait(); // one block a thread, each in its thread's own pool
             std::free(block);
+            allFreed.count_down();
         });
     }
-    pool.waitForDone();
-    pool.setMaxThreadCount(threads); // waitForDone ended the threads; their pools wait for new ones
+    // The threads stay: one that ended hands its pool on only once it is wholly gone, which
+    // the pool does not wait for, so a new thread could start in a pool of its own.
+    allFreed.wait();
     ASSERT_GE(pooled(), before + threads * 12 * MB);
 
     malloc_trim(0);

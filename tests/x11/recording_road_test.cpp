@@ -281,18 +281,23 @@ TEST_F(RecordingRoad, WithoutATrayTheCornerBringsBackStop)
 {
     ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
     ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
+    // The tracks are made by their first sample, so the recording has run at least as long as
+    // this clock when Stop is pressed; without a floor the steps below may all fit in a tenth.
+    QElapsedTimer running;
+    running.start();
     const auto controlsShown = [&] {
         return !sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording controls$"}).isEmpty();
     };
     ASSERT_TRUE(waitUntil([&] { return !controlsShown(); }, 10000)) << "the controls stayed in the video";
     sandbox->xdotool({"mousemove", "--sync", "639", "479"});
     ASSERT_TRUE(waitUntil(controlsShown, 10000)) << "the corner did not bring the controls back";
+    waitUntil([&] { return running.elapsed() >= 500; }, 1000);
     // Stop sits at the right end of the footer.
     ASSERT_TRUE(sandbox->clickControlsFooter(true));
     const QString thumbnail = sandbox->captures() + "/Recordings/" + packages(*sandbox).first() + "/thumbnail.png";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(thumbnail); }, 30000)) << "the recording was not saved";
     waitUntil([] { return false; }, 300);
-    expectSavedPackage(*sandbox, 0.1);
+    expectSavedPackage(*sandbox, 0.5);
 }
 
 TEST_F(RecordingRoad, SigtermDuringARecordingSavesItBeforeQuitting)

@@ -11,6 +11,7 @@
 #include "ui/sidebar_view.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -206,6 +207,7 @@ TEST_F(MainWindowBinding, FirstLaunchAsksForTheFolderThenOpensSettingsOnPermissi
     makeModel(std::nullopt);
     QStringList order;
     asker.onAsk = [&] { order.append("folder"); };
+    const auto forget = qScopeGuard([this] { asker.onAsk = nullptr; }); // the asker outlives the list
     QObject scope; // the model outlives this test: its connection ends with the list
     QObject::connect(model.get(), &AppModel::showSettingsChanged, &scope, [&] {
         if (model->showSettings())

@@ -55,8 +55,9 @@ TEST(FullDiskRecording, StopsWithTheFullDiskNamedNotWithNoFrames)
     FakeDeviceCapture devices;
     FfmpegTrackFiles files;
     FakePointerClicks clicks;
-    Recorder recorder(RecorderServices{service, streams, screen, devices, files, clicks, {}});
+    // Made before the recorder, which may still report while it goes.
     QStringList failures;
+    Recorder recorder(RecorderServices{service, streams, screen, devices, files, clicks, {}});
     recorder.onFailure = [&](const QString& message) { failures.append(message); };
     runTask(recorder.start(displaySource(), disk.path(), std::nullopt, std::nullopt, false, std::nullopt));
 

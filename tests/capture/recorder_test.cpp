@@ -15,6 +15,7 @@
 #include "support/thrown_message.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,15 @@ protected:
         recorder->queue().drain();
     }
     FakeTrackFile* track(const QString& name) { return files.byName.value(name); }
+    // A test's failure callback holds its locals; the recorder outlives them. Cleared on the
+    // queue, where it is called.
+    auto forgetFailuresAtEnd()
+    {
+        return qScopeGuard([this] {
+            recorder->queue().post([r = recorder.get()] { r->onFailure = nullptr; });
+            recorder->queue().drain();
+        });
+    }
 
     QTemporaryDir dir;
     FakeScreenCapture screen;
@@ -275,6 +285,7 @@ TEST_F(RecorderTest, DeviceSamplesAreMovedOntoTheHostClock)
     grab();
     QString reported;
     recorder->onFailure = [&](const QString& message) { reported = message; };
+    const auto forget = forgetFailuresAtEnd();
     ASSERT_TRUE(devices.camera->push(VideoSample{5.0, picture, std::numeric_limits<double>::quiet_NaN()}));
     recorder->queue().drain();
     EXPECT_EQ(reported, "The capture device returned an invalid timestamp.");
@@ -383,6 +394,7 @@ TEST_F(RecorderTest, AStreamEndedByTheSystemKeepsWhatWasWritten)
 {
     QStringList reported;
     recorder->onFailure = [&](const QString& message) { reported.append(message); };
+    const auto forget = forgetFailuresAtEnd();
     start(displaySource());
     grab();
     ASSERT_TRUE(streams.last->end("The display was disconnected."));

@@ -174,7 +174,8 @@ TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
         editor.selectTab("video");
         editor.pauseAndSeek(5);
         editor.setLayoutAtPlayhead(CameraLayout::pip);
-        for (const QString& tab : {"canvas", "screen", "camera"}) {
+        for (const char* name : {"canvas", "screen", "camera"}) {
+            const QString tab = QString::fromLatin1(name);
             editor.setCanvasTab(tab);
             snapshot("canvas_" + tab + "_" + look);
         }

@@ -90,7 +90,9 @@ TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
     FakeTranslator translator;
     HeldTranscriber transcriber;
     FakeFileManager files;
-    EditorServices services{nullptr, &files, TextToolServices{consent, languageModel, translator}};
+    EditorServices services;
+    services.fileManager = &files;
+    services.textTools.emplace(TextToolServices{consent, languageModel, translator});
     services.transcriber = &transcriber;
     MainWindow window;
     ContentState& state = bindMainWindow(*model, window, services);

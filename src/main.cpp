@@ -1,7 +1,7 @@
 // The program a user starts. Most starts after the first only hand a request to the running
 // Kelvoran, so this executable loads nothing but what that takes; the app, with the many
-// libraries it links (a tenth of a second to load), is a module loaded once this process
-// is to become the instance.
+// libraries it links, is a module loaded once this process is to become the instance (and
+// FFmpeg's, a module of their own that the app loads on a thread later).
 #include "app/instance_hand_over.h"
 #include "app/module_path.h"
 #include "app/process_environment.h"

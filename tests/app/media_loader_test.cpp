@@ -90,8 +90,8 @@ TEST_F(MediaModuleTest, TheModulesErrorsCrossIntoTheProgram)
     EXPECT_TRUE(media.videoFrames().frame(text, 0, QSize(10, 10)).isNull());
 }
 
-// Threads asking at once while the load runs all get the one service, made once.
-TEST_F(MediaModuleTest, ThreadsWaitingOnTheLoadShareOneService)
+// Threads asking at once while the load runs all wait for it and get their answers.
+TEST_F(MediaModuleTest, ThreadsAskingWhileItLoadsAllGetAnswers)
 {
     MediaLoader loader(KELVORAN_MEDIA_MODULE);
     LazyMediaServices media(loader);

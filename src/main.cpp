@@ -1,27 +1,17 @@
 // The program a user starts. Most starts after the first only hand a request to the running
 // Kelvoran, so this executable loads nothing but what that takes; the app, with the many
-// libraries it links (a tenth of a second to load), is a module loaded once this process
-// is to become the instance.
+// libraries it links, is a module loaded once this process is to become the instance (and
+// FFmpeg's, a module of their own that the app loads on a thread later).
 #include "app/instance_hand_over.h"
+#include "app/module_path.h"
 #include "app/process_environment.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <chrono>
 #include <dlfcn.h>
 
 namespace {
-
-// Beside the executable in a build, in lib/kelvoran/ of an installed tree.
-QString appModule()
-{
-    const QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString beside = folder.filePath(QStringLiteral("kelvoran-app.so"));
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir::cleanPath(folder.filePath(QStringLiteral("../lib/kelvoran/kelvoran-app.so")));
-}
 
 // Carries the start across the program's start again with its thread limit, so that the
 // wait of a screenshot asked for at the start counts from when the user asked.
@@ -49,7 +39,7 @@ int main(int argc, char** argv)
     qputenv(launchedVariable, QByteArray::number(launched));
     ensureProcessEnvironment(argv);
     qunsetenv(launchedVariable);
-    const QString module = appModule();
+    const QString module = modulePath(QStringLiteral("kelvoran-app.so"));
     void* app = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
     using Run = int (*)(int, char**, long long);
     const auto run = app ? reinterpret_cast<Run>(dlsym(app, "kelvoranRun")) : nullptr;

@@ -12,9 +12,11 @@
 #include "app/instance_hand_over.h"
 #include "app/kelvoran_url.h"
 #include "app/launch_request.h"
+#include "app/lazy_media_services.h"
 #include "app/library_page_binding.h"
 #include "app/login_item.h"
 #include "app/main_window_binding.h"
+#include "app/media_loader.h"
 #include "app/menu_bar_binding.h"
 #include "app/overlay_recording_framing.h"
 #include "app/pool_memory.h"
@@ -48,11 +50,6 @@
 #include "platform/atspi/atspi_accessibility_tree.h"
 #include "platform/desktop_accessibility_status.h"
 #include "platform/desktop_file_manager.h"
-#include "platform/ffmpeg/ffmpeg_device_capture.h"
-#include "platform/ffmpeg/ffmpeg_media_readers.h"
-#include "platform/ffmpeg/ffmpeg_track_files.h"
-#include "platform/ffmpeg/ffmpeg_track_salvager.h"
-#include "platform/ffmpeg/ffmpeg_video_frames.h"
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/pocketsphinx/pocketsphinx_recognizer.h"
 #include "platform/settings_defaults.h"
@@ -175,7 +172,11 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, keptForReuse);
     });
-    FfmpegTrackSalvager salvager;
+    // FFmpeg and the libraries it brings load on a thread of their own once started below;
+    // its services wait for them on first use.
+    MediaLoader mediaLoader;
+    LazyMediaServices mediaServices(mediaLoader);
+    TrackSalvager& salvager = mediaServices.salvager();
     TesseractRecognizer recognizer;
     CaptureTextIndex textIndex(recognizer);
     // While captures come in, large free blocks stay with the allocator for the next save
@@ -253,9 +254,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
 
     X11ScreenStreams screenStreams;
     X11PointerClicks pointerClicks;
-    FfmpegDeviceCapture devices;
-    FfmpegTrackFiles trackFiles;
-    FfmpegVideoFrames videoFrames;
+    DeviceCapture& devices = mediaServices.devices();
+    TrackFiles& trackFiles = mediaServices.trackFiles();
+    VideoFrames& videoFrames = mediaServices.videoFrames();
     RecordingFlow::Services recordingServices;
     recordingServices.capture = &capture;
     recordingServices.devices = &devices;
@@ -280,6 +281,15 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     if (screenshotFirst) {
         model.screenshots().setQuietSince(started);
         performRequest(model, lifecycle, request);
+    }
+    // Loaded alongside, FFmpeg would take the cores the grab and its picture need.
+    if (screenshotFirst && model.busy()) {
+        QObject::connect(&model, &AppModel::busyChanged, &model, [&model, &mediaLoader] {
+            if (!model.busy())
+                mediaLoader.start();
+        });
+    } else {
+        mediaLoader.start();
     }
     QObject::connect(&quitter, &SignalQuitter::signalled, &model, [&lifecycle] { lifecycle.stopThenQuit(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &model,
@@ -329,12 +339,12 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     bindSessionState(model, session);
     // The preview composes after every edit from the same files: their probes are kept. Made
     // before the window, so they outlive the editor's player.
-    PreviewServices preview;
+    PreviewServices preview(mediaServices.probe());
     MainWindow window;
     CaptureFolderDialogs folderDialogs(&window);
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
-    FfmpegMediaReaders mediaReaders;
+    MediaReaders& mediaReaders = mediaServices.readers();
     EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
@@ -346,7 +356,7 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     editorServices.audioOutput = &preview.audio();
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
-    AppVideoExports videoExports(model, mediaReaders);
+    AppVideoExports videoExports(model, {mediaServices.probe(), mediaReaders, mediaServices.movies(), mediaServices.gifs()});
     editorServices.videoExports = &videoExports.exports();
     // "Edit step guide" opens the guide a recording was made with; the recorder says why not.
     editorServices.openLinkedGuide = [&guides](const QByteArray& bookmark) -> std::optional<QString> {

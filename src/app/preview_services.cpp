@@ -1,16 +1,16 @@
 #include "app/preview_services.h"
 
 #include "platform/caching_media_probe.h"
-#include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/pulse/pulse_audio_output.h"
 
 struct PreviewServices::Parts {
-    FfmpegMediaProbe files;
-    CachingMediaProbe probe{files};
+    explicit Parts(MediaProbe& files) : probe(files) {}
+
+    CachingMediaProbe probe;
     PulseAudioOutput audio;
 };
 
-PreviewServices::PreviewServices() : parts_(std::make_unique<Parts>()) {}
+PreviewServices::PreviewServices(MediaProbe& files) : parts_(std::make_unique<Parts>(files)) {}
 
 PreviewServices::~PreviewServices() = default;
 

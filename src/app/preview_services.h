@@ -10,7 +10,8 @@ class MediaProbe;
 // sound output.
 class PreviewServices {
 public:
-    PreviewServices();
+    // `files` outlives this.
+    explicit PreviewServices(MediaProbe& files);
     ~PreviewServices();
 
     MediaProbe& probe();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/media_type.h"
+
 #include <QList>
 #include <QString>
 
 // Cameras and microphones, and whether this user may open them.
-enum class MediaType { video, audio };
 
 struct CaptureDevice {
     QString uniqueID; // what the recorder opens: a device node or a sound-server source

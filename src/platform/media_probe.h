@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/media_type.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
 
 #include <optional>
-
-enum class MediaType { video, audio };
 
 // What a media file says about one of its tracks.
 struct MediaTrackInfo {

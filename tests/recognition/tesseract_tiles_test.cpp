@@ -59,12 +59,16 @@ void expectTiling(const QList<TileBand>& bands, int height)
 TEST(TesseractTiles, shortPictureIsOneBand)
 {
     for (const int height : {1, 300, 360}) {
-        EXPECT_EQ(TesseractTiles::bandCount(height, bandRows), 1);
         EXPECT_EQ(TesseractTiles::band(canvas(200, height), 0, 1, overlap), (TileBand{0, height, 0, height}));
     }
-    EXPECT_EQ(TesseractTiles::bandCount(361, bandRows), 2);
-    EXPECT_EQ(TesseractTiles::bandCount(800, bandRows), 3);
-    EXPECT_EQ(TesseractTiles::bandCount(40000, bandRows), 112);
+}
+
+// Bands of at most about `bandRows` rows, as few as that allows.
+TEST(TesseractTiles, bandCountBoundsTheBand)
+{
+    const QList<std::pair<int, int>> cases{{0, 1}, {1, 1}, {360, 1}, {361, 2}, {800, 3}, {1080, 3}, {40000, 112}};
+    for (const auto& [height, count] : cases)
+        EXPECT_EQ(TesseractTiles::bandCount(height, bandRows), count) << height;
 }
 
 // Pictures of text with room between its lines: the bands meet in that room and share only

@@ -24,7 +24,8 @@ struct TileBand {
 
 namespace TesseractTiles {
 
-// How many bands a picture `height` rows tall is read in: each about `bandRows` rows.
+// How many bands a picture `height` rows tall is read in: each about `bandRows` rows. No more:
+// the engine's layout finds columns and lines less well in lower bands.
 int bandCount(int height, int bandRows);
 // Band `index` of `count` of `picture`. Neighbours meet in a run of rows free of text within
 // `overlap` / 2 rows of their even meeting place, free of lines up to `overlap` / 2 rows

@@ -214,6 +214,31 @@ TEST_F(TesseractReading, tallPageReadsEveryLineOnceWhileTheMainThreadRuns)
     expectLines(page, read(page.image));
 }
 
+// A window with a dark title bar, a sidebar, a separator and a scroll bar, its lines at every
+// offset against the places where it is cut for the engines: each line comes back exactly once.
+TEST_F(TesseractReading, windowLinesComeBackOnceWhereverTheBandsMeet)
+{
+    RenderedText page({1280, 800}, QColor(0xF8F9FB));
+    {
+        QPainter painter(&page.image);
+        painter.fillRect(0, 0, 1280, 36, QColor(0x2B2D31));
+        painter.fillRect(0, 36, 240, 764, QColor(0xE6E8EC));
+        painter.fillRect(240, 36, 1, 764, QColor(0x8A8F99));
+        painter.fillRect(1260, 36, 20, 764, QColor(0xC8CCD2));
+    }
+    const QStringList words = QStringLiteral("Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliet Kilo Lima "
+                                             "Mike November Oscar Papa Quebec Romeo Sierra Tango Uniform Victor")
+                                  .split(u' ');
+    for (int i = 0; i < words.size(); ++i) {
+        const int baseline = 70 + i * 32 + (i * 7) % 11;
+        page.write({20, baseline}, QStringLiteral("Folder %1").arg(i + 10), 15);
+        page.write({270, baseline}, QStringLiteral("%1 invoice %2 shipping").arg(words[i]).arg(i + 100), 15);
+    }
+    const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    for (const RenderedText::Line& line : page.lines)
+        EXPECT_EQ(text.count(line.text), 1) << line.text.toStdString() << " in " << text.toStdString();
+}
+
 TEST_F(TesseractReading, severalPicturesAtOnceEachGetTheirOwnText)
 {
     QList<Task<QString>> tasks;

@@ -101,12 +101,19 @@ TEST(TesseractTiles, bandsMeetBetweenLinesWithoutSharingRows)
                  page.write({270, y}, QStringLiteral("account balance invoice payment shipping %1").arg(y), 15);
              }
          }},
-        {"a bold heading of straight strokes alone on its rows", 900, 800,
+        // Rows through nothing but upright strokes run longer than the room between the
+        // close lines around them; still no cut passes through the heading.
+        {"bold headings of upright strokes among close lines", 900, 800,
          [](RenderedText& page) {
-             page.write({60, 150}, QStringLiteral("Hill"), 15);
-             page.write({60, 290}, QStringLiteral("HILL IIII"), 44, QColor(0x20242D), true);
-             page.write({60, 560}, QStringLiteral("lllll"), 44, QColor(0x20242D), true);
-             page.write({60, 700}, QStringLiteral("Below the heading"), 15);
+             for (int y = 40; y < 800; y += 18) {
+                 if (y > 225 && y < 320)
+                     continue;
+                 if (y > 490 && y < 585)
+                     continue;
+                 page.write({60, y}, QStringLiteral("Close line of small text %1").arg(y), 13);
+             }
+             page.write({60, 290}, QStringLiteral("HILL IIII"), 56, QColor(0x20242D), true);
+             page.write({60, 560}, QStringLiteral("llll IIII"), 56, QColor(0x20242D), true);
          }},
     };
     for (const Case& c : cases) {

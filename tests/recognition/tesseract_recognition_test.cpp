@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -237,6 +238,32 @@ TEST_F(TesseractReading, windowLinesComeBackOnceWhereverTheBandsMeet)
     const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
     for (const RenderedText::Line& line : page.lines)
         EXPECT_EQ(text.count(line.text), 1) << line.text.toStdString() << " in " << text.toStdString();
+}
+
+// A table of small text with striped rows and a bold header: every cell is read, once.
+TEST_F(TesseractReading, everyCellOfATableIsReadOnce)
+{
+    const QStringList words =
+        QStringLiteral("Invoice Payment Customer Balance Shipping Account Release Deploy Review Branch Status Anchor "
+                       "Basket Cactus Dragon Falcon Glider Hammer Jungle Kernel Lemon Magnet Nickel Oyster Parrot "
+                       "Rocket Silver Tomato Velvet Walnut Summer Winter Spring Autumn Morning Evening Harbor Island "
+                       "Jacket Kettle Ladder Meadow Needle Orange Pencil Quarry Ribbon Saddle")
+            .split(u' ');
+    constexpr int columns = 6;
+    RenderedText page({1100, 40 + 26 * int(words.size() / columns) + 30}, QColor(0xF6F7F9));
+    {
+        QPainter painter(&page.image);
+        for (int row = 0; row <= words.size() / columns; row += 2)
+            painter.fillRect(20, 22 + row * 26, 1060, 26, Qt::white);
+    }
+    for (int i = 0; i < words.size(); ++i) {
+        const int row = i / columns;
+        page.write({40 + (i % columns) * 175, 40 + row * 26}, words[i], 13, QColor(0x20242D), row == 0);
+    }
+    const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    const QStringList read = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& word : words)
+        EXPECT_EQ(read.count(word), 1) << word.toStdString() << " in " << text.toStdString();
 }
 
 TEST_F(TesseractReading, severalPicturesAtOnceEachGetTheirOwnText)

@@ -14,6 +14,9 @@ namespace {
 constexpr int sharpStep = 16;
 // The fewest rows crossed by no text that two bands may meet in.
 constexpr int shortestGap = 3;
+// Free rows each band takes past the middle of the run they meet in, at most: margin enough
+// for the engine, without making the bands of a sparse page taller than they need be.
+constexpr int widestMargin = 12;
 
 // Where two neighbouring bands meet.
 struct Cut {
@@ -31,11 +34,14 @@ Cut cutAt(const QImage& picture, int index, int count, int overlap)
     const int top = std::max(0, even - reach - tallest);
     const int bottom = std::min(height, even + reach + tallest + 1);
     const QImage strip = TesseractTiles::grey(picture, top, bottom);
-    // Both bands take the whole run of free rows as their margin: the engine reads text that
-    // touches a picture's edge less well, and the shared rows hold nothing to read twice.
+    // Both bands take the free rows about the middle as their margin: the engine reads text
+    // that touches a picture's edge less well, and the shared rows hold nothing to read twice.
     if (const std::optional<TesseractTiles::Rows> rows =
-            TesseractTiles::quietRows(strip, even - reach - top, even + reach - top, even - top, tallest))
-        return {top + rows->bottom, top + rows->top, top + (rows->top + rows->bottom - 1) / 2};
+            TesseractTiles::quietRows(strip, even - reach - top, even + reach - top, even - top, tallest)) {
+        const int middle = top + (rows->top + rows->bottom - 1) / 2;
+        return {std::min(top + rows->bottom, middle + 1 + widestMargin), std::max(top + rows->top, middle - widestMargin),
+                middle};
+    }
     return {std::min(height, even + (overlap - overlap / 2)), std::max(0, even - overlap / 2), even};
 }
 

@@ -125,6 +125,7 @@ TEST(TesseractTiles, bandsMeetBetweenLinesWithoutSharingRows)
         for (qsizetype i = 1; i < bands.size(); ++i) {
             const int shared = bands[i - 1].bottom - bands[i].top;
             EXPECT_GE(shared, 3);
+            EXPECT_LE(shared, 25); // a margin about the middle of the room, not all of it
             EXPECT_LE(std::abs(bands[i].ownTop - int(qint64(c.height) * i / bands.size())), overlap / 2);
             for (const RenderedText::Line& line : page.lines) {
                 EXPECT_FALSE(line.ink.bottom() >= bands[i].top && line.ink.top() < bands[i - 1].bottom)

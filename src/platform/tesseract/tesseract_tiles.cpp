@@ -75,6 +75,14 @@ TileBand TesseractTiles::band(const QImage& picture, int index, int count, int o
 
 QImage TesseractTiles::grey(const QImage& picture, int top, int bottom)
 {
+    if (picture.format() == QImage::Format_Grayscale8)
+        return picture.copy(0, top, picture.width(), bottom - top);
+    if (!picture.hasAlphaChannel() && picture.colorCount() == 0) {
+        // Converted straight from the picture's own rows, without copying them first.
+        const QImage rows(picture.constScanLine(top), picture.width(), bottom - top, picture.bytesPerLine(),
+                          picture.format());
+        return rows.convertToFormat(QImage::Format_Grayscale8);
+    }
     QImage part = picture.copy(0, top, picture.width(), bottom - top);
     if (part.hasAlphaChannel()) {
         QImage flat(part.size(), QImage::Format_RGB32);

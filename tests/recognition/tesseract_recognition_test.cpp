@@ -266,6 +266,31 @@ TEST_F(TesseractReading, everyCellOfATableIsReadOnce)
         EXPECT_EQ(read.count(word), 1) << word.toStdString() << " in " << text.toStdString();
 }
 
+// The same page in every kind of picture reads the same; a transparent one as if on white.
+TEST_F(TesseractReading, everyPictureFormatReadsTheSame)
+{
+    const RenderedText page = settingsPage(Qt::white, QColor(0x20242D));
+    QImage transparent = page.image.convertToFormat(QImage::Format_ARGB32);
+    // White made see-through: what is left is the ink, over nothing.
+    for (int y = 0; y < transparent.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(transparent.scanLine(y));
+        for (int x = 0; x < transparent.width(); ++x) {
+            if (row[x] == qRgba(255, 255, 255, 255))
+                row[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    const QString expected = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    ASSERT_TRUE(expected.contains(QStringLiteral("Countdown before recording starts")));
+    const QList<std::pair<const char*, QImage>> pictures{
+        {"grey", page.image.convertToFormat(QImage::Format_Grayscale8)},
+        {"indexed", page.image.convertToFormat(QImage::Format_Indexed8)},
+        {"24-bit", page.image.convertToFormat(QImage::Format_RGB888)},
+        {"transparent", transparent},
+    };
+    for (const auto& [name, picture] : pictures)
+        EXPECT_EQ(runTask(TextRecognition::recognizeText(*reader, picture), 60000), expected) << name;
+}
+
 TEST_F(TesseractReading, severalPicturesAtOnceEachGetTheirOwnText)
 {
     QList<Task<QString>> tasks;

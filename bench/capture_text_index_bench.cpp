@@ -303,13 +303,20 @@ void registerAll()
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    // Half the cores' worth of commands side by side: the throughput to match.
-    benchmark::RegisterBenchmark(
-        ("index/" + std::to_string(shotCount) + "_windows/tesseract_command_" + std::to_string(half) + "_at_once").c_str(),
-        commandRun, half)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+    // Half the cores' worth of commands side by side: the throughput to match; and one a core,
+    // which leaves no core idle.
+    QList<int> parallels{half};
+    if (QThread::idealThreadCount() != half)
+        parallels.append(QThread::idealThreadCount());
+    for (const int parallel : parallels) {
+        benchmark::RegisterBenchmark(("index/" + std::to_string(shotCount) + "_windows/tesseract_command_"
+                                      + std::to_string(parallel) + "_at_once")
+                                         .c_str(),
+                                     commandRun, parallel)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    }
 }
 
 } // namespace

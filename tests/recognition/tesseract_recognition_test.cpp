@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -212,6 +213,82 @@ TEST_F(TesseractReading, tallPageReadsEveryLineOnceWhileTheMainThreadRuns)
         expected.append(line.text);
     EXPECT_EQ(result, expected.join(u'\n'));
     expectLines(page, read(page.image));
+}
+
+// A window with a dark title bar, a sidebar, a separator and a scroll bar, its lines at every
+// offset against the places where it is cut for the engines: each line comes back exactly once.
+TEST_F(TesseractReading, windowLinesComeBackOnceWhereverTheBandsMeet)
+{
+    RenderedText page({1280, 800}, QColor(0xF8F9FB));
+    {
+        QPainter painter(&page.image);
+        painter.fillRect(0, 0, 1280, 36, QColor(0x2B2D31));
+        painter.fillRect(0, 36, 240, 764, QColor(0xE6E8EC));
+        painter.fillRect(240, 36, 1, 764, QColor(0x8A8F99));
+        painter.fillRect(1260, 36, 20, 764, QColor(0xC8CCD2));
+    }
+    const QStringList words = QStringLiteral("Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliet Kilo Lima "
+                                             "Mike November Oscar Papa Quebec Romeo Sierra Tango Uniform Victor")
+                                  .split(u' ');
+    for (int i = 0; i < words.size(); ++i) {
+        const int baseline = 70 + i * 32 + (i * 7) % 11;
+        page.write({20, baseline}, QStringLiteral("Folder %1").arg(i + 10), 15);
+        page.write({270, baseline}, QStringLiteral("%1 invoice %2 shipping").arg(words[i]).arg(i + 100), 15);
+    }
+    const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    for (const RenderedText::Line& line : page.lines)
+        EXPECT_EQ(text.count(line.text), 1) << line.text.toStdString() << " in " << text.toStdString();
+}
+
+// A table of small text with striped rows and a bold header: every cell is read, once.
+TEST_F(TesseractReading, everyCellOfATableIsReadOnce)
+{
+    const QStringList words =
+        QStringLiteral("Invoice Payment Customer Balance Shipping Account Release Deploy Review Branch Status Anchor "
+                       "Basket Cactus Dragon Falcon Glider Hammer Jungle Kernel Lemon Magnet Nickel Oyster Parrot "
+                       "Rocket Silver Tomato Velvet Walnut Summer Winter Spring Autumn Morning Evening Harbor Island "
+                       "Jacket Kettle Ladder Meadow Needle Orange Pencil Quarry Ribbon Saddle")
+            .split(u' ');
+    constexpr int columns = 6;
+    RenderedText page({1100, 40 + 26 * int(words.size() / columns) + 30}, QColor(0xF6F7F9));
+    {
+        QPainter painter(&page.image);
+        for (int row = 0; row <= words.size() / columns; row += 2)
+            painter.fillRect(20, 22 + row * 26, 1060, 26, Qt::white);
+    }
+    for (int i = 0; i < words.size(); ++i) {
+        const int row = i / columns;
+        page.write({40 + (i % columns) * 175, 40 + row * 26}, words[i], 13, QColor(0x20242D), row == 0);
+    }
+    const QString text = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    const QStringList read = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& word : words)
+        EXPECT_EQ(read.count(word), 1) << word.toStdString() << " in " << text.toStdString();
+}
+
+// The same page in every kind of picture reads the same; a transparent one as if on white.
+TEST_F(TesseractReading, everyPictureFormatReadsTheSame)
+{
+    const RenderedText page = settingsPage(Qt::white, QColor(0x20242D));
+    QImage transparent = page.image.convertToFormat(QImage::Format_ARGB32);
+    // White made see-through: what is left is the ink, over nothing.
+    for (int y = 0; y < transparent.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(transparent.scanLine(y));
+        for (int x = 0; x < transparent.width(); ++x) {
+            if (row[x] == qRgba(255, 255, 255, 255))
+                row[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    const QString expected = runTask(TextRecognition::recognizeText(*reader, page.image), 60000);
+    ASSERT_TRUE(expected.contains(QStringLiteral("Countdown before recording starts")));
+    const QList<std::pair<const char*, QImage>> pictures{
+        {"grey", page.image.convertToFormat(QImage::Format_Grayscale8)},
+        {"indexed", page.image.convertToFormat(QImage::Format_Indexed8)},
+        {"24-bit", page.image.convertToFormat(QImage::Format_RGB888)},
+        {"transparent", transparent},
+    };
+    for (const auto& [name, picture] : pictures)
+        EXPECT_EQ(runTask(TextRecognition::recognizeText(*reader, picture), 60000), expected) << name;
 }
 
 TEST_F(TesseractReading, severalPicturesAtOnceEachGetTheirOwnText)

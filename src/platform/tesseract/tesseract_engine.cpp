@@ -36,6 +36,10 @@ TesseractEngine::TesseractEngine() : api_(std::make_unique<tesseract::TessBaseAP
     // Screenshots put text on light panels over a white page; one threshold for the whole
     // picture turns such panels black, text and all. Sauvola's local threshold keeps it.
     api_->SetVariable("thresholding_method", "2");
+    // Looking for tables compares every pair of text regions with each other: on a dense
+    // window that was a fifth of the whole reading, layout passes included, while the lines,
+    // words and boxes taken from a page need no table blocks.
+    api_->SetVariable("textord_tabfind_find_tables", "0");
 }
 
 TesseractEngine::~TesseractEngine()

@@ -4,7 +4,6 @@
 #include "platform/tesseract/tesseract_engine.h"
 #include "platform/tesseract/tesseract_tiles.h"
 
-#include <QPainter>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
@@ -38,29 +37,21 @@ QImage scaled(const QImage& grey, double scale)
 // looks for dark text on a light ground, so such bands are turned over first.
 bool mostlyDark(const QImage& grey)
 {
+    const int width = grey.width();
     qint64 sum = 0;
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             sum += row[x];
     }
-    return sum < qint64(grey.width()) * grey.height() * 128;
+    return sum < qint64(width) * grey.height() * 128;
 }
 
 // One band as the engine wants it: grey, on white where the picture is transparent, dark text
 // on a light ground, scaled.
 QImage bandPicture(const QImage& image, const TileBand& band, double scale)
 {
-    QImage part = image.copy(0, band.top, image.width(), band.bottom - band.top);
-    if (part.hasAlphaChannel()) {
-        QImage flat(part.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, part);
-        painter.end();
-        part = flat;
-    }
-    part = part.convertToFormat(QImage::Format_Grayscale8);
+    QImage part = TesseractTiles::grey(image, band.top, band.bottom);
     if (mostlyDark(part))
         part.invertPixels();
     return scaled(part, scale);
@@ -80,7 +71,7 @@ struct Reading {
     QImage image;
     double scale = 1;      // what every band is read at first
     double smallScale = 1; // what a band of small text is read at
-    QList<TileBand> bands;
+    int bands = 1;
     TextRecognizer::Done done;
     std::mutex mutex;
     QList<QList<RecognizedLine>> parts;
@@ -175,16 +166,17 @@ void TesseractRecognizer::recognize(QImage image, Done done)
 
     reading->scale = std::min(1.0, double(widestBand) / image.width());
     reading->smallScale = std::max(reading->scale, std::min(options_.upscale, double(widestBand) / image.width()));
-    reading->bands = TesseractTiles::bands(image.height(), options_.bandRows, options_.overlap);
-    reading->parts.resize(reading->bands.size());
-    reading->remaining = int(reading->bands.size());
+    reading->bands = TesseractTiles::bandCount(image.height(), options_.bandRows);
+    reading->parts.resize(reading->bands);
+    reading->remaining = reading->bands;
     reading->image = std::move(image);
 
-    workers_->pending += int(reading->bands.size());
-    for (qsizetype i = 0; i < reading->bands.size(); ++i) {
+    workers_->pending += reading->bands;
+    for (int i = 0; i < reading->bands; ++i) {
         workers_->pool.start([this, reading, i] {
-            const TileBand& band = reading->bands[i];
             try {
+                // Where the band meets its neighbours is found here, off the caller's thread.
+                const TileBand band = TesseractTiles::band(reading->image, i, reading->bands, options_.overlap);
                 // Read as it is, unless the layout found at that size says the text is small:
                 // then larger, where the engine finds more of its words.
                 TesseractEngine& engine = workers_->engineForThisThread();

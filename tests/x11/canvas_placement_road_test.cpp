@@ -8,6 +8,7 @@
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/main_window_binding.h"
+#include "support/child_display.h"
 #include "support/fake_file_manager.h"
 #include "support/golden_image.h"
 #include "ui/main_window.h"
@@ -35,7 +36,10 @@
 
 namespace {
 
+constexpr char childVariable[] = "KELVORAN_CANVAS_PLACEMENT_ROAD_CHILD";
+
 using namespace DisplayPointer;
+using DisplayPointer::xdotool; // not the one of the child display's helpers
 
 class CanvasPlacementRoad : public AppModelFixture {
 protected:
@@ -71,6 +75,11 @@ QJsonObject storedEdits(const QString& package)
 TEST_F(CanvasPlacementRoad, ZoomFocusByClickAndAClickNote)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
+    // A display of its own: the pointer it moves and the windows it raises are nobody else's.
+    if (!inChildProcess(childVariable)) {
+        runInChildDisplay(childVariable, {.screen = "1920x1080x24"});
+        return;
+    }
     CaptureProject recording("Camera talk", "video", 640, 360);
     recording.duration = 10;
     recording.edits.end = 10;

@@ -8,6 +8,7 @@
 #include "app/content_state.h"
 #include "app/library_page_binding.h"
 #include "app/main_window_binding.h"
+#include "support/child_display.h"
 #include "support/fake_file_manager.h"
 #include "timeline/timeline_content_view.h"
 #include "timeline/video_timeline_view.h"
@@ -28,7 +29,10 @@
 
 namespace {
 
+constexpr char childVariable[] = "KELVORAN_VIDEO_EDITOR_ROAD_CHILD";
+
 using namespace DisplayPointer;
+using DisplayPointer::xdotool; // not the one of the child display's helpers
 
 class VideoEditorRoad : public AppModelFixture {};
 
@@ -52,6 +56,11 @@ QList<double> storedSplits(const QString& package)
 TEST_F(VideoEditorRoad, CardSplitUndoRedoBackAndReopen)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
+    // A display of its own: the pointer it moves and the windows it raises are nobody else's.
+    if (!inChildProcess(childVariable)) {
+        runInChildDisplay(childVariable, {.screen = "1920x1080x24"});
+        return;
+    }
     CaptureProject recording("Talk", "video", 320, 240);
     recording.duration = 10;
     recording.edits.end = 10;

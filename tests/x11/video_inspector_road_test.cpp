@@ -12,6 +12,7 @@
 #include "app/model_editor_host.h"
 #include "platform/memory_defaults.h"
 #include "recognition/intelligence_consent.h"
+#include "support/child_display.h"
 #include "support/fake_file_manager.h"
 #include "support/fake_language_model.h"
 #include "support/fake_translator.h"
@@ -36,7 +37,10 @@
 
 namespace {
 
+constexpr char childVariable[] = "KELVORAN_VIDEO_INSPECTOR_ROAD_CHILD";
+
 using namespace DisplayPointer;
+using DisplayPointer::xdotool; // not the one of the child display's helpers
 
 class VideoInspectorRoad : public AppModelFixture {
 protected:
@@ -64,6 +68,11 @@ protected:
 TEST_F(VideoInspectorRoad, EveryTabWithThePointer)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "X11 tests need the display scripts/test starts";
+    // A display of its own: the pointer it moves and the windows it raises are nobody else's.
+    if (!inChildProcess(childVariable)) {
+        runInChildDisplay(childVariable, {.screen = "1920x1080x24"});
+        return;
+    }
     CaptureProject recording("Inspector walk", "video", 640, 360);
     recording.duration = 10;
     recording.edits.end = 10;

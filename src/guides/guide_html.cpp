@@ -1,9 +1,8 @@
 #include "guides/guide_html.h"
 
 #include "guides/guide_dates.h"
+#include "guides/marked_steps.h"
 #include "guides/step_guide.h"
-#include "guides/step_marker.h"
-#include "library/image_helpers.h"
 #include "model/kelv_error.h"
 
 #include <QStringList>
@@ -42,14 +41,11 @@ QString metadataLine(const StepGuide& guide, const QLocale& locale)
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString stepSection(const StepGuide& guide, qsizetype index)
+QString stepSection(const StepGuide& guide, qsizetype index, const std::optional<QByteArray>& png)
 {
-    const int number = int(index) + 1;
-    const std::optional<QImage> marked = renderStepMarker(guide.steps[index], number, guide.markerStyle());
-    const std::optional<QByteArray> png = marked ? pngData(*marked) : std::nullopt;
     if (!png)
         throw KelvError(QStringLiteral("A step image could not be exported."));
-    const QString n = QString::number(number);
+    const QString n = QString::number(index + 1);
     return QStringLiteral("<section class=step id=step-") + n + QStringLiteral("><h2>Step ") + n
            + QStringLiteral("</h2><p>") + htmlEscaped(guide.steps[index].instruction)
            + QStringLiteral("</p><img alt=\"Screenshot for step ") + n
@@ -71,8 +67,9 @@ QString htmlEscaped(const QString& text)
 QString renderGuideHTML(const StepGuide& guide, const QLocale& locale)
 {
     QStringList sections;
+    MarkedSteps marked(guide, MarkedSteps::Form::png);
     for (qsizetype i = 0; i < guide.steps.size(); ++i)
-        sections << stepSection(guide, i);
+        sections << stepSection(guide, i, marked.nextPng());
     const QString title = htmlEscaped(guide.title);
     return QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta name=\"viewport\" "
                           "content=\"width=device-width,initial-scale=1\"><title>")

@@ -31,6 +31,10 @@ void MarkedSteps::startAhead()
         auto job = std::make_shared<std::packaged_task<Made()>>([this, index] {
             Made made;
             made.image = renderStepMarker(guide_.steps[index], int(index) + 1, guide_.markerStyle());
+            // Opaque pixels say so in their format: a PDF then stores them without a mask.
+            if (form_ == Form::image && made.image && isOpaque(*made.image)
+                && made.image->format() == QImage::Format_ARGB32_Premultiplied)
+                made.image->reinterpretAsFormat(QImage::Format_RGB32);
             if (form_ == Form::png) {
                 made.png = made.image ? stepPng(*made.image) : std::nullopt;
                 made.image.reset();

@@ -109,7 +109,10 @@ void StepGuideRecorder::exportHTML()
         return;
     const StepGuide guide = guide_;
     try {
-        runHoldingInput([&guide, &path] { AtomicFile::write(*path, renderGuideHTML(guide).toUtf8()); });
+        runHoldingInput([&guide, &path] {
+            GuideHtmlPieces page(guide);
+            AtomicFile::write(*path, page.count(), [&page](qsizetype i) { return page.piece(i); });
+        });
         setStatus(QStringLiteral("HTML guide exported."));
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("HTML export failed. ") + error.message());

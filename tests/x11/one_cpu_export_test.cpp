@@ -71,7 +71,8 @@ private:
 TEST(OneCpuExport, TheWindowRepaintsAndCancelEndsTheExportWithoutAnOldNotice)
 {
     if (!inChildProcess(childVariable)) {
-        runInChildDisplay(childVariable, {.screen = "1920x1080x24", .launcher = {"taskset", "-c", oneCpu()},
+        // taskset takes no "--" before the command: env, which does, starts it.
+        runInChildDisplay(childVariable, {.screen = "1920x1080x24", .launcher = {"taskset", "-c", oneCpu(), "env"},
                                           .timeoutMs = 240000});
         return;
     }

@@ -13,6 +13,12 @@ void ModelVideoExportHost::showNotice(const QString& text)
     model_.setNotice(text);
 }
 
+void ModelVideoExportHost::withdrawNotice(const QString& text)
+{
+    if (model_.notice() == text)
+        model_.setNotice(QString());
+}
+
 void ModelVideoExportHost::setExporting(bool exporting)
 {
     model_.setExporting(exporting);

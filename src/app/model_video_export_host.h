@@ -12,6 +12,7 @@ public:
 
     void showError(const QString& text) override;
     void showNotice(const QString& text) override;
+    void withdrawNotice(const QString& text) override;
     void setExporting(bool exporting) override;
     QString projectFolder(const CaptureProject& project) const override;
     std::optional<CaptureProject> currentProject(const QUuid& id) const override;

@@ -1,9 +1,8 @@
 #include "guides/guide_html.h"
 
 #include "guides/guide_dates.h"
+#include "guides/marked_steps.h"
 #include "guides/step_guide.h"
-#include "guides/step_marker.h"
-#include "library/image_helpers.h"
 #include "model/kelv_error.h"
 
 #include <QStringList>
@@ -42,18 +41,17 @@ QString metadataLine(const StepGuide& guide, const QLocale& locale)
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-QString stepSection(const StepGuide& guide, qsizetype index)
+QByteArray stepSection(const StepGuide& guide, qsizetype index, const std::optional<QByteArray>& png)
 {
-    const int number = int(index) + 1;
-    const std::optional<QImage> marked = renderStepMarker(guide.steps[index], number, guide.markerStyle());
-    const std::optional<QByteArray> png = marked ? pngData(*marked) : std::nullopt;
     if (!png)
         throw KelvError(QStringLiteral("A step image could not be exported."));
-    const QString n = QString::number(number);
-    return QStringLiteral("<section class=step id=step-") + n + QStringLiteral("><h2>Step ") + n
-           + QStringLiteral("</h2><p>") + htmlEscaped(guide.steps[index].instruction)
-           + QStringLiteral("</p><img alt=\"Screenshot for step ") + n
-           + QStringLiteral("\" src=\"data:image/png;base64,") + base64(*png) + QStringLiteral("\"></section>");
+    const QString n = QString::number(index + 1);
+    // The picture goes in as the bytes it is: the text around it is all that needs encoding.
+    return (QStringLiteral("<section class=step id=step-") + n + QStringLiteral("><h2>Step ") + n
+            + QStringLiteral("</h2><p>") + htmlEscaped(guide.steps[index].instruction)
+            + QStringLiteral("</p><img alt=\"Screenshot for step ") + n + QStringLiteral("\" src=\"data:image/png;base64,"))
+               .toUtf8()
+           + png->toBase64() + QByteArrayLiteral("\"></section>");
 }
 
 } // namespace
@@ -68,17 +66,43 @@ QString htmlEscaped(const QString& text)
     return out;
 }
 
+GuideHtmlPieces::GuideHtmlPieces(const StepGuide& guide, const QLocale& locale)
+    : guide_(guide), locale_(locale), marked_(std::make_unique<MarkedSteps>(guide, MarkedSteps::Form::png))
+{
+}
+
+GuideHtmlPieces::~GuideHtmlPieces() = default;
+
+qsizetype GuideHtmlPieces::count() const
+{
+    return guide_.steps.size() + 2;
+}
+
+QByteArray GuideHtmlPieces::piece(qsizetype index)
+{
+    if (index == 0) {
+        const QString title = htmlEscaped(guide_.title);
+        return (QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                               "content=\"width=device-width,initial-scale=1\"><title>")
+                + title + QStringLiteral("</title>\n<style>") + QLatin1String(styleSheet)
+                + QStringLiteral("</style>\n<article>") + logoElement(guide_) + QStringLiteral("<header><h1>") + title
+                + QStringLiteral("</h1><p class=meta>") + htmlEscaped(metadataLine(guide_, locale_))
+                + QStringLiteral("</p><p>") + htmlEscaped(guide_.introduction.value_or(QString()))
+                + QStringLiteral("</p></header>"))
+            .toUtf8();
+    }
+    if (index == count() - 1)
+        return QByteArrayLiteral("</article></html>");
+    const qsizetype step = index - 1;
+    QByteArray section = stepSection(guide_, step, marked_->nextPng());
+    return step == 0 ? section : '\n' + section;
+}
+
 QString renderGuideHTML(const StepGuide& guide, const QLocale& locale)
 {
-    QStringList sections;
-    for (qsizetype i = 0; i < guide.steps.size(); ++i)
-        sections << stepSection(guide, i);
-    const QString title = htmlEscaped(guide.title);
-    return QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                          "content=\"width=device-width,initial-scale=1\"><title>")
-           + title + QStringLiteral("</title>\n<style>") + QLatin1String(styleSheet)
-           + QStringLiteral("</style>\n<article>") + logoElement(guide) + QStringLiteral("<header><h1>") + title
-           + QStringLiteral("</h1><p class=meta>") + htmlEscaped(metadataLine(guide, locale))
-           + QStringLiteral("</p><p>") + htmlEscaped(guide.introduction.value_or(QString()))
-           + QStringLiteral("</p></header>") + sections.join(QLatin1Char('\n')) + QStringLiteral("</article></html>");
+    GuideHtmlPieces pieces(guide, locale);
+    QByteArray page;
+    for (qsizetype i = 0; i < pieces.count(); ++i)
+        page += pieces.piece(i);
+    return QString::fromUtf8(page);
 }

@@ -1,9 +1,9 @@
 #include "guides/guide_pdf.h"
 
 #include "guides/guide_dates.h"
+#include "guides/marked_steps.h"
 #include "guides/step_guide.h"
 #include "guides/step_image.h"
-#include "guides/step_marker.h"
 #include "model/kelv_error.h"
 
 #include <QBuffer>
@@ -159,10 +159,12 @@ public:
 
     void draw(QPainter& painter, QPdfWriter& writer) const
     {
+        // Every step's picture is drawn once, in the order of the steps.
+        MarkedSteps marked(guide_, MarkedSteps::Form::image);
         for (int k = 0; k < pageCount(); ++k) {
             if (k > 0 && !writer.newPage())
                 throw KelvError(QStringLiteral("Cannot create PDF."));
-            drawPage(painter, k);
+            drawPage(painter, k, marked);
         }
     }
 
@@ -275,7 +277,7 @@ private:
         }
     }
 
-    void drawPage(QPainter& painter, int k) const
+    void drawPage(QPainter& painter, int k, MarkedSteps& marked) const
     {
         const Page& page = pages_[k];
         // The pictures first: a step that cannot be drawn ends the document here.
@@ -284,7 +286,7 @@ private:
             pictures.push_back(std::nullopt);
             if (!part.image)
                 continue;
-            pictures.back() = renderStepMarker(guide_.steps[part.step], part.step + 1, guide_.markerStyle());
+            pictures.back() = marked.nextImage();
             if (!pictures.back())
                 throw KelvError(QStringLiteral("Step %1 has an unreadable image. No PDF was saved.").arg(part.step + 1));
         }

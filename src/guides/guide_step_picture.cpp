@@ -3,6 +3,7 @@
 #include "editor/canvas_input_overlay.h"
 #include "guides/guide_step.h"
 #include "guides/step_marker.h"
+#include "platform/worker_pool.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -152,7 +153,8 @@ void GuideStepPicture::startRendering()
     stale_ = false;
     renderingKey_ = *key_;
     renderingSize_ = device;
-    watcher_->setFuture(QtConcurrent::run(drawMarked, step, key_->number, key_->style, device));
+    // Not Qt's global pool: the window's own painting waits for pieces of itself there.
+    watcher_->setFuture(QtConcurrent::run(&workerPool(), drawMarked, step, key_->number, key_->style, device));
 }
 
 void GuideStepPicture::finished()

@@ -3,10 +3,10 @@
 #include "guides/guide_file_asker.h"
 #include "guides/guide_html.h"
 #include "guides/guide_pdf.h"
-#include "guides/step_marker.h"
-#include "library/image_helpers.h"
+#include "guides/marked_steps.h"
 #include "model/kelv_error.h"
 #include "platform/atomic_file.h"
+#include "platform/input_held_work.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,7 +42,28 @@ void createFolder(const QString& path)
                         .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(error))));
 }
 
+// The export folder with a PNG of every step and the Markdown file. Steps before one that
+// cannot be exported stay written.
+void writeMarkdownExport(const StepGuide& guide, const QString& chosen)
+{
+    const QString base = guide.fileName();
+    const QString folder = freeFolder(QDir(chosen), base);
+    createFolder(folder);
+    const QDir dir(folder);
+    MarkedSteps marked(guide, MarkedSteps::Form::png);
+    for (qsizetype i = 0; i < guide.steps.size(); ++i) {
+        const std::optional<QByteArray> png = marked.nextPng();
+        if (!png)
+            throw KelvError(QStringLiteral("A step image could not be exported."));
+        AtomicFile::write(dir.filePath(QStringLiteral("step-%1.png").arg(i + 1)), *png);
+    }
+    AtomicFile::write(dir.filePath(base + QStringLiteral(".md")), guide.markdown().toUtf8());
+}
+
 } // namespace
+
+// Each export works on a copy of the guide on worker threads; the window repaints meanwhile
+// and input waits, so the guide cannot change under it.
 
 void StepGuideRecorder::exportMarkdown()
 {
@@ -52,20 +73,9 @@ void StepGuideRecorder::exportMarkdown()
         asker_->chooseFolder(QStringLiteral("Choose a folder. A new guide export folder will be created inside."));
     if (!chosen || chosen->isEmpty())
         return;
+    const StepGuide guide = guide_;
     try {
-        const QString base = guide_.fileName();
-        const QString folder = freeFolder(QDir(*chosen), base);
-        createFolder(folder);
-        const QDir dir(folder);
-        for (qsizetype i = 0; i < guide_.steps.size(); ++i) {
-            const int number = int(i) + 1;
-            const std::optional<QImage> marked = renderStepMarker(guide_.steps[i], number, guide_.markerStyle());
-            const std::optional<QByteArray> png = marked ? pngData(*marked) : std::nullopt;
-            if (!png)
-                throw KelvError(QStringLiteral("A step image could not be exported."));
-            AtomicFile::write(dir.filePath(QStringLiteral("step-%1.png").arg(number)), *png);
-        }
-        AtomicFile::write(dir.filePath(base + QStringLiteral(".md")), guide_.markdown().toUtf8());
+        runHoldingInput([&guide, &chosen] { writeMarkdownExport(guide, *chosen); });
         setStatus(QStringLiteral("Markdown and numbered images exported."));
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("Export failed. ") + error.message());
@@ -80,9 +90,10 @@ void StepGuideRecorder::exportPDF()
         asker_->chooseFileToSave(guide_.fileName() + QStringLiteral(".pdf"), QStringLiteral("pdf"));
     if (!path || path->isEmpty())
         return;
+    const StepGuide guide = guide_;
     try {
-        AtomicFile::write(*path, renderGuidePDF(guide_));
-        setStatus(QStringLiteral("PDF exported: %1 steps.").arg(guide_.steps.size()));
+        runHoldingInput([&guide, &path] { AtomicFile::write(*path, renderGuidePDF(guide)); });
+        setStatus(QStringLiteral("PDF exported: %1 steps.").arg(guide.steps.size()));
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("PDF export failed. ") + error.message());
     }
@@ -96,8 +107,12 @@ void StepGuideRecorder::exportHTML()
         asker_->chooseFileToSave(guide_.fileName() + QStringLiteral(".html"), QStringLiteral("html"));
     if (!path || path->isEmpty())
         return;
+    const StepGuide guide = guide_;
     try {
-        AtomicFile::write(*path, renderGuideHTML(guide_).toUtf8());
+        runHoldingInput([&guide, &path] {
+            GuideHtmlPieces page(guide);
+            AtomicFile::write(*path, page.count(), [&page](qsizetype i) { return page.piece(i); });
+        });
         setStatus(QStringLiteral("HTML guide exported."));
     } catch (const KelvError& error) {
         setProblem(QStringLiteral("HTML export failed. ") + error.message());

@@ -143,9 +143,10 @@ private:
 } // namespace async_detail
 
 // Runs `work`, called with a std::stop_token, on a thread of `pool`; the token is stopped
-// when the awaiting task is cancelled.
+// when the awaiting task is cancelled. Never Qt's global pool for long work: the main
+// thread's painting waits there for pieces of itself.
 template <typename F>
-auto onStoppableWorker(F work, QThreadPool* pool = QThreadPool::globalInstance())
+auto onStoppableWorker(F work, QThreadPool* pool = &workerPool())
 {
     return async_detail::StoppableWork<F>(std::move(work), pool);
 }

@@ -89,6 +89,7 @@ void VideoExports::start(VideoEditorState& editor, bool gif, const QString& dest
     hold();
     editor.setExporting(true);
     editor.setExportProgress(0);
+    withdrawExportedNotices();
 
     auto owned = std::make_unique<Job>();
     Job& job = *owned;
@@ -100,9 +101,18 @@ void VideoExports::start(VideoEditorState& editor, bool gif, const QString& dest
                         .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)
                                   + (gif ? QStringLiteral(".gif") : QStringLiteral(".mp4")));
     job.poll.setInterval(pollInterval);
-    connect(&editor, &VideoEditorState::exportCancelRequested, &job, [&job] { job.cancel(); });
+    connect(&editor, &VideoEditorState::exportCancelRequested, &job, [this, &job] {
+        withdrawExportedNotices();
+        job.cancel();
+    });
     jobs_.push_back(std::move(owned));
     run(job);
+}
+
+void VideoExports::withdrawExportedNotices()
+{
+    host_.withdrawNotice(exportedNotice(false));
+    host_.withdrawNotice(exportedNotice(true));
 }
 
 namespace {

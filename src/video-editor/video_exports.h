@@ -24,6 +24,8 @@ public:
     virtual ~VideoExportHost() = default;
     virtual void showError(const QString& text) = 0;
     virtual void showNotice(const QString& text) = 0;
+    // Clears the notice line when it still shows `text`.
+    virtual void withdrawNotice(const QString& text) = 0;
     // True while any export runs: quitting and updates wait for it.
     virtual void setExporting(bool exporting) = 0;
     // The folder holding the recording's track files.
@@ -66,6 +68,9 @@ signals:
 
 private:
     class Job;
+    // An earlier export's "exported" notice would read as news of the one now started or
+    // cancelled.
+    void withdrawExportedNotices();
     Task<void> run(Job& job);
     Task<void> work(Job& job);
 

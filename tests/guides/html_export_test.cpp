@@ -2,9 +2,9 @@
 #include "guide_fixtures.h"
 #include "guides/guide_dates.h"
 #include "guides/guide_html.h"
+#include "guides/marked_steps.h"
 #include "guides/step_guide_recorder.h"
 #include "guides/step_marker.h"
-#include "library/image_helpers.h"
 #include "support/thrown_message.h"
 
 #include <QFile>
@@ -28,7 +28,7 @@ const Timestamp january5 = Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 5), 
 QString markedBase64(const StepGuide& guide, int index)
 {
     const auto marked = renderStepMarker(guide.steps[index], index + 1, guide.markerStyle());
-    return QString::fromLatin1(pngData(*marked).value().toBase64());
+    return QString::fromLatin1(stepPng(*marked).value().toBase64());
 }
 
 TEST(HtmlExport, AnEmptyGuide)

@@ -132,7 +132,16 @@ struct FakeEngine final : VideoExportEngine {
 
 struct FakeExportHost final : VideoExportHost {
     void showError(const QString& text) override { errors.append(text); }
-    void showNotice(const QString& text) override { notices.append(text); }
+    void showNotice(const QString& text) override
+    {
+        notices.append(text);
+        notice = text;
+    }
+    void withdrawNotice(const QString& text) override
+    {
+        if (notice == text)
+            notice.clear();
+    }
     void setExporting(bool value) override
     {
         exporting = value;
@@ -150,6 +159,7 @@ struct FakeExportHost final : VideoExportHost {
 
     QStringList errors;
     QStringList notices;
+    QString notice; // the line on screen now
     bool exporting = false;
     QList<bool> flags;
     QList<CaptureProject> library;

@@ -173,6 +173,40 @@ TEST(VideoExportRun, CancelAfterTheEngineFinishedDiscardsSilently)
     EXPECT_EQ(f.state->project().name, "Talk");
 }
 
+TEST(VideoExportRun, AnEarlierExportsNoticeGoesWhenTheNextStartsOrIsCancelled)
+{
+    // Each row: the notice up before, whether the new export is cancelled, and the notice
+    // left once it ended.
+    struct Case {
+        const char* name;
+        QString before;
+        bool cancel;
+        QString after;
+    };
+    const QString gifDone = "GIF exported. Use Show in File Manager to find it.";
+    const QString mp4Done = "MP4 exported. Use Show in File Manager to find it.";
+    const QString other = "Screenshot copied to clipboard";
+    const QList<Case> cases{
+        {"earlier gif, cancelled", gifDone, true, QString()},
+        {"earlier mp4, cancelled", mp4Done, true, QString()},
+        {"earlier gif, delivered", gifDone, false, mp4Done},
+        {"another notice stays", other, true, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.exportHost.showNotice(c.before);
+        f.exports.start(*f.state, false, f.destination(false));
+        EXPECT_EQ(f.exportHost.notice, c.before == other ? other : QString()) << "while the export runs";
+        if (c.cancel)
+            f.state->cancelExport();
+        else
+            f.engine.encoding.open();
+        ASSERT_TRUE(waitUntil([&] { return f.idle(); }));
+        EXPECT_EQ(f.exportHost.notice, c.after);
+    }
+}
+
 TEST(VideoExportRun, ProgressFollowsThePollAndTheGifCallback)
 {
     Fixture f;

@@ -50,7 +50,16 @@ QStringList ffprobe(const QStringList& args)
 // The application around the editor and its exports: lines noted, the package folder fixed.
 struct Application final : VideoExportHost {
     void showError(const QString& text) override { errors.append(text); }
-    void showNotice(const QString& text) override { notices.append(text); }
+    void showNotice(const QString& text) override
+    {
+        notices.append(text);
+        notice = text;
+    }
+    void withdrawNotice(const QString& text) override
+    {
+        if (notice == text)
+            notice.clear();
+    }
     void saveProject(const CaptureProject& project) override { record = project; }
     QString projectFolder(const CaptureProject&) const override { return folder; }
     void setExporting(bool value) override { exporting = value; }
@@ -59,6 +68,7 @@ struct Application final : VideoExportHost {
     QString folder;
     QStringList errors;
     QStringList notices;
+    QString notice; // the line on screen now
     bool exporting = false;
     std::optional<CaptureProject> record;
     VideoExports* exports = nullptr;
@@ -138,6 +148,11 @@ const QStringList& EditorOnScreen::errors() const
 const QStringList& EditorOnScreen::notices() const
 {
     return parts_->app.notices;
+}
+
+const QString& EditorOnScreen::notice() const
+{
+    return parts_->app.notice;
 }
 
 ProbedExport probeExport(const QString& path)

@@ -28,6 +28,8 @@ public:
     VideoExports& exports() const;
     const QStringList& errors() const;
     const QStringList& notices() const;
+    // The notice line as it shows now: empty once withdrawn.
+    const QString& notice() const;
 
 private:
     struct Parts;

@@ -7,6 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$root/build/bench/bench_export_bench}
+if [ ! -x "$bench" ]; then
+  echo "$bench is not built: build it with KELVORAN_TARGETS=bench_export_bench scripts/build build -DCMAKE_BUILD_TYPE=RelWithDebInfo" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$bench" write "$work"

@@ -9,6 +9,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+if [ ! -x "$build/bench/bench_guide_step_bench" ]; then
+  echo "$build/bench/bench_guide_step_bench is not built: build it with KELVORAN_TARGETS=bench_guide_step_bench scripts/build build -DCMAKE_BUILD_TYPE=RelWithDebInfo" >&2
+  exit 1
+fi
 rounds=${ROUNDS:-9}
 source "$root/bench/private_display.sh"
 

@@ -12,6 +12,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${BENCH:-$root/build/bench/bench_recording_bench}
+if [ ! -x "$bench" ]; then
+  echo "$bench is not built: build it with KELVORAN_TARGETS=bench_recording_bench scripts/build build -DCMAKE_BUILD_TYPE=RelWithDebInfo" >&2
+  exit 1
+fi
 load=${LOAD:-$(nproc)}
 length=${SECONDS_:-60}
 busy=()

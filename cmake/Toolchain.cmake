@@ -12,6 +12,8 @@ if(KELVORAN_MOLD)
 endif()
 
 if(KELVORAN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  # Line tables are all a report's stack needs, and full debug information makes every
+  # compile much slower.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()

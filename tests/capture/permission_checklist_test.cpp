@@ -90,6 +90,8 @@ TEST(PermissionChecklist, AskingForACameraAndShowingTheLinuxStep)
     checklist.refresh();
     EXPECT_EQ(PermissionChecklist::statusLabel(checklist.camera()), "Allowed");
     EXPECT_EQ(PermissionChecklist::statusLabel(AuthorizationStatus::restricted), "Restricted by this computer");
+    // The refresh's screen probe runs on a worker and calls the probes, which end with the test.
+    ASSERT_TRUE(waitUntil([&] { return checklist.screenAccess().state() != State::checking; }));
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 //    the few files listed in `widgetFiles` that build widgets under another name; every file
 //    of src/widgets is one;
 //  - src/widgets includes nothing of the other folders but model/;
-//  - the folders include each other without a circle.
+//  - the folders include each other without a circle;
+//  - each library of src/ links exactly the libraries whose headers its files include.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -167,6 +169,79 @@ QStringList circles(const FolderGraph& graph)
     return found;
 }
 
+// One library of src/ as CMake builds it: its name, the targets it links, its files.
+struct SourceLibrary {
+    QString name;
+    QSet<QString> links;
+    QStringList files;
+};
+
+// The table CMake writes at configure time: name, links and files, tab-separated, lists
+// separated by semicolons.
+QList<SourceLibrary> readSourceLibraries(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<SourceLibrary> libraries;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 3)
+            continue;
+        const QStringList links = fields[1].split(u';', Qt::SkipEmptyParts);
+        libraries.append({fields[0], QSet<QString>(links.begin(), links.end()), fields[2].split(u';', Qt::SkipEmptyParts)});
+    }
+    return libraries;
+}
+
+// Each difference between what a library links and the libraries whose headers its files
+// include, as sentences; empty when every link line names exactly those. Includes are
+// resolved as the compiler does: beside the including file (quoted only), then in src/.
+QStringList linkDifferences(const QList<SourceLibrary>& libraries, const QDir& src)
+{
+    QHash<QString, QString> owners;
+    QSet<QString> names;
+    for (const SourceLibrary& library : libraries) {
+        names.insert(library.name);
+        for (const QString& file : library.files)
+            owners.insert(QFileInfo(file).canonicalFilePath(), library.name);
+    }
+    QStringList found;
+    for (const SourceLibrary& library : libraries) {
+        QMap<QString, QString> included; // library → the first of its headers seen
+        for (const QString& path : library.files) {
+            if (!path.endsWith(QLatin1String(".h")) && !path.endsWith(QLatin1String(".cpp")))
+                continue;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                found << library.name + " lists " + path + ", which cannot be read";
+                continue;
+            }
+            for (const Include& include : includesOf(QString::fromUtf8(file.readAll()))) {
+                QString target;
+                if (!include.angled)
+                    target = QFileInfo(QFileInfo(path).dir().filePath(include.name)).canonicalFilePath();
+                if (target.isEmpty())
+                    target = QFileInfo(src.filePath(include.name)).canonicalFilePath();
+                const QString owner = owners.value(target);
+                if (!owner.isEmpty() && owner != library.name && !included.contains(owner))
+                    included.insert(owner, src.relativeFilePath(path) + " includes " + include.name);
+            }
+        }
+        for (auto it = included.cbegin(); it != included.cend(); ++it) {
+            if (!library.links.contains(it.key()))
+                found << library.name + " does not link " + it.key() + ", yet " + it.value();
+        }
+        QStringList links = library.links.values();
+        links.sort();
+        for (const QString& link : links) {
+            if (names.contains(link) && !included.contains(link))
+                found << library.name + " links " + link + " but includes none of its headers";
+        }
+    }
+    return found;
+}
+
 TEST(Layering, TheRulesCatchEachKindOfBreach)
 {
     const QString core = QStringLiteral(KELVORAN_QT_CORE_HEADERS);
@@ -243,6 +318,38 @@ TEST(Layering, TheSourceTreeKeepsTheRules)
     EXPECT_GT(graph.size(), 8);
     EXPECT_TRUE(circles(graph).isEmpty()) << "Folders that include each other:\n"
                                           << circles(graph).join('\n').toStdString();
+}
+
+TEST(Layering, EachLibraryLinksExactlyTheLibrariesItIncludes)
+{
+    const QDir src(QStringLiteral(KELVORAN_SOURCE_DIR));
+    const QList<SourceLibrary> libraries = readSourceLibraries(QStringLiteral(KELVORAN_SOURCE_LIBRARIES));
+    ASSERT_GT(libraries.size(), 8) << KELVORAN_SOURCE_LIBRARIES;
+    for (const SourceLibrary& library : libraries)
+        EXPECT_FALSE(library.files.isEmpty()) << library.name.toStdString();
+    const QStringList found = linkDifferences(libraries, src);
+    EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+TEST(Layering, AnUnusedLinkAndAMissingOneAreRefused)
+{
+    const QDir src(QStringLiteral(KELVORAN_SOURCE_DIR));
+    QList<SourceLibrary> libraries = readSourceLibraries(QStringLiteral(KELVORAN_SOURCE_LIBRARIES));
+    ASSERT_TRUE(linkDifferences(libraries, src).isEmpty());
+    // Planted: model links widgets, which it never includes; widgets, which includes model's
+    // headers, no longer links it.
+    for (SourceLibrary& library : libraries) {
+        if (library.name == QLatin1String("model"))
+            library.links.insert(QStringLiteral("widgets"));
+        if (library.name == QLatin1String("widgets")) {
+            ASSERT_TRUE(library.links.remove(QStringLiteral("model")));
+        }
+    }
+    const QStringList found = linkDifferences(libraries, src);
+    ASSERT_EQ(found.size(), 2) << found.join('\n').toStdString();
+    EXPECT_EQ(found[0], "model links widgets but includes none of its headers");
+    EXPECT_TRUE(found[1].startsWith("widgets does not link model, yet widgets/")) << found[1].toStdString();
+    EXPECT_TRUE(found[1].contains(" includes model/")) << found[1].toStdString();
 }
 
 } // namespace

@@ -23,6 +23,9 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // A run that the test's objects cancelled as they went resumes from the event loop: let it
+    // end, or its frames outlive the test.
+    void TearDown() override { settle(); }
 
     MemoryDefaults defaults;
     IntelligenceConsent consent{defaults};

@@ -341,6 +341,7 @@ void RecordingSettingsPanel::refresh()
     typingNote_->setVisible(model.videoGuideEnabled());
     const QString problem = panel_.previewProblem();
     problem_->setText(problem);
-    problem_->setVisible(!problem.isEmpty());
+    // The live layout tells it under the preview already; said once is enough.
+    problem_->setVisible(!problem.isEmpty() && panel_.preview() != CapturePanel::Preview::liveLayout);
     refreshLevel();
 }

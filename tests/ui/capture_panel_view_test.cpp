@@ -9,7 +9,10 @@
 #include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
 
+#include "app/recording_flow.h"
 #include "app/recording_spy.h"
+#include "capture/recording_layout_preview_view.h"
+#include "support/fake_device_capture.h"
 #include "session_fixture.h"
 #include "support/golden_image.h"
 #include "support/secondary_contrast.h"
@@ -298,6 +301,39 @@ TEST_F(CapturePanelViewTest, FooterAndStartButtonFollowTheModel)
     EXPECT_FALSE(start->isVisibleTo(view.get()));
     model->setScrollCount(0);
     EXPECT_TRUE(start->isVisibleTo(view.get()));
+}
+
+// A machine without a camera: ticking Camera starts the idle preview, which cannot open one.
+// The preview then shows one state, told in one sentence.
+TEST_F(CapturePanelViewTest, CameraWithNoCameraIsOneStateToldOnce)
+{
+    FakeDeviceCapture none;
+    RecordingFlow::Services services;
+    services.capture = &capture;
+    services.devices = &none;
+    RecordingFlow flow(*model, services);
+    model->setRecordingActions(&flow);
+    defaults.setBool("microphoneEnabled", false);
+    auto view = makeView();
+    view->panel().setMode("video");
+    view->panel().setRecordingTab("camera");
+    view->panel().setCamera(true);
+    const QString sentence = "The selected camera is unavailable.";
+    ASSERT_TRUE(waitUntil([&] { return model->previewProblem() == sentence; }))
+        << model->previewProblem().toStdString();
+    QCoreApplication::processEvents();
+
+    QStringList told;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisibleTo(view.get()) && label->text() == sentence)
+            told << label->objectName();
+    EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    auto* layout = view->findChild<RecordingLayoutPreviewView*>();
+    ASSERT_TRUE(layout->isVisibleTo(view.get()));
+    EXPECT_TRUE(layout->preview().cameraUnavailable) << "no \"Camera starting…\" beside it";
+
+    view.reset();
+    model->setRecordingActions(&spy);
 }
 
 TEST_F(CapturePanelViewTest, RecordingSettingsNotesAndEffectsButtons)

@@ -1,6 +1,8 @@
 // The library page over 10,000 full-screen screenshots (1920 x 1080 PNGs as the library writes
 // them), 3,400 of which hold the word "invoice" in their indexed text:
 //   - one search keystroke that keeps 3,400 cards ("invoic" ⇄ "invoice"), filter and repaint
+//   - the same keystroke typed into the search field, from the key press to the grid's last
+//     repaint, with the page wired as the program wires it
 //   - a fast scroll to the end (a paint every few screens, no waiting), then the time until
 //     every card of the last screen shows its picture
 #include "library/capture_grid_model.h"
@@ -17,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QFile>
 #include <QListView>
 #include <QPainter>
@@ -182,6 +186,71 @@ void BM_SearchKeystroke3400(benchmark::State& state)
     state.counters["captures"] = f.library->projects().size();
 }
 BENCHMARK(BM_SearchKeystroke3400)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Stamps every paint of a widget.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(QWidget* widget) { widget->installEventFilter(this); }
+    QElapsedTimer clock;
+    qint64 lastPaint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            lastPaint = clock.nsecsElapsed();
+        return false;
+    }
+};
+
+void BM_SearchKeyPressToLastRepaint3400(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Page page(f);
+    // As the program binds the page: the field's edits set the grid's search.
+    QObject::connect(&page.view, &LibraryPageView::searchEdited, &page.model, &CaptureGridModel::setSearch);
+    auto* field = page.view.findChild<QLineEdit*>(QStringLiteral("search"));
+    if (!field) {
+        state.SkipWithError("the page has no search field");
+        return;
+    }
+    field->setText(QStringLiteral("invoic"));
+    page.model.setSearch(field->text());
+    page.fillScreen();
+    PaintClock paints(page.grid().viewport());
+    auto press = [&](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &down);
+        QCoreApplication::sendEvent(field, &up);
+    };
+    int next = 0;
+    for (auto _ : state) {
+        paints.lastPaint = -1;
+        paints.clock.start();
+        if (next++ % 2 == 0)
+            press(Qt::Key_E, QStringLiteral("e"));
+        else
+            press(Qt::Key_Backspace, QString());
+        // Settled once nothing has been painted for a while after the first paint.
+        QElapsedTimer idle;
+        idle.start();
+        qint64 seen = -1;
+        while (paints.lastPaint < 0 || idle.elapsed() < 150) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (paints.lastPaint != seen) {
+                seen = paints.lastPaint;
+                idle.start();
+            }
+            if (paints.clock.elapsed() > 5000)
+                break;
+        }
+        state.SetIterationTime(paints.lastPaint / 1e9);
+    }
+    state.counters["shown"] = page.model.rowCount();
+    state.counters["captures"] = f.library->projects().size();
+}
+BENCHMARK(BM_SearchKeyPressToLastRepaint3400)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
 void BM_LastScreenAfterFastScroll(benchmark::State& state)
 {

@@ -40,21 +40,23 @@ void CaptureGridModel::setSearch(const QString& search)
 void CaptureGridModel::refilter()
 {
     const bool favorites = favoritesOnly();
-    const auto shows = [&](const CaptureProject& project) {
-        if (favorites && !project.favorite)
-            return false;
-        if (search_.isEmpty())
-            return true;
-        return index_ ? index_->matches(project, library_, search_)
-                      : project.name.contains(search_, Qt::CaseInsensitive);
-    };
+    const QList<CaptureProject>& all = library_.projects();
     // When everything shows, the library's list is shared, not copied: a large library's
     // records would otherwise be held twice.
     QList<CaptureProject> shown;
-    if (favorites || !search_.isEmpty())
-        std::copy_if(library_.projects().begin(), library_.projects().end(), std::back_inserter(shown), shows);
-    else
-        shown = library_.projects();
+    if (!search_.isEmpty() && index_) {
+        for (const qsizetype position : index_->matching(all, library_, search_)) {
+            if (!favorites || all.at(position).favorite)
+                shown.append(all.at(position));
+        }
+    } else if (favorites || !search_.isEmpty()) {
+        std::copy_if(all.begin(), all.end(), std::back_inserter(shown), [&](const CaptureProject& project) {
+            return (!favorites || project.favorite)
+                   && (search_.isEmpty() || project.name.contains(search_, Qt::CaseInsensitive));
+        });
+    } else {
+        shown = all;
+    }
     beginResetModel();
     visible_ = std::move(shown);
     endResetModel();

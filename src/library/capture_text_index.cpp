@@ -3,6 +3,7 @@
 #include "editor/branding_renderer.h"
 #include "editor/markup_renderer.h"
 #include "library/library.h"
+#include "library/parallel_map.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "platform/awaitables.h"
@@ -218,37 +219,108 @@ QString CaptureTextIndex::signature(const CaptureProject& project, const Library
     return signatureOf(project, fileState(imageFile(project, library)));
 }
 
-bool CaptureTextIndex::matches(const CaptureProject& project, const Library& library, const QString& query) const
+namespace {
+
+// What a capture's name, captions and text say of a query before its file is looked at.
+enum class Finding : unsigned char { none, found, textFound };
+
+// Name and captions match as typed, ignoring case; a screenshot's indexed text only while it
+// is current, which the file's state tells.
+Finding find(const CaptureProject& project, const QHash<QUuid, FoldedText>& texts, const QString& query,
+             const FoldedText& needle)
 {
-    if (query.isEmpty())
-        return false;
     if (project.name.contains(query, Qt::CaseInsensitive))
-        return true;
+        return Finding::found;
     if (project.isVideo()) {
         if (!project.edits.captions)
-            return false;
+            return Finding::none;
         for (const VideoCaption& caption : *project.edits.captions) {
             if (caption.text.contains(query, Qt::CaseInsensitive))
-                return true;
+                return Finding::found;
         }
-        return false;
+        return Finding::none;
     }
-    const auto text = searchable_.constFind(project.id);
-    if (text == searchable_.constEnd())
-        return false;
+    const auto text = texts.constFind(project.id);
+    if (text == texts.constEnd() || !text->contains(needle))
+        return Finding::none;
+    return Finding::textFound;
+}
+
+} // namespace
+
+const FoldedText& CaptureTextIndex::needle(const QString& query) const
+{
     if (query != lastQuery_) {
         lastQuery_ = query;
         lastNeedle_ = FoldedText(query);
     }
-    // The text test is the cheap one; only a hit pays for the signature.
-    if (!text->contains(lastNeedle_))
+    return lastNeedle_;
+}
+
+bool CaptureTextIndex::matches(const CaptureProject& project, const Library& library, const QString& query) const
+{
+    if (query.isEmpty())
         return false;
-    return current(project, library);
+    switch (find(project, searchable_, query, needle(query))) {
+    case Finding::none:
+        return false;
+    case Finding::found:
+        return true;
+    case Finding::textFound:
+        // The text test is the cheap one; only a hit pays for the signature.
+        return current(project, library);
+    }
+    return false;
+}
+
+QList<qsizetype> CaptureTextIndex::matching(const QList<CaptureProject>& projects, const Library& library,
+                                            const QString& query) const
+{
+    QList<qsizetype> found;
+    if (query.isEmpty())
+        return found;
+    // A hit on the indexed text costs a look at the file, the larger part of a search that
+    // keeps thousands of captures: texts and files are read in pieces side by side, and
+    // only what the signature cache holds is touched here, on the index's own thread.
+    struct Hit {
+        qsizetype position;
+        Finding finding;
+        QByteArray file;
+    };
+    constexpr qsizetype pieceSize = 256;
+    QList<std::pair<qsizetype, qsizetype>> pieces;
+    for (qsizetype start = 0; start < projects.size(); start += pieceSize)
+        pieces.append({start, std::min(projects.size(), start + pieceSize)});
+    const FoldedText& folded = needle(query);
+    const QHash<QUuid, FoldedText>& texts = searchable_;
+    const QList<QList<Hit>> hits = mapInParallel(pieces, [&](const std::pair<qsizetype, qsizetype>& piece) {
+        QList<Hit> pieceHits;
+        for (qsizetype i = piece.first; i < piece.second; ++i) {
+            const CaptureProject& project = projects.at(i);
+            const Finding finding = find(project, texts, query, folded);
+            if (finding == Finding::found)
+                pieceHits.append({i, finding, {}});
+            else if (finding == Finding::textFound)
+                pieceHits.append({i, finding, fileState(imageFile(project, library))});
+        }
+        return pieceHits;
+    });
+    for (const QList<Hit>& pieceHits : hits) {
+        for (const Hit& hit : pieceHits) {
+            if (hit.finding == Finding::found || current(projects.at(hit.position), hit.file))
+                found.append(hit.position);
+        }
+    }
+    return found;
 }
 
 bool CaptureTextIndex::current(const CaptureProject& project, const Library& library) const
 {
-    QByteArray file = fileState(imageFile(project, library));
+    return current(project, fileState(imageFile(project, library)));
+}
+
+bool CaptureTextIndex::current(const CaptureProject& project, QByteArray file) const
+{
     // Signing a capture writes out its markups and hashes them: a search that keeps
     // thousands of captures would spend most of its time there.
     if (const auto known = checked_.constFind(project.id);

@@ -66,6 +66,10 @@ public:
     // Whether the capture's name, its current indexed text (screenshots) or one of its
     // captions (recordings) contains `query`, ignoring case.
     bool matches(const CaptureProject& project, const Library& library, const QString& query) const;
+    // The positions in `projects` of the captures that `query` matches, in order: matches() for
+    // each, with the texts and files read on the pieces pool while the caller waits.
+    QList<qsizetype> matching(const QList<CaptureProject>& projects, const Library& library,
+                              const QString& query) const;
     // Starts reading every screenshot whose text is missing or outdated, unless a run is busy.
     void update(Library& library);
     // Drops the entries of captures that are gone or changed; writes the file when any went.
@@ -115,6 +119,10 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Whether a capture's entry still holds for the capture as it is.
     bool current(const CaptureProject& project, const Library& library) const;
+    // The same, for the image file's state as fileState gives it.
+    bool current(const CaptureProject& project, QByteArray file) const;
+    // The folded search text, remade when the query changes.
+    const FoldedText& needle(const QString& query) const;
     // What was last found of a capture's entry, with what it was found for: the drawing and
     // the file's state. A search signs a capture again only when either changed.
     struct Checked {

@@ -1,7 +1,7 @@
 // Flattening a busy 4K screenshot: 200 annotations of every kind, 10 of them blurs.
 #include "busy_screenshot.h"
-#include "editor/markup_renderer.h"
 #include "model/markup.h"
+#include "rendering/markup_renderer.h"
 
 #include <QGuiApplication>
 

@@ -1,13 +1,13 @@
 #include "editor/branding_controls_view.h"
 
-#include "editor/branding_renderer.h"
-#include "widgets/editor_action_style.h"
+#include "model/kelv_error.h"
+#include "model/text_characters.h"
+#include "rendering/branding_renderer.h"
 #include "widgets/color_hex.h"
+#include "widgets/editor_action_style.h"
 #include "widgets/percent_label.h"
 #include "widgets/scaled_slider_view.h"
 #include "widgets/slider_value.h"
-#include "model/kelv_error.h"
-#include "model/text_characters.h"
 
 #include <QCheckBox>
 #include <QComboBox>

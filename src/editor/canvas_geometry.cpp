@@ -1,8 +1,8 @@
 #include "editor/canvas_geometry.h"
 
-#include "editor/markup_renderer.h"
 #include "model/capture_geometry.h"
 #include "model/crop_geometry.h"
+#include "rendering/markup_renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "editor/markup_canvas.h"
 
-#include "editor/branding_renderer.h"
 #include "editor/canvas_geometry.h"
 #include "editor/markup_gesture.h"
-#include "editor/markup_renderer.h"
 #include "model/exact_geometry.h"
+#include "rendering/branding_renderer.h"
+#include "rendering/markup_renderer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

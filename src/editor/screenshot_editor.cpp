@@ -1,9 +1,9 @@
 #include "editor/screenshot_editor.h"
 
-#include "editor/branding_renderer.h"
 #include "editor/editor_host.h"
-#include "editor/markup_renderer.h"
 #include "model/kelv_error.h"
+#include "rendering/branding_renderer.h"
+#include "rendering/markup_renderer.h"
 
 #include "platform/worker_pool.h"
 

@@ -3,10 +3,10 @@
 #include "editor/screenshot_editor.h"
 
 #include "editor/editor_host.h"
-#include "editor/markup_renderer.h"
 #include "recognition/redaction_detection.h"
 #include "recognition/simplify_detection.h"
 #include "recognition/text_recognition.h"
+#include "rendering/markup_renderer.h"
 
 #include <QPointer>
 

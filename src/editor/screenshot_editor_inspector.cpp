@@ -2,8 +2,8 @@
 // write into the selected annotation.
 #include "editor/screenshot_editor.h"
 
-#include "editor/markup_renderer.h"
 #include "model/text_characters.h"
+#include "rendering/markup_renderer.h"
 
 #include <algorithm>
 

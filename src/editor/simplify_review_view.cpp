@@ -1,12 +1,12 @@
 #include "editor/simplify_review_view.h"
 
-#include "editor/canvas_input_overlay.h"
-#include "widgets/editor_action_style.h"
-#include "editor/markup_renderer.h"
 #include "model/kelv_error.h"
-#include "widgets/sheet_text.h"
 #include "recognition/simplify_detection.h"
 #include "recognition/simplify_review_model.h"
+#include "rendering/markup_renderer.h"
+#include "widgets/canvas_input_overlay.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/sheet_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "editor/tool_options_bar_view.h"
 
-#include "widgets/color_well_view.h"
-#include "widgets/editor_action_style.h"
 #include "editor/magnifier_controls_view.h"
-#include "editor/markup_renderer.h"
 #include "editor/markup_style_controls_view.h"
-#include "widgets/popover_panel.h"
-#include "widgets/scaled_slider_view.h"
 #include "editor/screenshot_editor.h"
 #include "editor/shadow_toolbar_controls_view.h"
+#include "rendering/markup_renderer.h"
+#include "widgets/color_well_view.h"
+#include "widgets/editor_action_style.h"
+#include "widgets/popover_panel.h"
+#include "widgets/scaled_slider_view.h"
 #include "widgets/slider_value.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "guides/guide_step_picture.h"
 
-#include "editor/canvas_input_overlay.h"
 #include "guides/guide_step.h"
 #include "guides/step_marker.h"
 #include "platform/worker_pool.h"
+#include "widgets/canvas_input_overlay.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,11 +1,11 @@
 #include "guides/step_marker.h"
 
-#include "editor/markup_renderer.h"
 #include "guides/guide_marker_style.h"
 #include "guides/guide_step.h"
 #include "guides/step_image.h"
 #include "model/kelv_error.h"
 #include "model/markup_style.h"
+#include "rendering/markup_renderer.h"
 
 QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, int number, const GuideMarkerStyle& style)
 {

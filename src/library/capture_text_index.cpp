@@ -1,7 +1,5 @@
 #include "library/capture_text_index.h"
 
-#include "editor/branding_renderer.h"
-#include "editor/markup_renderer.h"
 #include "library/library.h"
 #include "library/parallel_map.h"
 #include "library/regular_file.h"
@@ -9,6 +7,8 @@
 #include "platform/awaitables.h"
 #include "platform/worker_pool.h"
 #include "recognition/text_recognition.h"
+#include "rendering/branding_renderer.h"
+#include "rendering/markup_renderer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

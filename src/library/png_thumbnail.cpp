@@ -1,7 +1,7 @@
 #include "library/png_thumbnail.h"
 
-#include "editor/large_image.h"
 #include "platform/picture_file.h"
+#include "rendering/large_image.h"
 
 #include <libdeflate.h>
 

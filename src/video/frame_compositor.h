@@ -40,8 +40,9 @@ struct FrameRequest {
 
 // Draws the frames of an edited recording: the layers on the dark canvas, the screen's click
 // highlights, the zoom, walkthrough notes and click cues, and the caption. Text layout is the
-// costly part, so caption and note cards are kept between frames. One thread owns each
-// compositor (see FrameRenderQueue); it is not safe to share.
+// costly part, so caption and note cards are kept between frames. Not safe to share: each
+// CompositionRenderer owns one and uses it on one thread at a time (the preview's render-ahead
+// thread, an export's worker, a thumbnail job), so the caches need no lock.
 class FrameCompositor {
 public:
     using CardRenderer =

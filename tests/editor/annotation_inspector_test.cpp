@@ -2,8 +2,8 @@
 // and how each control writes into the selected annotation, one undo step per burst of edits
 // (the clock is moved by hand).
 #include "editor/annotation_inspector_panel.h"
-#include "editor/markup_renderer.h"
 #include "editor_state_fixture.h"
+#include "rendering/markup_renderer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

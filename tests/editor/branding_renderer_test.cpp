@@ -1,7 +1,7 @@
-#include "editor/branding_renderer.h"
-#include "support/golden_image.h"
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
+#include "rendering/branding_renderer.h"
+#include "support/golden_image.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "editor/canvas_input.h"
-#include "editor/canvas_input_overlay.h"
+#include "widgets/canvas_input.h"
+#include "widgets/canvas_input_overlay.h"
 
 #include <QApplication>
 #include <QMouseEvent>

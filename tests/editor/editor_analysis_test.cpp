@@ -2,7 +2,6 @@
 // a text reader that answers from a list (and once with real Tesseract), what their results
 // become, how a failure is told, and an editor that closes while one runs.
 #include "editor/annotation_inspector_panel.h"
-#include "editor/markup_renderer.h"
 #include "editor/screenshot_editor_view.h"
 #include "editor/simplify_review_view.h"
 #include "editor_state_fixture.h"
@@ -12,6 +11,7 @@
 #include "recognition/intelligence_consent.h"
 #include "recognition/ocr_result_sheet.h"
 #include "recognition/redaction_review_sheet.h"
+#include "rendering/markup_renderer.h"
 #include "support/event_wait.h"
 #include "support/fake_language_model.h"
 #include "support/fake_translator.h"

@@ -1,4 +1,4 @@
-#include "editor/gaussian_blur.h"
+#include "rendering/gaussian_blur.h"
 
 #include <QColor>
 

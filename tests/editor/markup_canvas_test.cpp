@@ -2,8 +2,8 @@
 // through real mouse and key events.
 #include "editor/canvas_geometry.h"
 #include "editor/markup_canvas.h"
-#include "editor/markup_renderer.h"
 #include "model/crop_geometry.h"
+#include "rendering/markup_renderer.h"
 #include "scenes.h"
 #include "support/golden_image.h"
 

@@ -1,8 +1,8 @@
-#include "editor/gaussian_blur.h"
-#include "editor/markup_renderer.h"
-#include "support/golden_image.h"
 #include "model/kelv_error.h"
+#include "rendering/gaussian_blur.h"
+#include "rendering/markup_renderer.h"
 #include "scenes.h"
+#include "support/golden_image.h"
 
 #include <QPainter>
 

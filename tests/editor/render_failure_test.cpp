@@ -1,7 +1,7 @@
 // When a redaction, blur or crop cannot be applied, flattening fails with a sentence for the
 // user instead of handing back the unredacted or uncropped picture.
-#include "editor/markup_renderer.h"
 #include "model/kelv_error.h"
+#include "rendering/markup_renderer.h"
 #include "scenes.h"
 
 #include <QFile>

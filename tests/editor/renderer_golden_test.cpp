@@ -1,9 +1,9 @@
 // Every tool, font and watermark drawn at two scales and compared with pictures checked by eye.
-#include "editor/branding_renderer.h"
-#include "editor/markup_renderer.h"
-#include "support/golden_image.h"
 #include "model/capture_branding.h"
+#include "rendering/branding_renderer.h"
+#include "rendering/markup_renderer.h"
 #include "scenes.h"
+#include "support/golden_image.h"
 
 #include <QBuffer>
 #include <QPainter>

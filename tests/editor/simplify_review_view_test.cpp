@@ -1,9 +1,9 @@
 #include "editor/simplify_review_view.h"
 
-#include "editor/canvas_input_overlay.h"
 #include "recognition/simplify_review_model.h"
 #include "support/golden_image.h"
 #include "support/review_screenshot.h"
+#include "widgets/canvas_input_overlay.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "guide_fixtures.h"
-#include "editor/canvas_input_overlay.h"
 #include "guides/guide_step_card.h"
 #include "guides/guide_step_card_list.h"
 #include "guides/guide_step_picture.h"
 #include "guides/step_guide_recorder.h"
 #include "model/text_characters.h"
 #include "support/event_wait.h"
+#include "widgets/canvas_input_overlay.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,6 +6,8 @@
 //    the few files listed in `widgetFiles` that build widgets under another name; every file
 //    of src/widgets is one;
 //  - src/widgets includes nothing of the other folders but model/;
+//  - src/rendering includes nothing of the other folders but model/, and the library, the
+//    guides and video/ draw with it, never with the screenshot editor;
 //  - the folders include each other without a circle;
 //  - each library of src/ links exactly the libraries whose headers its files include.
 #include <QDir>
@@ -97,6 +99,10 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
     const bool platform = relativePath.startsWith(QLatin1String("platform/"));
     const bool view = isView(relativePath);
     const bool widgets = relativePath.startsWith(QLatin1String("widgets/"));
+    const bool rendering = relativePath.startsWith(QLatin1String("rendering/"));
+    const bool withoutEditor = relativePath.startsWith(QLatin1String("library/")) ||
+                               relativePath.startsWith(QLatin1String("guides/")) ||
+                               relativePath.startsWith(QLatin1String("video/"));
     for (const Include& include : includesOf(text)) {
         const QString& name = include.name;
         if (model) {
@@ -112,6 +118,11 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
         if (widgets && !include.angled && !name.startsWith(QLatin1String("model/")) &&
             !name.startsWith(QLatin1String("widgets/")))
             found << relativePath + " includes " + name + ", beyond widgets/ and model/";
+        if (rendering && !include.angled && !name.startsWith(QLatin1String("model/")) &&
+            !name.startsWith(QLatin1String("rendering/")))
+            found << relativePath + " includes " + name + ", beyond rendering/ and model/";
+        if (withoutEditor && !include.angled && name.startsWith(QLatin1String("editor/")))
+            found << relativePath + " includes the screenshot editor's " + name;
     }
     return found;
 }
@@ -270,8 +281,14 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"app/app_model.cpp", "#include <QApplication>\n", 1},
         {"capture/region_selector.cpp", "// #include <QWidget> is only a comment here\n", 0},
         {"widgets/palette_icon.cpp", "#include \"model/markup.h\"\n#include <QWidget>\n", 0},
-        {"widgets/popover_panel.cpp", "#include \"editor/markup_renderer.h\"\n", 1},
+        {"widgets/popover_panel.cpp", "#include \"rendering/markup_renderer.h\"\n", 1},
         {"widgets/popover_panel.cpp", "#include \"platform/task.h\"\n#include \"app/app_model.h\"\n", 2},
+        {"rendering/markup_renderer.cpp", "#include \"model/markup.h\"\n#include <QPainter>\n", 0},
+        {"rendering/markup_renderer.cpp", "#include \"widgets/color_hex.h\"\n#include <QWidget>\n", 2},
+        {"library/capture_text_index.cpp", "#include \"rendering/markup_renderer.h\"\n", 0},
+        {"library/capture_text_index.cpp", "#include \"editor/screenshot_editor.h\"\n", 1},
+        {"guides/step_marker.cpp", "#include \"editor/markup_canvas.h\"\n", 1},
+        {"video/frame_compositor.cpp", "#include \"editor/large_image.h\"\n", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(breaches(c.path, c.text, core, widgets).size(), c.breaches) << c.path << ": " << c.text;
@@ -281,7 +298,7 @@ TEST(Layering, ACircleBetweenFoldersIsFoundAndNamed)
 {
     FolderGraph graph;
     addIncludes(graph, "model/markup.h", "#include \"model/markup_style.h\"\n");
-    addIncludes(graph, "library/library.cpp", "#include \"editor/markup_renderer.h\"\n#include \"model/markup.h\"\n");
+    addIncludes(graph, "library/library.cpp", "#include \"rendering/markup_renderer.h\"\n#include \"model/markup.h\"\n");
     addIncludes(graph, "editor/screenshot_editor.cpp", "#include \"recognition/text_recognition.h\"\n");
     addIncludes(graph, "main.cpp", "#include \"app/kelvoran_app.h\"\n");
     EXPECT_TRUE(circles(graph).isEmpty()) << circles(graph).join('\n').toStdString();

@@ -3,9 +3,9 @@
 // refused from their header, with a sentence that says so, and never decoded.
 #include "library_fixture.h"
 
-#include "editor/markup_renderer.h"
 #include "library/capture_text_index.h"
 #include "library/screenshot_png.h"
+#include "rendering/markup_renderer.h"
 #include "support/held_text_recognizer.h"
 #include "support/large_pictures.h"
 

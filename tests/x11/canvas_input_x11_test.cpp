@@ -1,7 +1,7 @@
 // The canvas input layer under real X11 pointer events from xdotool. The layer lives in a
 // child run of this program on a display of its own, so windows of other tests stay out of
 // the pointer's way; the child writes what the layer reported, one line each.
-#include "editor/canvas_input_overlay.h"
+#include "widgets/canvas_input_overlay.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 // a font. Documents full of such numbers are decoded and flattened: each one renders or is
 // refused with a sentence, and never reaches undefined behaviour (this program also runs
 // under UBSan).
-#include "editor/branding_renderer.h"
-#include "editor/markup_renderer.h"
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "rendering/branding_renderer.h"
+#include "rendering/markup_renderer.h"
 
 #include <QGuiApplication>
 #include <QImage>

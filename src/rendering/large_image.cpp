@@ -1,4 +1,4 @@
-#include "editor/large_image.h"
+#include "rendering/large_image.h"
 
 #include <sys/mman.h>
 

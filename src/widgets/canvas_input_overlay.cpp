@@ -1,6 +1,6 @@
-#include "editor/canvas_input_overlay.h"
+#include "widgets/canvas_input_overlay.h"
 
-#include "editor/canvas_input.h"
+#include "widgets/canvas_input.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "editor/gaussian_blur.h"
-#include "widgets/color_hex.h"
-#include "editor/markup_renderer.h"
-#include "editor/markup_renderer_internal.h"
+#include "rendering/gaussian_blur.h"
+#include "rendering/markup_renderer.h"
+#include "rendering/markup_renderer_internal.h"
+#include "rendering/stored_color.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -72,7 +72,7 @@ Geometry geometry(const Markup& mark, const QRectF& r)
     g.box = QRectF(QPointF(std::min(g.start.x(), g.end.x()), std::min(g.start.y(), g.end.y())),
                    QPointF(std::max(g.start.x(), g.end.x()), std::max(g.start.y(), g.end.y())));
     g.stroke = strokeWidth(mark, r);
-    g.color = colorFromHex(mark.color);
+    g.color = storedColor(mark.color);
     return g;
 }
 
@@ -111,7 +111,7 @@ void drawShape(QPainter& painter, const Geometry& g, const MarkupStyle& style, S
 {
     if (style.fill) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(colorFromHex(style.fillColor));
+        painter.setBrush(storedColor(style.fillColor));
         shape(g.box);
         if (!style.outline)
             return;
@@ -174,7 +174,7 @@ void drawMagnifier(QPainter& painter, const Markup& mark, const MarkupStyle& sty
                       *source.image, QRectF(QPointF(0, 0), QSizeF(source.image->size())));
     painter.restore();
 
-    const QColor border = style.magnifierBorderColor ? colorFromHex(*style.magnifierBorderColor) : g.color;
+    const QColor border = style.magnifierBorderColor ? storedColor(*style.magnifierBorderColor) : g.color;
     painter.setPen(QPen(border, g.stroke));
     painter.drawEllipse(b);
 }
@@ -182,7 +182,7 @@ void drawMagnifier(QPainter& painter, const Markup& mark, const MarkupStyle& sty
 void drawSimplify(QPainter& painter, const MarkupStyle& style, const Geometry& g)
 {
     const QRectF& b = g.box;
-    painter.fillRect(b, colorFromHex(style.fillColor));
+    painter.fillRect(b, storedColor(style.fillColor));
     const QString kind = style.simplifyKind.value_or(QString());
     QPainterPath shape;
     if (kind == QLatin1String("panel") || kind == QLatin1String("graphic"))
@@ -269,7 +269,7 @@ struct Shadow {
 
 Shadow shadowOf(const MarkupStyle& style, double w)
 {
-    QColor color = colorFromHex(style.shadowColor.value_or(QStringLiteral("000000")));
+    QColor color = storedColor(style.shadowColor.value_or(QStringLiteral("000000")));
     const double opacity = style.shadowOpacity.value_or(0.45);
     color.setAlphaF(float(std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0)));
     // Blur up to a quarter and offsets up to half of the width: more only costs memory.

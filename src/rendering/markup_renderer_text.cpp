@@ -1,6 +1,6 @@
-#include "widgets/color_hex.h"
-#include "editor/markup_renderer.h"
-#include "editor/markup_renderer_internal.h"
+#include "rendering/markup_renderer.h"
+#include "rendering/markup_renderer_internal.h"
+#include "rendering/stored_color.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -152,14 +152,14 @@ void drawText(QPainter& painter, const Markup& mark, const MarkupStyle& style, c
     if (style.fill) {
         QPainterPath background;
         background.addRoundedRect(box.adjusted(-6, -4, 6, 4), 5, 5);
-        painter.fillPath(background, colorFromHex(style.fillColor));
+        painter.fillPath(background, storedColor(style.fillColor));
     }
     const auto& layout = text.layout;
     if (style.textOutline) {
         // Filled glyphs with an outline of 3 % of the font size over their edges.
         const QPainterPath glyphs = glyphOutlines(*layout, box.topLeft());
         painter.fillPath(glyphs, color);
-        painter.strokePath(glyphs, QPen(colorFromHex(style.outlineColor), 0.03 * font.pixelSize(), Qt::SolidLine,
+        painter.strokePath(glyphs, QPen(storedColor(style.outlineColor), 0.03 * font.pixelSize(), Qt::SolidLine,
                                         Qt::RoundCap, Qt::RoundJoin));
     } else {
         painter.setPen(color);

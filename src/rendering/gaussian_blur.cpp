@@ -1,6 +1,6 @@
-#include "editor/gaussian_blur.h"
+#include "rendering/gaussian_blur.h"
 
-#include "editor/large_image.h"
+#include "rendering/large_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "editor/branding_renderer.h"
+#include "rendering/branding_renderer.h"
 
-#include "widgets/color_hex.h"
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
 #include "model/text_characters.h"
+#include "rendering/stored_color.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -46,7 +46,7 @@ QImage textGraphic(const CaptureBranding& branding)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
-    painter.setPen(colorFromHex(branding.color));
+    painter.setPen(storedColor(branding.color));
     painter.drawText(QRectF(QPointF(2, 2), size), Qt::AlignLeft | Qt::AlignTop, text);
     return image;
 }

@@ -1,10 +1,10 @@
-#include "editor/markup_renderer.h"
+#include "rendering/markup_renderer.h"
 
-#include "editor/gaussian_blur.h"
-#include "editor/large_image.h"
-#include "editor/markup_renderer_internal.h"
 #include "model/kelv_error.h"
 #include "model/markup.h"
+#include "rendering/gaussian_blur.h"
+#include "rendering/large_image.h"
+#include "rendering/markup_renderer_internal.h"
 
 #include <QBuffer>
 #include <QImageWriter>

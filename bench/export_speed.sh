@@ -3,6 +3,8 @@
 # each on two cores (cores 0 and 1):
 #   MP4  the cut recording with its camera, clicks and captions: wall time and realtime factor
 #   GIF  20 s of it at 960 px: time, size, PSNR against the composed frames, peak memory
+#   quality  plain exports of a screen and of a camera recording beside ffmpeg encoding the
+#        recorded file with the same settings: PSNR against the recorded frames, size, time
 #   bench/export_speed.sh [path/to/bench_export_bench]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,3 +18,4 @@ trap 'rm -rf "$work"' EXIT
 "$bench" write "$work"
 taskset -c 0,1 "$bench" mp4 "$work"
 taskset -c 0,1 "$bench" gif "$work"
+taskset -c 0,1 "$bench" quality "$work"

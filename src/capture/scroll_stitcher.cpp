@@ -191,14 +191,20 @@ QList<RowPrint> rowPrints(const QImage& frame)
     return prints;
 }
 
-std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next)
+std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next)
 {
     const int h = int(std::min(previous.size(), next.size()));
     if (h < 2)
         return std::nullopt;
     const RowPrint* before = previous.constData() + (previous.size() - h);
-    const RowPrint* after = next.constData();
-    int bestRows = 0;
+    const RowPrint* after = next.constData() + (next.size() - h);
+    // The previous frame's edge: what it shows there need not be the page.
+    int edge = 0;
+    while (edge < h && (before[h - 1 - edge].plain || before[h - 1 - edge] == after[h - 1 - edge]))
+        ++edge;
+    after = next.constData();
+
+    Join best;
     int bestDisagreeing = std::numeric_limits<int>::max();
     int rivals = 0;
     std::vector<bool> tried(size_t(h), false);
@@ -207,9 +213,11 @@ std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrin
         // More disagreeing rows than this and the overlap can neither join nor tie the best.
         const int bound = std::min(bestDisagreeing, k / agreeingPerDisagreeing);
         const RowPrint* below = before + (h - k);
+        // Only the rows above the edge tell where the frame joins; the edge is replaced.
+        const int replaced = std::min(edge, k);
         int agreeing = 0;
         int disagreeing = 0;
-        for (int r = 0; r < k; ++r) {
+        for (int r = 0; r < k - replaced; ++r) {
             if (below[r] != after[r]) {
                 if (++disagreeing > bound)
                     return;
@@ -220,7 +228,7 @@ std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrin
         if (agreeing < leastAgreeingRows || disagreeing * agreeingPerDisagreeing > agreeing)
             return;
         if (disagreeing < bestDisagreeing) {
-            bestRows = k;
+            best = {k, replaced};
             bestDisagreeing = disagreeing;
             rivals = 0;
         } else {
@@ -246,19 +254,23 @@ std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrin
         if (!tried[size_t(k)])
             consider(k);
     }
-    if (bestRows == 0 || rivals > 0)
+    if (best.rows == 0 || rivals > 0)
         return std::nullopt;
-    return bestRows;
+    return best;
 }
 
-double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
+namespace {
+
+// The score of an overlap of `overlap` rows over its top `rows` rows only.
+double scoreAbove(const GreyFrame& previous, const GreyFrame& next, int overlap, int rows)
 {
-    if (overlap <= 0)
+    if (overlap <= 0 || rows <= 0)
         return 0;
     const int height = std::min(previous.height, next.height);
     const int k = std::min(overlap, height);
+    const int n = std::min(rows, k);
     const qsizetype columns = std::min(previous.columns.size(), next.columns.size());
-    const int rowStep = k < 50 ? 1 : k / 50;
+    const int rowStep = n < 50 ? 1 : n / 50;
     const auto* a = reinterpret_cast<const uchar*>(previous.grey.constData());
     const auto* b = reinterpret_cast<const uchar*>(next.grey.constData());
     const qsizetype aStride = previous.columns.size();
@@ -266,7 +278,7 @@ double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
 
     long long sum = 0;
     long long samples = 0;
-    for (int r = 0; r < k; r += rowStep) {
+    for (int r = 0; r < n; r += rowStep) {
         const uchar* below = a + qsizetype(previous.height - k + r) * aStride;
         const uchar* above = b + qsizetype(r) * bStride;
         for (qsizetype c = 0; c < columns; ++c)
@@ -274,6 +286,13 @@ double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
         samples += columns;
     }
     return double(sum) / double(samples < 2 ? 1 : samples);
+}
+
+} // namespace
+
+double score(const GreyFrame& previous, const GreyFrame& next, int overlap)
+{
+    return scoreAbove(previous, next, overlap, overlap);
 }
 
 SearchPlan searchPlan(int height)
@@ -325,7 +344,7 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
     // The join must be the only place where the frames agree: a join on repeated content or
     // on a blank band would drop the rows between silently. Frames that differ little (only
     // the numbers of the lines changed) still join when they join in one place alone.
-    const std::optional<int> join = findJoin(previousPrints, nextPrints);
+    const std::optional<Join> join = findJoin(previousPrints, nextPrints);
     if (!join) {
         if (alike)
             throw KelvError(sameFrameMessage);
@@ -334,16 +353,20 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
             throw KelvError(alignmentMessage);
         throw KelvError(noJoinMessage);
     }
-    if (score(previousGrey, nextGrey, *join) >= worstAcceptedScore)
+    // Scored on the rows the frames share: the replaced ones differ by nature.
+    if (scoreAbove(previousGrey, nextGrey, join->rows, join->rows - join->replaced) >= worstAcceptedScore)
         throw KelvError(alignmentMessage);
 
-    const int newRows = h - *join;
+    const int newRows = h - join->rows;
     if (qint64(current.height()) + newRows > maximumHeight)
         throw KelvError(heightLimitMessage);
-    const QImage rows = bottomRows(next, newRows);
+    // What the previous frame showed otherwise at its bottom edge comes from the next one,
+    // so a line it left out or cut there is not sliced into the page.
+    const int replaced = std::min(join->replaced, current.height());
+    const QImage rows = bottomRows(next, newRows + replaced);
     if (rows.isNull())
         throw KelvError(cropMessage);
-    return current.appended(rows);
+    return current.appended(rows, replaced);
 }
 
 } // namespace ScrollStitcher

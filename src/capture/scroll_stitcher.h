@@ -52,16 +52,29 @@ struct RowPrint {
 };
 QList<RowPrint> rowPrints(const QImage& frame);
 
-// Where `next` joins `previous`, from every overlap of one row up to the whole frame. An
-// overlap counts when at least a few of its rows with content agree exactly; the join is the
-// overlap with the fewest disagreeing rows, and none when another counting overlap does as
-// well (repeated content) or nothing counts (scrolled past the frame).
-std::optional<int> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next);
+// Where `next` joins `previous`: the overlap in rows, and how many of them, at the bottom,
+// lie on the previous frame's edge and are taken from the next frame.
+struct Join {
+    int rows = 0;
+    int replaced = 0;
+
+    bool operator==(const Join&) const = default;
+};
+
+// The join of `next` to `previous`, from every overlap of one row up to the whole frame. The
+// previous frame's edge, its bottom rows that are blank or alike in both frames (the room an
+// editor leaves for a line it cannot show whole, a status line), need not show the page and
+// is left out of the comparison. An overlap counts when at least a few of its other rows with
+// content agree exactly; the join is the overlap with the fewest disagreeing rows, and none
+// when another counting overlap does as well (repeated content) or nothing counts (scrolled
+// past the frame).
+std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next);
 
 inline constexpr int maximumHeight = 40000;
 
-// `current` with the rows of `next` that lie below `previous`. Throws KelvError when the
-// frames cannot be stitched; `current` stays as it was.
+// `current` with the rows of `next` that lie below `previous`, and with those of the
+// previous frame's edge as `next` shows them. Throws KelvError when the frames cannot be
+// stitched; `current` stays as it was.
 StitchedImage stitch(const StitchedImage& current, const QImage& previous, const QImage& next);
 
 } // namespace ScrollStitcher

@@ -21,16 +21,18 @@ QImage asPixels(const QImage& image)
 } // namespace
 
 StitchedImage::StitchedImage(const QImage& firstFrame)
-    : last_(std::make_shared<const Strip>(Strip{asPixels(firstFrame), nullptr, firstFrame.height(), 0}))
+    : last_(std::make_shared<const Strip>(Strip{asPixels(firstFrame), nullptr, firstFrame.height(), 0, 0}))
 {
 }
 
-StitchedImage StitchedImage::appended(const QImage& rows) const
+StitchedImage StitchedImage::appended(const QImage& rows, int replacing) const
 {
     if (!last_)
         return StitchedImage(rows);
+    // Never more rows than it brings: the image does not get shorter.
+    const int top = last_->bottom - std::clamp(replacing, 0, std::min(last_->bottom, int(rows.height())));
     return StitchedImage(
-        std::make_shared<const Strip>(Strip{asPixels(rows), last_, last_->bottom + rows.height(), last_->index + 1}));
+        std::make_shared<const Strip>(Strip{asPixels(rows), last_, top + rows.height(), last_->index + 1, top}));
 }
 
 QImage StitchedImage::image() const
@@ -51,13 +53,11 @@ QImage StitchedImage::image() const
     // Rows are copied over whole; only a strip narrower than the page leaves pixels unset.
     if (std::any_of(strips.cbegin(), strips.cend(), [&](const Strip* s) { return s->strip.width() < page.width(); }))
         page.fill(Qt::transparent);
-    int y = 0;
     for (const Strip* s : strips) {
         const QImage strip = s->strip.convertToFormat(format);
         const qsizetype bytes = qsizetype(std::min(strip.width(), page.width())) * 4;
         for (int row = 0; row < strip.height(); ++row)
-            std::memcpy(page.scanLine(y + row), strip.constScanLine(row), size_t(bytes));
-        y += strip.height();
+            std::memcpy(page.scanLine(s->top + row), strip.constScanLine(row), size_t(bytes));
     }
     return page;
 }

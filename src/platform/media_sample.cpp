@@ -15,6 +15,14 @@ MediaSample MediaSample::video(QImage image, double presentationTime, double dur
     return sample;
 }
 
+MediaSample MediaSample::video(YuvPicture picture, double presentationTime)
+{
+    MediaSample sample;
+    sample.timing.presentationTime = presentationTime;
+    sample.picture = std::move(picture);
+    return sample;
+}
+
 MediaSample MediaSample::audio(AudioFormat format, QByteArray pcm, double presentationTime)
 {
     MediaSample sample;

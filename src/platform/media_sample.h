@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/yuv_picture.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -37,13 +39,18 @@ struct MediaSample {
     bool dataReady = true;
     // A video frame: BGRA in memory (ARGB32, ARGB32 premultiplied or RGB32). Null for audio.
     QImage image;
+    // A video frame still as it was decoded, in place of `image`; only movie exports take one.
+    YuvPicture picture;
     // An audio run: its format (absent for video, or when the device gave none) and its frames.
     std::optional<AudioFormat> audioFormat;
     QByteArray pcm;
 
     static MediaSample video(QImage image, double presentationTime,
                              double duration = std::numeric_limits<double>::quiet_NaN());
+    static MediaSample video(YuvPicture picture, double presentationTime);
     static MediaSample audio(AudioFormat format, QByteArray pcm, double presentationTime);
+
+    bool isVideo() const { return !image.isNull() || !picture.isNull(); }
 
     // Whole frames in `pcm`; 0 without a usable format.
     qint64 audioFrameCount() const;

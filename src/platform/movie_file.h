@@ -26,9 +26,10 @@ class MovieFile {
 public:
     virtual ~MovieFile() = default; // a file neither finished nor cancelled is cancelled
 
-    // Queues a frame (BGRA) or a run of sound at its presentation time, seconds from the
-    // movie's start; waits while the queue is full. False once the file has failed or was
-    // cancelled, or for a sample that is not later than the one before it.
+    // Queues a frame (BGRA, or a decoded picture) or a run of sound at its presentation
+    // time, seconds from the movie's start; waits while the queue is full. False once the
+    // file has failed or was cancelled, or for a sample that is not later than the one
+    // before it.
     virtual bool append(const MediaSample& sample) = 0;
     // Ends both tracks at `end` seconds, writes the index and closes the file; waits until
     // done. False when that failed: error() tells why.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/yuv_picture.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -32,4 +34,8 @@ public:
     // The current frame's `crop` (stored pixels, clipped to the picture) scaled to `size`,
     // as BGRA. A null image without a current frame or for an empty crop or size.
     virtual QImage image(const QRect& crop, QSize size) = 0;
+
+    // The current frame whole and unconverted, when it is 8-bit 4:2:0 in a matrix that
+    // YuvPicture names; a null picture otherwise, and then image() is the way to it.
+    virtual YuvPicture picture() { return {}; }
 };

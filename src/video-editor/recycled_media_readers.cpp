@@ -19,6 +19,7 @@ public:
     std::optional<double> seek(double seconds) override { return inner_->seek(seconds); }
     std::optional<double> trackEnd() const override { return inner_->trackEnd(); }
     QImage image(const QRect& crop, QSize size) override { return inner_->image(crop, size); }
+    YuvPicture picture() override { return inner_->picture(); }
 
 private:
     RecycledMediaReaders& pool_;

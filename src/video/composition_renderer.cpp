@@ -60,8 +60,8 @@ CompositionRenderer::Track* CompositionRenderer::trackFor(qint32 id, const QStri
     return &track;
 }
 
-std::optional<SourceFrame> CompositionRenderer::frameOf(const VideoLayerInstruction& layer, qint64 t,
-                                                        const QTransform& zoom)
+std::optional<CompositionRenderer::Placed> CompositionRenderer::locate(const VideoLayerInstruction& layer, qint64 t,
+                                                                        const QTransform& zoom)
 {
     const CompositionTrack* source = asset_->track(layer.trackID);
     if (!source)
@@ -82,6 +82,17 @@ std::optional<SourceFrame> CompositionRenderer::frameOf(const VideoLayerInstruct
     const LayerTransform placement = FramePlacement::layer(layer, QSizeF(track->size), zoom);
     if (placement.crop.isEmpty())
         return std::nullopt;
+    return Placed{track, placement};
+}
+
+std::optional<SourceFrame> CompositionRenderer::frameOf(const VideoLayerInstruction& layer, qint64 t,
+                                                        const QTransform& zoom)
+{
+    const std::optional<Placed> located = locate(layer, t, zoom);
+    if (!located)
+        return std::nullopt;
+    Track* track = located->track;
+    const LayerTransform& placement = located->placement;
     QImage image;
     bool placed = false;
     const QRect crop = placement.crop.toAlignedRect();
@@ -98,6 +109,36 @@ std::optional<SourceFrame> CompositionRenderer::frameOf(const VideoLayerInstruct
     if (image.isNull())
         return std::nullopt;
     return SourceFrame(std::move(image), track->size, placed);
+}
+
+YuvPicture CompositionRenderer::barePicture(qint64 t)
+{
+    const VideoCompositionInstruction* instruction = instructionAt(t);
+    if (!instruction)
+        return {};
+    const std::shared_ptr<const ClickVideoInstruction> drawn = wrapped(*instruction);
+    const QSize size = video_->renderSize.toSize();
+    const QTransform zoom =
+        FramePlacement::zoom(drawn->zooms, seconds(t) + drawn->sourceOffset, QSizeF(size));
+    std::optional<Placed> only;
+    qint32 onlyTrack = 0;
+    for (const VideoLayerInstruction& layer : drawn->layers) {
+        std::optional<Placed> located = locate(layer, t, zoom);
+        if (!located)
+            continue;
+        if (only)
+            return {}; // two pictures meet: composed
+        only = located;
+        onlyTrack = layer.trackID;
+    }
+    if (!only || only->track->size != size || FrameCompositor::drawsOver(*drawn, onlyTrack, seconds(t)))
+        return {};
+    const LayerTransform& placement = only->placement;
+    const QRect whole(QPoint(0, 0), size);
+    if (!FramePlacement::isScaleAndTranslate(placement) || placement.crop != QRectF(whole)
+        || FramePlacement::targetRect(placement) != whole)
+        return {};
+    return only->track->reader->picture();
 }
 
 FrameRequest CompositionRenderer::request(qint64 t)
@@ -128,4 +169,11 @@ FrameRequest CompositionRenderer::request(qint64 t)
 QImage CompositionRenderer::render(qint64 t)
 {
     return compositor_.render(request(t));
+}
+
+MediaSample CompositionRenderer::sample(qint64 t)
+{
+    if (YuvPicture picture = barePicture(t); !picture.isNull())
+        return MediaSample::video(std::move(picture), seconds(t));
+    return MediaSample::video(render(t), seconds(t));
 }

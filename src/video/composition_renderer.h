@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media_sample.h"
 #include "video/composition.h"
 #include "video/frame_compositor.h"
 
@@ -37,6 +38,11 @@ public:
     // What render(t) hands the compositor: the instruction and each layer's frame.
     FrameRequest request(qint64 t);
 
+    // The frame at `t` for an encoder, timed in seconds: when one track's picture alone fills
+    // the frame at its own size and nothing is drawn over it, that picture as decoded, which
+    // spares it the rounding of a trip through RGB and back; else render(t).
+    MediaSample sample(qint64 t);
+
 private:
     struct Track {
         QString file;
@@ -44,11 +50,20 @@ private:
         QSize size;
     };
 
+    // A layer's track with its frame at t made current, and where that frame goes.
+    struct Placed {
+        Track* track = nullptr;
+        LayerTransform placement;
+    };
+
     // The instruction covering t: the last that starts at or before it, if t lies inside.
     const VideoCompositionInstruction* instructionAt(qint64 t) const;
     std::shared_ptr<const ClickVideoInstruction> wrapped(const VideoCompositionInstruction& instruction);
     Track* trackFor(qint32 id, const QString& file);
+    std::optional<Placed> locate(const VideoLayerInstruction& layer, qint64 t, const QTransform& zoom);
     std::optional<SourceFrame> frameOf(const VideoLayerInstruction& layer, qint64 t, const QTransform& zoom);
+    // The decoded picture that is the whole frame at t, or a null one when the frame is composed.
+    YuvPicture barePicture(qint64 t);
 
     MediaReaders& readers_;
     std::shared_ptr<const Composition> asset_;

@@ -1,5 +1,6 @@
 #include "video/frame_compositor.h"
 
+#include "model/click_timeline.h"
 #include "model/kelv_error.h"
 #include "video/click_painter.h"
 
@@ -44,6 +45,19 @@ QImage FrameCompositor::render(const FrameRequest& request)
     drawWalkthrough(painter, instruction, size, t);
     drawCaption(painter, instruction, size, t);
     return frame;
+}
+
+bool FrameCompositor::drawsOver(const ClickVideoInstruction& instruction, qint32 track, double time)
+{
+    const double t = time + instruction.sourceOffset;
+    if (track == instruction.screenID && instruction.effects.enabled
+        && !ClickTimeline::activeClicks(instruction.clicks, t).empty())
+        return true;
+    if (std::any_of(instruction.walkthrough.cbegin(), instruction.walkthrough.cend(),
+                    [t](const WalkthroughCue& cue) { return cue.isActive(t); }))
+        return true;
+    return std::any_of(instruction.captions.cbegin(), instruction.captions.cend(),
+                       [t](const VideoCaption& c) { return c.start <= t && t < c.end; });
 }
 
 void FrameCompositor::drawLayers(QPainter& painter, const FrameRequest& request, double t) const

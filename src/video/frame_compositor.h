@@ -57,6 +57,10 @@ public:
     // request carries no instruction or the frame cannot be allocated.
     QImage render(const FrameRequest& request);
 
+    // Whether render() draws anything over the picture of `track` at output time `time`
+    // (seconds): the screen's click highlights, a walkthrough note or click cue, a caption.
+    static bool drawsOver(const ClickVideoInstruction& instruction, qint32 track, double time);
+
 private:
     struct CaptionSlot {
         QString text;

@@ -85,8 +85,7 @@ void VideoExportSession::exportNow(const VideoCompositionResult& result, const Q
         const qint64 next = std::min(duration, (k + 1) * compositionTimeScale / rate);
         // The sound of the frame goes first, so the muxer never waits long for it.
         soundUntil(std::min(soundFrames, AudioMixer::framesBefore(next)));
-        const QImage frame = renderer.render(t);
-        if (!movie->append(MediaSample::video(frame, double(t) / compositionTimeScale)))
+        if (!movie->append(renderer.sample(t)))
             failed();
         progress_ = float(k + 1) / float(frames);
     }

@@ -6,7 +6,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +226,105 @@ TEST(ScrollStitcher, NumberedLinesComeBackWholeAtEveryScroll)
     };
     for (const Case& c : cases)
         expectPageBack(page, h, c.steps, c.name);
+}
+
+// A page of dense text: short numbered entries packed with no room between the lines, so a
+// frame's edge always cuts through a line.
+QImage densePage(int width, int lines, int pitch)
+{
+    QImage page(width, lines * pitch, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pitch - 2);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(QRect(width / 6, line * pitch, width, pitch), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Entry %1 fjq dense gl").arg(line + 1));
+    return page;
+}
+
+// The frame of `page` from row `top`, as an editor that draws only whole lines of `pitch`
+// shows it: the rows of the line its bottom edge cuts are left blank, and a status line of
+// `footer` rows, alike in every frame, may cover the bottom.
+QImage editorFrame(const QImage& page, int top, int height, int pitch, int footer = 0)
+{
+    QImage frame = frameAt(page, top, height);
+    const int firstCut = ((top + height) / pitch) * pitch - top;
+    if (firstCut < height)
+        frame = paintRect(frame, QRect(0, firstCut, frame.width(), height - firstCut), [](int, int) { return 255; });
+    if (footer > 0)
+        frame = paintRect(frame, QRect(0, height - footer, frame.width(), footer),
+                          [](int x, int y) { return (x / 7 + y) % 3 ? 90 : 230; });
+    return frame;
+}
+
+// The entry numbers that tesseract reads in `image`, top to bottom, between spaces.
+QString entriesRead(const QImage& image)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("page.png");
+    // Twice the size reads more surely.
+    if (!image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(picture))
+        return {};
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OMP_THREAD_LIMIT", "1");
+    reader.setProcessEnvironment(env);
+    reader.start("tesseract", {picture, "-", "--psm", "6"});
+    if (!reader.waitForFinished(300000) || reader.exitCode() != 0)
+        return {};
+    QStringList read;
+    static const QRegularExpression number(QStringLiteral("Entry (\\d+)"));
+    for (auto it = number.globalMatch(QString::fromUtf8(reader.readAllStandardOutput())); it.hasNext();)
+        read.append(it.next().captured(1));
+    return read.join(u' ');
+}
+
+TEST(ScrollStitcher, JoinsInsideLinesOfADensePageLeaveEveryLineWhole)
+{
+    // 13-row lines with no blank row between them, frames 300 rows high: every join cuts a
+    // line, at a different row of it each time.
+    const int pitch = 13;
+    const int h = 300;
+    const QImage page = densePage(500, 120, pitch);
+    const QList<int> steps = {h - 2 * pitch - 5, h - pitch - 9, h - 3 * pitch - 1, 200};
+    expectPageBack(page, h, steps, "frames cut from the page");
+
+    struct Case {
+        const char* name;
+        int footer;
+    };
+    // An editor's frames: the line at the bottom edge undrawn, with and without a status line.
+    for (const Case& c : {Case{"undrawn last line", 0}, Case{"undrawn last line above a status line", 9}}) {
+        QImage previous = editorFrame(page, 0, h, pitch, c.footer);
+        StitchedImage stitched(previous);
+        int top = 0;
+        for (int step : steps) {
+            top += step;
+            const QImage next = editorFrame(page, top, h, pitch, c.footer);
+            try {
+                stitched = stitch(stitched, previous, next);
+            } catch (const KelvError& error) {
+                FAIL() << c.name << ": the frame at " << top << " was refused: " << error.what();
+            }
+            previous = next;
+        }
+        // The page down to the last frame, which keeps its own edge.
+        ASSERT_EQ(stitched.height(), top + h) << c.name;
+        const QImage result = stitched.image().convertToFormat(QImage::Format_RGB32);
+        const int edge = ((top + h) / pitch) * pitch - top;
+        const int shown = std::min(edge, h - c.footer);
+        EXPECT_TRUE(result.copy(0, 0, page.width(), top + shown) == frameAt(page, 0, top + shown)) << c.name;
+        EXPECT_TRUE(result.copy(0, top, page.width(), h) == previous) << c.name;
+        if (c.footer == 0) {
+            QStringList expected;
+            for (int line = 1; line <= (top + edge) / pitch; ++line)
+                expected.append(QString::number(line));
+            EXPECT_EQ(entriesRead(result).toStdString(), expected.join(u' ').toStdString()) << c.name;
+        }
+    }
 }
 
 TEST(ScrollStitcher, AFrameThatOverlapsNothingIsRefusedAndThePageKept)

@@ -98,10 +98,16 @@ int readIndex(const QImage& frame)
 
 bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files)
 {
+    return writeVideo(path, clip, QImage(), files);
+}
+
+bool writeVideo(const QString& path, const VideoClip& clip, const QImage& picture, TrackFiles& files)
+{
     PacedFiles paced(files);
     TrackWriter writer(path, true, paced);
     for (int i = 0; i < clip.frames; ++i)
-        writer.append(MediaSample::video(indexFrame(clip.size, i), clip.start + i / clip.rate));
+        writer.append(MediaSample::video(picture.isNull() ? indexFrame(clip.size, i) : picture,
+                                         clip.start + i / clip.rate));
     return writer.finishAndWait(clip.start + clip.frames / clip.rate);
 }
 

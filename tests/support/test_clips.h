@@ -54,6 +54,8 @@ struct AudioClip {
 // writer is given each sample once the encoder has room, so none is skipped however fast
 // the clip is made.
 bool writeVideo(const QString& path, const VideoClip& clip, TrackFiles& files);
+// The same with `picture` in every frame in place of the index.
+bool writeVideo(const QString& path, const VideoClip& clip, const QImage& picture, TrackFiles& files);
 bool writeAudio(const QString& path, const AudioClip& clip, TrackFiles& files);
 // The same for given mono samples at `sampleRate`, such as recorded speech.
 bool writeAudio(const QString& path, const std::vector<float>& samples, int sampleRate, TrackFiles& files);

@@ -7,6 +7,7 @@
 #include "platform/ffmpeg/ffmpeg_movie_files.h"
 #include "support/mp4_boxes.h"
 #include "support/run_task.h"
+#include "video/composition_renderer.h"
 #include "video/video_export_session.h"
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QProcess>
 
 #include <gmock/gmock.h>
 
@@ -46,14 +48,16 @@ double rms(const DecodedTrack& sound, double from, double to)
 // A movie file whose writer lets a test act when a frame is queued.
 class WatchedMovie final : public MovieFile {
 public:
-    WatchedMovie(std::unique_ptr<MovieFile> inner, std::function<void(int)> onFrame, int& frames)
-        : inner_(std::move(inner)), onFrame_(std::move(onFrame)), frames_(frames)
+    WatchedMovie(std::unique_ptr<MovieFile> inner, std::function<void(int)> onFrame, int& frames, int& decoded)
+        : inner_(std::move(inner)), onFrame_(std::move(onFrame)), frames_(frames), decoded_(decoded)
     {
     }
     bool append(const MediaSample& sample) override
     {
-        if (!sample.image.isNull()) {
+        if (sample.isVideo()) {
             ++frames_;
+            if (!sample.picture.isNull())
+                ++decoded_;
             if (onFrame_)
                 onFrame_(frames_);
         }
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<MovieFile> inner_;
     std::function<void(int)> onFrame_;
     int& frames_;
+    int& decoded_;
 };
 
 class WatchedMovies final : public MovieFiles {
@@ -74,11 +79,13 @@ public:
     std::unique_ptr<MovieFile> create(const QString& path, const MovieSettings& settings) override
     {
         frames = 0;
-        return std::make_unique<WatchedMovie>(real_.create(path, settings), onFrame, frames);
+        decoded = 0;
+        return std::make_unique<WatchedMovie>(real_.create(path, settings), onFrame, frames, decoded);
     }
 
     std::function<void(int)> onFrame;
-    int frames = 0; // queued in the latest file
+    int frames = 0;  // queued in the latest file
+    int decoded = 0; // of them, handed on as decoded pictures
 
 private:
     FfmpegMovieFiles real_;
@@ -274,6 +281,167 @@ TEST_F(MovieExport, AFileThatVanishesOrBreaksMidExportFailsWithItsSentence)
         const QString sentence = exportTo(result, files);
         EXPECT_THAT(sentence.toStdString(), testing::HasSubstr(QFileInfo(camera).fileName().toStdString())) << c.what;
         EXPECT_EQ(files.frames, 90) << c.what; // 3 s of frames, then the camera's first
+    }
+}
+
+// The share of pixels of `a` that differ from `b` by more than `by` in some channel.
+double shareDiffering(const QImage& a, const QImage& b, int by)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull())
+        return 1;
+    qint64 differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > by || std::abs(qGreen(p[col]) - qGreen(q[col])) > by
+                || std::abs(qBlue(p[col]) - qBlue(q[col])) > by)
+                ++differing;
+    }
+    return double(differing) / (double(x.width()) * x.height());
+}
+
+TEST_F(MovieExport, FramesHandedOnAsDecodedAreTheFramesNothingIsDrawnOn)
+{
+    enum class Decoded { all, some, none };
+    const struct {
+        const char* name;
+        std::function<void(CaptureProject&)> edit;
+        std::optional<VideoExportOptions> options;
+        Decoded decoded;
+    } cases[] = {
+        {"plain", [](CaptureProject&) {}, {}, Decoded::all},
+        {"click highlights",
+         [](CaptureProject& p) {
+             ClickEffects effects;
+             effects.enabled = true;
+             p.edits.clickEffects = effects;
+             p.clicks = QList<RecordedClick>{RecordedClick{0.5, 0.3, 0.4, 1}, RecordedClick{1.3, 0.7, 0.6, 1}};
+         },
+         {},
+         Decoded::some},
+        {"a zoom", [](CaptureProject& p) { p.edits.zoomMarkers = QList<ZoomMarker>{ZoomMarker(0.5, 1.5)}; }, {},
+         Decoded::some},
+        {"a walkthrough note",
+         [](CaptureProject& p) {
+             p.edits.walkthrough = QList<WalkthroughCue>{WalkthroughCue(1.0, 1.5, QStringLiteral("Look here"), false)};
+         },
+         {},
+         Decoded::some},
+        {"the camera in a corner",
+         [](CaptureProject& p) {
+             p.camera = MediaFile{"camera.mov", 0};
+             p.edits.cues = {LayoutCue(0, CameraLayout::pip)};
+         },
+         {},
+         Decoded::none},
+        {"a larger canvas", [](CaptureProject&) {}, VideoExportOptions{1280, 30}, Decoded::none},
+    };
+    for (const auto& c : cases) {
+        CaptureProject project = cutProject();
+        project.edits.start = 0;
+        project.edits.end = 2;
+        project.edits.removedRanges.reset();
+        c.edit(project);
+        const VideoCompositionResult result = compose(project, c.options);
+        WatchedMovies files;
+        ASSERT_EQ(exportTo(result, files), "") << c.name;
+        const int frames = files.frames;
+        const int decoded = files.decoded;
+        ASSERT_EQ(frames, 60) << c.name;
+        if (c.decoded == Decoded::all) {
+            EXPECT_EQ(decoded, frames) << c.name;
+        } else if (c.decoded == Decoded::some) {
+            EXPECT_TRUE(decoded > 0 && decoded < frames) << c.name << ": " << decoded;
+        } else {
+            EXPECT_EQ(decoded, 0) << c.name;
+        }
+
+        // Every frame shows what the composed frame shows, however it reached the encoder.
+        const DecodedTrack video = decodeTrack(out(), true, 0);
+        ASSERT_EQ(video.pictures.size(), size_t(frames)) << c.name;
+        CompositionRenderer composed(readers, result.asset, result.video);
+        for (int k = 0; k < frames; ++k) {
+            const QImage expected = composed.render(qint64(k) * compositionTimeScale / 30);
+            EXPECT_LT(shareDiffering(video.pictures[size_t(k)].image, expected, 48), 0.002) << c.name << " frame " << k;
+        }
+    }
+}
+
+// Bars of known colours, none near the ends of the range. A wrong matrix moves the strong
+// colours by 10 to 30 levels, a wrong range the light and dark ones by 9 to 15.
+const QList<QColor> barColors = {QColor(200, 200, 200), QColor(200, 200, 40), QColor(40, 200, 200),
+                                 QColor(40, 200, 40),   QColor(200, 40, 200), QColor(200, 40, 40),
+                                 QColor(40, 40, 200),   QColor(60, 60, 60)};
+
+QImage colorBars(QSize size)
+{
+    QImage bars(size, QImage::Format_RGB32);
+    const int width = size.width() / int(barColors.size());
+    for (int i = 0; i < barColors.size(); ++i)
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = i * width; x < (i + 1) * width; ++x)
+                bars.setPixel(x, y, barColors[i].rgb());
+    return bars;
+}
+
+TEST_F(MovieExport, ColourBarsComeBackInTheirColoursFromEveryMatrixAndRange)
+{
+    // One second of bars written as the recorder writes a track, and as other programs store
+    // them: BT.709, and BT.601 over the full range of values.
+    const QSize size(320, 180);
+    const QImage bars = colorBars(size);
+    FfmpegTrackFiles tracks;
+    ASSERT_TRUE(TestClips::writeVideo(dir.filePath("recorded.mov"), {size, 30, 30, 0}, bars, tracks));
+    ASSERT_TRUE(bars.save(dir.filePath("bars.png")));
+    const struct {
+        const char* file;
+        const char* scale;
+        QStringList tags;
+    } stored[] = {
+        {"bt709.mov", "scale=out_color_matrix=bt709:out_range=tv", {"-colorspace", "bt709", "-color_range", "tv"}},
+        {"full.mov", "scale=out_color_matrix=bt601:out_range=pc", {"-colorspace", "smpte170m", "-color_range", "pc"}},
+    };
+    for (const auto& c : stored) {
+        QStringList args = {"-v", "error", "-y", "-loop", "1", "-framerate", "30", "-i", dir.filePath("bars.png"),
+                            "-frames:v", "30", "-vf", QString::fromLatin1(c.scale) + ",format=yuv420p"};
+        args << c.tags << QStringList{"-c:v", "libx264", "-crf", "12", dir.filePath(c.file)};
+        ASSERT_EQ(QProcess::execute("ffmpeg", args), 0) << c.file;
+    }
+
+    for (const char* file : {"recorded.mov", "bt709.mov", "full.mov"}) {
+        for (const bool captioned : {false, true}) {
+            CaptureProject project("Bars", "video", size.width(), size.height());
+            project.duration = 1;
+            project.edits.end = 1;
+            project.screen = MediaFile{file, 0};
+            // A caption along the bottom: every frame is drawn rather than handed on.
+            if (captioned) {
+                project.edits.captionsEnabled = true;
+                project.edits.captions = QList<VideoCaption>{VideoCaption(0, 1, QStringLiteral("Over the bars"))};
+            }
+            FfmpegMediaProbe probe;
+            const VideoCompositionResult result =
+                VideoComposer::composeNow(probe, project, dir.path(), true, VideoExportOptions());
+            WatchedMovies files;
+            ASSERT_EQ(exportTo(result, files), "") << file;
+            EXPECT_EQ(files.decoded, captioned ? 0 : 30) << file;
+
+            const DecodedTrack video = decodeTrack(out(), true, 0);
+            ASSERT_EQ(video.pictures.size(), 30u) << file;
+            EXPECT_EQ(video.colorSpace, AVCOL_SPC_SMPTE170M) << file;
+            const QImage& frame = video.pictures[15].image;
+            const int width = size.width() / int(barColors.size());
+            for (int i = 0; i < barColors.size(); ++i) {
+                const QRgb seen = frame.pixel(i * width + width / 2, size.height() / 4);
+                const QColor& expected = barColors[i];
+                EXPECT_NEAR(qRed(seen), expected.red(), 8) << file << " captioned " << captioned << " bar " << i;
+                EXPECT_NEAR(qGreen(seen), expected.green(), 8) << file << " captioned " << captioned << " bar " << i;
+                EXPECT_NEAR(qBlue(seen), expected.blue(), 8) << file << " captioned " << captioned << " bar " << i;
+            }
+        }
     }
 }
 

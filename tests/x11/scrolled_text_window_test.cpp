@@ -95,7 +95,18 @@ QList<std::pair<int, int>> textLines(const QImage& image)
     return lines;
 }
 
-TEST(ScrolledTextWindow, PageDownFramesStitchBackEveryLineOnceInOrder)
+// What paging through an editor showed.
+struct Paged {
+    int visible = 0; // whole lines in the first frame
+    int pages = 0;   // Page Down presses
+    QList<int> read; // the line numbers tesseract read in the stitched page, top to bottom
+};
+
+// Opens `lines` numbered lines in xedit with `geometry` on a display of its own, grabs its
+// text pane (cut above the room it leaves for a line it cannot show whole when
+// `wholeLinesOnly`), presses Page Down `pages` times (to the last line when 0), stitches
+// every new frame onto the page and reads the page back with the tesseract command.
+void pageThrough(int lines, const QString& geometry, bool wholeLinesOnly, int pages, Paged& paged)
 {
     PrivateDisplay display(QSize(1024, 768));
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
@@ -108,12 +119,12 @@ TEST(ScrolledTextWindow, PageDownFramesStitchBackEveryLineOnceInOrder)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        for (int line = 1; line <= 200; ++line)
+        for (int line = 1; line <= lines; ++line)
             out.write(QStringLiteral("                Line %1 of the numbered page\n").arg(line).toUtf8());
     }
     QProcess editor;
     editor.setProcessEnvironment(env);
-    editor.start("xedit", {"-geometry", "760x520+0+0", file});
+    editor.start("xedit", {"-geometry", geometry, file});
     ASSERT_TRUE(editor.waitForStarted(10000)) << "xedit is missing";
     const auto stop = qScopeGuard([&] {
         editor.kill();
@@ -135,20 +146,23 @@ TEST(ScrolledTextWindow, PageDownFramesStitchBackEveryLineOnceInOrder)
         return textLines(first).size() >= 8;
     })) << "the text window did not show its lines";
 
-    // Whole lines only: the pane leaves the room for a line it cannot show whole empty, while
-    // the next page shows a line there, so a frame that took it in would not match the page.
-    const QList<std::pair<int, int>> lines = textLines(first);
-    const int gap = lines[1].first - lines[0].second - 1;
-    const int visible = int(lines.size());
-    const QRect area(pane->left(), pane->top(), pane->width(), lines.back().second + 1 + gap / 2);
+    const QList<std::pair<int, int>> shown = textLines(first);
+    const int gap = shown[1].first - shown[0].second - 1;
+    paged.visible = int(shown.size());
+    // The pane leaves the room for a line it cannot show whole empty, while the next page
+    // shows a line there.
+    const QRect area = wholeLinesOnly
+                           ? QRect(pane->left(), pane->top(), pane->width(), shown.back().second + 1 + gap / 2)
+                           : *pane;
     first = screen.grabScreenArea(area, false);
+    // A page down keeps the last line in view.
+    paged.pages = pages > 0 ? pages : (lines - paged.visible + paged.visible - 2) / (paged.visible - 1);
 
     // Keys go to the window under the pointer.
     display.xdotool({"mousemove", QString::number(area.center().x()), QString::number(area.center().y())});
     ScrollStitcher::StitchedImage stitched(first);
     QImage previous = first;
-    const int pages = 3;
-    for (int page = 1; page <= pages; ++page) {
+    for (int page = 1; page <= paged.pages; ++page) {
         display.xdotool({"key", "Next"});
         // The new page once it has been drawn whole: two grabs in a row alike.
         QImage next;
@@ -171,20 +185,41 @@ TEST(ScrolledTextWindow, PageDownFramesStitchBackEveryLineOnceInOrder)
     const QString picture = folder.filePath("page.png");
     ASSERT_TRUE(page.scaled(page.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(picture));
     QProcess reader;
+    QProcessEnvironment readerEnv = QProcessEnvironment::systemEnvironment();
+    readerEnv.insert("OMP_THREAD_LIMIT", "1");
+    reader.setProcessEnvironment(readerEnv);
     reader.start("tesseract", {picture, "-", "--psm", "6"});
-    ASSERT_TRUE(reader.waitForFinished(120000));
+    ASSERT_TRUE(reader.waitForFinished(300000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
-
-    // A page down keeps the last line in view, so each page adds one line fewer than it shows.
-    QList<int> expected;
-    for (int line = 1; line <= visible + pages * (visible - 1); ++line)
-        expected.append(line);
-    QList<int> read;
     static const QRegularExpression number(QStringLiteral("(\\d+) of the"));
     for (auto it = number.globalMatch(text); it.hasNext();)
-        read.append(it.next().captured(1).toInt());
-    EXPECT_EQ(read, expected) << text.toStdString();
+        paged.read.append(it.next().captured(1).toInt());
+}
+
+TEST(ScrolledTextWindow, PageDownFramesStitchBackEveryLineOnceInOrder)
+{
+    Paged paged;
+    ASSERT_NO_FATAL_FAILURE(pageThrough(200, "760x520+0+0", true, 3, paged));
+    // A page down keeps the last line in view, so each page adds one line fewer than it shows.
+    QList<int> expected;
+    for (int line = 1; line <= paged.visible + paged.pages * (paged.visible - 1); ++line)
+        expected.append(line);
+    EXPECT_EQ(paged.read, expected);
+}
+
+TEST(ScrolledTextWindow, TheWholePaneJoinsWhereItLeavesTheLastLineUndrawn)
+{
+    // The pane as a user drags over it, with the room under its last whole line that the
+    // next page fills: the join used to slice or double the line there.
+    for (const char* geometry : {"760x560+0+0", "760x566+0+0"}) {
+        Paged paged;
+        ASSERT_NO_FATAL_FAILURE(pageThrough(120, geometry, false, 0, paged)) << geometry;
+        QList<int> expected;
+        for (int line = 1; line <= 120; ++line)
+            expected.append(line);
+        EXPECT_EQ(paged.read, expected) << geometry;
+    }
 }
 
 } // namespace

@@ -80,7 +80,7 @@ FfmpegMovieFile::~FfmpegMovieFile()
 
 bool FfmpegMovieFile::append(const MediaSample& sample)
 {
-    const bool isVideo = !sample.image.isNull();
+    const bool isVideo = sample.isVideo();
     const double time = sample.timing.presentationTime;
     std::optional<double>& last = isVideo ? lastVideo_ : lastAudio_;
     if (!std::isfinite(time) || (last && time <= *last) || (!isVideo && !audio_))
@@ -187,7 +187,7 @@ void FfmpegMovieFile::run()
             sample = std::move(queue_.front());
             queue_.pop_front();
         }
-        const bool isVideo = !sample.image.isNull();
+        const bool isVideo = sample.isVideo();
         const double time = sample.timing.presentationTime;
         const int result = isVideo ? video_->encode(sample, time, videoSink) : audio_->encode(sample, time, audioSink);
         if (isVideo) {

@@ -3,8 +3,10 @@
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/scale_argb.h>
 
@@ -94,6 +96,7 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder()
 {
+    sws_freeContext(converter_);
     av_packet_free(&held_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
@@ -103,6 +106,11 @@ FfmpegVideoEncoder::~FfmpegVideoEncoder()
 
 bool FfmpegVideoEncoder::accepts(const MediaSample& sample) const
 {
+    if (!sample.picture.isNull()) {
+        const QSize size = sample.picture.size;
+        return size.width() - context_->width >= 0 && size.width() - context_->width <= 1
+               && size.height() - context_->height >= 0 && size.height() - context_->height <= 1;
+    }
     return !sample.image.isNull() && isBgra(sample.image.format());
 }
 
@@ -129,9 +137,27 @@ AVFrame* FfmpegVideoEncoder::pooledFrame()
 
 int FfmpegVideoEncoder::encode(const MediaSample& sample, double time, const PacketSink& sink)
 {
+    AVFrame* frame = pooledFrame();
+    if (!frame)
+        return AVERROR(ENOMEM);
+    if (!sample.picture.isNull()) {
+        if (const int taken = take(sample.picture, frame); taken < 0) {
+            av_frame_unref(frame);
+            return taken;
+        }
+    } else {
+        convert(sample.image, frame);
+    }
+    frame->pts = std::llround(time * timeScale);
+    const int result = send(frame, sink);
+    av_frame_unref(frame);
+    return result;
+}
+
+void FfmpegVideoEncoder::convert(const QImage& image, AVFrame* frame)
+{
     const int w = context_->width;
     const int h = context_->height;
-    const QImage& image = sample.image;
     const std::uint8_t* pixels = image.constBits();
     int bytesPerLine = int(image.bytesPerLine());
     // A frame one pixel larger (an odd size rounded down to the encoder's even one) loses its
@@ -145,15 +171,45 @@ int FfmpegVideoEncoder::encode(const MediaSample& sample, double time, const Pac
         pixels = scaled_.data();
         bytesPerLine = w * 4;
     }
-    AVFrame* frame = pooledFrame();
-    if (!frame)
-        return AVERROR(ENOMEM);
     libyuv::ARGBToI420(pixels, bytesPerLine, frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
                        frame->data[2], frame->linesize[2], w, h);
-    frame->pts = std::llround(time * timeScale);
-    const int result = send(frame, sink);
-    av_frame_unref(frame);
-    return result;
+}
+
+int FfmpegVideoEncoder::take(const YuvPicture& picture, AVFrame* frame)
+{
+    const int w = context_->width;
+    const int h = context_->height;
+    // The stream's own matrix and range: the planes go in as they are.
+    if (picture.matrix == YuvPicture::Matrix::bt601 && !picture.fullRange) {
+        libyuv::I420Copy(picture.planes[0], picture.strides[0], picture.planes[1], picture.strides[1],
+                         picture.planes[2], picture.strides[2], frame->data[0], frame->linesize[0], frame->data[1],
+                         frame->linesize[1], frame->data[2], frame->linesize[2], w, h);
+        return 0;
+    }
+    // Any other goes through RGB into the stream's matrix, so every frame of the stream
+    // shares one, whichever way it came. libswscale's exact path keeps flat colours within a
+    // level, where libyuv's BT.709 loses several in blue.
+    int space = SWS_CS_ITU601;
+    if (picture.matrix == YuvPicture::Matrix::bt709)
+        space = SWS_CS_ITU709;
+    else if (picture.matrix == YuvPicture::Matrix::bt2020)
+        space = SWS_CS_BT2020;
+    converter_ = sws_getCachedContext(converter_, w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGRA,
+                                      SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+    if (!converter_)
+        return AVERROR(ENOMEM);
+    sws_setColorspaceDetails(converter_, sws_getCoefficients(space), picture.fullRange ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    scaled_.resize(size_t(w) * h * 4);
+    const std::uint8_t* const in[4] = {picture.planes[0], picture.planes[1], picture.planes[2], nullptr};
+    const int inStrides[4] = {picture.strides[0], picture.strides[1], picture.strides[2], 0};
+    std::uint8_t* const out[4] = {scaled_.data(), nullptr, nullptr, nullptr};
+    const int outStrides[4] = {w * 4, 0, 0, 0};
+    if (sws_scale(converter_, in, inStrides, 0, h, out, outStrides) != h)
+        return AVERROR(EINVAL);
+    libyuv::ARGBToI420(scaled_.data(), w * 4, frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                       frame->data[2], frame->linesize[2], w, h);
+    return 0;
 }
 
 int FfmpegVideoEncoder::send(AVFrame* frame, const PacketSink& sink)

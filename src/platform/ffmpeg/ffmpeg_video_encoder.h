@@ -9,9 +9,11 @@ extern "C" {
 #include <vector>
 
 struct AVBufferPool;
+struct SwsContext;
 
-// H.264 through libx264 from BGRA frames. The colour conversion to I420 is libyuv's, into
-// frames from a pool, so a running track allocates nothing per frame. Packets leave one
+// H.264 through libx264 from BGRA frames or decoded 4:2:0 pictures. The colour conversion to
+// I420 is libyuv's, into frames from a pool, so a running track allocates nothing per frame;
+// a picture already in the stream's matrix and range is copied as it is. Packets leave one
 // behind the encoder: a packet's duration is known only when the next one comes.
 class FfmpegVideoEncoder final : public FfmpegStreamEncoder {
 public:
@@ -33,6 +35,8 @@ private:
     int send(AVFrame* frame, const PacketSink& sink);
     int pass(AVPacket* packet, const PacketSink& sink);
     AVFrame* pooledFrame();
+    void convert(const QImage& image, AVFrame* frame);
+    int take(const YuvPicture& picture, AVFrame* frame);
 
     AVCodecContext* context_ = nullptr;
     AVBufferPool* pool_ = nullptr;
@@ -44,5 +48,6 @@ private:
     int strides_[3] = {};
     int offsets_[3] = {};
     int poolSize_ = 0;
-    std::vector<std::uint8_t> scaled_; // frames of another size are scaled here first
+    std::vector<std::uint8_t> scaled_; // frames of another size or matrix pass through here first
+    SwsContext* converter_ = nullptr;  // pictures of another matrix or range into RGB
 };

@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -49,6 +50,23 @@ bool isFullRange(const AVFrame& frame)
         return true;
     default:
         return frame.color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+// The matrices a YuvPicture can name; streams that name none are read as BT.601, as above.
+std::optional<YuvPicture::Matrix> pictureMatrix(int space)
+{
+    switch (space) {
+    case AVCOL_SPC_BT709:
+        return YuvPicture::Matrix::bt709;
+    case AVCOL_SPC_BT2020_NCL:
+        return YuvPicture::Matrix::bt2020;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_UNSPECIFIED:
+        return YuvPicture::Matrix::bt601;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -223,6 +241,33 @@ std::optional<double> FfmpegVideoTrackReader::seek(double seconds)
     if (!hasCurrent_)
         return std::nullopt;
     return timeOf(current_);
+}
+
+YuvPicture FfmpegVideoTrackReader::picture()
+{
+    if (!hasCurrent_ || (current_->format != AV_PIX_FMT_YUV420P && current_->format != AV_PIX_FMT_YUVJ420P))
+        return {};
+    const std::optional<YuvPicture::Matrix> matrix = pictureMatrix(current_->colorspace);
+    if (!matrix || current_->width < 1 || current_->height < 1 || current_->linesize[0] <= 0
+        || current_->linesize[1] <= 0 || current_->linesize[2] <= 0)
+        return {};
+    // A new reference to the decoder's buffers: the picture outlives the reader's next frame.
+    AVFrame* kept = av_frame_clone(current_);
+    if (!kept)
+        return {};
+    YuvPicture picture;
+    picture.size = QSize(kept->width, kept->height);
+    for (int i = 0; i < 3; ++i) {
+        picture.planes[i] = kept->data[i];
+        picture.strides[i] = kept->linesize[i];
+    }
+    picture.matrix = *matrix;
+    picture.fullRange = isFullRange(*kept);
+    picture.owner = std::shared_ptr<const void>(kept, [](const void* frame) {
+        auto* owned = static_cast<AVFrame*>(const_cast<void*>(frame));
+        av_frame_free(&owned);
+    });
+    return picture;
 }
 
 QImage FfmpegVideoTrackReader::image(const QRect& crop, QSize size)

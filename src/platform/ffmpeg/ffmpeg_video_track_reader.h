@@ -27,6 +27,7 @@ public:
     std::optional<double> seek(double seconds) override;
     std::optional<double> trackEnd() const override;
     QImage image(const QRect& crop, QSize size) override;
+    YuvPicture picture() override;
 
 private:
     bool decode(AVFrame* into);

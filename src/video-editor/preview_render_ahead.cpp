@@ -17,8 +17,6 @@ namespace {
 
 // Sound is kept queued this far ahead of the clock; the stream asks for no more.
 constexpr qint64 soundChunk = AudioMixer::sampleRate / 50;
-// Skipping to a start point reads this many frames at a time, checking for newer orders.
-constexpr qint64 skipChunk = AudioMixer::sampleRate;
 // While sound plays the feeder wakes this often to top it up.
 constexpr auto feedInterval = std::chrono::milliseconds(8);
 
@@ -183,18 +181,23 @@ bool PreviewRenderAhead::startSound()
             mixer.reset();
     }
     if (mixer) {
-        // The mixer reads from the start of the timeline onward.
-        qint64 skip = AudioMixer::framesBefore(VideoComposer::ticks(w.start));
-        while (skip > 0) {
-            if (!current(generation))
-                return false;
-            const qint64 n = std::min(skip, skipChunk);
-            mixer->read(n);
-            skip -= n;
-        }
+        // The tracks seek to the start; their files open and the first sound is decoded
+        // before the stream is there to wait for it.
+        mixer->seek(AudioMixer::framesBefore(VideoComposer::ticks(w.start)));
+        const std::vector<float> first = mixer->read(soundChunk);
+        if (!current(generation))
+            return false;
         stream = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
-        if (!stream)
+        if (stream) {
+            // Filled at once, so the stream starts without waiting for the feeder.
+            stream->write(first.data(), soundChunk);
+            for (long long writable = stream->writableFrames(); writable > 0; writable = stream->writableFrames()) {
+                const qint64 n = std::min<qint64>(writable, soundChunk);
+                stream->write(mixer->read(n).data(), n);
+            }
+        } else {
             mixer.reset();
+        }
     }
     std::lock_guard lock(mutex_);
     if (order_.generation != generation)

@@ -105,8 +105,9 @@ bool whiteAt(double t)
     return std::fmod(t, 1.0) >= 0.5;
 }
 
-// The sound output of the bench: everything goes on to the server; the first seconds of the
-// newest stream are kept (the left channel) to see which sound was played first.
+// The sound output of the bench: everything goes on to the server; the first seconds of what
+// the newest stream was given since it last stopped are kept (the left channel), to see which
+// sound was played first.
 class TappedAudioOutput final : public AudioOutput {
 public:
     explicit TappedAudioOutput(AudioOutput& inner) : inner_(inner) {}
@@ -158,6 +159,13 @@ private:
                     tap_->samples.push_back(samples[i * channels_]);
             }
             inner_->write(samples, frames);
+        }
+        void start() override { inner_->start(); }
+        void stop() override
+        {
+            inner_->stop();
+            std::lock_guard lock(tap_->mutex);
+            tap_->samples.clear();
         }
         std::optional<double> playedTime() override { return inner_->playedTime(); }
         bool failed() override { return inner_->failed(); }
@@ -362,7 +370,8 @@ int main(int argc, char** argv)
     constexpr int longSeeks = 12;
     for (int i = 0; i < longSeeks; ++i) {
         // Spread over the hour, the first ones near its end.
-        const double to = longSeconds - 5 - std::fmod(i * 331.17 + 2.3, double(longSeconds - 10));
+        // Whole milliseconds: a time a rounding error before a switch would show the frame at it.
+        const double to = std::round((longSeconds - 5 - std::fmod(i * 331.17 + 2.3, double(longSeconds - 10))) * 1000) / 1000;
         pictures.clear();
         QElapsedTimer clock;
         clock.start();
@@ -383,15 +392,19 @@ int main(int argc, char** argv)
             },
             120000);
         waitFor([&] { return longPlayer.currentTime() > to + 1.2; }, 10000);
+        const std::vector<float> firstSound = tapped.lastStart();
         longPlayer.pause();
         if (!moving || !shown)
             continue;
         starts.push_back(*moving);
         shownAfter.push_back(*shown);
-        if (pictures.empty() || pictures.front().white != whiteAt(to))
+        if (pictures.empty() || pictures.front().white != whiteAt(to)) {
             ++wrongFirst;
+            std::printf("  the first picture at %.4f s is %s\n", to,
+                        pictures.empty() ? "missing" : pictures.front().white ? "white" : "black");
+        }
         // The first sound against the time it belongs to: its first switch lies on a half second.
-        const std::optional<double> heard = firstSwitch(tapped.lastStart(), to);
+        const std::optional<double> heard = firstSwitch(firstSound, to);
         if (!heard) {
             ++noSwitch;
             continue;

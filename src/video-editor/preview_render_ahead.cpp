@@ -33,6 +33,9 @@ struct PreviewRenderAhead::Work {
     double duration = 0;
     // The item whose sound is still to be started, once the first frame is drawn.
     std::optional<PlayerItem> sound;
+    // The stream the sound plays through, kept from one start to the next: the sound server
+    // may take a while to begin reading a new one, and then time would wait for it.
+    std::shared_ptr<AudioStream> output;
     std::uint64_t generation = 0;
     bool playing = false;
     qint64 nextFrame = 0; // index on the frame grid of the next frame to draw
@@ -68,6 +71,9 @@ void PreviewRenderAhead::order(Order order)
         anchorAt_ = hostTime();
         running_ = order_.playing;
         waitingForSound_ = order_.playing && audio_ && order_.item && order_.item->audioMix;
+        // Silent at once; the stream stays for the next start.
+        if (stream_)
+            stream_->stop();
         stream_.reset();
         feedMixer_.reset();
     }
@@ -159,6 +165,9 @@ void PreviewRenderAhead::begin(const Order& order)
             w.frameRate = double(std::max<qint64>(order.item->videoComposition->frameRate, 1));
             w.duration = double(order.item->asset->duration()) / double(compositionTimeScale);
         }
+        // An item with sound opens its stream before it plays, so the server is ready for it.
+        if (audio_ && order.item && order.item->audioMix && (!w.output || w.output->failed()))
+            w.output = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
     }
     if (!w.renderer)
         w.drawFirst = false;
@@ -187,21 +196,29 @@ bool PreviewRenderAhead::startSound()
         const std::vector<float> first = mixer->read(soundChunk);
         if (!current(generation))
             return false;
-        stream = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        if (!w.output || w.output->failed())
+            w.output = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        stream = w.output;
         if (stream) {
-            // Filled at once, so the stream starts without waiting for the feeder.
+            // What an older start left queued goes; the new sound is filled in at once, so it
+            // starts without waiting for the feeder.
+            stream->stop();
             stream->write(first.data(), soundChunk);
             for (long long writable = stream->writableFrames(); writable > 0; writable = stream->writableFrames()) {
                 const qint64 n = std::min<qint64>(writable, soundChunk);
                 stream->write(mixer->read(n).data(), n);
             }
+            stream->start();
         } else {
             mixer.reset();
         }
     }
     std::lock_guard lock(mutex_);
-    if (order_.generation != generation)
+    if (order_.generation != generation) {
+        if (stream)
+            stream->stop();
         return false;
+    }
     // Time runs from the start from now on: by the stream, or by itself without sound.
     waitingForSound_ = false;
     anchor_ = w.start;
@@ -246,6 +263,7 @@ void PreviewRenderAhead::feed()
             std::lock_guard lock(mutex_);
             if (stream_ == stream) {
                 reports_.push_back(Report{itemID, error.message()});
+                stream_->stop();
                 stream_.reset();
                 feedMixer_.reset();
                 running_ = false;
@@ -337,6 +355,8 @@ void PreviewRenderAhead::run()
             {
                 std::lock_guard lock(mutex_);
                 reports_.push_back(Report{w.itemID, failure});
+                if (stream_)
+                    stream_->stop();
                 stream_.reset();
                 feedMixer_.reset();
                 running_ = false;

@@ -141,8 +141,8 @@ private:
     };
 };
 
-// The sound output of the tests' server, keeping the left channel of all that the newest
-// stream was given and the position it last reported.
+// The sound output of the tests' server, keeping the left channel of what the newest stream
+// was given since it last stopped, and the position it last reported.
 class TappedAudioOutput final : public AudioOutput {
 public:
     explicit TappedAudioOutput(AudioOutput& inner) : inner_(inner) {}
@@ -200,6 +200,14 @@ private:
                     tap_->left.push_back(samples[i * channels_]);
             }
             inner_->write(samples, frames);
+        }
+        void start() override { inner_->start(); }
+        void stop() override
+        {
+            inner_->stop();
+            std::lock_guard lock(tap_->mutex);
+            tap_->left.clear();
+            tap_->played.reset();
         }
         std::optional<double> playedTime() override
         {
@@ -387,6 +395,39 @@ TEST(ComposedPreviewPlayer, TheSoundStreamKeepsTimeAndTheSteadyClockStandsInWith
     }
 }
 
+// The server may be slow to begin reading a stream; until it does, time must wait with the
+// picture rather than run on and then stand still.
+TEST(ComposedPreviewPlayer, TimeNeverRunsAheadOfTheSoundGivenToTheServer)
+{
+    Recording recording;
+    PulseTestDaemon pulse;
+    ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+    PulseAudioOutput server("Kelvoran tests");
+    TappedAudioOutput audio(server);
+    Watched w(&audio);
+    w.player.replaceCurrentItem(recording.item());
+    // The first start, and starts again from elsewhere.
+    for (const double from : {0.0, 1.5, 0.5}) {
+        SCOPED_TRACE(from);
+        ASSERT_TRUE(w.seek(from));
+        w.player.play();
+        double ahead = -1;
+        bool bySound = false;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     // Time first: what was given only grows meanwhile.
+                                     const double time = w.player.currentTime();
+                                     const double given = double(audio.lastStream().size()) / 48000;
+                                     ahead = std::max(ahead, time - from - given);
+                                     bySound = w.player.clockSource() == PreviewRenderAhead::Clock::sound;
+                                     return time > from + 0.8;
+                                 }()),
+                                 10000);
+        w.player.pause();
+        EXPECT_TRUE(bySound);
+        EXPECT_LT(ahead, 0.05) << "time ran ahead of the sound by " << ahead << " s";
+    }
+}
+
 TEST(ComposedPreviewPlayer, ATrackThatBreaksFailsTheItemWithItsSentence)
 {
     Recording recording;
@@ -499,6 +540,7 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
                                      audio.lastStream().size() > heardPast,
                                  10000);
         const bool bySound = player.clockSource() == PreviewRenderAhead::Clock::sound;
+        const std::vector<float> sound = audio.lastStream();
         player.pause();
         EXPECT_TRUE(bySound);
 
@@ -507,7 +549,6 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
         EXPECT_LT(readers.audioBuffers - buffersBefore, 150);
         // The stream began with the sound of that time: as it was until the switch, and the
         // other way after it, to the millisecond.
-        const std::vector<float> sound = audio.lastStream();
         const long long switchAt = std::llround((switchTime - to) * 48000);
         const float first = peakOf(sound, 0, switchAt - 48);
         const float then = peakOf(sound, switchAt + 48, switchAt + 4800);

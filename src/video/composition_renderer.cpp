@@ -2,15 +2,9 @@
 
 #include "platform/media_readers.h"
 #include "platform/video_track_reader.h"
-#include "platform/worker_pool.h"
 #include "video/frame_placement.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
-
 #include <algorithm>
-#include <exception>
-#include <vector>
 
 namespace {
 
@@ -56,9 +50,7 @@ std::shared_ptr<const ClickVideoInstruction> CompositionRenderer::wrapped(const 
 
 CompositionRenderer::Track* CompositionRenderer::trackFor(qint32 id, const QString& file)
 {
-    // Found without operator[], which counts as a change: tracks are read side by side.
-    const auto found = tracks_.find(id);
-    Track& track = found != tracks_.end() ? found->second : tracks_[id];
+    Track& track = tracks_[id];
     if (!track.reader || track.file != file) {
         track.reader.reset();
         track.file = file;
@@ -124,51 +116,12 @@ FrameRequest CompositionRenderer::request(qint64 t)
     const ClickVideoInstruction& drawn = *request.instruction;
     const QTransform zoom = FramePlacement::zoom(drawn.zooms, request.compositionTime + drawn.sourceOffset,
                                                  QSizeF(request.renderSize));
-    // The layers of each track, in order: the first that gives a frame gives the track's.
-    std::vector<std::vector<const VideoLayerInstruction*>> tracks;
     for (const VideoLayerInstruction& layer : drawn.layers) {
-        const auto same = std::find_if(tracks.begin(), tracks.end(),
-                                       [&layer](const auto& layers) { return layers.front()->trackID == layer.trackID; });
-        if (same == tracks.end())
-            tracks.push_back({&layer});
-        else
-            same->push_back(&layer);
+        if (request.sourceFrames.contains(layer.trackID))
+            continue;
+        if (std::optional<SourceFrame> frame = frameOf(layer, t, zoom))
+            request.sourceFrames.insert(layer.trackID, std::move(*frame));
     }
-    // Readers open here, one after the other, so the table of tracks stays as it is while
-    // they are read.
-    for (const auto& layers : tracks)
-        if (const CompositionTrack* source = asset_->track(layers.front()->trackID))
-            if (const std::optional<TrackEdit> edit = source->editAt(t))
-                trackFor(layers.front()->trackID, edit->file);
-    // Each track is read on a thread of its own, the first on this one: after a seek every
-    // track decodes from its key frame, and side by side that takes only as long as the
-    // longest.
-    std::vector<std::optional<SourceFrame>> frames(tracks.size());
-    std::vector<std::exception_ptr> failures(tracks.size());
-    const auto read = [&](std::size_t i) {
-        try {
-            for (const VideoLayerInstruction* layer : tracks[i])
-                if ((frames[i] = frameOf(*layer, t, zoom)))
-                    break;
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    QSemaphore done;
-    for (std::size_t i = 1; i < tracks.size(); ++i)
-        piecesPool().start([&read, &done, i] {
-            read(i);
-            done.release();
-        });
-    if (!tracks.empty())
-        read(0);
-    done.acquire(int(std::max<std::size_t>(tracks.size(), 1) - 1));
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (frames[i])
-            request.sourceFrames.insert(tracks[i].front()->trackID, std::move(*frames[i]));
     return request;
 }
 

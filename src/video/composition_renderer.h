@@ -17,8 +17,7 @@ class VideoTrackReader;
 // t, takes for each layer the last frame at or before the edit's source time from a reader
 // of that track's file, and composes them with a FrameCompositor of its own. Readers open
 // when first needed and stay open: times that only grow decode forward and seek only at
-// cuts. The tracks of one frame are read side by side, on the pieces pool. One thread at a
-// time; the compositor's caches belong to that thread.
+// cuts. One thread at a time; the compositor's caches belong to that thread.
 class CompositionRenderer {
 public:
     CompositionRenderer(MediaReaders& readers, std::shared_ptr<const Composition> asset,

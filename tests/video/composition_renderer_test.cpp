@@ -38,8 +38,8 @@ struct ScreenAndCamera {
     VideoCompositionResult result;
 };
 
-// The tracks of one frame are read side by side: each must still get its own frame of its
-// own time, after jumps forward and back as after a run of frames in order.
+// Each track gets its own frame of its own time, after jumps forward and back as after a run
+// of frames in order, and none once its edit has ended.
 TEST(CompositionRenderer, EachTrackGetsItsOwnFrameWhereverTheTimeJumps)
 {
     ASSERT_TRUE(package().written);

@@ -23,10 +23,11 @@ constexpr auto feedInterval = std::chrono::milliseconds(8);
 } // namespace
 
 struct PreviewRenderAhead::Work {
-    explicit Work(MediaReaders& readers) : videoReaders(readers) {}
+    explicit Work(MediaReaders& readers) : readers(readers) {}
 
-    // A rebuilt item reads the same files: its readers start where the last ones stood.
-    RecycledMediaReaders videoReaders;
+    // A rebuilt item reads the same files: its readers start where the last ones stood. The
+    // sound's readers stay open from one play to the next.
+    RecycledMediaReaders readers;
     std::uint64_t itemID = 0;
     std::unique_ptr<CompositionRenderer> renderer;
     double frameRate = 30;
@@ -44,7 +45,7 @@ struct PreviewRenderAhead::Work {
 };
 
 PreviewRenderAhead::PreviewRenderAhead(MediaReaders& readers, AudioOutput* audio, std::function<void()> wake)
-    : readers_(readers), audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
+    : audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
       thread_([this] { run(); }), feeder_([this] { feed(); })
 {
 }
@@ -59,6 +60,8 @@ PreviewRenderAhead::~PreviewRenderAhead()
     feeding_.notify_all();
     thread_.join();
     feeder_.join();
+    // Its readers go back to the worker's pool, which goes first.
+    feedMixer_.reset();
 }
 
 void PreviewRenderAhead::order(Order order)
@@ -160,7 +163,7 @@ void PreviewRenderAhead::begin(const Order& order)
         w.renderer.reset();
         w.itemID = order.itemID;
         if (order.item && order.item->asset && order.item->videoComposition) {
-            w.renderer = std::make_unique<CompositionRenderer>(w.videoReaders, order.item->asset,
+            w.renderer = std::make_unique<CompositionRenderer>(w.readers, order.item->asset,
                                                                order.item->videoComposition);
             w.frameRate = double(std::max<qint64>(order.item->videoComposition->frameRate, 1));
             w.duration = double(order.item->asset->duration()) / double(compositionTimeScale);
@@ -185,7 +188,7 @@ bool PreviewRenderAhead::startSound()
     std::unique_ptr<AudioMixer> mixer;
     std::shared_ptr<AudioStream> stream;
     if (item) {
-        mixer = std::make_unique<AudioMixer>(readers_, *item->asset, *item->audioMix);
+        mixer = std::make_unique<AudioMixer>(w.readers, *item->asset, *item->audioMix);
         if (mixer->isEmpty())
             mixer.reset();
     }

@@ -89,7 +89,6 @@ private:
     bool wantsFrame() const;
     bool current(std::uint64_t generation);
 
-    MediaReaders& readers_;
     AudioOutput* audio_;
     std::function<void()> wake_;
 

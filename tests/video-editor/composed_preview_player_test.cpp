@@ -111,11 +111,13 @@ public:
     }
     std::unique_ptr<AudioTrackReader> openAudio(const QString& path, AudioReadFormat format) override
     {
+        ++audioOpens;
         return std::make_unique<Counted>(inner.openAudio(path, format), audioBuffers);
     }
 
     FfmpegMediaReaders inner;
     std::atomic<int> videoOpens{0};
+    std::atomic<int> audioOpens{0};
     std::atomic<long long> audioBuffers{0};
 
 private:
@@ -529,8 +531,9 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
     });
     player.replaceCurrentItem(recording.item());
 
-    // Near the end while the tone is off, then back to a moment it sounds.
-    for (const double to : {290.25, 12.7}) {
+    // Near the end while the tone is off, then back to a moment it sounds, then to the first
+    // second, which a reader read from the start would reach without a seek.
+    for (const double to : {290.25, 12.7, 0.3}) {
         SCOPED_TRACE(to);
         std::optional<bool> finished;
         player.seek(to, [&](bool f) { finished = f; });
@@ -553,8 +556,9 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
         EXPECT_TRUE(bySound);
 
         // Only the sound around the time was read, not the track up to it (about 47 buffers
-        // a second).
+        // a second), from the file opened once: opening a long file reads its whole index.
         EXPECT_LT(readers.audioBuffers - buffersBefore, 150);
+        EXPECT_EQ(readers.audioOpens, 1);
         // The stream began with the sound of that time: as it was until the switch, and the
         // other way after it, to the millisecond.
         const long long switchAt = std::llround((switchTime - to) * 48000);
@@ -566,10 +570,12 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
         // Time is the sound's: the position the stream reports, from the time sought. So no
         // picture came before its sound: until the switch is heard, each shows the time before.
         for (const Picture& p : pictures) {
-            if (p.heard)
+            if (p.heard) {
                 EXPECT_NEAR(p.clock, to + *p.heard, 1e-6);
-            if (p.clock < switchTime)
+            }
+            if (p.clock < switchTime) {
                 EXPECT_EQ(p.white, before) << "picture at " << p.clock;
+            }
         }
     }
 }

@@ -171,6 +171,10 @@ void PreviewRenderAhead::begin(const Order& order)
         // An item with sound opens its stream before it plays, so the server is ready for it.
         if (audio_ && order.item && order.item->audioMix && (!w.output || w.output->failed()))
             w.output = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        std::lock_guard lock(mutex_);
+        soundToOpen_.reset();
+        if (audio_ && order.item && order.item->asset && order.item->audioMix)
+            soundToOpen_ = order.item;
     }
     if (!w.renderer)
         w.drawFirst = false;
@@ -185,6 +189,12 @@ bool PreviewRenderAhead::startSound()
     Work& w = *work_;
     const std::optional<PlayerItem> item = std::exchange(w.sound, std::nullopt);
     const std::uint64_t generation = w.generation;
+    {
+        // Opened here now; files the feeder is opening are waited for, not opened twice.
+        std::unique_lock lock(mutex_);
+        soundToOpen_.reset();
+        changed_.wait(lock, [this] { return !openingSound_; });
+    }
     std::unique_ptr<AudioMixer> mixer;
     std::shared_ptr<AudioStream> stream;
     if (item) {
@@ -242,6 +252,7 @@ void PreviewRenderAhead::feed()
         std::shared_ptr<AudioStream> stream;
         std::shared_ptr<AudioMixer> mixer;
         std::uint64_t itemID = 0;
+        std::optional<PlayerItem> toOpen;
         {
             std::unique_lock lock(mutex_);
             feeding_.wait_for(lock, feedInterval, [this] { return stopping_; });
@@ -250,6 +261,23 @@ void PreviewRenderAhead::feed()
             stream = stream_;
             mixer = feedMixer_;
             itemID = feedItemID_;
+            if (!stream || !mixer) {
+                toOpen = std::exchange(soundToOpen_, std::nullopt);
+                openingSound_ = toOpen.has_value();
+            }
+        }
+        if (toOpen) {
+            // The first sound read opens the files; let go, their readers wait in the pool
+            // for the play. A file that cannot be read is reported by the play.
+            try {
+                AudioMixer(work_->readers, *toOpen->asset, *toOpen->audioMix).read(1);
+            } catch (const KelvError&) {
+            }
+            {
+                std::lock_guard lock(mutex_);
+                openingSound_ = false;
+            }
+            changed_.notify_all();
         }
         if (!stream || !mixer)
             continue;

@@ -110,6 +110,11 @@ private:
     std::uint64_t feedItemID_ = 0;
     std::condition_variable feeding_;
     double streamStart_ = 0;
+    // A new item whose sound files the feeder opens while it has nothing to feed, so the
+    // first play does not wait for them. It opens them through the worker's readers, whose
+    // sound readers keep a lock of their own.
+    std::optional<PlayerItem> soundToOpen_;
+    bool openingSound_ = false;
 
     // Worker only.
     struct Work;

@@ -530,6 +530,8 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
         pictures.append(Picture{isWhite(picture), clock, audio.lastPlayed()});
     });
     player.replaceCurrentItem(recording.item());
+    // Its sound file opens before the first play asks for it.
+    QTRY_COMPARE_WITH_TIMEOUT(readers.audioOpens.load(), 1, 10000);
 
     // Near the end while the tone is off, then back to a moment it sounds, then to the first
     // second, which a reader read from the start would reach without a seek.

@@ -23,4 +23,10 @@ public:
     // The next decoded frame of the track as one buffer; nothing at the end of the track or
     // when the rest cannot be read. A damaged packet is skipped.
     virtual std::optional<AudioBuffer> next() = 0;
+
+    // Makes the next buffer begin with the sample at `seconds` on the file's clock: decoding
+    // starts a little before it, never from the start of a long file, and what lies before
+    // the time is dropped. Before the first sample, reading starts at the first sample; past
+    // the last, nothing more comes.
+    virtual void seek(double seconds) = 0;
 };

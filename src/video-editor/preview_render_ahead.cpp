@@ -17,24 +17,26 @@ namespace {
 
 // Sound is kept queued this far ahead of the clock; the stream asks for no more.
 constexpr qint64 soundChunk = AudioMixer::sampleRate / 50;
-// Skipping to a start point reads this many frames at a time, checking for newer orders.
-constexpr qint64 skipChunk = AudioMixer::sampleRate;
 // While sound plays the feeder wakes this often to top it up.
 constexpr auto feedInterval = std::chrono::milliseconds(8);
 
 } // namespace
 
 struct PreviewRenderAhead::Work {
-    explicit Work(MediaReaders& readers) : videoReaders(readers) {}
+    explicit Work(MediaReaders& readers) : readers(readers) {}
 
-    // A rebuilt item reads the same files: its readers start where the last ones stood.
-    RecycledMediaReaders videoReaders;
+    // A rebuilt item reads the same files: its readers start where the last ones stood. The
+    // sound's readers stay open from one play to the next.
+    RecycledMediaReaders readers;
     std::uint64_t itemID = 0;
     std::unique_ptr<CompositionRenderer> renderer;
     double frameRate = 30;
     double duration = 0;
     // The item whose sound is still to be started, once the first frame is drawn.
     std::optional<PlayerItem> sound;
+    // The stream the sound plays through, kept from one start to the next: the sound server
+    // may take a while to begin reading a new one, and then time would wait for it.
+    std::shared_ptr<AudioStream> output;
     std::uint64_t generation = 0;
     bool playing = false;
     qint64 nextFrame = 0; // index on the frame grid of the next frame to draw
@@ -43,7 +45,7 @@ struct PreviewRenderAhead::Work {
 };
 
 PreviewRenderAhead::PreviewRenderAhead(MediaReaders& readers, AudioOutput* audio, std::function<void()> wake)
-    : readers_(readers), audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
+    : audio_(audio), wake_(std::move(wake)), work_(std::make_unique<Work>(readers)),
       thread_([this] { run(); }), feeder_([this] { feed(); })
 {
 }
@@ -58,6 +60,8 @@ PreviewRenderAhead::~PreviewRenderAhead()
     feeding_.notify_all();
     thread_.join();
     feeder_.join();
+    // Its readers go back to the worker's pool, which goes first.
+    feedMixer_.reset();
 }
 
 void PreviewRenderAhead::order(Order order)
@@ -70,6 +74,9 @@ void PreviewRenderAhead::order(Order order)
         anchorAt_ = hostTime();
         running_ = order_.playing;
         waitingForSound_ = order_.playing && audio_ && order_.item && order_.item->audioMix;
+        // Silent at once; the stream stays for the next start.
+        if (stream_)
+            stream_->stop();
         stream_.reset();
         feedMixer_.reset();
     }
@@ -156,11 +163,18 @@ void PreviewRenderAhead::begin(const Order& order)
         w.renderer.reset();
         w.itemID = order.itemID;
         if (order.item && order.item->asset && order.item->videoComposition) {
-            w.renderer = std::make_unique<CompositionRenderer>(w.videoReaders, order.item->asset,
+            w.renderer = std::make_unique<CompositionRenderer>(w.readers, order.item->asset,
                                                                order.item->videoComposition);
             w.frameRate = double(std::max<qint64>(order.item->videoComposition->frameRate, 1));
             w.duration = double(order.item->asset->duration()) / double(compositionTimeScale);
         }
+        // An item with sound opens its stream before it plays, so the server is ready for it.
+        if (audio_ && order.item && order.item->audioMix && (!w.output || w.output->failed()))
+            w.output = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        std::lock_guard lock(mutex_);
+        soundToOpen_.reset();
+        if (audio_ && order.item && order.item->asset && order.item->audioMix)
+            soundToOpen_ = order.item;
     }
     if (!w.renderer)
         w.drawFirst = false;
@@ -175,30 +189,49 @@ bool PreviewRenderAhead::startSound()
     Work& w = *work_;
     const std::optional<PlayerItem> item = std::exchange(w.sound, std::nullopt);
     const std::uint64_t generation = w.generation;
+    {
+        // Opened here now; files the feeder is opening are waited for, not opened twice.
+        std::unique_lock lock(mutex_);
+        soundToOpen_.reset();
+        changed_.wait(lock, [this] { return !openingSound_; });
+    }
     std::unique_ptr<AudioMixer> mixer;
     std::shared_ptr<AudioStream> stream;
     if (item) {
-        mixer = std::make_unique<AudioMixer>(readers_, *item->asset, *item->audioMix);
+        mixer = std::make_unique<AudioMixer>(w.readers, *item->asset, *item->audioMix);
         if (mixer->isEmpty())
             mixer.reset();
     }
     if (mixer) {
-        // The mixer reads from the start of the timeline onward.
-        qint64 skip = AudioMixer::framesBefore(VideoComposer::ticks(w.start));
-        while (skip > 0) {
-            if (!current(generation))
-                return false;
-            const qint64 n = std::min(skip, skipChunk);
-            mixer->read(n);
-            skip -= n;
-        }
-        stream = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
-        if (!stream)
+        // The tracks seek to the start; their files open and the first sound is decoded
+        // before the stream is there to wait for it.
+        mixer->seek(AudioMixer::framesBefore(VideoComposer::ticks(w.start)));
+        const std::vector<float> first = mixer->read(soundChunk);
+        if (!current(generation))
+            return false;
+        if (!w.output || w.output->failed())
+            w.output = audio_->open(AudioMixer::sampleRate, AudioMixer::channels);
+        stream = w.output;
+        if (stream) {
+            // What an older start left queued goes; the new sound is filled in at once, so it
+            // starts without waiting for the feeder.
+            stream->stop();
+            stream->write(first.data(), soundChunk);
+            for (long long writable = stream->writableFrames(); writable > 0; writable = stream->writableFrames()) {
+                const qint64 n = std::min<qint64>(writable, soundChunk);
+                stream->write(mixer->read(n).data(), n);
+            }
+            stream->start();
+        } else {
             mixer.reset();
+        }
     }
     std::lock_guard lock(mutex_);
-    if (order_.generation != generation)
+    if (order_.generation != generation) {
+        if (stream)
+            stream->stop();
         return false;
+    }
     // Time runs from the start from now on: by the stream, or by itself without sound.
     waitingForSound_ = false;
     anchor_ = w.start;
@@ -219,6 +252,7 @@ void PreviewRenderAhead::feed()
         std::shared_ptr<AudioStream> stream;
         std::shared_ptr<AudioMixer> mixer;
         std::uint64_t itemID = 0;
+        std::optional<PlayerItem> toOpen;
         {
             std::unique_lock lock(mutex_);
             feeding_.wait_for(lock, feedInterval, [this] { return stopping_; });
@@ -227,6 +261,23 @@ void PreviewRenderAhead::feed()
             stream = stream_;
             mixer = feedMixer_;
             itemID = feedItemID_;
+            if (!stream || !mixer) {
+                toOpen = std::exchange(soundToOpen_, std::nullopt);
+                openingSound_ = toOpen.has_value();
+            }
+        }
+        if (toOpen) {
+            // The first sound read opens the files; let go, their readers wait in the pool
+            // for the play. A file that cannot be read is reported by the play.
+            try {
+                AudioMixer(work_->readers, *toOpen->asset, *toOpen->audioMix).read(1);
+            } catch (const KelvError&) {
+            }
+            {
+                std::lock_guard lock(mutex_);
+                openingSound_ = false;
+            }
+            changed_.notify_all();
         }
         if (!stream || !mixer)
             continue;
@@ -243,6 +294,7 @@ void PreviewRenderAhead::feed()
             std::lock_guard lock(mutex_);
             if (stream_ == stream) {
                 reports_.push_back(Report{itemID, error.message()});
+                stream_->stop();
                 stream_.reset();
                 feedMixer_.reset();
                 running_ = false;
@@ -334,6 +386,8 @@ void PreviewRenderAhead::run()
             {
                 std::lock_guard lock(mutex_);
                 reports_.push_back(Report{w.itemID, failure});
+                if (stream_)
+                    stream_->stop();
                 stream_.reset();
                 feedMixer_.reset();
                 running_ = false;

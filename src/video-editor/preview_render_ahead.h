@@ -22,7 +22,8 @@ class MediaReaders;
 // The preview's worker thread: from a start time it renders the frames of one item a few
 // ahead through a CompositionRenderer of its own, and while playing mixes the sound as the
 // export does, which a second thread feeds to a stream of the audio output. The stream's playback position
-// is the clock the frames are shown against; a steady clock stands in without sound.
+// is the clock the frames are shown against; a steady clock stands in without sound. The
+// stream opens with an item that has sound and stays, stopped between plays.
 //
 // Each order (a new item, a seek, play, pause) gets the next generation number; whatever the
 // worker was doing for an older one is dropped, never waited for. Orders and results cross
@@ -88,7 +89,6 @@ private:
     bool wantsFrame() const;
     bool current(std::uint64_t generation);
 
-    MediaReaders& readers_;
     AudioOutput* audio_;
     std::function<void()> wake_;
 
@@ -110,6 +110,11 @@ private:
     std::uint64_t feedItemID_ = 0;
     std::condition_variable feeding_;
     double streamStart_ = 0;
+    // A new item whose sound files the feeder opens while it has nothing to feed, so the
+    // first play does not wait for them. It opens them through the worker's readers, whose
+    // sound readers keep a lock of their own.
+    std::optional<PlayerItem> soundToOpen_;
+    bool openingSound_ = false;
 
     // Worker only.
     struct Work;

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Reading ahead this far is cheaper than a seek; further ahead, the reader seeks.
+constexpr qint64 readAhead = AudioMixer::sampleRate;
+
 // Ticks are 1/60000 s and sample frames 1/48000 s: a frame is 5/4 of a tick.
 qint64 ceilDiv(qint64 a, qint64 b)
 {
@@ -70,6 +73,11 @@ std::vector<float> AudioMixer::read(qint64 frames)
     return out;
 }
 
+void AudioMixer::seek(qint64 frame)
+{
+    position_ = frame;
+}
+
 // Adds `count` frames of `edit` from output frame `from` into `out`.
 void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 count, float* out)
 {
@@ -77,12 +85,14 @@ void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 
     const auto pendingFrames = [&source] {
         return qint64(source.pending.size()) / std::max(source.reader ? source.reader->channels() : channels, 1);
     };
-    if (!source.reader || source.file != edit.file || at < source.pendingStart + source.used) {
+    if (!source.reader || source.file != edit.file) {
         source.reader.reset();
         source.file = edit.file;
         source.pending.clear();
         source.pendingStart = source.used = 0;
         source.ended = false;
+        source.next = 0;
+        source.seeked = false;
         // Mono sound plays at its own level on both sides; more channels are mixed down to two.
         source.reader = readers_.openAudio(edit.file, {sampleRate, 0}); // throws with the file's sentence
         if (source.reader->channels() > channels)
@@ -91,6 +101,15 @@ void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 
     const int fileChannels = source.reader->channels();
     if (fileChannels < 1)
         return;
+    const qint64 until = at + count;
+    if (at < source.next || at > source.next + readAhead) {
+        source.reader->seek(double(at) / sampleRate);
+        source.pending.clear();
+        source.pendingStart = at;
+        source.used = 0;
+        source.ended = false;
+        source.seeked = true;
+    }
     while (count > 0 && !source.ended) {
         if (source.used >= pendingFrames()) {
             std::optional<AudioBuffer> buffer = source.reader->next();
@@ -101,8 +120,9 @@ void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 
             const qint64 expected = source.pendingStart + pendingFrames();
             qint64 start = std::isfinite(buffer->time) ? std::llround(buffer->time * sampleRate) : expected;
             // Rounding in the stated times must not open gaps or overlaps of a sample or two.
-            if (!source.pending.empty() && std::abs(start - expected) <= 2)
+            if ((!source.pending.empty() || source.seeked) && std::abs(start - expected) <= 2)
                 start = expected;
+            source.seeked = false;
             source.pending = std::move(buffer->samples);
             source.pendingStart = start;
             source.used = 0;
@@ -135,4 +155,5 @@ void AudioMixer::add(Source& source, const TrackEdit& edit, qint64 from, qint64 
         out += n * channels;
         count -= n;
     }
+    source.next = until;
 }

@@ -14,8 +14,8 @@ class MediaReaders;
 // The sound of a composition as an export hears it: every audio track that has a volume in
 // the mix, decoded at 48 kHz stereo float (mono on both sides at its own level), placed at
 // its edits, multiplied by its volume, summed and clipped to ±1. Read from the start
-// onward; one thread at a time. Readers open when their track is first heard and read
-// forward; a jump back reopens the file.
+// onward, or from where seek() put it; one thread at a time. Readers open when their track
+// is first heard and read forward; a jump back, or far ahead, seeks the reader there.
 class AudioMixer {
 public:
     static constexpr int sampleRate = 48000;
@@ -34,6 +34,8 @@ public:
     // The next `frames` sample frames, interleaved. Throws KelvError with a sentence when a
     // track file cannot be opened; a file that ends early is silent from there on.
     std::vector<float> read(qint64 frames);
+    // Makes the next read() start at output frame `frame`.
+    void seek(qint64 frame);
 
     // A volume as it is applied: one that is not finite counts as 1, then clamped to 0…1.
     static float appliedVolume(float volume);
@@ -50,6 +52,8 @@ private:
         qint64 pendingStart = 0;    // its first frame's index on the file's clock
         qint64 used = 0;            // frames of it used or skipped
         bool ended = false;
+        qint64 next = 0;     // on the file's clock, where the last read of it stopped
+        bool seeked = false; // the next run starts at pendingStart
     };
 
     void add(Source& source, const TrackEdit& edit, qint64 from, qint64 count, float* out);

@@ -2,6 +2,7 @@
 #include "model/kelv_error.h"
 #include "platform/audio_track_reader.h"
 #include "platform/caching_media_probe.h"
+#include "platform/ffmpeg/ffmpeg_audio_track_reader.h"
 #include "platform/ffmpeg/ffmpeg_media_input.h"
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
@@ -12,6 +13,7 @@
 #include "support/test_clips.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -186,6 +188,139 @@ TEST_F(MediaReaders, AudioComesAsPackedFloatOneDecodedFrameABuffer)
     EXPECT_NEAR(double(samples), 3.0 * 16000, 16000 * 0.05);
 }
 
+// A whole track read from its start: sample frames by their index on the file's clock.
+struct Track {
+    long long first = 0; // index of samples' first frame
+    int channels = 1;
+    std::vector<float> samples;
+
+    float at(long long frame, int channel) const
+    {
+        return samples.at(size_t((frame - first) * channels + channel));
+    }
+    long long end() const { return first + (long long)(samples.size()) / channels; }
+};
+
+Track readAll(AudioTrackReader& reader)
+{
+    Track track;
+    track.channels = reader.channels();
+    bool started = false;
+    while (const auto buffer = reader.next()) {
+        if (!started)
+            track.first = std::llround(buffer->time * reader.sampleRate());
+        started = true;
+        track.samples.insert(track.samples.end(), buffer->samples.begin(), buffer->samples.end());
+    }
+    return track;
+}
+
+// The next `frames` sample frames the reader gives, with the time of the first.
+Track readSome(AudioTrackReader& reader, long long frames)
+{
+    Track some;
+    some.channels = reader.channels();
+    bool started = false;
+    while ((long long)(some.samples.size()) < frames * some.channels) {
+        const auto buffer = reader.next();
+        if (!buffer)
+            break;
+        if (!started)
+            some.first = std::llround(buffer->time * reader.sampleRate());
+        started = true;
+        some.samples.insert(some.samples.end(), buffer->samples.begin(), buffer->samples.end());
+    }
+    some.samples.resize(std::min(some.samples.size(), size_t(frames * some.channels)));
+    return some;
+}
+
+float peakOf(const Track& track, long long from, long long to)
+{
+    float peak = 0;
+    for (long long frame = std::max(from, track.first); frame < std::min(to, track.end()); ++frame)
+        peak = std::max(peak, std::abs(track.at(frame, 0)));
+    return peak;
+}
+
+TEST_F(MediaReaders, AnAudioSeekStartsWithTheSampleAskedFor)
+{
+    const auto whole = readers.openAudio(path("microphone.m4a"));
+    const Track reference = readAll(*whole);
+    ASSERT_GT(reference.end(), 2 * 48000);
+
+    // Forward, back, off the sample grid, in the tone (where a decoder that has not settled
+    // is heard), inside the first frame, at the very start.
+    const auto reader = readers.openAudio(path("microphone.m4a"));
+    for (const double to : {2.25, 1.5, 1.0, 0.5 + 7.0 / 48000, 1.7 + 5.0 / 48000, 1.0 - 0.3 / 48000, 2.9, 0.01, 0.0}) {
+        SCOPED_TRACE(to);
+        reader->seek(to);
+        const Track read = readSome(*reader, 3000);
+        EXPECT_EQ(read.first, std::llround(to * 48000));
+        ASSERT_EQ(read.end(), std::min(read.first + 3000, reference.end()));
+        int differ = 0;
+        for (long long frame = read.first; frame < read.end(); ++frame)
+            for (int c = 0; c < 2; ++c)
+                differ += std::abs(read.at(frame, c) - reference.at(frame, c)) > 1e-5f;
+        EXPECT_EQ(differ, 0) << "the samples are the ones read from the start";
+    }
+
+    // Before the first sample reading starts at it; after the last nothing comes.
+    reader->seek(-3);
+    const auto first = reader->next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(std::llround(first->time * 48000), reference.first);
+    reader->seek(60);
+    EXPECT_FALSE(reader->next());
+    reader->seek(1.5);
+    ASSERT_TRUE(reader->next()) << "a reader that ran out seeks back";
+
+    // Resampled, the tone still starts where it was written, at 1 s.
+    const auto mono = readers.openAudio(path("microphone.m4a"), {16000, 1});
+    mono->seek(0.99);
+    const Track low = readSome(*mono, 480);
+    EXPECT_NEAR(double(low.first) / 16000, 0.99, 1.0 / 16000);
+    EXPECT_LT(peakOf(low, low.first, low.first + 150), 0.05f);
+    EXPECT_GT(peakOf(low, low.first + 170, low.first + 330), 0.25f);
+}
+
+// An hour-long recording would take a while to write; ten minutes of 8 kHz sound, silent in
+// the first half of every second and a tone in the second, show the same.
+TEST(LongAudio, ASeekDecodesOnlyAroundTheTimeHowEverLongTheTrack)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("microphone.m4a"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "sine=f=440:r=8000:d=600,asetnsamples=n=80,volume=volume='3.2*gte(mod(t,1),0.5)':eval=frame",
+                                 "-c:a", "aac", "-aac_coder", "fast", "-b:a", "24k", file}),
+              0);
+    FfmpegAudioTrackReader reader(file, {});
+    ASSERT_EQ(reader.sampleRate(), 8000);
+    // Each frame of the file is 1024 samples: reading from the start to the end would decode
+    // about 4700 of them.
+    struct Case {
+        double to;
+        double toneAfter; // seconds after the start where the tone comes in
+    };
+    for (const Case c : {Case{599.25, 0.25}, Case{3.3, 0.2}, Case{301.05, 0.45}, Case{599.6, 0}}) {
+        SCOPED_TRACE(c.to);
+        const long long before = reader.framesDecoded();
+        reader.seek(c.to);
+        const Track read = readSome(reader, 4000);
+        // The half second read, and a few frames before the time for the decoder to settle.
+        EXPECT_LE(reader.framesDecoded() - before, 4000 / 1024 + 1 + 8);
+        EXPECT_EQ(read.first, std::llround(c.to * 8000));
+        const long long tone = read.first + std::llround(c.toneAfter * 8000);
+        // Silent up to the switch, within a millisecond, and sounding after it.
+        EXPECT_LT(peakOf(read, read.first, tone - 8), 0.02f);
+        EXPECT_GT(peakOf(read, tone + 8, tone + 400), 0.3f);
+    }
+    reader.seek(599.9);
+    const Track last = readSome(reader, 8000);
+    FfmpegAudioTrackReader whole(file, {});
+    EXPECT_EQ(last.end(), readAll(whole).end()) << "the track ends where it ends read from the start";
+}
+
 TEST_F(MediaReaders, ThumbnailsTakeTheFirstFrameAtOrAfterTheTime)
 {
     FfmpegVideoFrames frames;
@@ -279,6 +414,9 @@ protected:
         try {
             const auto audio = readers.openAudio(file, {16000, 1});
             int buffers = 0;
+            audio->seek(2.5);
+            audio->next();
+            audio->seek(0.2);
             while (audio->next() && buffers < 100000)
                 ++buffers;
         } catch (const KelvError& error) {

@@ -106,6 +106,7 @@ public:
                     return std::nullopt;
                 return AudioBuffer{(owner.taken - 1) * 10.0 / 256, std::vector<float>(1024, 0.25f)};
             }
+            void seek(double) override { ADD_FAILURE() << "a waveform reads straight through"; }
         };
         return std::make_unique<Reader>(*this);
     }

@@ -44,6 +44,7 @@ public:
         buffers_.pop_front();
         return b;
     }
+    void seek(double) override { ADD_FAILURE() << "a waveform reads straight through"; }
     int taken = 0;
 
 private:
@@ -223,6 +224,7 @@ public:
                     return std::nullopt;
                 return AudioBuffer{(owner.taken - 1) * 10.0 / 256, std::vector<float>(1024, 0.25f)};
             }
+            void seek(double) override { ADD_FAILURE() << "a waveform reads straight through"; }
         };
         return std::make_unique<Reader>(*this);
     }

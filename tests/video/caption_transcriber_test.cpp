@@ -261,6 +261,7 @@ private:
             ++reads_;
             return inner_->next();
         }
+        void seek(double seconds) override { inner_->seek(seconds); }
 
     private:
         std::unique_ptr<AudioTrackReader> inner_;

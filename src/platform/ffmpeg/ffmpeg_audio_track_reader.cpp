@@ -12,6 +12,19 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// A seek starts decoding this many frames before the time asked for: an AAC frame overlaps
+// the one before it and an MP3 frame reaches back into earlier ones, so the first frames
+// after a jump are not yet the file's sound.
+constexpr int settleFrames = 4;
+// Samples per frame when the codec does not say.
+constexpr int usualFrameSize = 1152;
+
+} // namespace
 
 FfmpegAudioTrackReader::FfmpegAudioTrackReader(const QString& path, AudioReadFormat format)
     : input_(FfmpegMediaInput::open(path))
@@ -79,13 +92,14 @@ std::optional<AudioBuffer> FfmpegAudioTrackReader::convert(const AVFrame* frame)
     return buffer;
 }
 
-std::optional<AudioBuffer> FfmpegAudioTrackReader::next()
+std::optional<AudioBuffer> FfmpegAudioTrackReader::decoded()
 {
     while (!ended_) {
         if (!input_->decodeNext(frame_, packet_, stream_, flushed_)) {
             ended_ = true;
             break;
         }
+        ++framesDecoded_;
         auto buffer = convert(frame_);
         av_frame_unref(frame_);
         if (buffer)
@@ -93,4 +107,61 @@ std::optional<AudioBuffer> FfmpegAudioTrackReader::next()
     }
     // What the resampler kept back.
     return convert(nullptr);
+}
+
+std::optional<AudioBuffer> FfmpegAudioTrackReader::next()
+{
+    for (;;) {
+        std::optional<AudioBuffer> buffer = decoded();
+        if (!buffer || !seeking_)
+            return buffer;
+        Seeking& seeking = *seeking_;
+        const double halfSample = 0.5 / rate_;
+        if (std::exchange(seeking.first, false) && !seeking.fromStart && buffer->time > seeking.to + halfSample) {
+            // The index sent us past the time: read from the start instead.
+            seekTo(seeking.to, true);
+            seeking_ = Seeking{seeking.to, true, true};
+            continue;
+        }
+        const long long frames = (long long)(buffer->samples.size()) / channels_;
+        const long long drop = std::llround((seeking.to - buffer->time) * rate_);
+        if (drop >= frames)
+            continue;
+        seeking_.reset();
+        if (drop > 0) {
+            buffer->samples.erase(buffer->samples.begin(), buffer->samples.begin() + drop * channels_);
+            buffer->time += double(drop) / rate_;
+        }
+        return buffer;
+    }
+}
+
+void FfmpegAudioTrackReader::seekTo(double seconds, bool toStart)
+{
+    AVFormatContext* format = input_->format();
+    const AVStream& stream = *format->streams[stream_];
+    const AVCodecContext* decoder = input_->decoder();
+    const int frameSize = decoder->frame_size > 0 ? decoder->frame_size : usualFrameSize;
+    const double settle = double(std::max<int64_t>(stream.codecpar->seek_preroll, int64_t(settleFrames) * frameSize)) /
+                          std::max(decoder->sample_rate, 1);
+    // Saturate: a time far outside the file must not overflow the timestamp.
+    const double target = std::clamp((seconds - settle) / av_q2d(stream.time_base), -9.0e18, 9.0e18);
+    const int64_t ts = toStart ? std::numeric_limits<int64_t>::min() + 1 : int64_t(std::floor(target));
+    if (toStart || av_seek_frame(format, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        avformat_seek_file(format, stream_, std::numeric_limits<int64_t>::min(), ts, ts, 0);
+    avcodec_flush_buffers(input_->decoder());
+    // What the resampler holds belongs before the jump.
+    swr_close(resampler_);
+    swr_init(resampler_);
+    flushed_ = false;
+    ended_ = false;
+    nextTime_ = seconds;
+}
+
+void FfmpegAudioTrackReader::seek(double seconds)
+{
+    if (!std::isfinite(seconds))
+        seconds = 0;
+    seekTo(seconds, false);
+    seeking_ = Seeking{seconds, false, true};
 }

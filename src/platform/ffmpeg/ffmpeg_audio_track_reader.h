@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class FfmpegMediaInput;
 struct AVFrame;
@@ -24,9 +25,22 @@ public:
     int channels() const override { return channels_; }
     double duration() const override { return duration_; }
     std::optional<AudioBuffer> next() override;
+    void seek(double seconds) override;
+
+    // Frames the decoder has given since the file was opened: what reading has cost.
+    long long framesDecoded() const { return framesDecoded_; }
 
 private:
+    // A seek under way: buffers before `to` are dropped.
+    struct Seeking {
+        double to = 0;
+        bool fromStart = false; // reading again from the first packet
+        bool first = true;      // no buffer decoded since
+    };
+
+    std::optional<AudioBuffer> decoded();
     std::optional<AudioBuffer> convert(const AVFrame* frame);
+    void seekTo(double seconds, bool toStart);
 
     std::unique_ptr<FfmpegMediaInput> input_;
     int stream_ = -1;
@@ -39,4 +53,6 @@ private:
     double nextTime_ = 0;
     bool flushed_ = false;
     bool ended_ = false;
+    std::optional<Seeking> seeking_;
+    long long framesDecoded_ = 0;
 };

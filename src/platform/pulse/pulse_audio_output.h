@@ -9,7 +9,8 @@ struct pa_threaded_mainloop;
 
 // Sound through the PulseAudio client library (served by PulseAudio or PipeWire) on a
 // threaded main loop of its own. Connects when the first stream is opened and again after the
-// server went away; a stream's time is the server's interpolated playback position.
+// server went away; a stream's time is the playback position the server reports, asked for
+// often while it plays and carried on by the host clock between reports.
 class PulseAudioOutput final : public AudioOutput {
 public:
     // `name` is how the sound server lists the program.

@@ -11,8 +11,9 @@
 // through the Composite extension; the pointer is drawn in from XFixes.
 class X11ScreenStreams final : public ScreenStreams {
 public:
-    // Buffers a stream may have out at once (the frames waiting for the encoder); a tick finding
-    // all in use waits for one while it may still be taken (see FrameSchedule).
+    // Buffers a stream may have out at once (the frames waiting for the encoder); a grab finding
+    // all in use waits for one, and its frame takes the slot of the moment it is read (see
+    // FrameSchedule).
     static constexpr size_t ringSize = 6;
 
     explicit X11ScreenStreams(QString displayName = {}) : displayName_(std::move(displayName)) {}

@@ -292,6 +292,56 @@ INSTANTIATE_TEST_SUITE_P(Sources, AudioTrack,
                                          AudioCase{"sixChannels", {48000, 6, AudioFormat::SampleType::int32}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A busy machine can make a sound device lose a stretch of sound; what follows keeps its own
+// time, with silence where the lost sound was, so the sound stays in step with the picture
+// and lasts to the end. Timing wobbles of a few milliseconds stay seamless.
+TEST_F(TrackWriterEncoding, SoundAfterALostStretchKeepsItsTime)
+{
+    const AudioFormat format{48000, 1, AudioFormat::SampleType::float32};
+    struct Case {
+        const char* name;
+        double lost; // seconds lost from 1.0 s on
+        bool silent; // the file has silence there
+    };
+    const Case cases[] = {
+        {"a tenth of a second", 0.1, true},
+        {"a fifth of a second", 0.2, true},
+        {"seven tenths of a second", 0.7, true},
+        {"a few milliseconds", 0.006, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString("%1.m4a").arg(c.name));
+        TrackWriter writer(file, false, files);
+        const qint64 run = 480;
+        const qint64 holeStart = format.sampleRate; // 1.0 s
+        const qint64 holeEnd = holeStart + std::llround(c.lost * format.sampleRate);
+        for (qint64 at = 0; at < 3 * format.sampleRate; at += run) {
+            if (at + run > holeStart && at < holeEnd)
+                continue;
+            writer.append(SyntheticMedia::tone(format, run, at, 5.0 + double(at) / format.sampleRate));
+        }
+        ASSERT_TRUE(writer.finishAndWait(5.0 + 3.0));
+
+        const DecodedTrack track = decodeTrack(file);
+        EXPECT_NEAR(track.end(), 3.0, 1e-3);
+        const auto loudest = [&](double from, double to) {
+            float peak = 0;
+            for (qint64 i = std::llround(from * track.sampleRate); i < std::llround(to * track.sampleRate); ++i)
+                peak = std::max(peak, std::abs(track.samples[size_t(i)]));
+            return peak;
+        };
+        ASSERT_GE(double(track.samples.size()) / track.sampleRate, 2.99);
+        EXPECT_GT(loudest(0.9, 0.98), 0.1f);
+        EXPECT_GT(loudest(2.9, 2.99), 0.1f);
+        if (c.silent) {
+            // Cut at whole runs, and the encoder smears a few milliseconds at the edges.
+            EXPECT_LT(loudest(1.02, 1.0 + c.lost - 0.02), 0.01f);
+            EXPECT_GT(loudest(1.0 + c.lost + 0.02, 1.0 + c.lost + 0.08), 0.1f);
+        }
+    }
+}
+
 TEST_F(TrackWriterEncoding, AudioFormatChangeStopsTheTrackWhereItWas)
 {
     const AudioFormat first{48000, 1, AudioFormat::SampleType::float32};

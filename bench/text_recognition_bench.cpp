@@ -2,7 +2,9 @@
 // the tesseract command on the same PNG in the same run; then the simplify analysis of the
 // same pictures, and a 40,000-row stitched page. Counters: words = share of the known words
 // found; cpu_ms = processor time per reading, all threads (ours) or the command's; for ours
-// also the time of the very first reading, engines loaded on the way.
+// also the time of the very first reading, engines loaded on the way; peak_MB = the peak
+// resident memory of the process doing the reading (ours: this one, from before its engines
+// load; the command: the largest of its runs).
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
 #include "reader_bench.h"
@@ -173,6 +175,26 @@ QString readWith(TesseractRecognizer& recognizer, const QImage& image)
     return TextRecognition::plainText(promise.get_future().get());
 }
 
+// Resident memory: the peak since the last reset, in megabytes.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // `smallLine` -1 reads as the program does; 0 reads every band as it is, a huge one every
 // band at twice the size (as the reader did before it looked at the line heights first).
 void ours(benchmark::State& state, int which, int smallLine)
@@ -183,6 +205,8 @@ void ours(benchmark::State& state, int which, int smallLine)
         options.smallLine = smallLine;
     if (smallLine > 1000)
         options.upscale = 2.0;
+    // The process's peak from here on: its own baseline, the engines and the readings.
+    resetPeak();
     TesseractRecognizer recognizer(options);
     QElapsedTimer first;
     first.start();
@@ -193,6 +217,7 @@ void ours(benchmark::State& state, int which, int smallLine)
         text = readWith(recognizer, shot.image);
     state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(state.iterations());
     state.counters["words"] = wordAccuracy(shot.words, text);
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 // With `openmp`, the command gets Tesseract's own OpenMP threads, as in a plain shell.
@@ -221,6 +246,10 @@ void command(benchmark::State& state, int which, bool openmp)
     }
     state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations());
     state.counters["words"] = wordAccuracy(shot.words, text);
+    // The largest peak of any command run so far: the bench starts no other process.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["peak_MB"] = children.ru_maxrss / 1024.0;
 }
 
 void simplify(benchmark::State& state, int which)
@@ -234,26 +263,6 @@ void simplify(benchmark::State& state, int which)
         QList<QRectF> objects = SimplifyDetection::objectRects(shot.image, texts);
         benchmark::DoNotOptimize(objects.data());
     }
-}
-
-// Resident memory: the peak since the last reset, in megabytes.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // A stitched page 1920 x 40,000 with a line of text every 400 rows. Counters: the picture's

@@ -28,9 +28,9 @@ pids+=($recorder)
 until grep -q elapsed "$work/helper.log" 2>/dev/null; do sleep 0.1; done
 sleep "$length"
 ours=$(awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$recorder/status")
-parts=$(awk '/^Rss:/ { r = $2 } /^Anonymous:/ { a = $2 } /^Shared_Dirty:/ { s += $2 }
-             END { printf "anonymous %.1f, shared memory and mapped files %.1f", a / 1024, (r - a) / 1024 }' \
-          "/proc/$recorder/smaps_rollup")
+parts=$(awk '/^RssAnon/ { a = $2 } /^RssShmem/ { s = $2 } /^RssFile/ { f = $2 }
+             END { printf "heap and stacks %.1f, shared memory %.1f, mapped files %.1f", a / 1024, s / 1024, f / 1024 }' \
+          "/proc/$recorder/status")
 kill "$recorder"
 wait "$recorder" 2>/dev/null || true
 

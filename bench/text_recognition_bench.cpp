@@ -4,7 +4,7 @@
 // found; cpu_ms = processor time per reading, all threads (ours) or the command's; for ours
 // also the time of the very first reading, engines loaded on the way; peak_MB = the peak
 // resident memory of the process doing the reading (ours: this one, from before its engines
-// load; the command: the largest of its runs).
+// load, which was before_MB; the command: the largest of its runs).
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
 #include "reader_bench.h"
@@ -207,6 +207,7 @@ void ours(benchmark::State& state, int which, int smallLine)
         options.upscale = 2.0;
     // The process's peak from here on: its own baseline, the engines and the readings.
     resetPeak();
+    state.counters["before_MB"] = peakMegabytes();
     TesseractRecognizer recognizer(options);
     QElapsedTimer first;
     first.start();
@@ -229,6 +230,7 @@ void command(benchmark::State& state, int which, bool openmp)
     shot.image.save(png);
     QString text;
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    double peak = 0;
     for (auto _ : state) {
         QProcess process;
         if (openmp) {
@@ -236,20 +238,23 @@ void command(benchmark::State& state, int which, bool openmp)
             environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
             process.setProcessEnvironment(environment);
         }
-        process.start(QStringLiteral("tesseract"),
-                      {png, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+        // Through time(1): a child forked from this process would count this process's
+        // memory as its own peak.
+        process.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("peak %M"),
+                                                         QStringLiteral("tesseract"), png, QStringLiteral("stdout"),
+                                                         QStringLiteral("-l"), QStringLiteral("eng")});
         if (!process.waitForFinished(60000) || process.exitCode() != 0) {
             state.SkipWithError("the tesseract command did not run");
             return;
         }
         text = QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch reported =
+            QRegularExpression(QStringLiteral("peak (\\d+)")).match(QString::fromUtf8(process.readAllStandardError()));
+        peak = std::max(peak, reported.captured(1).toDouble() / 1024);
     }
     state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations());
     state.counters["words"] = wordAccuracy(shot.words, text);
-    // The largest peak of any command run so far: the bench starts no other process.
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["peak_MB"] = children.ru_maxrss / 1024.0;
+    state.counters["peak_MB"] = peak;
 }
 
 void simplify(benchmark::State& state, int which)

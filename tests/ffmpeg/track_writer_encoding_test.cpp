@@ -131,6 +131,48 @@ INSTANTIATE_TEST_SUITE_P(Ages, LastFrameAtTheEnd,
                                          EndCase{"oneFrame", frameTime, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A track with frame slots has a frame in every slot however late its frames come: the slots
+// a late frame passed over hold the frame before it, and the last frame fills the slots to
+// the end. Frames that come a little off their slot are not doubled.
+TEST_F(TrackWriterEncoding, SlotsALateFrameLeftEmptyRepeatTheFrameBefore)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> times; // where the frames come, in slots from the first
+        double end;                // in slots
+    };
+    const Case cases[] = {
+        {"every slot", {0, 1, 2, 3, 4, 5}, 6},
+        {"a few slots late", {0, 1, 5, 6}, 7},
+        {"a second and a half late", {0, 1, 2, 47, 48}, 49},
+        {"a little off the slots", {0, 1.3, 2.2, 3.45, 4}, 5},
+        {"the last frame long before the end", {0, 1, 2}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString("%1.mov").arg(c.name));
+        TrackWriter writer(file, true, files, frameTime);
+        for (size_t i = 0; i < c.times.size(); ++i)
+            writer.append(MediaSample::video(SyntheticMedia::screenFrame(320, 180, int(i), i % 2 ? Qt::white : Qt::black),
+                                             3.0 + c.times[i] * frameTime));
+        ASSERT_TRUE(writer.finishAndWait(3.0 + c.end * frameTime));
+
+        const DecodedTrack track = decodeTrack(file, true);
+        ASSERT_TRUE(track.readToEnd);
+        EXPECT_NEAR(track.end(), c.end * frameTime, 1e-3);
+        ASSERT_EQ(int(track.pictures.size()), int(std::lround(c.end)));
+        size_t shown = 0; // the frame each picture should show
+        for (size_t p = 0; p < track.pictures.size(); ++p) {
+            const double slot = track.pictures[p].pts / frameTime;
+            EXPECT_NEAR(slot, p, 0.5) << p;
+            while (shown + 1 < c.times.size() && c.times[shown + 1] <= slot + 1e-6)
+                ++shown;
+            EXPECT_TRUE(near(track.pictures[p].image.pixel(2, 2), shown % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)))
+                << p;
+        }
+    }
+}
+
 TEST_F(TrackWriterEncoding, EndBeforeTheFirstFrameEndsJustAfterIt)
 {
     TrackWriter writer(path("screen.mov"), true, files);

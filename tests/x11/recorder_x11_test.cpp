@@ -6,6 +6,7 @@
 #include "support/pulse_test_daemon.h"
 #include "support/thrown_message.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -134,16 +135,20 @@ protected:
 // A clock on screen, recorded while frames come faster than they can be written: the frames
 // waiting for the encoder hold every buffer the screen is read into, so grabs wait for one.
 // The file lasts as long as the recording, and each picture sits at the time its clock shows,
-// the frame before lasting through the slots that no grab fell in.
+// the frame before repeated in each slot that no grab fell in.
 TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
 {
     const CounterWindow counter(server.name(), QPoint(40, 60));
     Recorder::Result result;
+    double waited = 0; // wall time between the start's return and the stop
     {
         const BusyCores busy;
         Recorder recorder(slowServices());
         runTask(recorder.start(displaySource(), dir.path(), std::nullopt, std::nullopt, false, std::nullopt), 60000);
+        QElapsedTimer between;
+        between.start();
         ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 4.0; }, 60000));
+        waited = double(between.nsecsElapsed()) / 1e9;
         result = runTask(recorder.stop(), 120000);
     }
     ASSERT_TRUE(result.files.contains("screen")) << result.warnings.join(" | ").toStdString();
@@ -153,7 +158,13 @@ TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
     ASSERT_TRUE(screen.readToEnd);
 
     constexpr double frame = 1.0 / 30;
+    // The recording lasts at least as long as it was running, and its file to its end.
+    EXPECT_GE(result.duration, waited);
     EXPECT_NEAR(offset + screen.end(), result.duration, frame);
+    // Every slot has a frame: those no grab fell in repeat the frame before.
+    EXPECT_NEAR(double(screen.pictures.size()), screen.end() / frame, 1.5);
+    for (size_t i = 1; i < screen.pictures.size(); ++i)
+        EXPECT_LT(screen.pictures[i].pts - screen.pictures[i - 1].pts, 1.5 * frame) << i;
     std::vector<double> shownLess; // the clock of each new picture less its time in the file
     for (size_t i = 0; i < screen.pictures.size(); ++i) {
         const double shown = CounterWindow::shown(screen.pictures[i].image);
@@ -167,8 +178,10 @@ TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
     const auto close = std::count_if(shownLess.begin(), shownLess.end(),
                                      [&](double d) { return std::abs(d - typical) <= 2 * frame; });
     EXPECT_GE(double(close), 0.9 * double(shownLess.size()));
+    // A picture never sits earlier than the moment it shows; one may show an older moment
+    // than it should when the clock's painter was kept waiting.
     for (double d : shownLess)
-        EXPECT_NEAR(d, typical, 0.15);
+        EXPECT_LT(d - typical, 0.15);
 }
 
 // Clicks through XTEST land in a region recording as fractions of the region.

@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -46,7 +47,8 @@ extern "C" {
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <X11/Xlib.h>
+#include "x11/counter_window.h" // Xlib last: its macros clash with Qt's headers
+
 #include <X11/Xutil.h>
 
 extern char** environ;
@@ -132,6 +134,96 @@ std::optional<std::pair<double, double>> span(const QString& path, AVMediaType t
     return result;
 }
 
+// How long a file says its first video stream lasts, seconds, as players read it.
+double statedLength(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(format, nullptr);
+    double length = 0;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0 && format->streams[index]->duration > 0)
+        length = format->streams[index]->duration * av_q2d(format->streams[index]->time_base);
+    else if (format->duration > 0)
+        length = format->duration / double(AV_TIME_BASE);
+    avformat_close_input(&format);
+    return length;
+}
+
+// What the clock on screen says against the file's own times. A frame either shows a new
+// time, which should stand as far from its place in the file as every other new one does (the
+// clock's start against the recording's), or the same time as the frame before: a slot the
+// machine could not grab in, which repeats the frame before it.
+struct ClockCheck {
+    double worstMs = 0;         // the largest distance of a new time from the typical one
+    double withinTwoFrames = 0; // the share of new times within two frames of it
+    double repeated = 0;        // the share of frames that repeat the one before
+};
+
+ClockCheck clockCheck(const QString& path, QPoint at)
+{
+    ClockCheck check;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return check;
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream* stream = format->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    avcodec_open2(decoder, codec, nullptr);
+    const double tb = av_q2d(stream->time_base);
+    std::vector<double> differences; // of the new times
+    int frames = 0, repeats = 0, last = -1;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto drain = [&] {
+        while (avcodec_receive_frame(decoder, frame) >= 0) {
+            // The counter's blocks, read from the picture's brightness.
+            int value = 0;
+            for (int bit = 0; bit < CounterWindow::bits; ++bit) {
+                const int x = at.x() + bit * CounterWindow::bitWidth + CounterWindow::bitWidth / 2;
+                const int y = at.y() + CounterWindow::size.height() / 2;
+                if (frame->data[0][y * frame->linesize[0] + x] > 128)
+                    value |= 1 << bit;
+            }
+            ++frames;
+            if (value == last) {
+                ++repeats;
+                continue;
+            }
+            last = value;
+            differences.push_back(value / 100.0 - frame->best_effort_timestamp * tb);
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0)
+            drain();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    if (differences.empty())
+        return check;
+    std::vector<double> sorted = differences;
+    std::sort(sorted.begin(), sorted.end());
+    const double typical = sorted[sorted.size() / 2];
+    int close = 0;
+    for (double d : differences) {
+        check.worstMs = std::max(check.worstMs, 1000 * std::abs(d - typical));
+        close += std::abs(d - typical) <= 2.0 / 30 ? 1 : 0;
+    }
+    check.withinTwoFrames = double(close) / double(differences.size());
+    check.repeated = double(repeats) / double(frames);
+    return check;
+}
+
 // How much of the screen's timeline a sound track misses at its start and at its end, in
 // milliseconds (negative: the sound reaches past the video), as counters named after `key`.
 void soundGaps(benchmark::State& state, const std::string& key, std::pair<double, double> screen,
@@ -159,6 +251,9 @@ public:
         name = ":" + QString::fromLatin1(number.trimmed());
         qputenv("DISPLAY", name.toLocal8Bit());
         painter_ = std::thread([this] { paint(); });
+        // Up before anything is put over it.
+        while (!shown_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~ScrollingScreen()
     {
@@ -182,6 +277,8 @@ private:
         XImage* image = XCreateImage(dpy, DefaultVisual(dpy, 0), 24, ZPixmap, 0, reinterpret_cast<char*>(page.bits()),
                                      width, pageHeight, 32, int(page.bytesPerLine()));
         XPutImage(dpy, w, gc, image, 0, 0, 0, 0, width, height);
+        XSync(dpy, False);
+        shown_ = true;
         int offset = height;
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
@@ -200,6 +297,7 @@ private:
 
     QProcess server_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> shown_{false};
     std::thread painter_;
 };
 
@@ -246,6 +344,8 @@ void record(benchmark::State& state, bool devices)
     MemoryDefaults defaults;
     defaults.setBool("showCursor", true);
     CaptureService service(capture, capture, media, defaults);
+    // A clock over the top-left corner of the scrolling page.
+    const CounterWindow counter(screen().name, QPoint(0, 0));
     for (auto _ : state) {
         QTemporaryDir dir;
         Recorder recorder(RecorderServices{service, streams, capture, deviceCapture, files, clicks, {}});
@@ -256,12 +356,26 @@ void record(benchmark::State& state, bool devices)
         clock.start();
         wait(recorder.start(source, dir.path(), devices ? std::optional<QString>(camera.uniqueID) : std::nullopt,
                             devices ? std::optional<QString>(QString()) : std::nullopt, devices, std::nullopt));
+        QElapsedTimer recording;
+        recording.start();
         QEventLoop running;
         QTimer::singleShot(int(seconds() * 1000), &running, &QEventLoop::quit);
         running.exec();
+        const double waited = recording.nsecsElapsed() / 1e9;
         const Recorder::Result result = wait(recorder.stop());
         getrusage(RUSAGE_SELF, &after);
         const VideoCount video = videoPackets(dir.filePath("screen.mov"));
+        const double offset = result.files.value("screen").offset;
+        const ClockCheck shown = clockCheck(dir.filePath("screen.mov"), QPoint(0, 0));
+        // The time between the start and the stop, the recording's own count of it, and where
+        // the screen's file ends on the recording's timeline: the three should agree.
+        state.counters["waited_s"] = waited;
+        state.counters["recorded_s"] = result.duration;
+        state.counters["file_s"] = offset + statedLength(dir.filePath("screen.mov"));
+        state.counters["frames_s"] = video.frames / 30.0;
+        state.counters["clock_worst_ms"] = shown.worstMs;
+        state.counters["clock_2frames_pct"] = 100 * shown.withinTwoFrames;
+        state.counters["repeated_pct"] = 100 * shown.repeated;
         const double expected = result.duration * 30;
         state.SetIterationTime(clock.elapsed() / 1000.0);
         state.counters["cpu_s"] = cpuSeconds(after) - cpuSeconds(before);
@@ -298,6 +412,7 @@ BENCHMARK(BM_RecorderScreen1080p)->UseManualTime()->Iterations(1)->Unit(benchmar
 void BM_FfmpegX11grab1080p(benchmark::State& state)
 {
     screen();
+    const CounterWindow counter(screen().name, QPoint(0, 0));
     for (auto _ : state) {
         QTemporaryDir dir;
         const QString out = dir.filePath("screen.mov");
@@ -377,6 +492,12 @@ void BM_FfmpegX11grab1080p(benchmark::State& state)
         for (auto it = QRegularExpression(QStringLiteral("dup=\\s*(\\d+)")).globalMatch(text); it.hasNext();)
             repeated = it.next().captured(1).toInt();
         state.counters["repeated"] = repeated;
+        const ClockCheck shown = clockCheck(out, QPoint(0, 0));
+        state.counters["file_s"] = statedLength(out);
+        state.counters["frames_s"] = video.frames / 30.0;
+        state.counters["clock_worst_ms"] = shown.worstMs;
+        state.counters["clock_2frames_pct"] = 100 * shown.withinTwoFrames;
+        state.counters["repeated_pct"] = 100 * shown.repeated;
         state.counters["not_grabbed_pct"] =
             100.0 * std::max(0.0, seconds() * 30 - (video.frames - repeated)) / (seconds() * 30);
     }

@@ -2,7 +2,9 @@
 // the tesseract command on the same PNG in the same run; then the simplify analysis of the
 // same pictures, and a 40,000-row stitched page. Counters: words = share of the known words
 // found; cpu_ms = processor time per reading, all threads (ours) or the command's; for ours
-// also the time of the very first reading, engines loaded on the way.
+// also the time of the very first reading, engines loaded on the way; peak_MB = the peak
+// resident memory of the process doing the reading (ours: this one, from before its engines
+// load, which was before_MB; the command: the largest of its runs).
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
 #include "reader_bench.h"
@@ -173,69 +175,6 @@ QString readWith(TesseractRecognizer& recognizer, const QImage& image)
     return TextRecognition::plainText(promise.get_future().get());
 }
 
-// `smallLine` -1 reads as the program does; 0 reads every band as it is, a huge one every
-// band at twice the size (as the reader did before it looked at the line heights first).
-void ours(benchmark::State& state, int which, int smallLine)
-{
-    const Screenshot& shot = screenshot(which);
-    TesseractRecognizer::Options options;
-    if (smallLine >= 0)
-        options.smallLine = smallLine;
-    if (smallLine > 1000)
-        options.upscale = 2.0;
-    TesseractRecognizer recognizer(options);
-    QElapsedTimer first;
-    first.start();
-    QString text = readWith(recognizer, shot.image);
-    state.counters["first_ms"] = double(first.elapsed());
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    for (auto _ : state)
-        text = readWith(recognizer, shot.image);
-    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(state.iterations());
-    state.counters["words"] = wordAccuracy(shot.words, text);
-}
-
-// With `openmp`, the command gets Tesseract's own OpenMP threads, as in a plain shell.
-void command(benchmark::State& state, int which, bool openmp)
-{
-    const Screenshot& shot = screenshot(which);
-    QTemporaryDir folder;
-    const QString png = folder.filePath(QStringLiteral("%1.png").arg(nameOf(which)));
-    shot.image.save(png);
-    QString text;
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    for (auto _ : state) {
-        QProcess process;
-        if (openmp) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-            process.setProcessEnvironment(environment);
-        }
-        process.start(QStringLiteral("tesseract"),
-                      {png, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("the tesseract command did not run");
-            return;
-        }
-        text = QString::fromUtf8(process.readAllStandardOutput());
-    }
-    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations());
-    state.counters["words"] = wordAccuracy(shot.words, text);
-}
-
-void simplify(benchmark::State& state, int which)
-{
-    const Screenshot& shot = screenshot(which);
-    TesseractRecognizer recognizer;
-    std::promise<QList<RecognizedLine>> promise;
-    recognizer.recognize(shot.image, [&](QList<RecognizedLine> lines, std::exception_ptr) { promise.set_value(lines); });
-    const QList<QRectF> texts = TextRecognition::regions(promise.get_future().get(), shot.image.size());
-    for (auto _ : state) {
-        QList<QRectF> objects = SimplifyDetection::objectRects(shot.image, texts);
-        benchmark::DoNotOptimize(objects.data());
-    }
-}
-
 // Resident memory: the peak since the last reset, in megabytes.
 double peakMegabytes()
 {
@@ -254,6 +193,81 @@ void resetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// `smallLine` -1 reads as the program does; 0 reads every band as it is, a huge one every
+// band at twice the size (as the reader did before it looked at the line heights first).
+void ours(benchmark::State& state, int which, int smallLine)
+{
+    const Screenshot& shot = screenshot(which);
+    TesseractRecognizer::Options options;
+    if (smallLine >= 0)
+        options.smallLine = smallLine;
+    if (smallLine > 1000)
+        options.upscale = 2.0;
+    // The process's peak from here on: its own baseline, the engines and the readings.
+    resetPeak();
+    state.counters["before_MB"] = peakMegabytes();
+    TesseractRecognizer recognizer(options);
+    QElapsedTimer first;
+    first.start();
+    QString text = readWith(recognizer, shot.image);
+    state.counters["first_ms"] = double(first.elapsed());
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    for (auto _ : state)
+        text = readWith(recognizer, shot.image);
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000 / double(state.iterations());
+    state.counters["words"] = wordAccuracy(shot.words, text);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// With `openmp`, the command gets Tesseract's own OpenMP threads, as in a plain shell.
+void command(benchmark::State& state, int which, bool openmp)
+{
+    const Screenshot& shot = screenshot(which);
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("%1.png").arg(nameOf(which)));
+    shot.image.save(png);
+    QString text;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    double peak = 0;
+    for (auto _ : state) {
+        QProcess process;
+        if (openmp) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+            process.setProcessEnvironment(environment);
+        }
+        // Through time(1): a child forked from this process would count this process's
+        // memory as its own peak.
+        process.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("peak %M"),
+                                                         QStringLiteral("tesseract"), png, QStringLiteral("stdout"),
+                                                         QStringLiteral("-l"), QStringLiteral("eng")});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+            state.SkipWithError("the tesseract command did not run");
+            return;
+        }
+        text = QString::fromUtf8(process.readAllStandardOutput());
+        const QRegularExpressionMatch reported =
+            QRegularExpression(QStringLiteral("peak (\\d+)")).match(QString::fromUtf8(process.readAllStandardError()));
+        peak = std::max(peak, reported.captured(1).toDouble() / 1024);
+    }
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000 / double(state.iterations());
+    state.counters["words"] = wordAccuracy(shot.words, text);
+    state.counters["peak_MB"] = peak;
+}
+
+void simplify(benchmark::State& state, int which)
+{
+    const Screenshot& shot = screenshot(which);
+    TesseractRecognizer recognizer;
+    std::promise<QList<RecognizedLine>> promise;
+    recognizer.recognize(shot.image, [&](QList<RecognizedLine> lines, std::exception_ptr) { promise.set_value(lines); });
+    const QList<QRectF> texts = TextRecognition::regions(promise.get_future().get(), shot.image.size());
+    for (auto _ : state) {
+        QList<QRectF> objects = SimplifyDetection::objectRects(shot.image, texts);
+        benchmark::DoNotOptimize(objects.data());
+    }
 }
 
 // A stitched page 1920 x 40,000 with a line of text every 400 rows. Counters: the picture's

@@ -80,9 +80,9 @@ Recorder::~Recorder()
     queue_.drain();
 }
 
-void Recorder::addWriter(const QString& key, const QString& folder, const QString& file, bool video)
+void Recorder::addWriter(const QString& key, const QString& folder, const QString& file, bool video, double frameSlot)
 {
-    writers_[key] = std::make_unique<TrackWriter>(QDir(folder).filePath(file), video, services_.trackFiles);
+    writers_[key] = std::make_unique<TrackWriter>(QDir(folder).filePath(file), video, services_.trackFiles, frameSlot);
 }
 
 Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<QString> cameraID,
@@ -143,7 +143,9 @@ void Recorder::configure(const CaptureSource& source, const QString& folder, con
     if (source.isWindow() && source.windowCrop)
         cropper_ = std::make_unique<FrameCropper>(*source.windowCrop, QSizeF(source.outputSize()));
 
-    addWriter(screenKey, folder, QStringLiteral("screen.mov"), true);
+    // A slot the machine could not grab in repeats the frame before it: the screen's file
+    // keeps its length in frames as well as in time.
+    addWriter(screenKey, folder, QStringLiteral("screen.mov"), true, config.minimumFrameInterval.seconds());
     if (systemAudio)
         addWriter(systemKey, folder, QStringLiteral("system.m4a"), false);
     if (microphoneID)

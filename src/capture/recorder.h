@@ -117,7 +117,7 @@ private:
     void fail(const QString& message);
     double recordedSeconds(double now) const;
     std::optional<MediaFile> trackFile(const QString& key) const;
-    void addWriter(const QString& key, const QString& folder, const QString& file, bool video);
+    void addWriter(const QString& key, const QString& folder, const QString& file, bool video, double frameSlot = 0);
 
     RecorderServices services_;
     std::unique_ptr<ScreenStream> stream_;

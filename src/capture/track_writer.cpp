@@ -23,8 +23,8 @@ KelvError writerError(const TrackFile& file, const char* fallback)
 
 } // namespace
 
-TrackWriter::TrackWriter(QString url, bool video, TrackFiles& files)
-    : url_(std::move(url)), video_(video), files_(files)
+TrackWriter::TrackWriter(QString url, bool video, TrackFiles& files, double frameSlot)
+    : url_(std::move(url)), video_(video), files_(files), frameSlot_(frameSlot)
 {
 }
 
@@ -88,7 +88,9 @@ void TrackWriter::create(const MediaSample& sample)
         // 4:2:0 video needs even sizes: an odd one loses its last column or row.
         const int w = sample.image.width() & ~1;
         const int h = sample.image.height() & ~1;
-        settings = VideoTrackSettings{w, h, videoBitRate(w, h), maxKeyFrameInterval, false};
+        VideoTrackSettings video{w, h, videoBitRate(w, h), maxKeyFrameInterval, false};
+        video.slot = frameSlot_;
+        settings = video;
     } else {
         const AudioFormat& format = *sample.audioFormat;
         if (!format.isUsable())

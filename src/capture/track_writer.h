@@ -27,7 +27,9 @@ public:
     // Sound that stops arriving for longer than this leaves a gap that is reported.
     static constexpr double soundGapAfter = 1.0;
 
-    TrackWriter(QString url, bool video, TrackFiles& files);
+    // `frameSlot`: seconds per frame slot of a video track whose every slot gets a frame (a
+    // late frame's slots are filled with the one before it); 0 keeps the frames' own times.
+    TrackWriter(QString url, bool video, TrackFiles& files, double frameSlot = 0);
     ~TrackWriter();
 
     const QString& url() const { return url_; }
@@ -70,6 +72,7 @@ private:
     const QString url_;
     const bool video_;
     TrackFiles& files_;
+    const double frameSlot_;
     std::unique_ptr<TrackFile> file_;
     std::optional<MediaSample> last_;
     std::optional<AudioFormat> audioFormat_;

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-FrameSchedule::FrameSchedule(double start, double interval, double catchUp)
-    : start_(start), interval_(interval > 0 && std::isfinite(interval) ? interval : 1.0 / 30),
-      catchUp_(std::max(0.0, catchUp))
+FrameSchedule::FrameSchedule(double start, double interval)
+    : start_(start), interval_(interval > 0 && std::isfinite(interval) ? interval : 1.0 / 30)
 {
 }
 
-void FrameSchedule::advance(double now)
+double FrameSchedule::take(double time)
 {
-    ++tick_;
-    if (!std::isfinite(now) || now - due() <= catchUp_)
-        return;
-    // Too far behind: go on from the latest tick already due, taken at once.
-    const auto latest = std::int64_t(std::floor((now - start_) / interval_));
-    if (latest > tick_) {
-        skipped_ += latest - tick_;
-        tick_ = latest;
+    std::int64_t slot = next_;
+    if (std::isfinite(time)) {
+        const double nearest = std::round((time - start_) / interval_);
+        if (nearest > double(next_))
+            slot = nearest < 9e15 ? std::int64_t(nearest) : next_;
     }
+    skipped_ += slot - next_;
+    next_ = slot + 1;
+    return slotTime(slot);
 }

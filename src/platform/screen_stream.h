@@ -20,9 +20,9 @@ struct ScreenStreamSettings {
 };
 
 // A running grab of the screen at a steady pace. Each complete frame is handed over as a
-// video sample presented at the host time of its tick (see host_clock.h, frame_schedule.h);
-// a tick that comes late is grabbed at once, while ticks given up in a long stall, and grabs
-// that fail (a window off screen for a moment), give no frame.
+// video sample presented at the slot of the moment it was read, on the host clock, with the
+// slot's length as its duration (see host_clock.h, frame_schedule.h). Slots a busy machine
+// passed over, and grabs that fail (a window off screen for a moment), give no frame.
 class ScreenStream {
 public:
     using FrameHandler = std::function<void(MediaSample)>;

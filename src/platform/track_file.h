@@ -19,6 +19,10 @@ struct VideoTrackSettings {
     // A constant quality (x264's rate factor, lower is better) in place of the bit rate.
     std::optional<double> constantRateFactor;
     int frameRate = 30; // the nominal rate that seeds the rate control
+    // Seconds per frame slot, or 0. When set, the track has a frame in every slot: a frame
+    // that comes later than the slot after the one before is preceded by that one, repeated
+    // in each slot between, and the last lasts to the end the same way.
+    double slot = 0;
 };
 
 // What an audio track is encoded with, and the PCM layout its samples arrive in.

@@ -52,7 +52,7 @@ QImage toImage(const AVFrame* frame)
 
 } // namespace
 
-DecodedTrack decodeTrack(const QString& path, bool keepPictures, int streamIndex)
+DecodedTrack decodeTrack(const QString& path, bool keepPictures, int streamIndex, QRect part)
 {
     DecodedTrack track;
     AVFormatContext* format = nullptr;
@@ -100,7 +100,7 @@ DecodedTrack decodeTrack(const QString& path, bool keepPictures, int streamIndex
                 if (frame->pict_type == AV_PICTURE_TYPE_B)
                     track.hasBFrames = true;
                 if (keepPictures)
-                    picture.image = toImage(frame);
+                    picture.image = part.isValid() ? toImage(frame).copy(part) : toImage(frame);
                 track.pictures.push_back(std::move(picture));
             } else {
                 if (!swr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -44,5 +45,5 @@ struct DecodedTrack {
 };
 
 // Reads one stream of the file, the first by default; keepPictures keeps every decoded
-// picture.
-DecodedTrack decodeTrack(const QString& path, bool keepPictures = false, int streamIndex = 0);
+// picture, or only `part` of each when that is given.
+DecodedTrack decodeTrack(const QString& path, bool keepPictures = false, int streamIndex = 0, QRect part = {});

@@ -131,6 +131,48 @@ INSTANTIATE_TEST_SUITE_P(Ages, LastFrameAtTheEnd,
                                          EndCase{"oneFrame", frameTime, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A track with frame slots has a frame in every slot however late its frames come: the slots
+// a late frame passed over hold the frame before it, and the last frame fills the slots to
+// the end. Frames that come a little off their slot are not doubled.
+TEST_F(TrackWriterEncoding, SlotsALateFrameLeftEmptyRepeatTheFrameBefore)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> times; // where the frames come, in slots from the first
+        double end;                // in slots
+    };
+    const Case cases[] = {
+        {"every slot", {0, 1, 2, 3, 4, 5}, 6},
+        {"a few slots late", {0, 1, 5, 6}, 7},
+        {"a second and a half late", {0, 1, 2, 47, 48}, 49},
+        {"a little off the slots", {0, 1.3, 2.2, 3.45, 4}, 5},
+        {"the last frame long before the end", {0, 1, 2}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString("%1.mov").arg(c.name));
+        TrackWriter writer(file, true, files, frameTime);
+        for (size_t i = 0; i < c.times.size(); ++i)
+            writer.append(MediaSample::video(SyntheticMedia::screenFrame(320, 180, int(i), i % 2 ? Qt::white : Qt::black),
+                                             3.0 + c.times[i] * frameTime));
+        ASSERT_TRUE(writer.finishAndWait(3.0 + c.end * frameTime));
+
+        const DecodedTrack track = decodeTrack(file, true);
+        ASSERT_TRUE(track.readToEnd);
+        EXPECT_NEAR(track.end(), c.end * frameTime, 1e-3);
+        ASSERT_EQ(int(track.pictures.size()), int(std::lround(c.end)));
+        size_t shown = 0; // the frame each picture should show
+        for (size_t p = 0; p < track.pictures.size(); ++p) {
+            const double slot = track.pictures[p].pts / frameTime;
+            EXPECT_NEAR(slot, p, 0.5) << p;
+            while (shown + 1 < c.times.size() && c.times[shown + 1] <= slot + 1e-6)
+                ++shown;
+            EXPECT_TRUE(near(track.pictures[p].image.pixel(2, 2), shown % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0)))
+                << p;
+        }
+    }
+}
+
 TEST_F(TrackWriterEncoding, EndBeforeTheFirstFrameEndsJustAfterIt)
 {
     TrackWriter writer(path("screen.mov"), true, files);
@@ -291,6 +333,56 @@ INSTANTIATE_TEST_SUITE_P(Sources, AudioTrack,
                                          AudioCase{"stereo44k", {44100, 2, AudioFormat::SampleType::int16}, 2},
                                          AudioCase{"sixChannels", {48000, 6, AudioFormat::SampleType::int32}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A busy machine can make a sound device lose a stretch of sound; what follows keeps its own
+// time, with silence where the lost sound was, so the sound stays in step with the picture
+// and lasts to the end. Timing wobbles of a few milliseconds stay seamless.
+TEST_F(TrackWriterEncoding, SoundAfterALostStretchKeepsItsTime)
+{
+    const AudioFormat format{48000, 1, AudioFormat::SampleType::float32};
+    struct Case {
+        const char* name;
+        double lost; // seconds lost from 1.0 s on
+        bool silent; // the file has silence there
+    };
+    const Case cases[] = {
+        {"a tenth of a second", 0.1, true},
+        {"a fifth of a second", 0.2, true},
+        {"seven tenths of a second", 0.7, true},
+        {"a few milliseconds", 0.006, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString("%1.m4a").arg(c.name));
+        TrackWriter writer(file, false, files);
+        const qint64 run = 480;
+        const qint64 holeStart = format.sampleRate; // 1.0 s
+        const qint64 holeEnd = holeStart + std::llround(c.lost * format.sampleRate);
+        for (qint64 at = 0; at < 3 * format.sampleRate; at += run) {
+            if (at + run > holeStart && at < holeEnd)
+                continue;
+            writer.append(SyntheticMedia::tone(format, run, at, 5.0 + double(at) / format.sampleRate));
+        }
+        ASSERT_TRUE(writer.finishAndWait(5.0 + 3.0));
+
+        const DecodedTrack track = decodeTrack(file);
+        EXPECT_NEAR(track.end(), 3.0, 1e-3);
+        const auto loudest = [&](double from, double to) {
+            float peak = 0;
+            for (qint64 i = std::llround(from * track.sampleRate); i < std::llround(to * track.sampleRate); ++i)
+                peak = std::max(peak, std::abs(track.samples[size_t(i)]));
+            return peak;
+        };
+        ASSERT_GE(double(track.samples.size()) / track.sampleRate, 2.99);
+        EXPECT_GT(loudest(0.9, 0.98), 0.1f);
+        EXPECT_GT(loudest(2.9, 2.99), 0.1f);
+        if (c.silent) {
+            // Cut at whole runs, and the encoder smears a few milliseconds at the edges.
+            EXPECT_LT(loudest(1.02, 1.0 + c.lost - 0.02), 0.01f);
+            EXPECT_GT(loudest(1.0 + c.lost + 0.02, 1.0 + c.lost + 0.08), 0.1f);
+        }
+    }
+}
 
 TEST_F(TrackWriterEncoding, AudioFormatChangeStopsTheTrackWhereItWas)
 {

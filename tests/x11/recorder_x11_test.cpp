@@ -6,77 +6,22 @@
 #include "support/pulse_test_daemon.h"
 #include "support/thrown_message.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
-#include "recording_fixture.h" // Xlib last: its macros clash with Qt's headers
+// Xlib last: its macros clash with Qt's headers.
+#include "recording_fixture.h"
+#include "counter_window.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
-
-constexpr int counterBits = 12;
-constexpr int bitWidth = 40;
-constexpr QSize counterSize(counterBits* bitWidth, 120);
-
-// A window that shows, as a row of black and white blocks, the hundredths of a second since
-// `start` on the host clock; painted from a connection and thread of its own.
-class CounterWindow {
-public:
-    CounterWindow(const QString& display, QPoint at) : start(hostTime())
-    {
-        dpy_ = XOpenDisplay(display.toLocal8Bit().constData());
-        XSetWindowAttributes attributes{};
-        attributes.background_pixel = 0;
-        window = XCreateWindow(dpy_, DefaultRootWindow(dpy_), at.x(), at.y(), counterSize.width(), counterSize.height(),
-                               0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
-        XMapWindow(dpy_, window);
-        XSync(dpy_, False);
-        painter_ = std::thread([this] { paint(); });
-    }
-    ~CounterWindow()
-    {
-        stop_ = true;
-        painter_.join();
-        XCloseDisplay(dpy_);
-    }
-
-    // The counter's time shown in a recorded picture, seconds since `start`.
-    static double shown(const QImage& image)
-    {
-        int value = 0;
-        for (int bit = 0; bit < counterBits; ++bit) {
-            if (qGray(image.pixel(bit * bitWidth + bitWidth / 2, image.height() / 2)) > 128)
-                value |= 1 << bit;
-        }
-        return value / 100.0;
-    }
-
-    const double start;
-    Window window = 0;
-
-private:
-    void paint()
-    {
-        GC gc = XCreateGC(dpy_, window, 0, nullptr);
-        while (!stop_) {
-            const int value = int((hostTime() - start) * 100);
-            for (int bit = 0; bit < counterBits; ++bit) {
-                XSetForeground(dpy_, gc, (value >> bit) & 1 ? 0xffffff : 0x000000);
-                XFillRectangle(dpy_, window, gc, bit * bitWidth, 0, bitWidth, counterSize.height());
-            }
-            XSync(dpy_, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        XFreeGC(dpy_, gc);
-    }
-
-    Display* dpy_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread painter_;
-};
 
 double median(std::vector<double> values)
 {
@@ -116,7 +61,7 @@ TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
 
     const DecodedTrack screen = decodeTrack(dir.filePath("screen.mov"), true);
     EXPECT_EQ(screen.codec, "h264");
-    EXPECT_EQ(QSize(screen.width, screen.height), counterSize);
+    EXPECT_EQ(QSize(screen.width, screen.height), CounterWindow::size);
     EXPECT_NEAR(screen.end(), result.duration + result.files.value("screen").offset, 0.05);
     // Thirty frames a second of recorded time, less a few a busy machine may miss.
     const double frames = double(screen.pictures.size());
@@ -142,6 +87,101 @@ TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
         EXPECT_GE(double(close), 0.8 * double(run->size()));
     }
     EXPECT_NEAR(median(after) - median(before), resumedAt - pausedAt, 0.1);
+}
+
+// One busy process per core, for as long as it lives.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->start("sh", {"-c", "while :; do :; done"});
+            process->waitForStarted();
+            busy_.push_back(std::move(process));
+        }
+    }
+    ~BusyCores()
+    {
+        for (auto& process : busy_) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> busy_;
+};
+
+// A 1280 x 720 screen recorded with x264's slower preset, which keeps up with 30 frames a
+// second on no machine, beside a busy process on every core.
+class BusyRecorderX11 : public RecordingFixture {
+protected:
+    BusyRecorderX11() : RecordingFixture(QSize(1280, 720))
+    {
+        FfmpegTrackFiles::Options options;
+        options.preset = QStringLiteral("slower");
+        slowFiles = std::make_unique<FfmpegTrackFiles>(options);
+    }
+
+    RecorderServices slowServices()
+    {
+        return RecorderServices{*service, *streams, *capture, devices, *slowFiles, *clicks, {}};
+    }
+
+    std::unique_ptr<FfmpegTrackFiles> slowFiles;
+};
+
+// A clock on screen, recorded while frames come faster than they can be written: the frames
+// waiting for the encoder hold every buffer the screen is read into, so grabs wait for one.
+// The file lasts as long as the recording, and each picture sits at the time its clock shows,
+// the frame before repeated in each slot that no grab fell in.
+TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
+{
+    const CounterWindow counter(server.name(), QPoint(40, 60));
+    Recorder::Result result;
+    double waited = 0; // wall time between the start's return and the stop
+    {
+        const BusyCores busy;
+        Recorder recorder(slowServices());
+        runTask(recorder.start(displaySource(), dir.path(), std::nullopt, std::nullopt, false, std::nullopt), 60000);
+        QElapsedTimer between;
+        between.start();
+        ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 4.0; }, 60000));
+        waited = double(between.nsecsElapsed()) / 1e9;
+        result = runTask(recorder.stop(), 120000);
+    }
+    ASSERT_TRUE(result.files.contains("screen")) << result.warnings.join(" | ").toStdString();
+    const double offset = result.files.value("screen").offset;
+    const DecodedTrack screen =
+        decodeTrack(dir.filePath("screen.mov"), true, 0, QRect(QPoint(40, 60), CounterWindow::size));
+    ASSERT_TRUE(screen.readToEnd);
+
+    constexpr double frame = 1.0 / 30;
+    // The recording lasts at least as long as it was running, and its file to its end.
+    EXPECT_GE(result.duration, waited);
+    EXPECT_NEAR(offset + screen.end(), result.duration, frame);
+    // Every slot has a frame: those no grab fell in repeat the frame before.
+    EXPECT_NEAR(double(screen.pictures.size()), screen.end() / frame, 1.5);
+    for (size_t i = 1; i < screen.pictures.size(); ++i)
+        EXPECT_LT(screen.pictures[i].pts - screen.pictures[i - 1].pts, 1.5 * frame) << i;
+    std::vector<double> shownLess; // the clock of each new picture less its time in the file
+    for (size_t i = 0; i < screen.pictures.size(); ++i) {
+        const double shown = CounterWindow::shown(screen.pictures[i].image);
+        // The last picture may repeat the one before at the end.
+        if (i == 0 || shown != CounterWindow::shown(screen.pictures[i - 1].image))
+            shownLess.push_back(shown - screen.pictures[i].pts);
+    }
+    ASSERT_GE(shownLess.size(), 5u);
+    // The clock's own painter is slowed down too, by a few hundredths at times.
+    const double typical = median(shownLess);
+    const auto close = std::count_if(shownLess.begin(), shownLess.end(),
+                                     [&](double d) { return std::abs(d - typical) <= 2 * frame; });
+    EXPECT_GE(double(close), 0.9 * double(shownLess.size()));
+    // A picture never sits earlier than the moment it shows; one may show an older moment
+    // than it should when the clock's painter was kept waiting.
+    for (double d : shownLess)
+        EXPECT_LT(d - typical, 0.15);
 }
 
 // Clicks through XTEST land in a region recording as fractions of the region.

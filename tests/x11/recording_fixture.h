@@ -22,6 +22,8 @@
 
 class RecordingFixture : public testing::Test {
 protected:
+    explicit RecordingFixture(QSize displaySize = QSize(640, 480)) : server(displaySize) {}
+
     // A generated picture read through libavdevice, standing in for a camera.
     static inline const CaptureDevice testCamera{QStringLiteral("test-camera"), QStringLiteral("Test camera")};
 

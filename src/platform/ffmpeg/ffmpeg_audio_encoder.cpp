@@ -161,10 +161,16 @@ int FfmpegAudioEncoder::drain(const PacketSink& sink)
 
 int FfmpegAudioEncoder::flush(std::optional<double> end, const PacketSink& sink)
 {
-    // Whatever lies past the track's end is left out.
+    // Whatever lies past the track's end is left out; sound that stopped before it is
+    // followed by silence.
     int rest = av_audio_fifo_size(fifo_);
     if (end) {
         const std::int64_t endFrame = std::llround(*end * context_->sample_rate);
+        if (const std::int64_t missing = endFrame - (encoded_ + rest); missing > 0) {
+            if (const int result = encodeSilence(missing, sink); result < 0)
+                return result;
+            rest = av_audio_fifo_size(fifo_);
+        }
         rest = int(std::clamp<std::int64_t>(endFrame - encoded_, 0, rest));
     }
     while (rest > 0) {

@@ -13,12 +13,14 @@ extern "C" {
 // AAC-LC from interleaved PCM. libswresample turns the source layout into the encoder's
 // planar floats (and more than two channels into two); a FIFO cuts the stream into the
 // encoder's 1024-frame blocks, whose times come from the count of frames encoded, so the
-// track has no gaps or overlaps whatever the device's timestamps do. Only sound that stops
-// for longer than `silenceAfter` seconds (a sound server that restarted) resumes at its own
-// time, with silence before it, so that it stays in step with the picture.
+// track has no gaps or overlaps where the device's timestamps wobble. Sound that comes more
+// than `silenceAfter` seconds after the sound before it ends (a stretch lost on a busy
+// machine, a sound server that restarted) resumes at its own time, with silence before it,
+// and a track whose sound ends early is filled with silence to its end: the sound stays in
+// step with the picture and lasts as long.
 class FfmpegAudioEncoder final : public FfmpegStreamEncoder {
 public:
-    static constexpr double silenceAfter = 0.5;
+    static constexpr double silenceAfter = 0.05;
 
     static std::unique_ptr<FfmpegAudioEncoder> open(const AudioTrackSettings& settings);
     ~FfmpegAudioEncoder() override;

@@ -48,8 +48,11 @@ std::unique_ptr<FfmpegVideoEncoder> FfmpegVideoEncoder::open(const VideoTrackSet
     encoder->frame_ = av_frame_alloc();
     encoder->packet_ = av_packet_alloc();
     encoder->held_ = av_packet_alloc();
-    if (!c || !encoder->frame_ || !encoder->packet_ || !encoder->held_)
+    encoder->previous_ = av_frame_alloc();
+    if (!c || !encoder->frame_ || !encoder->packet_ || !encoder->held_ || !encoder->previous_)
         return nullptr;
+    if (settings.slot > 0 && std::isfinite(settings.slot))
+        encoder->slotTicks_ = std::max<std::int64_t>(1, std::llround(settings.slot * timeScale));
 
     c->width = settings.width;
     c->height = settings.height;
@@ -99,6 +102,7 @@ FfmpegVideoEncoder::~FfmpegVideoEncoder()
     sws_freeContext(converter_);
     av_packet_free(&held_);
     av_packet_free(&packet_);
+    av_frame_free(&previous_);
     av_frame_free(&frame_);
     avcodec_free_context(&context_);
     av_buffer_pool_uninit(&pool_);
@@ -149,7 +153,14 @@ int FfmpegVideoEncoder::encode(const MediaSample& sample, double time, const Pac
         convert(sample.image, frame);
     }
     frame->pts = std::llround(time * timeScale);
-    const int result = send(frame, sink);
+    int result = repeatUntil(frame->pts, sink);
+    if (result >= 0)
+        result = send(frame, sink);
+    if (result >= 0 && slotTicks_ > 0) {
+        // Its buffer stays out of the pool while it may be repeated.
+        av_frame_unref(previous_);
+        result = av_frame_ref(previous_, frame);
+    }
     av_frame_unref(frame);
     return result;
 }
@@ -212,6 +223,25 @@ int FfmpegVideoEncoder::take(const YuvPicture& picture, AVFrame* frame)
     return 0;
 }
 
+int FfmpegVideoEncoder::repeatUntil(std::int64_t pts, const PacketSink& sink)
+{
+    if (slotTicks_ <= 0 || !previous_->buf[0])
+        return 0;
+    // A slot is empty when the next frame comes more than half a slot after it begins.
+    for (std::int64_t at = previous_->pts + slotTicks_; at + slotTicks_ / 2 < pts; at += slotTicks_) {
+        AVFrame* copy = av_frame_clone(previous_);
+        if (!copy)
+            return AVERROR(ENOMEM);
+        copy->pts = at;
+        const int result = send(copy, sink);
+        av_frame_free(&copy);
+        if (result < 0)
+            return result;
+        previous_->pts = at;
+    }
+    return 0;
+}
+
 int FfmpegVideoEncoder::send(AVFrame* frame, const PacketSink& sink)
 {
     int result = avcodec_send_frame(context_, frame);
@@ -242,7 +272,10 @@ int FfmpegVideoEncoder::pass(AVPacket* packet, const PacketSink& sink)
 
 int FfmpegVideoEncoder::flush(std::optional<double> end, const PacketSink& sink)
 {
-    int result = send(nullptr, sink);
+    int result = end ? repeatUntil(std::llround(*end * timeScale), sink) : 0;
+    av_frame_unref(previous_);
+    if (result >= 0)
+        result = send(nullptr, sink);
     if (result < 0 || !holding_)
         return result;
     // The last frame lasts until the track's end, or as long as the one before it.

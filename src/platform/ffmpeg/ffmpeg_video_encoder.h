@@ -33,6 +33,8 @@ public:
 private:
     FfmpegVideoEncoder() = default;
     int send(AVFrame* frame, const PacketSink& sink);
+    // Sends the frame before again in each empty slot before `pts`.
+    int repeatUntil(std::int64_t pts, const PacketSink& sink);
     int pass(AVPacket* packet, const PacketSink& sink);
     AVFrame* pooledFrame();
     void convert(const QImage& image, AVFrame* frame);
@@ -41,6 +43,8 @@ private:
     AVCodecContext* context_ = nullptr;
     AVBufferPool* pool_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* previous_ = nullptr; // the frame last sent, kept for repeating when slots are set
+    std::int64_t slotTicks_ = 0;
     AVPacket* packet_ = nullptr;
     AVPacket* held_ = nullptr; // the newest packet, waiting for its duration
     bool holding_ = false;

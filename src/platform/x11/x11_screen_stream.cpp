@@ -94,16 +94,16 @@ private:
     {
         FrameSchedule schedule(hostTime(), settings_.frameInterval);
         while (!stopping_) {
-            const double due = schedule.due();
-            const timespec wake = toTimespec(due);
+            const timespec wake = toTimespec(schedule.due());
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {}
             if (stopping_)
                 break;
-            lastChance_ = due + schedule.catchUp();
+            grabbedAt_ = hostTime();
             QImage image = grab();
+            // Where the picture was read, not where it was due: late grabs keep their time.
+            const double at = schedule.take(grabbedAt_);
             if (!image.isNull())
-                frames(MediaSample::video(std::move(image), due, schedule.interval()));
-            schedule.advance(hostTime());
+                frames(MediaSample::video(std::move(image), at, schedule.interval()));
         }
     }
 
@@ -155,13 +155,14 @@ private:
             return {};
         if (!frames_ || !frames_->usable())
             return grabCopied(drawable, area, depth, masks);
-        // Every buffer is still with the encoder (catching up after a stall): wait for one
-        // while the tick may still be taken, rather than give it up at once.
+        // Every buffer is still with the encoder (catching up after a stall): wait for one.
+        // The frame then shows, and is timed at, the moment it is read.
         while (frames_->inUse() >= X11ScreenStreams::ringSize) {
-            if (stopping_ || hostTime() > lastChance_)
+            if (stopping_)
                 return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        grabbedAt_ = hostTime();
         return frames_->grab(drawable, area, visual, depth, masks);
     }
 
@@ -169,6 +170,7 @@ private:
     QImage grabCopied(Drawable drawable, const QRect& area, int depth, Visual* masks)
     {
         X11Errors::Trap trap(dpy_);
+        grabbedAt_ = hostTime();
         QImage image = readImage(dpy_, drawable, area, depth, masks);
         return trap.failed() ? QImage() : image;
     }
@@ -188,7 +190,7 @@ private:
     bool hasFixes_ = false;
     bool hasComposite_ = false;
     std::atomic<bool> stopping_{false};
-    double lastChance_ = 0; // host time after which the tick being grabbed is given up
+    double grabbedAt_ = 0; // host time at which the pixels of the current grab were read
     std::thread thread_;
 };
 

@@ -11,9 +11,12 @@
 // through the Composite extension; the pointer is drawn in from XFixes.
 class X11ScreenStreams final : public ScreenStreams {
 public:
-    // Buffers a stream may have out at once (the frames waiting for the encoder); a tick finding
-    // all in use waits for one while it may still be taken (see FrameSchedule).
-    static constexpr size_t ringSize = 6;
+    // Buffers a stream may have out at once (the frames waiting for the encoder); a grab finding
+    // all in use waits for one, and its frame takes the slot of the moment it is read (see
+    // FrameSchedule), the slots before it repeating the frame before. Each is a whole frame of
+    // resident memory (8 MB at 1080p); more would only hold frames an encoder that fell
+    // behind cannot catch up on.
+    static constexpr size_t ringSize = 4;
 
     explicit X11ScreenStreams(QString displayName = {}) : displayName_(std::move(displayName)) {}
     std::unique_ptr<ScreenStream> open(const ScreenStreamSettings& settings) override;

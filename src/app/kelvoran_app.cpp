@@ -271,6 +271,7 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
                                                          QSystemTrayIcon::isSystemTrayAvailable(), &videoGuide);
     };
     recordingServices.guides = &guides;
+    recordingServices.trayIcon = QSystemTrayIcon::isSystemTrayAvailable();
     RecordingFlow recordings(model, recordingServices);
     model.setRecordingActions(&recordings);
 

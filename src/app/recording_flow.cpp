@@ -375,7 +375,9 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     model_.setActiveLayout(project.edits.layout(0));
     model_.setBusy(false);
     ticker_ = tick(recorder);
-    model_.setNotice(QStringLiteral("Recording. Use the floating controls, menu bar, or your shortcut to stop."));
+    model_.setNotice(services_.trayIcon
+                         ? QStringLiteral("Recording. Use the floating controls, the tray icon, or your shortcut to stop.")
+                         : QStringLiteral("Recording. Use the floating controls or your shortcut to stop."));
     // A stop that came while the recorder started ends the recording it started.
     const bool stopAsked = *canceled;
     setupCanceled_.reset();

@@ -40,6 +40,8 @@ public:
         FramingFactory makeFraming;
         // Records a step guide beside the video; absent: no guide is ever recorded.
         StepGuideRecorder* guides = nullptr;
+        // The desktop shows Kelvoran's tray icon, whose menu can stop a recording.
+        bool trayIcon = true;
     };
 
     static inline const QString savedNotice = QStringLiteral("Recording saved. Original tracks stay editable.");

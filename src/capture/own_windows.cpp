@@ -10,35 +10,38 @@
 void OwnWindows::hide(const Defaults& defaults)
 {
     const bool including = CaptureVisibility::includesOwnWindows(CaptureVisibility::current(defaults));
-    QList<QPointer<QWindow>> hidden;
+    QList<Hidden> hidden;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         const AppWindow described = AppWindows::describe(*window);
         if (described.visible && !described.sheet && described.titled
             && !CaptureVisibility::isCapturable(described, including))
-            hidden.append(window);
+            hidden.append({window, window->position()});
     }
     hidden_ = hidden;
-    for (const QPointer<QWindow>& window : std::as_const(hidden_))
-        window->hide();
+    for (const Hidden& entry : std::as_const(hidden_))
+        entry.window->hide();
 }
 
 void OwnWindows::restore()
 {
-    const QList<QPointer<QWindow>> windows = std::exchange(hidden_, {});
-    for (const QPointer<QWindow>& window : windows) {
-        if (!window)
+    const QList<Hidden> windows = std::exchange(hidden_, {});
+    for (const Hidden& entry : windows) {
+        if (!entry.window)
             continue;
-        window->show();
-        window->raise();
+        // Shown again without a position of its own, a window is placed afresh by the window
+        // manager, away from where the user had put it.
+        entry.window->setPosition(entry.position);
+        entry.window->show();
+        entry.window->raise();
     }
 }
 
 QList<QWindow*> OwnWindows::hidden() const
 {
     QList<QWindow*> windows;
-    for (const QPointer<QWindow>& window : hidden_) {
-        if (window)
-            windows.append(window);
+    for (const Hidden& entry : hidden_) {
+        if (entry.window)
+            windows.append(entry.window);
     }
     return windows;
 }

@@ -35,7 +35,7 @@ public:
     // Hides the visible titled windows that may not appear in captures. Sheets go with their
     // window, and untitled panels (overlays, floating controls) are never touched.
     void hide(const Defaults& defaults);
-    // Shows and raises what `hide` hid, skipping windows destroyed since.
+    // Shows and raises what `hide` hid where each was, skipping windows destroyed since.
     void restore();
     QList<QWindow*> hidden() const;
 
@@ -45,5 +45,9 @@ public:
     static QList<std::uint32_t> unmappedFor(const ContentFilter& filter, const QList<AppWindow>& windows);
 
 private:
-    QList<QPointer<QWindow>> hidden_;
+    struct Hidden {
+        QPointer<QWindow> window;
+        QPoint position;
+    };
+    QList<Hidden> hidden_;
 };

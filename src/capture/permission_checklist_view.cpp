@@ -46,9 +46,10 @@ PermissionChecklistView::PermissionChecklistView(PermissionChecklist& checklist,
     titleFont.setBold(true);
     title->setFont(titleFont);
     intro->addWidget(title);
-    intro->addWidget(secondary(QStringLiteral("Your computer grants access to the app after it opens, not during "
-                                              "installation. Review access here before you capture. Camera and "
-                                              "microphone are optional."),
+    intro->addWidget(secondary(QStringLiteral("Nothing is granted during installation or by a prompt: screen capture "
+                                              "needs an X11 session, the camera needs your user in the video group, "
+                                              "and the microphone needs a running sound server. Review access here "
+                                              "before you capture. Camera and microphone are optional."),
                                false));
 
     QVBoxLayout* screen = section(page, QStringLiteral("Screen capture"));
@@ -61,8 +62,9 @@ PermissionChecklistView::PermissionChecklistView(PermissionChecklist& checklist,
                                             "again. This does not necessarily mean access was denied."),
                              true);
     screen->addWidget(unavailable_);
-    screen->addWidget(secondary(QStringLiteral("If you just enabled access, Kelvoran may need to be quit and reopened. "
-                                               "Return here to check again. This check does not record your screen."),
+    screen->addWidget(secondary(QStringLiteral("X11 asks for no screen permission; if the check fails, open Kelvoran "
+                                               "in an X11 session. Return here to check again. This check does not "
+                                               "record your screen."),
                                 true));
 
     QVBoxLayout* inputs = section(page, QStringLiteral("Optional recording inputs"));

@@ -15,6 +15,9 @@ struct RecordingLayoutPreview {
     CameraLayout layout = CameraLayout::screen;
     int corner = 3;         // corner of the small picture, as CaptureGeometry numbers them
     double fraction = 0.28; // width of the small picture as a fraction of the canvas
+    // No picture will come (the camera could not be opened): its place is left dark and the
+    // reason is told beside the preview, not "Camera starting…".
+    bool cameraUnavailable = false;
 
     struct Area {
         enum Kind { screen, camera };

@@ -70,6 +70,16 @@ void drawCameraArea(QPainter& painter, const RecordingLayoutPreview& preview, co
         painter.translate(-picture.center());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(picture, *preview.image);
+    } else if (preview.cameraUnavailable) {
+        painter.fillRect(area, Qt::black);
+        QColor ink = Qt::white;
+        ink.setAlphaF(0.6);
+        painter.setPen(QPen(ink, 1.3));
+        painter.setBrush(Qt::NoBrush);
+        const QSizeF symbol(15, 10);
+        const QRectF box(area.center() - QPointF(symbol.width(), symbol.height()) / 2, symbol);
+        drawVideoSymbol(painter, box);
+        painter.drawLine(box.bottomLeft() + QPointF(-2, 3), box.topRight() + QPointF(2, -3));
     } else {
         painter.fillRect(area, Qt::black);
         const QFontMetricsF metrics(painter.font());

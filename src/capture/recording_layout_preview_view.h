@@ -6,7 +6,8 @@
 
 // Draws a RecordingLayoutPreview filling the widget, clipped to a rounded rectangle: the
 // screen area as an indigo panel, the camera area as the mirrored live picture, or black
-// with "Camera starting…" until the first picture arrives.
+// with "Camera starting…" until the first picture arrives (a crossed-out camera when none
+// will).
 class RecordingLayoutPreviewView : public QWidget {
     Q_OBJECT
 public:

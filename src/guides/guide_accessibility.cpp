@@ -13,16 +13,26 @@ bool GuideAccessibility::accessibilityTrusted() const
     return status_.isEnabled();
 }
 
-void GuideAccessibility::requestAccessibility()
+GuideAccessibility::Request GuideAccessibility::requestAccessibility()
 {
-    if (!asker_ || status_.isEnabled())
-        return;
+    switch (status_.state()) {
+    case AccessibilityStatus::State::on:
+        return Request::trusted;
+    case AccessibilityStatus::State::unreachable:
+        // A question whose yes cannot work is not asked.
+        return Request::unreachable;
+    case AccessibilityStatus::State::off:
+        break;
+    }
+    if (!asker_)
+        return Request::off;
     const bool yes = asker_->confirm(
         QStringLiteral("Turn on desktop accessibility?"),
         QStringLiteral("Guides read the labels of the controls you click and notice finished typing through the "
                        "desktop's accessibility service (AT-SPI). Kelvoran uses it only while a guide records. "
                        "Applications that are already open may need to be started again."),
         QStringLiteral("Turn On"));
-    if (yes)
-        status_.enable();
+    if (!yes)
+        return Request::off;
+    return status_.enable() ? Request::turnedOn : Request::off;
 }

@@ -12,10 +12,17 @@ public:
     GuideAccessibility(AccessibilityStatus& status, GuideFileAsker* asker);
 
     bool accessibilityTrusted() const;
-    // Asks the user and, on yes, turns the desktop's accessibility on. Applications already
-    // running may expose their controls only after they start again, so callers still treat
-    // this as not yet trusted.
-    void requestAccessibility();
+
+    enum class Request {
+        trusted,     // it was on already
+        turnedOn,    // the user turned it on just now
+        off,         // declined, or turning it on failed
+        unreachable, // no accessibility bus answers: nothing was asked
+    };
+    // Asks the user and, on yes, turns the desktop's accessibility on. The switch takes
+    // effect at once; applications already running may expose their controls only after
+    // they start again.
+    Request requestAccessibility();
 
 private:
     AccessibilityStatus& status_;

@@ -27,6 +27,11 @@ const QString savedStatus = QStringLiteral("Guide saved. Autosave is on.");
 const QString unavailable = QStringLiteral("This guide is unavailable. Use Open guide to locate it again.");
 const QString linkedUnavailable =
     QStringLiteral("The linked guide is unavailable. Open it from Step guides to locate it again.");
+const QString noAccessibilityBus = QStringLiteral(
+    "No accessibility bus (AT-SPI) could be reached; the desktop session's D-Bus starts one when at-spi2-core is "
+    "installed, so start Kelvoran in your desktop session or under dbus-run-session.");
+const QString turnedOnNote = QStringLiteral("Desktop accessibility is on now. Applications that were already open may "
+                                            "need a restart before guides can name their controls.");
 constexpr qint64 logoSizeLimit = 4'999'999;
 
 bool isTaken(const QString& path)
@@ -165,34 +170,46 @@ void StepGuideRecorder::storeRecent()
     }
 }
 
-bool StepGuideRecorder::accessibilityTrusted() const
+StepGuideRecorder::Access StepGuideRecorder::ensureAccessibility(const QString& offProblem)
 {
-    return accessibility_ && accessibility_->accessibilityTrusted();
-}
-
-void StepGuideRecorder::requestAccessibility()
-{
-    if (accessibility_)
-        accessibility_->requestAccessibility();
+    const GuideAccessibility::Request request =
+        accessibility_ ? accessibility_->requestAccessibility() : GuideAccessibility::Request::off;
+    switch (request) {
+    case GuideAccessibility::Request::trusted:
+        return Access::ready;
+    case GuideAccessibility::Request::turnedOn:
+        // The desktop's switch takes effect at once: no second start is needed.
+        return Access::turnedOn;
+    case GuideAccessibility::Request::unreachable:
+        setProblem(noAccessibilityBus);
+        return Access::refused;
+    case GuideAccessibility::Request::off:
+        break;
+    }
+    setProblem(offProblem);
+    return Access::refused;
 }
 
 bool StepGuideRecorder::startNewGuide()
 {
-    if (!accessibilityTrusted()) {
-        requestAccessibility();
-        setProblem(QStringLiteral("Turn on desktop accessibility (AT-SPI) for Kelvoran, then start again. Guides use "
-                                  "this to detect typing actions and control labels only while recording."));
+    const Access access = ensureAccessibility(
+        QStringLiteral("Turn on desktop accessibility (AT-SPI) for Kelvoran, then start again. Guides use this to "
+                       "detect typing actions and control labels only while recording."));
+    if (access == Access::refused)
         return false;
-    }
     cancelDrafting();
     if (!asker_)
         return false;
+    QString message = QStringLiteral(
+        "Clicks and completed typing actions are captured only during this guide session. Visible field text may "
+        "appear in the guide. Protected password values and raw key sequences are not collected. Review before "
+        "sharing.");
+    // The next thing the user reads after turning it on.
+    if (access == Access::turnedOn)
+        message = turnedOnNote + QStringLiteral("\n\n") + message;
     const std::optional<QString> chosen = asker_->chooseGuideLocation(
-        {QStringLiteral("Save step guide"), QStringLiteral("Walkthrough.kelvguide"),
-         QStringLiteral("Clicks and completed typing actions are captured only during this guide session. Visible "
-                        "field text may appear in the guide. Protected password values and raw key sequences are "
-                        "not collected. Review before sharing."),
-         QString(), GuideFile::extension});
+        {QStringLiteral("Save step guide"), QStringLiteral("Walkthrough.kelvguide"), message, QString(),
+         GuideFile::extension});
     if (!chosen || chosen->isEmpty())
         return false;
     const QString path = withGuideExtension(*chosen);
@@ -217,11 +234,10 @@ bool StepGuideRecorder::prepareToContinue()
 {
     if (recording_ || finishing_ || !destination_)
         return false;
-    if (!accessibilityTrusted()) {
-        requestAccessibility();
-        setProblem(QStringLiteral("Turn on desktop accessibility (AT-SPI) for Kelvoran guide typing, then try again."));
+    if (ensureAccessibility(QStringLiteral(
+            "Turn on desktop accessibility (AT-SPI) for Kelvoran guide typing, then try again."))
+        == Access::refused)
         return false;
-    }
     cancelDrafting();
     setProblem(QString());
     return save();

@@ -198,8 +198,10 @@ private:
     void setRecent(QList<GuideFileEntry> entries);
     void storeRecent();
     void forget(const QString& path);
-    bool accessibilityTrusted() const;
-    void requestAccessibility();
+    // Whether guides may read controls now, after asking to turn the desktop's accessibility
+    // on; when not, `problem` says why (`offProblem` when it stayed off).
+    enum class Access { ready, turnedOn, refused };
+    Access ensureAccessibility(const QString& offProblem);
     Task<> draftSteps(QList<GuideStep> steps);
     void endDrafting();
 

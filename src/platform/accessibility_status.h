@@ -4,10 +4,13 @@
 // the label of a clicked control and notice typing through it.
 class AccessibilityStatus {
 public:
+    // Unreachable: nothing answers for the desktop's accessibility, so it cannot be turned on.
+    enum class State { on, off, unreachable };
+
     virtual ~AccessibilityStatus() = default;
 
-    // False also when nothing answers for the desktop's accessibility.
-    virtual bool isEnabled() = 0;
+    virtual State state() = 0;
+    bool isEnabled() { return state() == State::on; }
     // Turns it on for the session; false when that was refused or nothing answered.
     virtual bool enable() = 0;
 };

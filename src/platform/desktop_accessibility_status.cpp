@@ -17,17 +17,18 @@ constexpr int replyLimitMs = 5000;
 
 DesktopAccessibilityStatus::DesktopAccessibilityStatus(QDBusConnection bus) : bus_(std::move(bus)) {}
 
-bool DesktopAccessibilityStatus::isEnabled()
+AccessibilityStatus::State DesktopAccessibilityStatus::state()
 {
     if (!bus_.isConnected())
-        return false;
+        return State::unreachable;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
     call << statusInterface << enabledProperty;
     const QDBusMessage reply = bus_.call(call, QDBus::Block, replyLimitMs);
+    // An error means no accessibility bus could be started or asked: turning it on cannot work.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
+        return State::unreachable;
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    return value.typeId() == QMetaType::Bool && value.toBool();
+    return value.typeId() == QMetaType::Bool && value.toBool() ? State::on : State::off;
 }
 
 bool DesktopAccessibilityStatus::enable()

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,10 +31,24 @@ namespace {
 constexpr int scaleSteps = 100;
 constexpr int focusSteps = 1000;
 
-// A stored time as it is, in the user's locale, without a fixed precision.
+// A stored time in the user's locale as a number is shown by default: at most three decimals,
+// no trailing zeros. A time taken from the playhead carries a dozen digits nobody can read.
 QString timeText(double seconds)
 {
-    return QLocale().toString(seconds, 'g', QLocale::FloatingPointShortest);
+    return QLocale().toString(std::round(seconds * 1000) / 1000, 'f', QLocale::FloatingPointShortest);
+}
+
+// Wide enough for any time of a long recording, so no digit scrolls out of sight.
+int timeFieldWidth(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    // The line edit's own inner margin, 2 pixels a side, is not in the style's sum.
+    const QMargins margins = edit.textMargins() + edit.contentsMargins() + QMargins(2, 0, 2, 0);
+    const QSize text(edit.fontMetrics().horizontalAdvance(timeText(88888.888)) + margins.left() + margins.right(),
+                     edit.fontMetrics().height());
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &edit).width();
 }
 
 QLabel* captionLabel(const QString& text)
@@ -122,6 +138,7 @@ private:
         edit->setObjectName(objectName);
         edit->setAccessibleName(name);
         edit->setPlaceholderText(name);
+        edit->setMinimumWidth(timeFieldWidth(*edit));
         // Written when the field commits a typed value; Return also finishes the edit. A text
         // that is no number leaves the marker as it was and shows it again.
         const auto commit = [this, edit, field] {

@@ -72,6 +72,8 @@ CaptureAreaView::CaptureAreaView(CapturePanel& panel, QWidget* startRow, QWidget
     connect(shape_, &QComboBox::activated, this,
             [this](int index) { panel_.setFormat(shape_->itemData(index).toString()); });
     column->addWidget(shapeRow_);
+    // The rows that come and go pack at the top of a card kept at its tallest.
+    column->addStretch();
 
     startRow_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -91,6 +93,7 @@ void CaptureAreaView::refresh()
     area_->setValue(target);
     windowRow_->setVisible(target == QLatin1String("window"));
     shapeRow_->setVisible(panel_.showsShapePicker());
+    reserveRows();
     // A stored shape that names no format shows no entry and stays as stored.
     shape_->setCurrentIndex(shape_->findData(panel_.format()));
     refreshWindows();
@@ -106,6 +109,23 @@ void CaptureAreaView::refreshWindows()
         window_->addItem(CapturePanel::windowTitle(window), QVariant::fromValue(uint(window.windowID)));
     const std::optional<std::uint32_t> chosen = model.selectedWindowID();
     window_->setCurrentIndex(chosen ? window_->findData(QVariant::fromValue(uint(*chosen))) : 0);
+}
+
+void CaptureAreaView::reserveRows()
+{
+    // The card keeps the height of all its rows, so the card and the start button beside it
+    // stay where a click aims whichever rows the target shows.
+    auto* column = static_cast<QVBoxLayout*>(card_->layout());
+    const QMargins margins = column->contentsMargins();
+    int height = margins.top() + margins.bottom();
+    int rows = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget* row = column->itemAt(i)->widget()) {
+            height += row->sizeHint().height();
+            ++rows;
+        }
+    }
+    card_->setMinimumHeight(height + column->spacing() * (rows - 1));
 }
 
 QSize CaptureAreaView::minimumSizeHint() const

@@ -29,6 +29,7 @@ protected:
 
 private:
     void arrange();
+    void reserveRows();
     void refreshWindows();
 
     CapturePanel& panel_;

@@ -26,6 +26,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using SheetText::Style;
@@ -163,13 +166,19 @@ QWidget* CapturePanelView::modeRow()
 QWidget* CapturePanelView::startRow()
 {
     startRow_ = new QWidget;
-    auto* layout = new QHBoxLayout(startRow_);
+    // The indicator stands above the button, in a place kept while it is hidden: beside it,
+    // it would take the card's width, or push the button aside when work starts.
+    auto* layout = new QVBoxLayout(startRow_);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
     progress_ = new QProgressBar;
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setFixedSize(40, 8);
-    layout->addWidget(progress_, 0, Qt::AlignVCenter);
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
+    layout->addWidget(progress_, 0, Qt::AlignHCenter);
     start_ = new QPushButton;
     start_->setObjectName(QStringLiteral("startCapture"));
     start_->setDefault(true);
@@ -178,6 +187,15 @@ QWidget* CapturePanelView::startRow()
     start_->setFont(font);
     start_->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 16px; }"));
     start_->setMinimumHeight(34);
+    // As wide as its wider title in either mode: switching modes leaves it where it was.
+    int width = 0;
+    for (const auto& [title, icon] : {std::pair{QStringLiteral("Capture screenshot"), QStringLiteral("camera")},
+                                      std::pair{QStringLiteral("Start recording"), QStringLiteral("record.circle")}}) {
+        start_->setText(title);
+        start_->setIcon(PaletteIcon::inked(icon));
+        width = std::max(width, start_->sizeHint().width());
+    }
+    start_->setMinimumWidth(width);
     connect(start_, &QPushButton::clicked, panel_, &CapturePanel::start);
     layout->addWidget(start_);
     return startRow_;

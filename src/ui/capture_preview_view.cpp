@@ -235,9 +235,11 @@ void CapturePreviewView::refresh()
         preview.layout = CameraLayout::fromRawValue(panel_.recordingLayout()).value_or(CameraLayout::pip);
         preview.corner = panel_.recordingCorner();
         preview.fraction = panel_.effectiveCameraSize();
+        // A preview that failed to start sends no picture: the problem below says why.
+        const QString problem = panel_.previewProblem();
+        preview.cameraUnavailable = !problem.isEmpty();
         layout_->setPreview(preview);
         static_cast<AspectBox*>(layout_->parentWidget())->setRatio(panel_.layoutAspectRatio());
-        const QString problem = panel_.previewProblem();
         liveCaption_->setText(problem.isEmpty()
                                   ? QStringLiteral("Live camera • Screen area is a layout guide until you select a "
                                                    "capture source")

@@ -137,13 +137,14 @@ QWidget* RecordingSettingsPanel::audioTab()
     details->addWidget(input_);
     meter_ = new InputLevelMeterView(QStringLiteral("Microphone"));
     details->addWidget(meter_);
-    // Linux has no system microphone modes such as voice isolation.
+    // Noise suppression is a sound-server filter here: it shows up as an input of its own.
     auto* modes = new QPushButton(QStringLiteral("Microphone modes…"));
     modes->setEnabled(false);
     details->addWidget(modes, 0, Qt::AlignLeft);
-    details->addWidget(
-        SheetText::label(QStringLiteral("Microphone modes such as Voice Isolation are not available on Linux."),
-                         Style::caption, true));
+    details->addWidget(SheetText::label(QStringLiteral("Microphone modes such as noise suppression come from your sound "
+                                                       "server: choose its noise-cancelling input above when it "
+                                                       "offers one. It is applied while recording."),
+                                        Style::caption, true));
     rows->addWidget(microphoneDetails_);
     rows->addWidget(divider());
     systemAudio_ = toggle(QStringLiteral("Computer audio"), QStringLiteral("speaker.wave.2"));
@@ -340,6 +341,7 @@ void RecordingSettingsPanel::refresh()
     typingNote_->setVisible(model.videoGuideEnabled());
     const QString problem = panel_.previewProblem();
     problem_->setText(problem);
-    problem_->setVisible(!problem.isEmpty());
+    // The live layout tells it under the preview already; said once is enough.
+    problem_->setVisible(!problem.isEmpty() && panel_.preview() != CapturePanel::Preview::liveLayout);
     refreshLevel();
 }

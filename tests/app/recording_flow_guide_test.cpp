@@ -32,7 +32,7 @@ namespace {
 class TrustedDesktop final : public AccessibilityStatus {
 public:
     bool enabled = true;
-    bool isEnabled() override { return enabled; }
+    State state() override { return enabled ? State::on : State::off; }
     bool enable() override { return enabled; }
 };
 

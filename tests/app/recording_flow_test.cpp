@@ -51,15 +51,7 @@ protected:
         defaults.setString("captureTarget", "display");
         defaults.setBool("microphoneEnabled", false);
         defaults.setInteger("countdown", 0);
-        RecordingFlow::Services services;
-        services.capture = &capture;
-        services.devices = &devices;
-        services.frames = &frames;
-        services.makeRecorder = [this] {
-            return std::make_unique<Recorder>(RecorderServices{capture, streams, screen, devices, files, clicks, {}, noSoundWait});
-        };
-        flow = std::make_unique<RecordingFlow>(*model, services);
-        model->setRecordingActions(flow.get());
+        makeFlow(true);
         QObject::connect(model.get(), &AppModel::countdownChanged, [this] { countdowns.append(model->countdown()); });
         QObject::connect(model.get(), &AppModel::noticeChanged, [this] {
             if (model->notice() == RecordingFlow::savedNotice)
@@ -72,6 +64,19 @@ protected:
         model.reset();
     }
 
+    void makeFlow(bool trayIcon)
+    {
+        RecordingFlow::Services services;
+        services.capture = &capture;
+        services.devices = &devices;
+        services.frames = &frames;
+        services.makeRecorder = [this] {
+            return std::make_unique<Recorder>(RecorderServices{capture, streams, screen, devices, files, clicks, {}, noSoundWait});
+        };
+        services.trayIcon = trayIcon;
+        flow = std::make_unique<RecordingFlow>(*model, services);
+        model->setRecordingActions(flow.get());
+    }
     void startAndWait()
     {
         model->startRecording();
@@ -123,7 +128,7 @@ TEST_F(RecordingFlowTest, ARecordingIsSetUpSavedAndListedWithoutItsCheckpoint)
     startAndWait();
     EXPECT_TRUE(countdowns.isEmpty()); // a countdown of 0 never leaves 0
     EXPECT_FALSE(model->busy());
-    EXPECT_EQ(model->notice(), "Recording. Use the floating controls, menu bar, or your shortcut to stop.");
+    EXPECT_EQ(model->notice(), "Recording. Use the floating controls, the tray icon, or your shortcut to stop.");
     ASSERT_EQ(packages().size(), 1);
     EXPECT_TRUE(packages().first().startsWith("Recording ")) << packages().first().toStdString();
 
@@ -255,6 +260,14 @@ private:
     CaptureSource source_;
     Completion<std::optional<CaptureSource>> pending_;
 };
+
+TEST_F(RecordingFlowTest, WithoutATrayTheNoticeNamesOnlyTheWaysToStopThatExist)
+{
+    makeFlow(false);
+    startAndWait();
+    EXPECT_EQ(model->notice(), "Recording. Use the floating controls or your shortcut to stop.");
+    stopAndWait();
+}
 
 TEST_F(RecordingFlowTest, StopWhileFramingCancelsTheSetUp)
 {

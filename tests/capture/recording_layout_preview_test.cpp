@@ -91,6 +91,38 @@ TEST(RecordingLayoutPreview, MirrorsTheCameraPictureInEveryLayout)
     }
 }
 
+// Light pixels of `image` inside or outside `box`, away from the rounded corners, where the
+// window's ground shows.
+int lightPixels(const QImage& image, const QRect& box, bool inside)
+{
+    const QRect within = image.rect().adjusted(12, 12, -12, -12);
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (box.contains(x, y) == inside && image.pixelColor(x, y).lightness() > 100)
+                ++count;
+    return count;
+}
+
+TEST(RecordingLayoutPreview, ACameraThatWillSendNoPictureIsCrossedOutWithoutTheStartingNote)
+{
+    RecordingLayoutPreview preview;
+    preview.layout = CameraLayout::camera; // the camera's place is the whole thumbnail
+    const QRect symbol(160 - 15, 90 - 12, 30, 24);
+
+    const QImage starting = drawn(preview);
+    EXPECT_GT(lightPixels(starting, symbol, false), 20) << "\"Camera starting…\" beside the symbol";
+
+    preview.cameraUnavailable = true;
+    const QImage unavailable = drawn(preview);
+    EXPECT_EQ(lightPixels(unavailable, symbol, false), 0) << "no words: the reason is told beside the preview";
+    EXPECT_GT(lightPixels(unavailable, symbol, true), 10) << "the crossed-out camera";
+
+    // A picture that arrives after all is shown.
+    preview.image = cameraPicture();
+    EXPECT_GT(lightPixels(drawn(preview), symbol, false), 1000);
+}
+
 struct Look {
     CameraLayout layout;
     bool withPicture;

@@ -21,14 +21,16 @@
 class FakeAccessibilityStatus final : public AccessibilityStatus {
 public:
     bool enabled = true;
+    bool reachable = true;
+    bool refuses = false; // turning it on fails
     int enables = 0;
 
-    bool isEnabled() override { return enabled; }
+    State state() override { return !reachable ? State::unreachable : enabled ? State::on : State::off; }
     bool enable() override
     {
         ++enables;
-        enabled = true;
-        return true;
+        enabled = reachable && !refuses;
+        return enabled;
     }
 };
 

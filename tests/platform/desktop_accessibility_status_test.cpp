@@ -50,7 +50,7 @@ TEST_F(DesktopAccessibilityStatusTest, ReadsAndTurnsOnTheDesktopSwitch)
     // Started before the first question, so a slow start on a busy machine is waited for.
     ASSERT_TRUE(bus.interface()->startService("org.a11y.Bus").isValid());
     DesktopAccessibilityStatus status(bus);
-    EXPECT_FALSE(status.isEnabled());
+    EXPECT_EQ(status.state(), AccessibilityStatus::State::off);
     EXPECT_TRUE(status.enable());
     EXPECT_TRUE(status.isEnabled());
 }
@@ -59,6 +59,7 @@ TEST_F(DesktopAccessibilityStatusTest, NobodyAnsweringMeansOff)
 {
     DesktopAccessibilityStatus unreachable(QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "a11y-none"));
     EXPECT_FALSE(unreachable.isEnabled());
+    EXPECT_EQ(unreachable.state(), AccessibilityStatus::State::unreachable);
     EXPECT_FALSE(unreachable.enable());
     QDBusConnection::disconnectFromBus("a11y-none");
 }

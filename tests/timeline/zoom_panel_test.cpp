@@ -252,6 +252,38 @@ TEST_F(ZoomPanel, FieldsShowTheStoredNumberAndWriteOnlyWhatWasTyped)
     EXPECT_EQ(rows(*panel).first(), row) << "the row was updated, not rebuilt";
 }
 
+TEST_F(ZoomPanel, TimesShowAtMostThreeDecimalsAndWholeInTheNarrowestInspector)
+{
+    // An hour's recording, markers set from the playhead with all its digits.
+    host.project.duration = host.project.edits.end = 3600;
+    const struct {
+        double stored;
+        QString shown;
+    } cases[] = {
+        {872.48494519912345, QLocale().toString(872.485)},
+        {3599.9996, QLocale().toString(3600.0)},
+        {10.26, QLocale().toString(10.26)},
+        {0.0004, "0"},
+        {5, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        host.project.edits.zoomMarkers = QList{ZoomMarker(c.stored, 3600)};
+        auto panel = make();
+        // The inspector column at its narrowest leaves its panels this wide.
+        panel->resize(256, panel->height());
+        QCoreApplication::processEvents();
+        auto* start = in<QLineEdit>(rows(*panel).first(), "start");
+        EXPECT_EQ(start->text().toStdString(), c.shown.toStdString());
+        // The text's first digit is in view while the cursor stands after its last.
+        start->end(false);
+        const QRect cursor = start->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.center().x() - start->fontMetrics().horizontalAdvance(start->text()), 0)
+            << "field " << start->width() << " px wide";
+        EXPECT_EQ(host.writes, 0) << "showing a time changes nothing";
+    }
+}
+
 TEST_F(ZoomPanel, SlidersMoveTheMarkerLiveAndFinishAtTheReleaseOrAKeyboardStep)
 {
     host.project.edits.zoomMarkers = QList{ZoomMarker(2, 5)};

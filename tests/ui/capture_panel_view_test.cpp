@@ -5,11 +5,15 @@
 #include "ui/camera_effects_help_view.h"
 #include "ui/capture_area_view.h"
 #include "ui/capture_panel_view.h"
+#include "ui/capture_preview_view.h"
 #include "ui/recording_settings_panel.h"
 #include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
 
+#include "app/recording_flow.h"
 #include "app/recording_spy.h"
+#include "capture/recording_layout_preview_view.h"
+#include "support/fake_device_capture.h"
 #include "session_fixture.h"
 #include "support/golden_image.h"
 #include "support/secondary_contrast.h"
@@ -300,6 +304,39 @@ TEST_F(CapturePanelViewTest, FooterAndStartButtonFollowTheModel)
     EXPECT_TRUE(start->isVisibleTo(view.get()));
 }
 
+// A machine without a camera: ticking Camera starts the idle preview, which cannot open one.
+// The preview then shows one state, told in one sentence.
+TEST_F(CapturePanelViewTest, CameraWithNoCameraIsOneStateToldOnce)
+{
+    FakeDeviceCapture none;
+    RecordingFlow::Services services;
+    services.capture = &capture;
+    services.devices = &none;
+    RecordingFlow flow(*model, services);
+    model->setRecordingActions(&flow);
+    defaults.setBool("microphoneEnabled", false);
+    auto view = makeView();
+    view->panel().setMode("video");
+    view->panel().setRecordingTab("camera");
+    view->panel().setCamera(true);
+    const QString sentence = "The selected camera is unavailable.";
+    ASSERT_TRUE(waitUntil([&] { return model->previewProblem() == sentence; }))
+        << model->previewProblem().toStdString();
+    QCoreApplication::processEvents();
+
+    QStringList told;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisibleTo(view.get()) && label->text() == sentence)
+            told << label->objectName();
+    EXPECT_EQ(told.size(), 1) << told.join(", ").toStdString();
+    auto* layout = view->findChild<RecordingLayoutPreviewView*>();
+    ASSERT_TRUE(layout->isVisibleTo(view.get()));
+    EXPECT_TRUE(layout->preview().cameraUnavailable) << "no \"Camera starting…\" beside it";
+
+    view.reset();
+    model->setRecordingActions(&spy);
+}
+
 TEST_F(CapturePanelViewTest, RecordingSettingsNotesAndEffectsButtons)
 {
     model->setPreviewProblem("The selected camera is unavailable.");
@@ -444,6 +481,61 @@ TEST(ClickEffectsControls, ShowsTheDetailsOnlyWhenOnAndTellsOfFinishedEdits)
 } // namespace
 
 namespace {
+
+// A click aimed at the capture area or the start button lands on them whatever the page
+// shows: rows of the card, the preview's content and the mode come and go around them.
+TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAcrossStates)
+{
+    const auto place = [](QWidget* widget, QWidget* in) {
+        const QRect box(widget->mapTo(in, QPoint()), widget->size());
+        return QStringLiteral("%1,%2 %3×%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+    };
+    for (const QSize size : {QSize(950, 740), QSize(660, 740)}) { // beside the card, and below it
+        SCOPED_TRACE(size.width());
+        auto view = makeView();
+        view->resize(size);
+        QWidget* card = child(*view, "captureAreaCard");
+        QWidget* start = child(*view, "startCapture");
+        QWidget* preview = view->findChild<CapturePreviewView*>();
+        picture(*view);
+        const std::string cardAt = place(card, view.get());
+        const std::string startAt = place(start, view.get());
+        const struct {
+            const char* name;
+            std::function<void()> apply;
+        } states[] = {
+            {"screenshot of a display", [&] { view->panel().setTarget("display"); }},
+            {"screenshot of a window", [&] { view->panel().setTarget("window"); }},
+            {"recording of a window", [&] { view->panel().setMode("video"); }},
+            {"recording of a display", [&] { view->panel().setTarget("display"); }},
+            {"recording of a region", [&] { view->panel().setTarget("region"); }},
+            {"with the camera", [&] {
+                 view->panel().setCamera(true);
+                 model->setCameraPreview(cameraFrame());
+             }},
+            {"busy", [&] { model->setBusy(true); }},
+            {"done", [&] { model->setBusy(false); }},
+            {"without the camera", [&] { view->panel().setCamera(false); }},
+            {"screenshot waiting in the editor", [&] {
+                 view->panel().setMode("screenshot");
+                 model->showClipboardPreview(cameraFrame());
+             }},
+            {"screenshot of a window again", [&] { view->panel().setTarget("window"); }},
+        };
+        for (const auto& state : states) {
+            SCOPED_TRACE(state.name);
+            state.apply();
+            picture(*view);
+            EXPECT_EQ(place(card, view.get()), cardAt) << "the capture area moved";
+            EXPECT_EQ(place(start, view.get()), startAt) << "the start button moved";
+            EXPECT_LT(preview->mapTo(view.get(), QPoint(0, preview->height())).y(), card->mapTo(view.get(), QPoint()).y())
+                << "the preview stands above the capture area";
+        }
+        view->panel().setCamera(false);
+        model->setCameraPreview({});
+        model->setBusy(false);
+    }
+}
 
 TEST_F(CapturePanelViewTest, ANarrowPageMovesTheStartButtonBelowTheCard)
 {

@@ -1,5 +1,8 @@
 # Compiler flags, ccache and mold: shared by every target.
 add_compile_options(-Wall -Wextra)
+# Line tables are enough for perf and for a crash's stack; full debug information makes every
+# compile of the optimised build much slower. Given after CMake's -g, so it wins.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 
 find_program(KELVORAN_CCACHE ccache)
 if(KELVORAN_CCACHE)

@@ -83,6 +83,13 @@ AnnotationInspectorPanel::AnnotationInspectorPanel(ScreenshotEditor& editor, QWi
     refresh();
 }
 
+AnnotationInspectorPanel::~AnnotationInspectorPanel()
+{
+    // Hidden while still whole: hiding closes an open settings panel, whose dismissal
+    // changes the editor, which refreshes this panel.
+    hide();
+}
+
 QWidget* AnnotationInspectorPanel::makeTextRow()
 {
     auto* rowWidget = new QWidget(this);

@@ -23,6 +23,7 @@ public:
     static constexpr int blurScale = 100;
 
     explicit AnnotationInspectorPanel(ScreenshotEditor& editor, QWidget* parent = nullptr);
+    ~AnnotationInspectorPanel() override;
 
     // The font choices, in the order they are offered.
     static QStringList fontNames();

@@ -8,6 +8,7 @@
 #include "platform/worker_pool.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -61,19 +62,47 @@ private:
 
 } // namespace async_detail
 
-// Waits `duration` on the main thread's event loop.
+// Waits `duration` on the main thread's event loop. A cancelled task wakes at the next turn
+// of the loop instead: one that sleeps in a loop would otherwise outlive its owner by a
+// whole sleep, keeping all it holds, or for good once the loop stops.
 class Sleep {
 public:
     explicit Sleep(std::chrono::milliseconds duration) : duration_(duration) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const
     {
-        QTimer::singleShot(duration_, QCoreApplication::instance(), [h] { h.resume(); });
+        // A child of the application, so a timer still waiting when it ends goes with it.
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        wake_->waiting = h;
+        wake_->timer = timer;
+        QObject::connect(timer, &QTimer::timeout, timer, [wake = wake_, timer] {
+            timer->deleteLater();
+            if (const std::coroutine_handle<> waiting = std::exchange(wake->waiting, nullptr))
+                waiting.resume();
+        });
+        timer->start(duration_);
+    }
+    void bindParent(task_detail::StateBase& parent) const
+    {
+        parent.cancelAwaited = [wake = wake_] {
+            if (wake->timer) {
+                wake->timer->stop();
+                wake->timer->deleteLater();
+            }
+            if (const std::coroutine_handle<> waiting = std::exchange(wake->waiting, nullptr))
+                async_detail::resumeOnMainThread(waiting);
+        };
     }
     void await_resume() const noexcept {}
 
 private:
+    struct Wake {
+        std::coroutine_handle<> waiting;
+        QPointer<QTimer> timer;
+    };
     std::chrono::milliseconds duration_;
+    std::shared_ptr<Wake> wake_ = std::make_shared<Wake>();
 };
 
 inline Sleep sleepFor(std::chrono::milliseconds duration)

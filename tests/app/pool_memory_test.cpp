@@ -22,6 +22,9 @@ size_t pooled()
 
 TEST(PoolMemory, EveryThreadOfAPoolGivesBackWhatLiesFreeAtTheTopOfItsArena)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer replaces glibc's allocator, whose pools this measures";
+#endif
     // As while captures come in: large blocks come from the pools and stay there when freed.
     mallopt(M_MMAP_THRESHOLD, 32 * MB);
     mallopt(M_TRIM_THRESHOLD, 64 * MB);

@@ -1,10 +1,12 @@
 #include "app/app_model.h"
 #include "app/model_video_editor_host.h"
 #include "app/model_video_export_host.h"
+#include "capture/capture_service.h"
 #include "library/library.h"
 #include "model/kelv_error.h"
 #include "platform/memory_defaults.h"
 #include "support/event_wait.h"
+#include "support/fake_screen_capture.h"
 #include "video-editor/video_export_engine.h"
 #include "video-editor/video_exports.h"
 
@@ -36,12 +38,17 @@ struct Application {
     {
         AppModel::Services s;
         s.library = &library;
+        s.capture = &capture;
         return s;
     }
 
     QTemporaryDir temp;
     MemoryDefaults defaults;
     Library library;
+    // The model's screenshot flow needs one, though these tests take no screenshot.
+    FakeScreenCapture screen;
+    FakeMediaAccess media;
+    CaptureService capture{screen, screen, media, defaults};
     AppModel model;
     IdleEngine engine;
     ModelVideoExportHost exportHost{model};

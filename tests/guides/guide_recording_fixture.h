@@ -48,6 +48,12 @@ public:
         shot->failure = reason;
         shot->waiter.resume();
     }
+    // Fails every shot still asked for, so the captures that wait for one can end.
+    void failAll()
+    {
+        while (!waiting_.isEmpty())
+            fail(QStringLiteral("The test ended."));
+    }
 
 private:
     struct Shot {
@@ -94,6 +100,16 @@ protected:
         region.region.displayID = 1;
         region.region.rect = QRectF(100, 100, 400, 300);
         attach();
+    }
+    ~GuideRecording() override
+    {
+        // The recorder stops the watchers it was given, so it goes before them; then the
+        // captures it cancelled get what they wait for and end.
+        recorder.reset();
+        shots.failAll();
+        while (recognizer.waiting() > 0)
+            recognizer.fail();
+        QCoreApplication::sendPostedEvents();
     }
 
     void attach()

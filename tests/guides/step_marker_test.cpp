@@ -128,7 +128,7 @@ TEST(StepMarker, DrawsOnTheDecodedScreenshot)
     EXPECT_TRUE(coveredNear(*arrowOnly, (label + step.click) / 2, Qt::red));
     EXPECT_TRUE(coveredNear(*arrowOnly, step.click, Qt::red));
 
-    step.imagePNG = QByteArray("\x89PNG\r\n\x1a\n but not really", 28);
+    step.imagePNG = QByteArray("\x89PNG\r\n\x1a\n but not really");
     EXPECT_FALSE(renderStepMarker(step, 1, style));
     step.imagePNG.clear();
     EXPECT_FALSE(renderStepMarker(step, 1, style));

@@ -204,6 +204,41 @@ TEST(Task, DestroyedContextCancelsTheTask)
     EXPECT_THROW(task.result(), TaskCancelled);
 }
 
+Task<> sleepForAnHour()
+{
+    co_await sleepFor(1h);
+}
+
+Task<> awaitSleeper(Task<>& child)
+{
+    child = sleepForAnHour();
+    co_await child;
+}
+
+// However a sleeping task is cancelled, it ends at the next turn of the event loop rather
+// than when its time is up, so what it holds goes with its owner.
+TEST(Task, ACancelledSleepEndsAtTheNextTurnOfTheLoop)
+{
+    for (const char* how : {"itself", "its parent", "its context"}) {
+        SCOPED_TRACE(how);
+        Task<> child;
+        Task<> task = how == std::string("its parent") ? awaitSleeper(child) : sleepForAnHour();
+        if (how == std::string("its context")) {
+            auto* window = new QObject;
+            task.cancelWith(window);
+            delete window;
+        } else {
+            task.cancel();
+        }
+        EXPECT_FALSE(task.isDone());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(task.isDone());
+        EXPECT_THROW(task.result(), TaskCancelled);
+        if (how == std::string("its parent"))
+            EXPECT_THROW(child.result(), TaskCancelled);
+    }
+}
+
 TEST(Task, ResultBeforeFinishingIsALogicError)
 {
     Task<int> task = delayedValue(1, 5ms);

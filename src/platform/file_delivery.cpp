@@ -90,6 +90,10 @@ void deliver(const QString& source, const QString& destination, std::stop_token 
     const QByteArray to = QFile::encodeName(destination);
     if (stop.stop_requested())
         throw TaskCancelled();
+    // A file replaced keeps its permissions, as with the copy below.
+    struct stat replaced {};
+    if (::stat(to.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        ::chmod(from.constData(), replaced.st_mode & 07777);
     if (::rename(from.constData(), to.constData()) == 0) {
         syncFolder(destination);
         return;

@@ -147,9 +147,12 @@ struct FakeExportHost final : VideoExportHost {
         return std::nullopt;
     }
     void saveProject(const CaptureProject& project) override { saved.append(project); }
+    QStringList exportFolders() const override { return folders; }
+    void setExportFolders(const QStringList& value) override { folders = value; }
 
     QStringList errors;
     QStringList notices;
+    QStringList folders; // of exports in flight
     bool exporting = false;
     QList<bool> flags;
     QList<CaptureProject> library;

@@ -113,6 +113,15 @@ struct JobEnd {
     ~JobEnd() { end(); }
 };
 
+// The writers name the file they write, which the user never sees: the error names the file
+// chosen, and a disk that filled up is said so.
+KelvError writeFailure(const KelvError& error, const QString& temporary, const QString& destination)
+{
+    if (const std::optional<QString> full = FileDelivery::noRoomFor(destination))
+        return KelvError(*full);
+    return KelvError(QString(error.message()).replace(QFileInfo(temporary).fileName(), QFileInfo(destination).fileName()));
+}
+
 } // namespace
 
 void VideoExports::rememberFolder(const QString& folder)
@@ -180,7 +189,11 @@ Task<void> VideoExports::work(Job& job)
             if (editor)
                 editor->setExportProgress(value);
         };
-        co_await engine_.exportGIF(composed, job.temporary, progress, job.stop.get_token());
+        try {
+            co_await engine_.exportGIF(composed, job.temporary, progress, job.stop.get_token());
+        } catch (const KelvError& error) {
+            throw writeFailure(error, job.temporary, job.destination);
+        }
     } else {
         job.movie = engine_.makeMovieExport();
         if (!job.movie)
@@ -195,7 +208,11 @@ Task<void> VideoExports::work(Job& job)
         connect(&job.poll, &QTimer::timeout, &job, copyProgress);
         copyProgress();
         job.poll.start();
-        co_await job.movie->exportTo(composed, job.temporary);
+        try {
+            co_await job.movie->exportTo(composed, job.temporary);
+        } catch (const KelvError& error) {
+            throw writeFailure(error, job.temporary, job.destination);
+        }
         job.poll.stop();
     }
     if (job.stop.stop_requested())

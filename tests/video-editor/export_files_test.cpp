@@ -8,6 +8,7 @@
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "support/event_wait.h"
 #include "support/test_clips.h"
+#include "support/tiny_disk.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_exports.h"
 
@@ -91,6 +92,36 @@ TEST(ExportFiles, ExportsTakeTheModeOfANewFile)
     ASSERT_EQ(e.exportTo(kept, false), QStringList{});
     EXPECT_GT(QFileInfo(kept).size(), 0);
     EXPECT_EQ(modeOf(kept), mode_t(0600));
+}
+
+// A disk full before the export writes: the error names the file chosen, never the one
+// written beside it, and the older file there stays whole.
+TEST(ExportFiles, AFullDiskIsReportedUnderTheChosenNameAndKeepsTheOlderFile)
+{
+    Exporting e(2);
+    for (const bool gif : {false, true}) {
+        SCOPED_TRACE(gif ? "GIF" : "MP4");
+        TinyDisk disk("size=256k");
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a file system needs root";
+        const QString name = gif ? QStringLiteral("Old.gif") : QStringLiteral("Old.mp4");
+        const QString destination = QDir(disk.path()).filePath(name);
+        QFile old(destination);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older export");
+        old.close();
+        disk.fill();
+
+        e.host.errors.clear();
+        const QStringList errors = e.exportTo(destination, gif);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(name)) << errors[0].toStdString();
+        EXPECT_FALSE(errors[0].contains(".kelvoran-export-")) << errors[0].toStdString();
+        QFile kept(destination);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "an older export");
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{name, "filler"}));
+    }
 }
 
 QStringList temporaries(const QString& folder)

@@ -1,13 +1,17 @@
 // Opening and saving a guide file of 100 steps with 1600 x 1067 screenshots. Opening reads,
 // decodes and checks every image; saving checks, encodes and writes the file atomically,
 // beside `cp` of the same file followed by `sync` of the copy, in the same program so the
-// machine's load weighs on both alike.
+// machine's load weighs on both alike. Then the refusal of a file of 100,000 small steps,
+// with the program's peak memory.
 #include "guides/guide_file.h"
 #include "guides/step_guide.h"
+#include "model/json_codec.h"
+#include "model/kelv_error.h"
 #include "platform/atomic_file.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include "guide_step_pages.h"
 
@@ -84,5 +90,42 @@ void cpAndSync(benchmark::State& state)
     }
 }
 BENCHMARK(cpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 steps of a 40 x 30 screenshot each, written as text a step at a time.
+void countlessStepsRefused(benchmark::State& state)
+{
+    // Apart from the fixture of large screenshots, so the peak is this file's.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Countless.kelvguide"));
+    {
+        QImage small(40, 30, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+        const QByteArray step =
+            Json::encode(GuideStep(QStringLiteral("Press Continue."), png, {0.5, 0.5}), Json::Compact);
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(R"({"title":"Countless","steps":[)");
+        for (int i = 0; i < 100'000; ++i)
+            out.write(i == 0 ? step : ',' + step);
+        out.write("]}");
+    }
+    for (auto _ : state) {
+        try {
+            GuideFile::read(file, RegularFile::FollowLinks);
+            state.SkipWithError("a guide of 100,000 steps was opened");
+            return;
+        } catch (const KelvError&) {
+        }
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["bytes"] = double(QFileInfo(file).size());
+    state.counters["peakMB"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(countlessStepsRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -68,6 +68,7 @@
 #include "ui/main_window.h"
 #include "ui/main_window_tint.h"
 #include "ui/session_state.h"
+#include "video-editor/video_exports.h"
 #include "video/on_device_transcriber.h"
 #include "widgets/secondary_text.h"
 
@@ -358,6 +359,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
     AppVideoExports videoExports(model, {mediaServices.probe(), mediaReaders, mediaServices.movies(), mediaServices.gifs()});
+    // Exports cut short by a crash or a kill left their temporary files beside their
+    // destinations: they go now.
+    videoExports.exports().removeLeftovers();
     editorServices.videoExports = &videoExports.exports();
     // "Edit step guide" opens the guide a recording was made with; the recorder says why not.
     editorServices.openLinkedGuide = [&guides](const QByteArray& bookmark) -> std::optional<QString> {

@@ -2,6 +2,9 @@
 
 #include "app/app_model.h"
 #include "library/library.h"
+#include "platform/defaults.h"
+
+#include <QJsonArray>
 
 void ModelVideoExportHost::showError(const QString& text)
 {
@@ -41,4 +44,24 @@ std::optional<CaptureProject> ModelVideoExportHost::currentProject(const QUuid& 
 void ModelVideoExportHost::saveProject(const CaptureProject& project)
 {
     model_.library().update(project);
+}
+
+QStringList ModelVideoExportHost::exportFolders() const
+{
+    QStringList folders;
+    for (const QJsonValue& folder : model_.defaults().json(foldersKey).toArray()) {
+        if (folder.isString() && !folder.toString().isEmpty())
+            folders.append(folder.toString());
+    }
+    return folders;
+}
+
+void ModelVideoExportHost::setExportFolders(const QStringList& folders)
+{
+    if (folders.isEmpty())
+        model_.defaults().remove(foldersKey);
+    else
+        model_.defaults().setJson(foldersKey, QJsonArray::fromStringList(folders));
+    // On the disk before the export writes anything: a kill a moment later must not lose it.
+    model_.defaults().sync();
 }

@@ -17,6 +17,11 @@ public:
     QString projectFolder(const CaptureProject& project) const override;
     std::optional<CaptureProject> currentProject(const QUuid& id) const override;
     void saveProject(const CaptureProject& project) override;
+    QStringList exportFolders() const override;
+    void setExportFolders(const QStringList& folders) override;
+
+    // Where the folders of exports in flight are kept.
+    static inline const QString foldersKey = QStringLiteral("exportFolders.v1");
 
 private:
     AppModel& model_;

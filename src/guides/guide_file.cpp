@@ -7,7 +7,12 @@
 #include "platform/atomic_file.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
+
+#include <algorithm>
+#include <optional>
 
 namespace GuideFile {
 
@@ -82,6 +87,146 @@ Layout layout(const StepGuide& guide)
     return parts;
 }
 
+// Reads JSON just far enough to count the elements of the top-level "steps" list, stopping
+// past `most`: a file of countless steps is refused in the time it takes to find them,
+// before anything is decoded. Nothing when the text is not shaped like a guide; the decoder
+// then says what is wrong.
+class StepCounter {
+public:
+    explicit StepCounter(QByteArrayView text) : text_(text) {}
+
+    std::optional<qsizetype> count(qsizetype most)
+    {
+        skipSpace();
+        if (!take('{'))
+            return std::nullopt;
+        qsizetype counted = 0;
+        skipSpace();
+        if (take('}'))
+            return 0;
+        while (true) {
+            skipSpace();
+            const qsizetype keyStart = at_;
+            if (!skipString())
+                return std::nullopt;
+            const bool steps = isStepsKey(text_.sliced(keyStart, at_ - keyStart));
+            skipSpace();
+            if (!take(':'))
+                return std::nullopt;
+            skipSpace();
+            if (steps && peek() == '[') {
+                // A key given twice counts at its longest.
+                const std::optional<qsizetype> elements = countElements(most);
+                if (!elements)
+                    return std::nullopt;
+                counted = std::max(counted, *elements);
+                if (counted > most)
+                    return counted;
+            } else if (!skipValue()) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (take('}'))
+                return counted;
+            if (!take(','))
+                return std::nullopt;
+        }
+    }
+
+private:
+    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    bool take(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++at_;
+        return true;
+    }
+    void skipSpace()
+    {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+            ++at_;
+    }
+    // From an opening quote to past its closing one; a picture's Base64 is passed in one search.
+    bool skipString()
+    {
+        if (!take('"'))
+            return false;
+        while (true) {
+            const qsizetype quote = text_.indexOf('"', at_);
+            if (quote < 0)
+                return false;
+            qsizetype backslashes = 0;
+            while (quote - backslashes - 1 >= at_ && text_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            at_ = quote + 1;
+            if (backslashes % 2 == 0)
+                return true;
+        }
+    }
+    bool skipValue()
+    {
+        const char c = peek();
+        if (c == '"')
+            return skipString();
+        if (c != '{' && c != '[') {
+            // A number, true, false or null.
+            const qsizetype start = at_;
+            while (at_ < text_.size() && !QByteArrayView(",}] \t\r\n").contains(text_[at_]))
+                ++at_;
+            return at_ > start;
+        }
+        int depth = 0;
+        while (at_ < text_.size()) {
+            const char d = text_[at_];
+            if (d == '"') {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            ++at_;
+            if (d == '{' || d == '[') {
+                ++depth;
+            } else if (d == '}' || d == ']') {
+                if (--depth == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+    std::optional<qsizetype> countElements(qsizetype most)
+    {
+        take('[');
+        skipSpace();
+        if (take(']'))
+            return 0;
+        qsizetype elements = 0;
+        while (true) {
+            skipSpace();
+            if (!skipValue())
+                return std::nullopt;
+            if (++elements > most)
+                return elements;
+            skipSpace();
+            if (take(']'))
+                return elements;
+            if (!take(','))
+                return std::nullopt;
+        }
+    }
+    // The key as the decoder reads it, escapes and all.
+    static bool isStepsKey(QByteArrayView quoted)
+    {
+        if (!quoted.contains('\\'))
+            return quoted == "\"steps\"";
+        const QJsonDocument key = QJsonDocument::fromJson("[" + quoted.toByteArray() + "]");
+        return key.array().at(0).toString() == QLatin1String("steps");
+    }
+
+    QByteArrayView text_;
+    qsizetype at_ = 0;
+};
+
 } // namespace
 
 StepGuide read(const QString& path, RegularFile::Links links)
@@ -98,6 +243,8 @@ StepGuide read(const QString& path, RegularFile::Links links)
     if (file->error() != QFileDevice::NoError)
         throw KelvError(QStringLiteral("The file could not be read."));
     GuideValidation::checkFileSize(bytes.size(), Purpose::opening);
+    if (const std::optional<qsizetype> steps = StepCounter(bytes).count(GuideValidation::maximumSteps))
+        GuideValidation::checkStepCount(*steps);
     StepGuide guide = Json::decode<StepGuide>(bytes);
     if (!guide.createdAt) {
         const QDateTime born = QFileInfo(path).birthTime();

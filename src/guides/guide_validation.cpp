@@ -25,12 +25,24 @@ bool isValid(const GuideStep& step, Purpose purpose)
     return purpose == Purpose::saving || StepImage::decodes(step.imagePNG);
 }
 
+KelvError invalidSteps()
+{
+    return KelvError(QStringLiteral("This guide contains invalid steps."));
+}
+
 } // namespace
+
+void checkStepCount(qsizetype steps)
+{
+    if (steps > maximumSteps)
+        throw invalidSteps();
+}
 
 void check(const StepGuide& guide, Purpose purpose)
 {
-    const KelvError invalid(QStringLiteral("This guide contains invalid steps."));
-    if (guide.steps.size() > maximumSteps || TextCharacters::count(guide.title) > maximumTitleCharacters)
+    const KelvError invalid = invalidSteps();
+    checkStepCount(guide.steps.size());
+    if (TextCharacters::count(guide.title) > maximumTitleCharacters)
         throw invalid;
     for (const GuideStep& step : guide.steps)
         if (!isValid(step, purpose))

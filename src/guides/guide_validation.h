@@ -24,6 +24,8 @@ enum class Purpose {
 // more than 100 steps, a title over 100 characters, an instruction over 500, a click
 // outside 0...1, or (when opening) step bytes that are no image.
 void check(const StepGuide& guide, Purpose purpose);
+// The same refusal for a guide of `steps` steps, when they are more than it may hold.
+void checkStepCount(qsizetype steps);
 
 // Throws KelvError when a guide file of `bytes` is too large to open or to save.
 void checkFileSize(qint64 bytes, Purpose purpose);

@@ -1,6 +1,7 @@
 #include "guides/step_image.h"
 
 #include "guides/png_integrity.h"
+#include "platform/picture_file.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -18,7 +19,12 @@ QImage decode(const QByteArray& bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
+    // The library's one rule for how large a picture may be, whatever was read before: a
+    // step that opens also exports, and one past any capture is refused from its header.
+    PictureFile::allowLargestCaptures();
     QImageReader reader(&buffer);
+    if (const QSize size = reader.size(); size.isValid() && !PictureFile::fits(size))
+        return {};
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
     return image;

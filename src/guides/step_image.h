@@ -7,7 +7,7 @@
 // pixels: a PNG's physical-size chunk is ignored, so every consumer measures alike.
 namespace StepImage {
 
-// Null when the bytes are no image.
+// Null when the bytes are no image, or one larger than any capture (PictureFile's bound).
 QImage decode(const QByteArray& bytes);
 
 // Whether decode() would give a picture; faster than decoding for ordinary PNG files.

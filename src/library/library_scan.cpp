@@ -204,7 +204,7 @@ FolderRead readFolder(const QString& path)
     if (!checkpoint.isFile() || !checkpoint.isReadable())
         return {FolderRead::Failed, std::nullopt};
     try {
-        CaptureProject project = ProjectFile::read(checkpoint);
+        CaptureProject project = ProjectFile::readCheckpoint(checkpoint);
         if (!project.isVideo() || !acceptedFolderName(name, project))
             return {};
         return {FolderRead::Interrupted, std::move(project)};

@@ -46,16 +46,34 @@ CaptureProject readAsStored(const QFileInfo& info)
     return Json::decode<CaptureProject>(text);
 }
 
+namespace {
+
+// These belong to screenshot records only; in a folder they would point the library at
+// files it does not own.
+CaptureProject withoutOutsideFiles(CaptureProject project)
+{
+    project.savedImagePath.reset();
+    project.savedImageBookmark.reset();
+    return project;
+}
+
+} // namespace
+
 CaptureProject read(const QFileInfo& file)
 {
     const QString path = file.filePath();
     CaptureProject project = readAsStored(file);
     if (!namesArePlain(project))
         throw KelvError(QStringLiteral("The project file “%1” names a file outside its folder.").arg(path));
-    // These belong to screenshot records only; in a folder they would point the library at
-    // files it does not own.
-    project.savedImagePath.reset();
-    project.savedImageBookmark.reset();
+    return withoutOutsideFiles(std::move(project));
+}
+
+CaptureProject readCheckpoint(const QFileInfo& file)
+{
+    CaptureProject project = withoutOutsideFiles(readAsStored(file));
+    // A picture is no track: the salvage keeps it, so it must name a file of the folder.
+    if (project.image && !CaptureNames::isPlainFileName(*project.image))
+        project.image.reset();
     return project;
 }
 

@@ -20,6 +20,12 @@ inline constexpr qint64 maximumSize = 32 * 1024 * 1024;
 // unreadable. Throws KelvError; a symbolic link is refused, never followed.
 CaptureProject read(const QFileInfo& file);
 
+// Reads a recording's checkpoint. Its track names are kept as they stand, even those that
+// name no file of the folder: the salvage reads plain names only, track by track, and the
+// recording stays listed whatever its checkpoint says. Paths to outside files, and a
+// picture name that is not plain, are dropped. Throws KelvError as read().
+CaptureProject readCheckpoint(const QFileInfo& file);
+
 // Reads a project file as it stands, with no check of the names inside. Throws KelvError;
 // a symbolic link, anything but a regular file and a file over `maximumSize` are refused.
 CaptureProject readAsStored(const QFileInfo& file);

@@ -103,9 +103,14 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
             QFile::remove(target);
             continue;
         }
-        // A track starts within the recording, never later than its own length: a checkpoint
-        // saying otherwise would give a recording lasting for ages.
-        const double offset = std::min(startOffset(reference), seconds);
+        // Every track keeps the start its checkpoint gives, so sound stays with its picture.
+        // Only the screen's is held to its own length: it sets the recording's, and a
+        // checkpoint saying otherwise would give a recording lasting for ages.
+        double offset = startOffset(reference);
+        if (row.key == QLatin1String("screen"))
+            offset = std::min(offset, seconds);
+        else if (!std::isfinite(offset))
+            offset = 0;
         files.insert(row.key, MediaFile{name, offset});
         ends.insert(row.key, offset + seconds);
     }

@@ -20,14 +20,17 @@ namespace FileDelivery {
 
 namespace {
 
+QString noRoomSentence(const QString& destination)
+{
+    return QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.")
+        .arg(QFileInfo(destination).fileName());
+}
+
 KelvError failure(const QString& destination, qint64 needed, int error)
 {
-    const QFileInfo info(destination);
-    const QStorageInfo storage(info.absolutePath());
+    const QStorageInfo storage(QFileInfo(destination).absolutePath());
     if (error == ENOSPC || (storage.isValid() && needed > 0 && storage.bytesAvailable() < needed))
-        return KelvError(
-            QStringLiteral("There is not enough space on the disk to save “%1”. Free some space and try again.")
-                .arg(info.fileName()));
+        return KelvError(noRoomSentence(destination));
     return KelvError(QStringLiteral("“%1” could not be saved (%2).").arg(destination, qt_error_string(error)));
 }
 
@@ -84,12 +87,26 @@ bool copyAll(int from, int to, qint64 size, const std::stop_token& stop)
 
 } // namespace
 
+std::optional<QString> noRoomFor(const QString& destination)
+{
+    // A write fails with less than a writer's buffer left, far under this.
+    constexpr qint64 nextToNone = 1024 * 1024;
+    const QStorageInfo storage(QFileInfo(destination).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() < nextToNone)
+        return noRoomSentence(destination);
+    return std::nullopt;
+}
+
 void deliver(const QString& source, const QString& destination, std::stop_token stop)
 {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     if (stop.stop_requested())
         throw TaskCancelled();
+    // A file replaced keeps its permissions, as with the copy below.
+    struct stat replaced {};
+    if (::stat(to.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        ::chmod(from.constData(), replaced.st_mode & 07777);
     if (::rename(from.constData(), to.constData()) == 0) {
         syncFolder(destination);
         return;

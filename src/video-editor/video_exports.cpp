@@ -3,14 +3,13 @@
 #include "model/kelv_error.h"
 #include "model/timeline.h"
 #include "platform/awaitables.h"
+#include "platform/export_temporary.h"
 #include "platform/file_delivery.h"
 #include "video-editor/preview_player.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_export_engine.h"
 #include "video/video_composer.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -30,7 +29,10 @@ public:
     CaptureProject project;
     bool gif = false;
     QString destination;
+    QString folder; // the destination's
+    std::unique_ptr<ExportTemporary> file;
     QString temporary;
+    bool ended = false;
     std::unique_ptr<MovieExport> movie;
     std::stop_source stop;
     QTimer poll;
@@ -97,9 +99,7 @@ void VideoExports::start(VideoEditorState& editor, bool gif, const QString& dest
     job.project = editor.project();
     job.gif = gif;
     job.destination = destination;
-    job.temporary = QDir(QDir::tempPath())
-                        .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                  + (gif ? QStringLiteral(".gif") : QStringLiteral(".mp4")));
+    job.folder = QFileInfo(destination).absolutePath();
     job.poll.setInterval(pollInterval);
     connect(&editor, &VideoEditorState::exportCancelRequested, &job, [this, &job] {
         withdrawExportedNotices();
@@ -123,10 +123,72 @@ struct JobEnd {
     ~JobEnd() { end(); }
 };
 
+// The writers name the file they write, which the user never sees: the error names the file
+// chosen, and a disk that filled up is said so.
+KelvError writeFailure(const KelvError& error, const QString& temporary, const QString& destination)
+{
+    if (const std::optional<QString> full = FileDelivery::noRoomFor(destination))
+        return KelvError(*full);
+    return KelvError(QString(error.message()).replace(QFileInfo(temporary).fileName(), QFileInfo(destination).fileName()));
+}
+
 } // namespace
+
+void VideoExports::rememberFolder(const QString& folder)
+{
+    QStringList folders = host_.exportFolders();
+    if (folders.contains(folder))
+        return;
+    folders.append(folder);
+    host_.setExportFolders(folders);
+}
+
+void VideoExports::forgetFolder(const QString& folder)
+{
+    for (const std::unique_ptr<Job>& job : jobs_) {
+        if (!job->ended && job->folder == folder)
+            return;
+    }
+    QStringList folders = host_.exportFolders();
+    if (folders.removeAll(folder) > 0)
+        host_.setExportFolders(folders);
+}
+
+Task<void> VideoExports::removeLeftovers()
+{
+    const QStringList folders = host_.exportFolders();
+    if (folders.isEmpty())
+        co_return;
+    QPointer<VideoExports> self(this);
+    QStringList held;
+    auto clean = [&folders, &held] {
+        for (const QString& folder : folders) {
+            if (ExportTemporary::removeLeftovers(folder).inUse > 0)
+                held.append(folder);
+        }
+    };
+    co_await onWorker(clean);
+    if (!self)
+        co_return;
+    // What is still held, and the folders of exports started meanwhile, stay remembered.
+    QStringList kept = held;
+    for (const std::unique_ptr<Job>& job : jobs_) {
+        if (!job->ended && !kept.contains(job->folder))
+            kept.append(job->folder);
+    }
+    host_.setExportFolders(kept);
+}
 
 Task<void> VideoExports::work(Job& job)
 {
+    // The file is written beside its destination and put in place by a rename. Its folder
+    // is remembered until the export ends, and what earlier runs left there goes now.
+    rememberFolder(job.folder);
+    ExportTemporary::removeLeftovers(job.folder);
+    job.file =
+        std::make_unique<ExportTemporary>(job.destination, job.gif ? QStringLiteral("gif") : QStringLiteral("mp4"));
+    job.temporary = job.file->path();
+
     const QString folder = host_.projectFolder(job.project);
     const VideoExportOptions options = job.project.edits.exportOptions.value_or(VideoExportOptions());
     const VideoCompositionResult composed = co_await engine_.compose(job.project, folder, options);
@@ -137,7 +199,11 @@ Task<void> VideoExports::work(Job& job)
             if (editor)
                 editor->setExportProgress(value);
         };
-        co_await engine_.exportGIF(composed, job.temporary, progress, job.stop.get_token());
+        try {
+            co_await engine_.exportGIF(composed, job.temporary, progress, job.stop.get_token());
+        } catch (const KelvError& error) {
+            throw writeFailure(error, job.temporary, job.destination);
+        }
     } else {
         job.movie = engine_.makeMovieExport();
         if (!job.movie)
@@ -152,7 +218,11 @@ Task<void> VideoExports::work(Job& job)
         connect(&job.poll, &QTimer::timeout, &job, copyProgress);
         copyProgress();
         job.poll.start();
-        co_await job.movie->exportTo(composed, job.temporary);
+        try {
+            co_await job.movie->exportTo(composed, job.temporary);
+        } catch (const KelvError& error) {
+            throw writeFailure(error, job.temporary, job.destination);
+        }
         job.poll.stop();
     }
     if (job.stop.stop_requested())
@@ -187,7 +257,9 @@ Task<void> VideoExports::run(Job& job)
 {
     JobEnd end{[this, &job] {
         job.poll.stop();
-        QFile::remove(job.temporary);
+        job.file.reset();
+        job.ended = true;
+        forgetFolder(job.folder);
         if (job.editor)
             job.editor->setExporting(false);
         job.movie.reset();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -33,6 +34,11 @@ public:
     // The library's current record of the capture `id`, when it still holds one.
     virtual std::optional<CaptureProject> currentProject(const QUuid& id) const = 0;
     virtual void saveProject(const CaptureProject& project) = 0;
+    // The folders exports are writing into, kept across runs: an export cut short leaves
+    // its temporary file there for the next start to remove. Without a place to keep them,
+    // only the next export into the same folder does.
+    virtual QStringList exportFolders() const { return {}; }
+    virtual void setExportFolders(const QStringList& folders) { Q_UNUSED(folders); }
 };
 
 // The running exports of the video editor. The application keeps it, so an export outlives
@@ -62,6 +68,10 @@ public:
     void hold();
     void release();
 
+    // Removes what exports cut short (a crash, a kill) left in the folders they were
+    // writing into. The program does this once, at its start.
+    Task<void> removeLeftovers();
+
 signals:
     // An export ended, however it ended.
     void finished();
@@ -73,6 +83,8 @@ private:
     void withdrawExportedNotices();
     Task<void> run(Job& job);
     Task<void> work(Job& job);
+    void rememberFolder(const QString& folder);
+    void forgetFolder(const QString& folder);
 
     VideoExportEngine& engine_;
     VideoExportHost& host_;

@@ -95,6 +95,61 @@ TEST_F(GuideFiles, RefusesFilesOfTheSizeLimitBeforeReadingThem)
     EXPECT_TRUE(snapshot() == before);
 }
 
+// A guide's text with `count` copies of `step` in its list of steps, under `stepsKey`.
+QByteArray guideText(qsizetype count, const QByteArray& step, const QByteArray& stepsKey = "\"steps\"")
+{
+    QByteArray text = "{\"title\":\"Many\"," + stepsKey + ":[";
+    text.reserve(text.size() + count * (step.size() + 1) + 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ',';
+        text += step;
+    }
+    return text + "]}";
+}
+
+// The steps are counted before any is decoded: a file of countless steps is refused at the
+// 101st, and a step past the hundredth that would not even decode makes no difference.
+TEST_F(GuideFiles, StepsPastTheLimitAreRefusedBeforeAnyIsDecoded)
+{
+    opened(QStringLiteral("Open.kelvguide"), titled(QStringLiteral("Open")));
+
+    // Quotes, brackets and braces inside the texts are no steps.
+    const QByteArray step =
+        Json::encode(GuideFixtures::step(QStringLiteral("Press \"Save\" ], [ { } \\ then \\\"OK\"")), Json::Compact);
+    const QByteArray undecodable = R"({"id":"not a step"})";
+    const QByteArray hundred = guideText(100, step);
+    const qsizetype listStart = guideText(0, step).size() - 2;
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool opens;
+    } cases[] = {
+        {"100 steps", hundred, true},
+        {"101 steps", guideText(101, step), false},
+        {"100,000 steps", guideText(100'000, step), false},
+        {"a 101st step that would not decode", hundred.chopped(2) + ',' + undecodable + "]}", false},
+        {"the key written with an escape", guideText(101, step, "\"st\\u0065ps\""), false},
+        {"the key given twice", hundred.chopped(1) + ",\"steps\":[" + guideText(101, step).mid(listStart), false},
+        {"steps after a long picture",
+         "{\"logoPNG\":\"" + QByteArray(4'000'000, 'A') + "\"," + guideText(101, step).mid(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = path(QStringLiteral("Many.kelvguide"));
+        writeFile(at, c.text);
+        const Snapshot before = snapshot();
+        recorder->open(at);
+        if (c.opens) {
+            EXPECT_EQ(recorder->problem(), QString());
+            EXPECT_EQ(recorder->guide().steps.size(), 100);
+        } else {
+            EXPECT_EQ(recorder->problem(), invalidSteps);
+            EXPECT_TRUE(snapshot() == before);
+        }
+    }
+}
+
 TEST_F(GuideFiles, WhatCannotBeReadNamesTheReason)
 {
     opened(QStringLiteral("Open.kelvguide"), titled(QStringLiteral("Open")));

@@ -218,7 +218,8 @@ TEST_F(LibraryTest, CheckpointsOfOtherCapturesAreSkippedQuietly)
 }
 
 // A checkpoint that says nothing usable still marks its package as a recording cut short:
-// it is listed for salvage as the screen alone from 0, named after the package.
+// it is listed for salvage as the screen alone from 0, named after the package. One whose
+// track names leave the package is listed as it says: the salvage skips those tracks.
 TEST_F(LibraryTest, APackageWhoseCheckpointDoesNotDecodeIsListedAsInterrupted)
 {
     CaptureProject outside = makeProject("Outside", "video", day(1));
@@ -255,11 +256,13 @@ TEST_F(LibraryTest, APackageWhoseCheckpointDoesNotDecodeIsListedAsInterrupted)
         SCOPED_TRACE(project.name.toStdString());
         EXPECT_TRUE(project.isVideo());
         ASSERT_TRUE(project.screen);
-        EXPECT_EQ(project.screen->name, "screen.mov");
+        const QHash<QString, QString> named{{"Outside", "../screen.mov"}, {"Absolute", "/etc/passwd"}};
+        EXPECT_EQ(project.screen->name, named.value(project.name, "screen.mov"));
         EXPECT_EQ(project.screen->offset, 0);
         EXPECT_FALSE(project.camera || project.microphone || project.systemAudio);
         EXPECT_EQ(library->folder(project), recordings() + "/" + project.name + ".kelvoranrecording");
     }
+    EXPECT_EQ(library->interrupted().size(), 6);
     // The same capture at the next scan.
     const QList<CaptureProject> first = library->interrupted();
     library->reload();

@@ -237,9 +237,9 @@ TEST_F(RecoveryTest, AnUndecodableCheckpointStillSalvagesTheScreen)
     EXPECT_EQ(originals(), before);
 }
 
-// A start offset past the end of its own track is held to the track's length, so a wild
-// checkpoint cannot make a recording last for ages.
-TEST_F(RecoveryTest, OffsetsAreHeldToTheirTracksLength)
+// The screen's start is held to its own length, so a wild checkpoint cannot make a
+// recording last for ages; the others keep theirs, however far off.
+TEST_F(RecoveryTest, OnlyTheScreensOffsetIsHeldToItsLength)
 {
     CaptureProject project = interruptedRecording("Far");
     project.screen->offset = 1e308;
@@ -255,8 +255,59 @@ TEST_F(RecoveryTest, OffsetsAreHeldToTheirTracksLength)
     EXPECT_DOUBLE_EQ(recovered.duration, 2 * Tracks::videoSeconds);
     EXPECT_DOUBLE_EQ(recovered.edits.start, Tracks::videoSeconds);
     EXPECT_DOUBLE_EQ(recovered.edits.end, 2 * Tracks::videoSeconds);
-    EXPECT_LT(recovered.microphone->offset, 2.0); // about 1.5 s of sound
+    EXPECT_EQ(recovered.microphone->offset, 5e300);
     EXPECT_EQ(recovered.camera->offset, 0.2);
+}
+
+// Camera and sound start where the checkpoint put them, also past the end of their own
+// files or of the screen: moved, the sound would no longer go with the picture.
+TEST_F(RecoveryTest, CameraAndSoundKeepTheirCheckpointOffsets)
+{
+    struct Case {
+        const char* name;
+        double camera;
+        double microphone;
+        double system;
+        double expectedMicrophone;
+    };
+    // The screen plays 3 s from 0; the camera 3 s, the sound about 1.5 s from where they start.
+    const QList<Case> cases = {
+        {"within their tracks", 0.2, 0.1, 1.2, 0.1},
+        {"past their own length", 2.9, 1.9, 2.5, 1.9},
+        {"past the screen's end", 4.0, 9.0, 3.5, 9.0},
+        {"before the start", 0.2, -0.4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureProject project = interruptedRecording(c.name);
+        project.camera->offset = c.camera;
+        project.microphone->offset = c.microphone;
+        project.systemAudio->offset = c.system;
+        const QString folder = recordings() + "/" + c.name + ".kelvoranrecording";
+        writePackage(folder, project);
+        auto library = openChosen();
+        std::optional<CaptureProject> listed;
+        for (const CaptureProject& p : library->interrupted())
+            if (p.id == project.id)
+                listed = p;
+        ASSERT_TRUE(listed);
+
+        const CaptureProject recovered = recover(*listed, *library);
+
+        ASSERT_TRUE(recovered.camera && recovered.microphone && recovered.systemAudio);
+        EXPECT_DOUBLE_EQ(recovered.duration, Tracks::videoSeconds);
+        EXPECT_EQ(recovered.camera->offset, c.camera);
+        EXPECT_EQ(recovered.microphone->offset, c.expectedMicrophone);
+        EXPECT_EQ(recovered.systemAudio->offset, c.system);
+        // As saved, and as the next scan reads it back.
+        library->reload();
+        std::optional<CaptureProject> saved;
+        for (const CaptureProject& p : library->projects())
+            if (p.id == project.id)
+                saved = p;
+        ASSERT_TRUE(saved && saved->microphone);
+        EXPECT_EQ(saved->microphone->offset, c.expectedMicrophone);
+    }
 }
 
 TEST_F(RecoveryTest, AudioOnlyKeepsItsFilesAndStaysInterrupted)

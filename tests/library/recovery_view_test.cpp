@@ -166,6 +166,55 @@ TEST_F(RecoveryViewTest, EachResultReplacesTheLastMessage)
     EXPECT_NE(row(*view, silent), nullptr);
 }
 
+// A checkpoint whose screen names no file of the package is listed as it says, with its
+// other tracks under their own names: the salvage fails for want of a screen and leaves
+// those tracks salvaged beside their originals, and the recording can still go.
+TEST_F(RecoveryViewTest, ACheckpointWithoutAScreenFileIsListedAndCanGo)
+{
+    CaptureProject project = interruptedRecording("Dot");
+    project.screen = MediaFile{".", 0};
+    project.camera->name = "camera-2.mov";
+    project.microphone->name = "voice.m4a";
+    project.systemAudio->name = "desk.m4a";
+    project.image = "../../outside.png";
+    writePackage(packageOf("Dot"), project);
+    // A screen file the checkpoint does not name is not taken for the screen.
+    putTrack(packageOf("Dot"), "screen.mov", "screen.mov");
+    auto library = openChosen();
+    ASSERT_EQ(library->interrupted().size(), 1);
+    const CaptureProject listed = library->interrupted().first();
+    EXPECT_EQ(listed.id, project.id) << "listed as its checkpoint says";
+    EXPECT_EQ(listed.name, "Dot");
+    ASSERT_TRUE(listed.microphone);
+    EXPECT_EQ(listed.microphone->name, "voice.m4a");
+    EXPECT_FALSE(listed.image);
+    EXPECT_EQ(library->problem(), std::nullopt);
+
+    auto view = makeView(*library);
+    ASSERT_NE(row(*view, project), nullptr);
+    gated.open();
+    button(row(*view, project), "Recover")->click();
+    waitFor([&] { return !view->working(); });
+    EXPECT_EQ(messageText(*view), RecordingRecovery::noScreenMessage);
+    ASSERT_NE(row(*view, project), nullptr) << "a failed salvage keeps its row";
+    EXPECT_EQ(library->interrupted().size(), 1);
+    const QStringList made = recoveredFiles(packageOf("Dot"));
+    EXPECT_EQ(made.size(), 3) << made.join(", ").toStdString();
+    for (const char* key : {"camera", "microphone", "system"})
+        EXPECT_EQ(made.filter(QString("recovered-") + key).size(), 1) << key;
+
+    trash(row(*view, project))->click();
+    auto* box = view->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Move to Trash")
+            b->click();
+    waitFor([&] { return library->interrupted().isEmpty(); }, 5000);
+    EXPECT_TRUE(library->interrupted().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(packageOf("Dot")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/Trash/files/Dot.kelvoranrecording/voice.m4a")));
+}
+
 TEST_F(RecoveryViewTest, TrashAsksFirst)
 {
     const CaptureProject project = addInterrupted("Unwanted", 2);

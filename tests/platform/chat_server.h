@@ -8,7 +8,16 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <functional>
+#include <list>
+#include <thread>
 
 // A small HTTP server on 127.0.0.1 that answers as a chat model server would. Each path
 // gets a canned reply; every request and every connection is recorded.
@@ -25,11 +34,12 @@ public:
         QByteArray extraHeaders;
         int delayMs = 0;
         // whole: all at once; silent: nothing ever; trickle: one byte of `body` at a time;
-        // endless: chunks of `body` without end (up to 64 MB, to bound a broken client).
-        enum class Delivery { whole, silent, trickle, endless } delivery = Delivery::whole;
+        // endless: chunks of `body` without end; hugeChunk: one chunk announced as 128 TiB,
+        // `body` again and again. The endless ones stop at 64 MB, to bound a broken client.
+        enum class Delivery { whole, silent, trickle, endless, hugeChunk } delivery = Delivery::whole;
     };
 
-    qint64 sent = 0; // bytes of trickled or endless bodies written so far
+    std::atomic<qint64> sent = 0; // bytes of trickled or endless bodies written so far
 
     QList<Request> requests;
     int connections = 0;
@@ -53,6 +63,9 @@ public:
     }
     ~ChatServer() override
     {
+        stopping_ = true;
+        for (std::thread& writer : writers_)
+            writer.join();
         // Open connections go with the listener, after the members their handlers use.
         for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
             socket->disconnect(this);
@@ -118,26 +131,55 @@ private:
 
     void stream(QTcpSocket* socket, const Reply& reply)
     {
-        const bool endless = reply.delivery == Reply::Delivery::endless;
-        socket->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\n"
-                      + (endless ? QByteArray("Transfer-Encoding: chunked\r\n")
-                                 : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n")
-                      + "\r\n");
+        const bool huge = reply.delivery == Reply::Delivery::hugeChunk;
+        if (huge || reply.delivery == Reply::Delivery::endless) {
+            // Written from a thread of its own, as fast as the connection takes it, whatever
+            // the client's main thread is doing: as a server in another process would.
+            QByteArray head = "HTTP/1.1 200 X\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+            if (huge)
+                head += "7fffffffffff\r\n";
+            const QByteArray piece =
+                huge ? reply.body : QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+            writers_.emplace_back([this, fd = ::dup(int(socket->socketDescriptor())), head, piece,
+                                   size = reply.body.size()] { writeEndlessly(fd, head, piece, size); });
+            return;
+        }
+        socket->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(reply.body.size()) + "\r\n\r\n");
         auto* timer = new QTimer(socket);
-        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, reply, endless] {
-            if (endless) {
-                if (sent > 64 * 1024 * 1024 || socket->bytesToWrite() > 1024 * 1024)
-                    return;
-                socket->write(QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n");
-                sent += reply.body.size();
-            } else if (sent < reply.body.size()) {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, reply] {
+            if (sent < reply.body.size())
                 socket->write(reply.body.mid(sent++, 1));
-            }
         });
-        timer->start(endless ? 1 : 50);
+        timer->start(50);
+    }
+
+    // Until the client hangs up, 64 MB are sent, or the server goes.
+    void writeEndlessly(int fd, const QByteArray& head, const QByteArray& piece, qsizetype counted)
+    {
+        const auto writeAll = [&](const QByteArray& bytes) {
+            qsizetype done = 0;
+            while (done < bytes.size() && !stopping_) {
+                pollfd ready{fd, POLLOUT, 0};
+                if (::poll(&ready, 1, 100) <= 0)
+                    continue;
+                const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+                if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    return false;
+                done += std::max<ssize_t>(n, 0);
+            }
+            return done == bytes.size();
+        };
+        if (writeAll(head)) {
+            while (sent <= 64 * 1024 * 1024 && writeAll(piece))
+                sent += counted;
+        }
+        ::close(fd);
     }
 
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QSet<QTcpSocket*> awaiting_;
+    std::atomic<bool> stopping_ = false;
+    std::list<std::thread> writers_;
 };

@@ -133,30 +133,29 @@ TEST_F(LocalAIModelTest, CancellingAbortsTheRequestAndDropsTheAnswer)
     EXPECT_EQ(server.dropped, 1); // the connection was closed before the answer was written
 }
 
-// Hostile or broken servers: an answer without end, one that trickles in, one that never
-// comes. Each ends at its limit with a sentence that names it, and the answer is dropped.
+// Hostile or broken servers: answers without end, framed every way, one that trickles in,
+// one that never comes. Each ends at its limit with a sentence that names it, and the answer
+// is dropped.
 TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
 {
     struct Case {
         const char* name;
         ChatServer::Reply chat;
-        int answerMs; // the endless case gets time enough that only its size can stop it
+        int answerMs; // the endless cases get time enough that only their size can stop them
         QString message;
     };
-    const QByteArray chunk(64 * 1024, 'x');
+    const QByteArray small(64 * 1024, 'x');
+    const QByteArray large(1024 * 1024, 'x');
+    const QString tooLarge = "Local AI sent an answer larger than 4 MB, so Kelvoran stopped reading it.";
+    const QString tooSlow = "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting.";
+    using Delivery = ChatServer::Reply::Delivery;
     const QList<Case> cases = {
-        {"endless",
-         {200, chunk, {}, 0, ChatServer::Reply::Delivery::endless},
-         120000,
-         "Local AI sent an answer larger than 4 MB, so Kelvoran stopped reading it."},
-        {"trickling",
-         {200, ChatServer::chatAnswer("slowly"), {}, 0, ChatServer::Reply::Delivery::trickle},
-         1500,
-         "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
-        {"silent",
-         {200, {}, {}, 0, ChatServer::Reply::Delivery::silent},
-         1500,
-         "Local AI did not finish its answer within 1.5 seconds, so Kelvoran stopped waiting."},
+        {"one long answer", {200, QByteArray(5 * 1024 * 1024, 'x'), {}, 0}, 120000, tooLarge},
+        {"endless small chunks", {200, small, {}, 0, Delivery::endless}, 120000, tooLarge},
+        {"endless large chunks", {200, large, {}, 0, Delivery::endless}, 120000, tooLarge},
+        {"one chunk without end", {200, small, {}, 0, Delivery::hugeChunk}, 120000, tooLarge},
+        {"trickling", {200, ChatServer::chatAnswer("slowly"), {}, 0, Delivery::trickle}, 1500, tooSlow},
+        {"silent", {200, {}, {}, 0, Delivery::silent}, 1500, tooSlow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +163,7 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
         limits.answerMs = c.answerMs;
         model.setLimits(limits);
         server.sent = 0;
+        server.dropped = 0;
         server.serveModel({});
         server.replies.insert("/v1/chat/completions", c.chat);
         useEndpoint(server.base());
@@ -171,11 +171,11 @@ TEST_F(LocalAIModelTest, AnswersAreBoundInSizeAndTime)
         ASSERT_TRUE(waitUntilDone(task, 150000));
         EXPECT_EQ(failureOf(task), c.message);
         EXPECT_EQ(model.availability(), LanguageModelAvailability::available);
-        if (c.chat.delivery == ChatServer::Reply::Delivery::endless) {
-            // The client hung up long before the server's own end (64 MB); how far past the
-            // limit the socket read ahead depends on how busy the machine is.
+        if (c.chat.delivery == Delivery::endless || c.chat.delivery == Delivery::hugeChunk) {
+            // The client hung up near the limit, long before the server's own end (64 MB):
+            // past the limit it holds only what the loopback's socket buffers hold.
             EXPECT_TRUE(waitUntil([&] { return server.dropped > 0; }, 30000)) << "the answer was not abandoned";
-            EXPECT_LT(server.sent, 64 * 1024 * 1024) << "the answer was read to its end";
+            EXPECT_LT(server.sent.load(), 32 * 1024 * 1024) << "the answer was read far past the limit";
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
@@ -69,7 +70,7 @@ struct FakeEngine final : VideoExportEngine {
             if (cancelled_)
                 throw TaskCancelled();
             if (engine.exportFailure)
-                throw KelvError(*engine.exportFailure);
+                throw KelvError(engine.failureFor(path));
             QFile file(path);
             if (file.open(QIODevice::WriteOnly))
                 file.write(engine.bytes);
@@ -109,12 +110,19 @@ struct FakeEngine final : VideoExportEngine {
         if (stop.stop_requested())
             throw TaskCancelled();
         if (exportFailure)
-            throw KelvError(*exportFailure);
+            throw KelvError(failureFor(path));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
         if (progress)
             progress(1.0f);
+    }
+
+    // The export's error; a "%1" in it takes the name of the file written, as the writers say.
+    QString failureFor(const QString& path) const
+    {
+        return exportFailure->contains(QStringLiteral("%1")) ? exportFailure->arg(QFileInfo(path).fileName())
+                                                             : *exportFailure;
     }
 
     qint64 duration = 6 * compositionTimeScale;
@@ -156,10 +164,13 @@ struct FakeExportHost final : VideoExportHost {
         return std::nullopt;
     }
     void saveProject(const CaptureProject& project) override { saved.append(project); }
+    QStringList exportFolders() const override { return folders; }
+    void setExportFolders(const QStringList& value) override { folders = value; }
 
     QStringList errors;
     QStringList notices;
     QString notice; // the line on screen now
+    QStringList folders; // of exports in flight
     bool exporting = false;
     QList<bool> flags;
     QList<CaptureProject> library;

@@ -1,7 +1,9 @@
 #include "export_fakes.h"
 #include "video_editor_fakes.h"
 
+#include "platform/export_temporary.h"
 #include "support/event_wait.h"
+#include "support/run_task.h"
 #include "support/tiny_disk.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_exports.h"
@@ -10,10 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +100,9 @@ TEST(VideoExportRun, OutcomesRaiseAndLowerTheFlagsAndReportOnce)
          "This project has no screen recording."},
         {"gif exporter fails", true, [](FakeEngine& e) { e.exportFailure = "Could not create GIF."; }, false,
          "Could not create GIF."},
+        {"mp4 writer fails", false,
+         [](FakeEngine& e) { e.exportFailure = "The movie “%1” could not be written (Input/output error)."; }, false,
+         "The movie “Old.mp4” could not be written (Input/output error)."},
         {"no session", false, [](FakeEngine& e) { e.noSession = true; }, false,
          "This recording could not be exported."},
         {"mp4 of 0.05 s", false, [](FakeEngine& e) { e.duration = compositionTimeScale / 20; }, false,
@@ -130,9 +142,11 @@ TEST(VideoExportRun, OutcomesRaiseAndLowerTheFlagsAndReportOnce)
         EXPECT_EQ(f.state->exportURL(), delivered ? std::optional<QString>(destination) : std::nullopt);
         for (const QString& temporary : f.engine.paths) {
             EXPECT_FALSE(QFileInfo::exists(temporary)) << "no temporary file stays: " << temporary.toStdString();
-            EXPECT_EQ(QFileInfo(temporary).absolutePath(), QDir::tempPath());
+            EXPECT_EQ(QFileInfo(temporary).absolutePath(), f.dir.path()) << "beside the destination";
+            EXPECT_TRUE(ExportTemporary::isTemporaryName(QFileInfo(temporary).fileName()));
             EXPECT_EQ(QFileInfo(temporary).suffix(), c.gif ? "gif" : "mp4");
         }
+        EXPECT_TRUE(f.exportHost.folders.isEmpty()) << "the folder is forgotten once the export ends";
         if (delivered) {
             EXPECT_EQ(f.editorHost.saved.last().name, "Old") << "the new name is saved";
         }
@@ -343,6 +357,94 @@ TEST(VideoExportRun, DeliveryIntoAReadOnlyFolderLeavesTheOldFileWhole)
     EXPECT_FALSE(f.state->exportURL());
     EXPECT_FALSE(QFileInfo::exists(f.engine.paths.value(0)));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Old.mp4"});
+}
+
+// Files beside a destination as an export cut short leaves them, and others that only look
+// alike: another name, a link, a folder, and one an export still writes (it is locked).
+struct Leftovers {
+    explicit Leftovers(const QString& at) : dir(at)
+    {
+        const auto named = [](const QString& extension) {
+            return ".kelvoran-export-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + extension;
+        };
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        gone = QStringList{named(".mp4"), named(".gif")};
+        kept = QStringList{"kelvoran-export-" + uuid + ".mp4",
+                           ".kelvoran-export-" + uuid + ".mp4.part",
+                           ".kelvoran-export-" + uuid.toUpper() + ".mp4",
+                           ".kelvoran-export-" + uuid + ".mov",
+                           ".kelvoran-export-" + uuid.left(8) + ".mp4",
+                           "notes.txt"};
+        for (const QString& name : gone + kept)
+            write(dir.filePath(name), "left");
+        link = named(".mp4");
+        QFile::link(dir.filePath("notes.txt"), dir.filePath(link));
+        folder = named(".gif");
+        dir.mkdir(folder);
+        held = named(".mp4");
+        write(dir.filePath(held), "still written");
+        lock = ::open(QFile::encodeName(dir.filePath(held)).constData(), O_RDONLY | O_CLOEXEC);
+        ::flock(lock, LOCK_EX);
+    }
+    ~Leftovers()
+    {
+        if (lock >= 0)
+            ::close(lock);
+    }
+    bool removed() const
+    {
+        return std::none_of(gone.begin(), gone.end(), [this](const QString& n) { return dir.exists(n); });
+    }
+    // Everything but the leftovers is as it was.
+    void expectTheRestUntouched() const
+    {
+        for (const QString& name : kept)
+            EXPECT_EQ(contents(dir.filePath(name)), "left") << name.toStdString();
+        EXPECT_TRUE(QFileInfo(dir.filePath(link)).isSymLink());
+        EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir());
+        EXPECT_EQ(contents(dir.filePath(held)), "still written");
+    }
+
+    QDir dir;
+    QStringList gone;
+    QStringList kept;
+    QString link;
+    QString folder;
+    QString held;
+    int lock = -1;
+};
+
+TEST(VideoExportRun, LeftoversBesideTheDestinationGoAtTheNextExportThere)
+{
+    Fixture f;
+    const Leftovers left(f.dir.path());
+    f.exports.start(*f.state, false, f.destination(false));
+    ASSERT_TRUE(waitUntil([&] { return !f.engine.paths.isEmpty(); }));
+    EXPECT_TRUE(left.removed());
+    EXPECT_EQ(f.exportHost.folders, QStringList{f.dir.path()}) << "remembered while the export runs";
+    f.engine.encoding.open();
+    ASSERT_TRUE(waitUntil([&] { return f.idle(); }));
+    EXPECT_TRUE(f.exportHost.errors.isEmpty());
+    EXPECT_EQ(contents(f.destination(false)), f.engine.bytes);
+    left.expectTheRestUntouched();
+    EXPECT_TRUE(f.exportHost.folders.isEmpty());
+}
+
+TEST(VideoExportRun, LeftoversInTheFoldersOfExportsCutShortGoAtTheStart)
+{
+    Fixture f;
+    QTemporaryDir other;
+    const Leftovers left(f.dir.path());
+    Leftovers clean(other.path());
+    ::close(std::exchange(clean.lock, -1)); // nothing writes there any more
+    f.exportHost.folders = QStringList{f.dir.path(), other.path(), other.filePath("gone since")};
+
+    runTask(f.exports.removeLeftovers());
+    EXPECT_TRUE(left.removed());
+    EXPECT_TRUE(clean.removed());
+    EXPECT_FALSE(QFileInfo::exists(other.filePath(clean.held))) << "no longer held: a leftover too";
+    left.expectTheRestUntouched();
+    EXPECT_EQ(f.exportHost.folders, QStringList{f.dir.path()}) << "a folder stays remembered while a file there is held";
 }
 
 TEST(VideoExportRun, KeptLengthIsCountedInWholeTicks)

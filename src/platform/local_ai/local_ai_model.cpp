@@ -3,6 +3,7 @@
 #include "model/kelv_error.h"
 #include "platform/completion.h"
 #include "platform/defaults.h"
+#include "platform/local_ai/http_answer_reader.h"
 #include "platform/local_ai/local_ai_endpoint.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
@@ -44,20 +44,11 @@ Task<QList<QHostAddress>> lookUp(QString host)
 
 } // namespace
 
-LocalAIModel::LocalAIModel(Defaults& defaults, QObject* parent)
-    : LanguageModel(parent), defaults_(defaults), network_(new QNetworkAccessManager(this))
-{
-    // Loopback only: a system proxy would carry the text off this computer.
-    network_->setProxy(QNetworkProxy::NoProxy);
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+LocalAIModel::LocalAIModel(Defaults& defaults, QObject* parent) : LanguageModel(parent), defaults_(defaults) {}
 
-LocalAIModel::~LocalAIModel()
-{
-    // Requests still running end now, so their tasks finish instead of waiting forever.
-    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>())
-        reply->abort();
-}
+// Requests still running end with their sockets, so their tasks finish instead of waiting
+// forever.
+LocalAIModel::~LocalAIModel() = default;
 
 bool LocalAIModel::isProtectedField(const QString& prompt)
 {
@@ -97,53 +88,88 @@ Task<QUrl> LocalAIModel::resolvedBase()
     co_return base;
 }
 
-Task<LocalAIModel::Answer> LocalAIModel::send(QNetworkRequest request, const QByteArray* body, int deadlineMs)
+Task<LocalAIModel::Answer> LocalAIModel::send(QUrl url, const QByteArray* body, int deadlineMs)
 {
-    QNetworkReply* reply = body ? network_->post(request, *body) : network_->get(request);
-    // A full buffer holds the socket back while the main thread is busy; what arrives is
-    // taken as it comes and counted, so the size limit holds however the answer is cut up.
-    reply->setReadBufferSize(limits_.answerBytes + 64 * 1024);
-    Completion<Answer> done([reply = QPointer<QNetworkReply>(reply)] {
-        if (reply)
-            reply->abort();
-    });
-    auto exceeded = std::make_shared<Answer::Limit>(Answer::Limit::none);
-    auto kept = std::make_shared<QByteArray>();
-    const auto stop = [reply, exceeded](Answer::Limit limit) {
-        if (*exceeded == Answer::Limit::none)
-            *exceeded = limit;
-        reply->abort();
-    };
-    const auto take = [reply, kept, stop, most = limits_.answerBytes] {
-        if (reply->isOpen())
-            kept->append(reply->readAll());
-        if (kept->size() > most) {
-            kept->clear();
-            stop(Answer::Limit::size);
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [stop, most = limits_.answerBytes](qint64, qint64 total) {
-                         if (total > most)
-                             stop(Answer::Limit::size);
-                     });
-    // For the whole request: a transfer timeout starts again with every byte that trickles in.
-    QTimer::singleShot(deadlineMs, reply, [stop] { stop(Answer::Limit::time); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, exceeded, kept, take] {
-        if (*exceeded == Answer::Limit::none)
-            take();
+    // A plain HTTP/1.1 exchange on a socket of our own: its small read buffer holds the
+    // server back until the main thread has taken and counted what came, so the size limit
+    // bounds memory however the answer is framed or cut up.
+    const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    QAbstractSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(64 * 1024);
+
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+    QByteArray request = (body ? "POST " : "GET ") + target + " HTTP/1.1\r\nHost: "
+                         + url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toUtf8()
+                         + "\r\nAccept: application/json\r\nConnection: close\r\n";
+    if (body)
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body->size()) + "\r\n\r\n" + *body;
+    else
+        request += "\r\n";
+
+    auto reader = std::make_shared<HttpAnswerReader>(limits_.answerBytes);
+    Completion<Answer> done;
+    // Every way the exchange ends comes here once; the socket goes with it.
+    const auto finish = [socket = QPointer<QAbstractSocket>(socket), reader, done](Answer::Limit limit) {
+        if (done.isDone())
+            return;
         Answer answer;
-        answer.exceeded = *exceeded;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.failed =
-            answer.exceeded != Answer::Limit::none || (reply->error() != QNetworkReply::NoError && answer.status == 0);
-        if (answer.exceeded == Answer::Limit::none)
-            answer.body = std::move(*kept);
-        reply->deleteLater();
+        answer.exceeded = limit;
+        if (limit == Answer::Limit::none && reader->state() == HttpAnswerReader::State::tooLarge)
+            answer.exceeded = Answer::Limit::size;
+        answer.status = answer.exceeded == Answer::Limit::none ? reader->status() : 0;
+        answer.failed = answer.exceeded != Answer::Limit::none || answer.status == 0;
+        if (reader->state() == HttpAnswerReader::State::complete)
+            answer.body = reader->takeBody();
+        if (socket) {
+            socket->disconnect();
+            socket->abort();
+            socket->deleteLater();
+        }
         done.resolve(std::move(answer));
+    };
+    done.setOnCancel([finish] { finish(Answer::Limit::none); });
+
+    const auto take = [socket, reader, finish] {
+        while (!reader->ended() && socket->bytesAvailable() > 0)
+            reader->feed(socket->read(64 * 1024));
+        if (reader->ended())
+            finish(Answer::Limit::none);
+    };
+    QObject::connect(socket, &QIODevice::readyRead, socket, take);
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, [socket, reader, take, finish] {
+        take();
+        reader->close();
+        finish(Answer::Limit::none);
     });
-    QObject::connect(reply, &QObject::destroyed, reply, [done] { done.resolve(Answer{0, true, {}}); });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                     [socket, reader, take, finish](QAbstractSocket::SocketError error) {
+                         // The server closing after its answer is the end of an answer framed so.
+                         if (error == QAbstractSocket::RemoteHostClosedError)
+                             take();
+                         reader->close();
+                         finish(Answer::Limit::none);
+                     });
+    QObject::connect(socket, &QObject::destroyed, socket, [finish] { finish(Answer::Limit::none); });
+    const auto write = [socket, request] { socket->write(request); };
+    // For the whole request, however slowly the answer trickles in.
+    QTimer::singleShot(deadlineMs, socket, [finish] { finish(Answer::Limit::time); });
+
+    const QString host = url.host();
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket);
+        QObject::connect(tls, &QSslSocket::encrypted, tls, write);
+        tls->connectToHostEncrypted(host, port);
+    } else {
+        QObject::connect(socket, &QAbstractSocket::connected, socket, write);
+        socket->connectToHost(host, port);
+    }
     co_return co_await done;
 }
 
@@ -158,8 +184,7 @@ Task<LanguageModelAvailability> LocalAIModel::checkAvailability()
     }
     QUrl models = base;
     models.setPath(base.path() + QStringLiteral("/models"));
-    QNetworkRequest request(models);
-    const Answer answer = co_await send(request, nullptr, limits_.probeMs);
+    const Answer answer = co_await send(models, nullptr, limits_.probeMs);
     if (!self)
         co_return LanguageModelAvailability::unknown;
 
@@ -197,8 +222,6 @@ Task<QString> LocalAIModel::respond(QString instructions, QString prompt)
     const QUrl base = co_await resolvedBase();
     QUrl chat = base;
     chat.setPath(base.path() + QStringLiteral("/chat/completions"));
-    QNetworkRequest request(chat);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QJsonObject payload{
         {"model", modelName_},
         {"stream", false},
@@ -206,7 +229,7 @@ Task<QString> LocalAIModel::respond(QString instructions, QString prompt)
                                 QJsonObject{{"role", "user"}, {"content", prompt}}}},
     };
     const QByteArray body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    const Answer answer = co_await send(request, &body, limits_.answerMs);
+    const Answer answer = co_await send(chat, &body, limits_.answerMs);
 
     if (answer.exceeded == Answer::Limit::size)
         throw KelvError(tr("Local AI sent an answer larger than %1 MB, so Kelvoran stopped reading it.")

@@ -8,8 +8,6 @@
 #include <optional>
 
 class Defaults;
-class QNetworkAccessManager;
-#include <QNetworkRequest>
 
 // The language model as an OpenAI-compatible chat server on this computer (a llama.cpp
 // server or Ollama the user runs). The address comes from the setting `localAIEndpoint`;
@@ -49,12 +47,12 @@ public:
 private:
     // The base URL with its host replaced by a resolved loopback address; throws KelvError.
     Task<QUrl> resolvedBase();
-    // `body` is read before the first wait; the request ends after `deadlineMs` at most.
-    Task<Answer> send(QNetworkRequest request, const QByteArray* body, int deadlineMs);
+    // A GET, or a POST of JSON `body` (read before the first wait), to `url`; the request
+    // ends after `deadlineMs` at most.
+    Task<Answer> send(QUrl url, const QByteArray* body, int deadlineMs);
     void setAvailability(LanguageModelAvailability value);
 
     Defaults& defaults_;
-    QNetworkAccessManager* network_;
     LanguageModelAvailability availability_ = LanguageModelAvailability::unknown;
     QString modelName_;
     Limits limits_;

@@ -13,12 +13,20 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
+
+std::atomic<bool> abandoned{false};
+
+int interrupted(void*)
+{
+    return abandoned.load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 // Whatever a file's headers claim, no decoder allocates a picture larger than a recording
 // can hold; the room beyond the bound is the decoders' row padding and macroblock rounding.
@@ -48,6 +56,10 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
     // The file protocol alone: a name must never reach another protocol or a device.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    input->format_ = avformat_alloc_context();
+    if (!input->format_)
+        throw KelvError(QStringLiteral("There is not enough memory to read “%1”.").arg(name));
+    input->format_->interrupt_callback = AVIOInterruptCB{&interrupted, nullptr};
     const int opened = avformat_open_input(&input->format_, encoded.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -72,6 +84,11 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
     if (found < 0)
         throw KelvError(QStringLiteral("The media file “%1” could not be read (%2).").arg(name, FfmpegErrors::describe(found)));
     return input;
+}
+
+void FfmpegMediaInput::abandonAll()
+{
+    abandoned.store(true, std::memory_order_relaxed);
 }
 
 int FfmpegMediaInput::firstStream(int mediaType) const
@@ -167,7 +184,10 @@ bool FfmpegMediaInput::decodeNext(AVFrame* frame, AVPacket* packet, int stream, 
             return true;
         if (received != AVERROR(EAGAIN) || flushed)
             return false;
-        if (av_read_frame(format_, packet) < 0) {
+        if (const int read = av_read_frame(format_, packet); read < 0) {
+            // Abandoned: what the decoder still holds is not decoded either.
+            if (abandoned.load(std::memory_order_relaxed))
+                return false;
             avcodec_send_packet(decoder_, nullptr);
             flushed = true;
             continue;

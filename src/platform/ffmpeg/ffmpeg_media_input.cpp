@@ -21,11 +21,11 @@ extern "C" {
 
 namespace {
 
-std::atomic<bool> abandoned{false};
+std::atomic<bool> abandonedAll{false};
 
 int interrupted(void*)
 {
-    return abandoned.load(std::memory_order_relaxed) ? 1 : 0;
+    return abandonedAll.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 // Whatever a file's headers claim, no decoder allocates a picture larger than a recording
@@ -88,7 +88,12 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
 
 void FfmpegMediaInput::abandonAll()
 {
-    abandoned.store(true, std::memory_order_relaxed);
+    abandonedAll.store(true, std::memory_order_relaxed);
+}
+
+bool FfmpegMediaInput::abandoned()
+{
+    return abandonedAll.load(std::memory_order_relaxed);
 }
 
 int FfmpegMediaInput::firstStream(int mediaType) const
@@ -186,7 +191,7 @@ bool FfmpegMediaInput::decodeNext(AVFrame* frame, AVPacket* packet, int stream, 
             return false;
         if (const int read = av_read_frame(format_, packet); read < 0) {
             // Abandoned: what the decoder still holds is not decoded either.
-            if (abandoned.load(std::memory_order_relaxed))
+            if (abandonedAll.load(std::memory_order_relaxed))
                 return false;
             avcodec_send_packet(decoder_, nullptr);
             flushed = true;

@@ -5,6 +5,7 @@
 
 #include "platform/ffmpeg/ffmpeg_device_capture.h"
 #include "platform/ffmpeg/ffmpeg_gif_files.h"
+#include "platform/ffmpeg/ffmpeg_media_input.h"
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_movie_files.h"
@@ -34,6 +35,7 @@ extern "C" __attribute__((visibility("default"))) const MediaFactories* kelvoran
         &make<MediaProbe, FfmpegMediaProbe>,
         &make<MovieFiles, FfmpegMovieFiles>,
         &make<GifFiles, FfmpegGifFiles>,
+        &FfmpegMediaInput::abandonAll,
     };
     return &factories;
 }

@@ -434,5 +434,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         else
             QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    // What the windows still read (a preview frame, thumbnails, an export) is never shown now:
+    // it stops at once rather than holding up the exit.
+    mediaServices.abandonReading();
+    return exitCode;
 }

@@ -182,10 +182,12 @@ private:
 
 struct LazyMediaServices::Parts {
     explicit Parts(MediaLoader& loader)
-        : salvager(loader), devices(loader), trackFiles(loader), videoFrames(loader), readers(loader),
-          probe(loader), movies(loader), gifs(loader)
+        : loader(loader), salvager(loader), devices(loader), trackFiles(loader), videoFrames(loader),
+          readers(loader), probe(loader), movies(loader), gifs(loader)
     {
     }
+
+    MediaLoader& loader;
 
     LazySalvager salvager;
     LazyDeviceCapture devices;
@@ -209,3 +211,10 @@ MediaReaders& LazyMediaServices::readers() { return parts_->readers; }
 MediaProbe& LazyMediaServices::probe() { return parts_->probe; }
 MovieFiles& LazyMediaServices::movies() { return parts_->movies; }
 GifFiles& LazyMediaServices::gifs() { return parts_->gifs; }
+
+void LazyMediaServices::abandonReading()
+{
+    // A module that has not loaded yet has read nothing.
+    if (const MediaFactories* factories = parts_->loader.loaded(); factories && factories->abandonReading)
+        factories->abandonReading();
+}

@@ -31,6 +31,9 @@ public:
     MovieFiles& movies();
     GifFiles& gifs();
 
+    // Stops every read of media files under way or to come, so that quitting waits for none.
+    void abandonReading();
+
 private:
     struct Parts;
     std::unique_ptr<Parts> parts_;

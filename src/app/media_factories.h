@@ -24,6 +24,8 @@ struct MediaFactories {
     MediaProbe* (*probe)() = nullptr;
     MovieFiles* (*movies)() = nullptr;
     GifFiles* (*gifs)() = nullptr;
+    // Stops every read of media files from then on, for a program that is quitting.
+    void (*abandonReading)() = nullptr;
 };
 
 // The module's one exported function: `const MediaFactories* kelvoranMediaFactories()`.

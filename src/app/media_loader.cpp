@@ -46,6 +46,12 @@ const MediaFactories& MediaLoader::factories()
     return *factories_;
 }
 
+const MediaFactories* MediaLoader::loaded()
+{
+    const std::lock_guard lock(mutex_);
+    return state_ == State::done ? factories_ : nullptr;
+}
+
 void MediaLoader::load()
 {
     const auto problem = [this](const QString& reason) {

@@ -27,6 +27,8 @@ public:
     // when none was begun. Throws KelvError with a sentence when the module cannot be loaded.
     // Safe on any thread.
     const MediaFactories& factories();
+    // The factories once the module has loaded; null before that or when it could not load.
+    const MediaFactories* loaded();
 
 private:
     void load();

@@ -411,6 +411,9 @@ const QImage* MarkupCanvas::settledLayer(Layer& layer, const QImage& base, bool 
 
 void MarkupCanvas::paint(QPainter& painter)
 {
+    // No picture (not read yet): its layer would be copied over the area as a black hole.
+    if (in_.image.isNull())
+        return;
     const QList<Markup> shown = displayedMarks();
     const QImage& base = blurredImage(shown);
     const QRectF fitted = fittedRect();

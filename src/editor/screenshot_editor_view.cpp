@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -168,12 +169,20 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
 
     main_ = new QStackedWidget(this);
     auto* canvasArea = new QWidget(main_);
-    auto* canvasLayout = new QVBoxLayout(canvasArea);
+    auto* canvasLayout = new QStackedLayout(canvasArea);
+    canvasLayout->setStackingMode(QStackedLayout::StackAll);
     // The canvas keeps its own room around the picture.
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     display_ = new MarkupCanvas(canvasArea);
     canvasArea_ = new ZoomArea(display_, canvasArea);
     canvasLayout->addWidget(canvasArea_);
+    // A tall picture takes seconds to read: the empty canvas says what it waits for.
+    opening_ = new QLabel(QStringLiteral("Opening picture…"), canvasArea);
+    opening_->setObjectName(QStringLiteral("openingPicture"));
+    opening_->setAlignment(Qt::AlignCenter);
+    opening_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    canvasLayout->addWidget(opening_);
+    canvasLayout->setCurrentWidget(opening_);
     main_->addWidget(canvasArea);
 
     auto* missing = new QWidget(main_);
@@ -458,6 +467,7 @@ void ScreenshotEditorView::refresh()
     showSheets();
     showBranding();
 
+    opening_->setVisible(state_.loadingOriginal());
     if (state_.loadingOriginal()) {
         // The canvas stays empty until the picture is in.
         display_->setInputs({}, {});

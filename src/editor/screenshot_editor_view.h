@@ -72,6 +72,7 @@ private:
     QComboBox* format_ = nullptr;
     QStackedWidget* main_ = nullptr;
     QLabel* missingTitle_ = nullptr; // the missing picture page's sentence
+    QLabel* opening_ = nullptr;      // over the canvas while the picture is read
     MarkupCanvas* display_ = nullptr;
     ZoomArea* canvasArea_ = nullptr;
     ToolPaletteView* palette_ = nullptr;

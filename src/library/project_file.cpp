@@ -5,6 +5,7 @@
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
+#include "model/recording_bounds.h"
 #include "platform/atomic_file.h"
 
 #include <QFile>
@@ -43,7 +44,12 @@ CaptureProject readAsStored(const QFileInfo& info)
         throw KelvError(QStringLiteral("The project file “%1” is too large to be a Kelvoran project.").arg(path));
     if (file->error() != QFileDevice::NoError)
         throw KelvError(QStringLiteral("The project file “%1” could not be read (%2).").arg(path, file->errorString()));
-    return Json::decode<CaptureProject>(text);
+    CaptureProject project = Json::decode<CaptureProject>(text);
+    // A size or a length no recording has would have the editor allocate and scale by it.
+    if (project.isVideo())
+        if (const std::optional<QString> problem = RecordingBounds::problem(project))
+            throw KelvError(*problem);
+    return project;
 }
 
 namespace {

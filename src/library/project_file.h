@@ -27,7 +27,8 @@ CaptureProject read(const QFileInfo& file);
 CaptureProject readCheckpoint(const QFileInfo& file);
 
 // Reads a project file as it stands, with no check of the names inside. Throws KelvError;
-// a symbolic link, anything but a regular file and a file over `maximumSize` are refused.
+// a symbolic link, anything but a regular file, a file over `maximumSize` and a recording
+// whose size or length is out of range (RecordingBounds) are refused.
 CaptureProject readAsStored(const QFileInfo& file);
 
 // Writes `project.json` atomically, pretty-printed with sorted keys. Throws KelvError.

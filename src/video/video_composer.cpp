@@ -4,6 +4,7 @@
 #include "model/capture_geometry.h"
 #include "model/capture_project.h"
 #include "model/kelv_error.h"
+#include "model/recording_bounds.h"
 #include "model/timeline.h"
 #include "platform/awaitables.h"
 #include "platform/media_probe.h"
@@ -258,6 +259,9 @@ VideoCompositionResult VideoComposer::composeNow(MediaProbe& probe, const Captur
                                                  std::stop_token stop)
 {
     const VideoEdits& edits = project.edits;
+    // The canvas is the recording's size: nothing is drawn at a size no recording has.
+    if (const std::optional<QString> problem = RecordingBounds::sizeProblem(project.size()))
+        throw KelvError(*problem);
     Composition composition;
     auto audio = std::make_shared<AudioMix>();
     QMap<QString, PlacedTrack> placed;
@@ -272,6 +276,8 @@ VideoCompositionResult VideoComposer::composeNow(MediaProbe& probe, const Captur
         const std::optional<MediaTrackInfo> info = probe.firstTrack(path, source.type);
         if (!info)
             throw unopened(source.name);
+        if (source.type == MediaType::video && !RecordingBounds::fits(info->naturalSize))
+            throw KelvError(RecordingBounds::trackTooLarge(QLatin1String(source.name), info->naturalSize));
         // A hand-edited offset: before the start counts as the start; no number at all
         // cannot be placed.
         if (!std::isfinite(file->offset))

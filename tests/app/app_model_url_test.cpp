@@ -169,10 +169,9 @@ TEST_F(UrlActions, RecordingPackagesWaitForIdleAndReportLibraryErrors)
 }
 
 // A finished recording package outside the library.
-QUuid writePackage(const QString& folder)
+QUuid writePackage(const QString& folder, const CaptureProject& project = CaptureProject("Demo", "video", 1280, 720))
 {
     EXPECT_TRUE(QDir().mkpath(folder));
-    const CaptureProject project("Demo", "video", 1280, 720);
     QFile file(QDir(folder).filePath("project.json"));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(project.toJson()).toJson());
@@ -204,6 +203,35 @@ TEST_F(UrlActions, OpenedRecordingPackageIsImportedOnceAndSelected)
     EXPECT_EQ(model->selection(), id);
     EXPECT_EQ(presented, 2);
     EXPECT_EQ(packagesIn(recordings), 1);
+}
+
+// A package whose numbers no recording has is refused as it is opened, with the sentence that
+// names them: nothing is copied, selected or shown.
+TEST_F(UrlActions, RecordingPackagesWithImpossibleSizesOrLengthsAreRefusedWithASentence)
+{
+    struct Case {
+        double width, height, duration;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {40000, 40000, 4, "This recording is too large to open (40000 × 40000 pixels)."},
+        {1e6, 1e6, 4, "This recording is too large to open (1000000 × 1000000 pixels)."},
+        {1280, 720, 1e300, "This recording is too long to open (1e+300 seconds)."},
+    };
+    const QString recordings = QDir(captureFolder).filePath("Recordings");
+    int n = 0;
+    for (const Case& c : cases) {
+        CaptureProject project("Hostile", "video", c.width, c.height);
+        project.duration = c.duration;
+        const QString package = temp.filePath(QString("Downloads/%1.kelvoranrecording").arg(++n));
+        writePackage(package, project);
+        model->setError({});
+        model->handleURL(QUrl::fromLocalFile(package).toString());
+        EXPECT_EQ(model->error(), c.sentence);
+        EXPECT_TRUE(model->selection().isNull());
+        EXPECT_EQ(presented, 0);
+        EXPECT_EQ(packagesIn(recordings), 0);
+    }
 }
 
 } // namespace

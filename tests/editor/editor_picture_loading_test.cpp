@@ -87,9 +87,15 @@ TEST(EditorPictureLoading, BuiltAtOnceThenShowsThePictureReadOnceOffTheMainThrea
     EXPECT_TRUE(view.editor().loadingOriginal()) << "the page is up while the picture is read";
     EXPECT_TRUE(canvas->inputs().image.isNull());
     EXPECT_EQ(view.findChild<QStackedWidget*>()->currentIndex(), 0) << "no missing-picture page meanwhile";
+    // A tall picture takes seconds: meanwhile the page says what it waits for.
+    auto* opening = view.findChild<QLabel*>("openingPicture");
+    ASSERT_NE(opening, nullptr);
+    EXPECT_TRUE(opening->isVisible());
+    EXPECT_EQ(opening->text(), "Opening picture…");
 
     gate->open.release();
     ASSERT_TRUE(waitFor([&] { return !canvas->inputs().image.isNull(); }));
+    EXPECT_FALSE(opening->isVisible());
     EXPECT_FALSE(gate->onMainThread);
     EXPECT_EQ(canvas->inputs().image.size(), QSize(300, 200));
     EXPECT_EQ(canvas->inputs().image.pixelColor(5, 5), QColor(Qt::red));
@@ -137,6 +143,7 @@ TEST(EditorPictureLoading, ARefusedPictureShowsWhyAndAGoneEditorDropsTheRead)
         QCoreApplication::processEvents();
         EXPECT_EQ(view.findChild<QStackedWidget*>()->currentIndex(), 1);
         EXPECT_EQ(view.findChild<QLabel*>("missingPictureTitle")->text(), "Too large.");
+        EXPECT_FALSE(view.findChild<QLabel*>("openingPicture")->isVisible());
     }
     auto gate = std::make_shared<Gate>();
     {

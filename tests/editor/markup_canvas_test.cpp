@@ -726,6 +726,16 @@ TEST_F(MarkupCanvasTest, AMarkupBeingMovedKeepsItsPlaceBetweenTheOthersAsPainted
     EXPECT_LE(worst, 2);
 }
 
+// While the editor still reads its picture the canvas has none: it leaves what lies under
+// it as it is, rather than copying an empty layer over it, which a window shows as black.
+TEST_F(MarkupCanvasTest, WithoutAPictureNothingIsPainted)
+{
+    canvas.setInputs({}, {});
+    QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    EXPECT_EQ(painted(Qt::white), expected);
+}
+
 TEST_F(MarkupCanvasTest, APictureShownSmallerFollowsEveryNewPicture)
 {
     // Shown at a quarter of its size, through a copy scaled down once.

@@ -497,4 +497,27 @@ TEST_F(BadMedia, TruncatedAndBitFlippedClipsAreReadAsFarAsTheyGo)
     }
 }
 
+// A program that is quitting: nothing more is read or converted, whatever was begun. In a
+// process of its own, since it is for good.
+TEST(QuittingProgram, AbandonedInputsReadAndConvertNothingMore)
+{
+    QTemporaryDir folder;
+    const QString clip = folder.filePath("tall.mov");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x700:rate=10", "-t", "2",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+    EXPECT_EXIT(
+        {
+            FfmpegMediaReaders readers;
+            const auto reader = readers.openVideo(clip);
+            const bool before = reader->seek(0.5).has_value() && !reader->image(QRect(0, 0, 320, 700), {320, 700}).isNull();
+            FfmpegMediaInput::abandonAll();
+            const bool converted = !reader->image(QRect(0, 0, 320, 700), {320, 700}).isNull();
+            const bool read = reader->seek(1.5).has_value() && *reader->seek(1.5) > 1;
+            std::exit(before && !converted && !read ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace

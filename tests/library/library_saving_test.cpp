@@ -325,6 +325,24 @@ TEST_F(SavingTest, ImportRefusesBeforeCopyingAnything)
         {"symbolic link",
          [](CaptureProject&, const QString& where) { QFile::link("/etc/hostname", where + "/notes.txt"); },
          "A project contains a symbolic link. Copy was stopped to preserve your files."},
+        {"a picture larger than any screen",
+         [](CaptureProject& p, const QString&) {
+             p.width = 40000;
+             p.height = 40000;
+         },
+         "This recording is too large to open (40000 × 40000 pixels)."},
+        {"a picture larger than any H.264 stream",
+         [](CaptureProject& p, const QString&) {
+             p.width = 16000;
+             p.height = 16000;
+         },
+         "This recording is too large to open (16000 × 16000 pixels)."},
+        {"a negative size", [](CaptureProject& p, const QString&) { p.height = -720; },
+         "This recording’s size is invalid (640 × -720 pixels)."},
+        {"a length no recording has", [](CaptureProject& p, const QString&) { p.duration = 1e300; },
+         "This recording is too long to open (1e+300 seconds)."},
+        {"a negative length", [](CaptureProject& p, const QString&) { p.duration = -1; },
+         "This recording’s length is invalid (-1 seconds)."},
     };
     int n = 0;
     for (const Case& c : cases) {

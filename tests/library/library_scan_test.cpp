@@ -183,6 +183,21 @@ TEST_F(LibraryTest, UnreadableProjectsAreCountedAndTheirFilesKept)
              writeProject(recordings() + "/Huge.kelvoranrecording", huge);
          },
          recordings() + "/Huge.kelvoranrecording/project.json"},
+        {"a picture no recording has",
+         [&] {
+             CaptureProject wide = makeProject("Wide", "video", day(1));
+             wide.width = 40000;
+             wide.height = 40000;
+             writeProject(recordings() + "/Wide.kelvoranrecording", wide);
+         },
+         recordings() + "/Wide.kelvoranrecording/project.json"},
+        {"a length no recording has",
+         [&] {
+             CaptureProject endless = makeProject("Endless", "video", day(1));
+             endless.duration = 1e300;
+             writeProject(recordings() + "/Endless.kelvoranrecording", endless);
+         },
+         recordings() + "/Endless.kelvoranrecording/project.json"},
     };
     int expected = 0;
     for (const Case& c : cases) {

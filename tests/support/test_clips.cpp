@@ -155,7 +155,10 @@ bool writeAudio(const QString& path, const std::vector<float>& samples, int samp
 
 } // namespace TestClips
 
+#include <QFile>
 #include <QProcess>
+
+#include <zlib.h>
 
 namespace TestClips {
 
@@ -166,6 +169,47 @@ bool quarterTurnedCopy(const QString& from, const QString& to, bool clockwise)
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", from, "-c", "copy", "-metadata:s:v:0",
                                             clockwise ? "rotate=270" : "rotate=90", to});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+namespace {
+
+void putBig(QByteArray& bytes, qsizetype at, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((value >> (8 * (width - 1 - i))) & 0xff);
+}
+
+} // namespace
+
+bool movieClaiming(const QString& path, QSize size)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:size=16x16", "-frames:v",
+                                            "1", "-c:v", "png", "-f", "mov", path});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype stsd = bytes.indexOf("stsd");
+    const qsizetype tkhd = bytes.indexOf("tkhd");
+    const qsizetype ihdr = bytes.indexOf("IHDR");
+    if (stsd < 0 || tkhd < 0 || ihdr < 0 || bytes.mid(stsd + 16, 4) != "png ")
+        return false;
+    // The visual sample entry after the box's version and count: its size and type, six
+    // reserved bytes, the data reference, sixteen bytes of codec details, then the size.
+    putBig(bytes, stsd + 12 + 32, quint32(size.width()), 2);
+    putBig(bytes, stsd + 12 + 34, quint32(size.height()), 2);
+    // The track header's size, in 16.16 fixed point, after its matrix.
+    const qsizetype fixed = tkhd + 4 + (bytes[tkhd + 4] == 1 ? 88 : 76);
+    putBig(bytes, fixed, quint32(size.width()) << 16, 4);
+    putBig(bytes, fixed + 4, quint32(size.height()) << 16, 4);
+    // The picture's header and its checksum over the type and the data.
+    putBig(bytes, ihdr + 4, quint32(size.width()), 4);
+    putBig(bytes, ihdr + 8, quint32(size.height()), 4);
+    putBig(bytes, ihdr + 17, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + ihdr), 17)), 4);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 } // namespace TestClips

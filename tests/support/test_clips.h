@@ -69,4 +69,10 @@ namespace TestClips {
 // re-encoding. False when it failed.
 bool quarterTurnedCopy(const QString& from, const QString& to, bool clockwise);
 
+// A one-frame movie whose headers claim a picture of `size` while it holds a few hundred
+// bytes: a small PNG frame written by the ffmpeg program, its sample description, track
+// header and picture header rewritten. What a hostile recording shows a reader first, made
+// at once where a real one of that size takes minutes and gigabytes. False when it failed.
+bool movieClaiming(const QString& path, QSize size);
+
 } // namespace TestClips

@@ -585,3 +585,33 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
 
 } // namespace
 
+// A recording whose screen track claims a picture no recording has (16000 × 16000, the
+// headers of a few hundred bytes) opens to the sentence that says so; nothing is decoded.
+TEST(ComposedPreviewPlayer, ATrackLargerThanAnyRecordingIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(TestClips::movieClaiming(dir.filePath("screen.mov"), QSize(16000, 16000)));
+    FfmpegMediaProbe probe;
+    CountingReaders readers;
+    auto host = std::make_unique<FakeVideoEditorHost>();
+    host->folder = dir.path();
+    FakeVideoEditorHost& seen = *host;
+    CaptureProject project = recordingOf(4);
+    project.width = 1280;
+    project.height = 720;
+    auto player = std::make_unique<ComposedPreviewPlayer>(readers, nullptr);
+    ComposedPreviewPlayer* shown = player.get();
+    VideoEditorView view(std::move(host), std::move(player), project);
+    view.editor().setPreviewCompose([&probe](CaptureProject project, QString folder) {
+        return VideoComposer::compose(probe, std::move(project), std::move(folder), false, std::nullopt, true);
+    });
+    view.resize(900, 700);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.errors.isEmpty(), 10000);
+    EXPECT_EQ(seen.errors, QStringList{"The screen track is too large to open (16000 × 16000 pixels)."});
+    EXPECT_FALSE(view.editor().loading());
+    EXPECT_EQ(readers.videoOpens, 0);
+    EXPECT_TRUE(shown->picture().isNull());
+}
+
+} // namespace

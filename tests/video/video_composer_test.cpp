@@ -436,6 +436,45 @@ TEST_F(Composer, FailuresNameTheTrack)
     EXPECT_EQ(failure(project), "The media file “broken.mov” could not be read (Invalid data).");
 }
 
+// A canvas or a track of a size no recording has is refused before anything is drawn at
+// that size; the largest real recordings compose at their own size.
+TEST_F(Composer, PicturesNoRecordingHasAreRefusedByTheirSize)
+{
+    probe.addVideo("huge.mov", 10, {16000, 16000});
+    struct Case {
+        const char* what;
+        std::function<void(CaptureProject&)> craft;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"screen", [](CaptureProject& p) { p.screen->name = "huge.mov"; },
+         "The screen track is too large to open (16000 × 16000 pixels)."},
+        {"camera", [](CaptureProject& p) { p.camera = MediaFile{"huge.mov", 0}; },
+         "The camera track is too large to open (16000 × 16000 pixels)."},
+        {"canvas", [](CaptureProject& p) { p.width = p.height = 40000; },
+         "This recording is too large to open (40000 × 40000 pixels)."},
+        {"canvas of a fixed format", [](CaptureProject& p) {
+             p.width = p.height = 1e6;
+             p.edits.format = CaptureFormat::landscape;
+         },
+         "This recording is too large to open (1000000 × 1000000 pixels)."},
+    };
+    for (const Case& c : cases) {
+        CaptureProject project = recording();
+        c.craft(project);
+        EXPECT_EQ(failure(project), c.sentence) << c.what;
+        EXPECT_EQ(failure(project, true), c.sentence) << c.what << ", exported";
+    }
+
+    probe.addVideo("eight.mov", 10, {7680, 4320});
+    CaptureProject eight = recording();
+    eight.width = 7680;
+    eight.height = 4320;
+    eight.screen->name = "eight.mov";
+    eight.camera = MediaFile{"eight.mov", 0};
+    EXPECT_EQ(compose(eight).video->renderSize, QSizeF(7680, 4320));
+}
+
 TEST_F(Composer, HandEditedOffsets)
 {
     CaptureProject project = recording();

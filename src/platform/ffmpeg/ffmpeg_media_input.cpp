@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_media_input.h"
 
 #include "model/kelv_error.h"
+#include "model/recording_bounds.h"
 #include "platform/ffmpeg/ffmpeg_errors.h"
 
 extern "C" {
@@ -12,7 +13,27 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> abandonedAll{false};
+
+int interrupted(void*)
+{
+    return abandonedAll.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Whatever a file's headers claim, no decoder allocates a picture larger than a recording
+// can hold; the room beyond the bound is the decoders' row padding and macroblock rounding.
+constexpr int64_t largestDecodedPicture =
+    RecordingBounds::largestPicture + 80 * int64_t(RecordingBounds::largestSide) + 1024;
+
+} // namespace
 
 FfmpegMediaInput::~FfmpegMediaInput()
 {
@@ -35,14 +56,44 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
     // The file protocol alone: a name must never reach another protocol or a device.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    input->format_ = avformat_alloc_context();
+    if (!input->format_)
+        throw KelvError(QStringLiteral("There is not enough memory to read “%1”.").arg(name));
+    input->format_->interrupt_callback = AVIOInterruptCB{&interrupted, nullptr};
     const int opened = avformat_open_input(&input->format_, encoded.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         throw KelvError(QStringLiteral("The media file “%1” could not be read (%2).").arg(name, FfmpegErrors::describe(opened)));
-    const int found = avformat_find_stream_info(input->format_, nullptr);
+    // Reading what the streams hold decodes a few pictures of each. A decoder refused for
+    // the size forgets it; the size the file claims is kept, so a reader can refuse it too.
+    const unsigned streams = input->format_->nb_streams;
+    std::vector<AVDictionary*> streamOptions(streams, nullptr);
+    std::vector<std::pair<int, int>> claimed(streams);
+    for (unsigned i = 0; i < streams; ++i) {
+        av_dict_set_int(&streamOptions[i], "max_pixels", largestDecodedPicture, 0);
+        const AVCodecParameters* stream = input->format_->streams[i]->codecpar;
+        claimed[i] = {stream->width, stream->height};
+    }
+    const int found = avformat_find_stream_info(input->format_, streamOptions.data());
+    for (unsigned i = 0; i < streams; ++i) {
+        av_dict_free(&streamOptions[i]);
+        AVCodecParameters* stream = input->format_->streams[i]->codecpar;
+        if (stream->codec_type == AVMEDIA_TYPE_VIDEO && stream->width == 0 && stream->height == 0)
+            std::tie(stream->width, stream->height) = claimed[i];
+    }
     if (found < 0)
         throw KelvError(QStringLiteral("The media file “%1” could not be read (%2).").arg(name, FfmpegErrors::describe(found)));
     return input;
+}
+
+void FfmpegMediaInput::abandonAll()
+{
+    abandonedAll.store(true, std::memory_order_relaxed);
+}
+
+bool FfmpegMediaInput::abandoned()
+{
+    return abandonedAll.load(std::memory_order_relaxed);
 }
 
 int FfmpegMediaInput::firstStream(int mediaType) const
@@ -64,6 +115,7 @@ AVCodecContext* FfmpegMediaInput::openDecoder(int stream, int threads)
         decoder_ = avcodec_alloc_context3(codec);
     if (decoder_) {
         decoder_->thread_count = threads;
+        decoder_->max_pixels = largestDecodedPicture;
         decoder_->pkt_timebase = format_->streams[stream]->time_base;
     }
     if (!codec || !decoder_ || avcodec_parameters_to_context(decoder_, parameters) < 0
@@ -137,7 +189,10 @@ bool FfmpegMediaInput::decodeNext(AVFrame* frame, AVPacket* packet, int stream, 
             return true;
         if (received != AVERROR(EAGAIN) || flushed)
             return false;
-        if (av_read_frame(format_, packet) < 0) {
+        if (const int read = av_read_frame(format_, packet); read < 0) {
+            // Abandoned: what the decoder still holds is not decoded either.
+            if (abandonedAll.load(std::memory_order_relaxed))
+                return false;
             avcodec_send_packet(decoder_, nullptr);
             flushed = true;
             continue;

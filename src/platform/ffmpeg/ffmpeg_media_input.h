@@ -23,6 +23,10 @@ public:
     // Opens `path` and reads what its streams hold. Only a regular file is opened, so a pipe
     // under a track's name fails instead of blocking. Throws KelvError.
     static std::unique_ptr<FfmpegMediaInput> open(const QString& path);
+    // From now on every input of the process reads nothing more: a program that is quitting
+    // does not wait for previews, thumbnails or exports to decode what it will never show.
+    static void abandonAll();
+    static bool abandoned();
 
     AVFormatContext* format() const { return format_; }
     // The first stream of the type (AVMEDIA_TYPE_VIDEO or _AUDIO) that is not a cover

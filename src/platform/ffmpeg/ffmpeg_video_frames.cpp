@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_video_frames.h"
 
 #include "model/kelv_error.h"
+#include "model/recording_bounds.h"
 #include "platform/ffmpeg/ffmpeg_media_input.h"
 #include "platform/ffmpeg/ffmpeg_video_track_reader.h"
 
@@ -16,7 +17,7 @@ QImage FfmpegVideoFrames::frame(const QString& path, double seconds, QSize bound
     try {
         FfmpegVideoTrackReader reader(path);
         const QSize stored = reader.size();
-        if (stored.isEmpty())
+        if (stored.isEmpty() || !RecordingBounds::fits(QSizeF(stored)))
             return {};
         const auto shown = reader.seek(seconds);
         if (!shown)

@@ -272,7 +272,8 @@ YuvPicture FfmpegVideoTrackReader::picture()
 
 QImage FfmpegVideoTrackReader::image(const QRect& crop, QSize size)
 {
-    if (!hasCurrent_ || size.isEmpty())
+    // A program that is quitting shows nothing more: a large picture is not converted.
+    if (!hasCurrent_ || size.isEmpty() || FfmpegMediaInput::abandoned())
         return {};
     const QRect area = crop.intersected(QRect(0, 0, current_->width, current_->height));
     if (area.isEmpty())

@@ -1,6 +1,9 @@
 // Test main for views: a QApplication on the platform the test's environment names
 // (offscreen for widget tests, the Xvfb display for X11 tests).
+#include "platform/worker_pool.h"
+
 #include <QApplication>
+#include <QThreadPool>
 
 #include <gmock/gmock.h>
 
@@ -25,5 +28,10 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new QueuedCallsDrain);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A picture still being drawn on a worker when the last test ends needs the fonts that
+    // go with the application.
+    workerPool().waitForDone();
+    piecesPool().waitForDone();
+    return result;
 }

@@ -128,6 +128,16 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     QApplication app(argc, argv);
+    // Our pools' threads end before the application, once everything made after this has
+    // gone (and stopped its work): what Qt caches per thread for drawing, such as font
+    // engines, is freed as a thread ends and needs the application still there.
+    struct PoolThreadsEnd {
+        ~PoolThreadsEnd()
+        {
+            workerPool().waitForDone();
+            piecesPool().waitForDone();
+        }
+    } poolThreadsEnd;
     QApplication::setApplicationName(QStringLiteral("Kelvoran"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORAN_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Kelvoran"));

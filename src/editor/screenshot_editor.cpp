@@ -44,6 +44,8 @@ ScreenshotEditor::~ScreenshotEditor()
 {
     // A read still running ends on its own; its picture goes nowhere.
     delete pendingOriginal_;
+    // An analysis still running stops at its next step instead of working on for nobody.
+    analysis_.cancel();
 }
 
 void ScreenshotEditor::prepareOnAppear()

@@ -13,23 +13,30 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
 // Runs `answer` on the dialog once it is up.
-void whenModal(std::function<void(QFileDialog*)> answer)
+template <typename Dialog = QFileDialog>
+void whenModal(std::type_identity_t<std::function<void(Dialog*)>> answer)
 {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, tries, poll] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+    // Owned by the application, and gone once it answered or gave up: its slot owns `answer`.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), tries = 0]() mutable {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
             answer(dialog);
             return;
         }
-        if (++*tries < 500)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(10, *poll);
+        if (++tries >= 500) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
 }
 
 TEST(GuideFileDialogs, TheFolderChooserShowsItsMessage)
@@ -126,23 +133,14 @@ TEST(GuideFileDialogs, AQuestionIsAnsweredByItsButtons)
     GuideFileDialogs dialogs;
     for (const bool accept : {true, false}) {
         QString text;
-        auto tries = std::make_shared<int>(0);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [&, tries, poll] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                if (++*tries < 500)
-                    QTimer::singleShot(10, *poll);
-                return;
-            }
+        whenModal<QMessageBox>([&](QMessageBox* box) {
             text = box->text();
             for (QAbstractButton* button : box->buttons())
                 if ((button->text() == "Replace") == accept) {
                     button->click();
                     return;
                 }
-        };
-        QTimer::singleShot(10, *poll);
+        });
         EXPECT_EQ(dialogs.confirm(QStringLiteral("Replace guide?"), QStringLiteral("It exists."),
                                   QStringLiteral("Replace")),
                   accept);

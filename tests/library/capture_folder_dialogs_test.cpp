@@ -18,17 +18,22 @@ namespace {
 // Runs `answer` on the dialog once it is up.
 void whenModal(std::function<void(QWidget*)> answer)
 {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, tries, poll] {
+    // Owned by the application, and gone once it answered or gave up: its slot owns `answer`.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), tries = 0]() mutable {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
             answer(modal);
             return;
         }
-        if (++*tries < 200)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(10, *poll);
+        if (++tries >= 200) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
 }
 
 QPushButton* buttonTitled(QWidget* dialog, const QString& text)

@@ -34,6 +34,7 @@ private:
 struct PackageExportHost final : VideoExportHost {
     void showError(const QString& text) override { errors.append(text); }
     void showNotice(const QString&) override {}
+    void withdrawNotice(const QString&) override {}
     void setExporting(bool) override {}
     QString projectFolder(const CaptureProject&) const override { return package; }
     std::optional<CaptureProject> currentProject(const QUuid&) const override { return std::nullopt; }

@@ -583,8 +583,6 @@ TEST(ComposedPreviewPlayer, PlayAfterASeekDeepIntoALongRecordingStartsWithTheSou
     }
 }
 
-} // namespace
-
 // A recording whose screen track claims a picture no recording has (16000 × 16000, the
 // headers of a few hundred bytes) opens to the sentence that says so; nothing is decoded.
 TEST(ComposedPreviewPlayer, ATrackLargerThanAnyRecordingIsRefusedBeforeItIsRead)

@@ -164,7 +164,7 @@ TEST_F(ClickEffectsPanel, EachKeyboardStepIsAFinishedEdit)
         {Qt::Key_Home, 0.5, 6},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(step.key)));
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
         QTest::keyClick(slider, step.key);
         EXPECT_DOUBLE_EQ(stored().size, step.size);
         EXPECT_EQ(host.changes(), step.changes);

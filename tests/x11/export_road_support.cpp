@@ -1,11 +1,7 @@
 #include "export_road_support.h"
 
-#include "platform/ffmpeg/ffmpeg_gif_files.h"
-#include "platform/ffmpeg/ffmpeg_media_probe.h"
-#include "platform/ffmpeg/ffmpeg_media_readers.h"
-#include "platform/ffmpeg/ffmpeg_movie_files.h"
-#include "video-editor/composed_video_export_engine.h"
 #include "video-editor/held_preview_player.h"
+#include "video-editor/real_export_engine.h"
 #include "video-editor/video_editor_host.h"
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
@@ -18,25 +14,6 @@
 
 namespace {
 
-class OwningEngine final : public VideoExportEngine {
-public:
-    Task<VideoCompositionResult> compose(CaptureProject project, QString folder, VideoExportOptions options) override
-    {
-        return engine_.compose(std::move(project), std::move(folder), options);
-    }
-    std::unique_ptr<MovieExport> makeMovieExport() override { return engine_.makeMovieExport(); }
-    Task<void> exportGIF(VideoCompositionResult result, QString path, std::function<void(float)> progress,
-                         std::stop_token stop) override
-    {
-        return engine_.exportGIF(std::move(result), std::move(path), std::move(progress), stop);
-    }
-
-private:
-    FfmpegMediaProbe probe_;
-    FfmpegMediaReaders readers_;
-    FfmpegMovieFiles movies_;
-    FfmpegGifFiles gifs_;
-    ComposedVideoExportEngine engine_{probe_, readers_, movies_, gifs_};
 };
 
 QStringList ffprobe(const QStringList& args)
@@ -100,7 +77,7 @@ struct ForwardingHost final : VideoEditorHost {
 
 struct EditorOnScreen::Parts {
     Application app;
-    OwningEngine engine;
+    RealExportEngine engine;
     VideoExports exports{engine, app};
     QWidget window;
     VideoEditorView* view = nullptr;

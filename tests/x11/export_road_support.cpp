@@ -14,8 +14,6 @@
 
 namespace {
 
-};
-
 QStringList ffprobe(const QStringList& args)
 {
     QProcess p;

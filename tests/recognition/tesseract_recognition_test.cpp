@@ -333,6 +333,29 @@ TEST(TesseractIdle, anIdleReaderFreesItsEnginesAndLoadsThemAgainForTheNextPictur
     ASSERT_TRUE(enginesEnd());
 }
 
+// A worker frees its engine as its thread exits; the reader's end must wait for that, or the
+// process may leave while an engine is still being freed, and tear the shared model data down
+// under it.
+TEST(TesseractIdle, aReaderHasFreedEveryEngineWhenItIsGone)
+{
+    const RenderedText page = settingsPage(Qt::white, Qt::black);
+    for (int round = 0; round < 3; ++round) {
+        {
+            TesseractRecognizer::Options options;
+            options.workers = 3;
+            TesseractRecognizer reader(options);
+            // Pictures read at once, so several workers load an engine.
+            QList<Task<QString>> readings;
+            for (int i = 0; i < 3; ++i)
+                readings.append(TextRecognition::recognizeText(reader, page.image));
+            for (Task<QString>& reading : readings)
+                EXPECT_FALSE(runTask(reading, 60000).isEmpty());
+            EXPECT_GT(TesseractRecognizer::enginesLoaded(), 1);
+        }
+        ASSERT_EQ(TesseractRecognizer::enginesLoaded(), 0) << "round " << round;
+    }
+}
+
 TEST_F(TesseractReading, pictureWithoutTextGivesEmptyResults)
 {
     RenderedText page({640, 400}, QColor(0xF4F5F8));

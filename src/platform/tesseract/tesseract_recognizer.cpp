@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -87,6 +88,12 @@ struct TesseractRecognizer::Workers {
     std::atomic<int> pending{0};
     // Runs on the thread the recognizer was made on, once no band has been read for a while.
     QTimer idle;
+    // Engines of this pool's workers still alive. A worker frees its engine as its thread
+    // exits, after the pool already counts it as ended: end() waits for that too, or the
+    // process could leave while an engine is still being freed.
+    std::mutex enginesMutex;
+    std::condition_variable enginesGone;
+    int engines = 0;
 
     // Called by a worker when its band is done: the last one starts the wait.
     void bandDone()
@@ -95,24 +102,42 @@ struct TesseractRecognizer::Workers {
             QMetaObject::invokeMethod(&idle, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     }
 
+    // Ends every worker and waits until each has freed its engine.
+    void end()
+    {
+        pool.waitForDone();
+        std::unique_lock lock(enginesMutex);
+        enginesGone.wait(lock, [this] { return engines == 0; });
+    }
+
     // A worker's engine lives as long as the worker. Idle workers all end together, and their
     // engines with them, instead of holding tens of megabytes for a reading that may not
     // come: all at once, because one ending while others still read would free its engine
     // while the process is busy, when freed memory is kept for reuse.
-    static TesseractEngine& engineForThisThread()
+    TesseractEngine& engineForThisThread()
     {
         struct Slot {
+            Workers* owner = nullptr;
             std::unique_ptr<TesseractEngine> engine;
             ~Slot()
             {
-                if (engine)
-                    --loadedEngines;
+                if (!engine)
+                    return;
+                engine.reset();
+                --loadedEngines;
+                // The owner may be gone the moment this lock is released: nothing after it.
+                std::lock_guard lock(owner->enginesMutex);
+                if (--owner->engines == 0)
+                    owner->enginesGone.notify_all();
             }
         };
         thread_local Slot slot;
         if (!slot.engine) {
             slot.engine = std::make_unique<TesseractEngine>(); // slow: loads the model
             ++loadedEngines;
+            slot.owner = this;
+            std::lock_guard lock(enginesMutex);
+            ++engines;
         }
         return *slot.engine;
     }
@@ -130,13 +155,13 @@ TesseractRecognizer::TesseractRecognizer(Options options) : options_(options), w
     workers_->idle.setInterval(options_.idleMs);
     QObject::connect(&workers_->idle, &QTimer::timeout, [w = workers_.get()] {
         if (w->pending == 0)
-            w->pool.waitForDone(); // the workers end, each freeing its engine
+            w->end(); // the workers end, each freeing its engine
     });
 }
 
 TesseractRecognizer::~TesseractRecognizer()
 {
-    workers_->pool.waitForDone();
+    workers_->end();
 }
 
 int TesseractRecognizer::enginesLoaded()

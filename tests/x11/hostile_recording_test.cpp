@@ -158,23 +158,22 @@ TEST(HostileRecording, ATrackLargerThanAnyRecordingOpensToAnAlert)
 
 // SIGTERM while the editor decodes a long recording for its preview and thumbnails: the
 // program does not wait for pictures it will never show.
-// Off until its setup is made sound: in some runs the opened editor decoded nothing for two
-// minutes, so the quit it is meant to time was never reached; why is not yet known. The quit itself is timed by bench/quit_bench.sh.
-TEST(HostileRecording, DISABLED_SigtermEndsTheProgramWhileTheEditorDecodes)
+TEST(HostileRecording, SigtermEndsTheProgramWhileTheEditorDecodes)
 {
     PrivateDisplay display(QSize(1280, 800));
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     QTemporaryDir outside;
-    const QString package = writePackage(outside.filePath("Long.kelvoranrecording"), recording(1280, 720, 20),
-                                         [](const QString& path) { return longGop(path, 20); });
+    const QString package = writePackage(outside.filePath("Long.kelvoranrecording"), recording(1280, 720, 120),
+                                         [](const QString& path) { return longGop(path, 120); });
     ASSERT_FALSE(package.isEmpty());
     Sandbox sandbox(display.name(), {});
     ASSERT_TRUE(sandbox.start({package})) << "the launch did not finish";
     ASSERT_TRUE(waitUntil([&] { return packagesIn(sandbox) == 1; }, 60000)) << "the recording was not opened";
-    // The editor is at work once the program has spent a few seconds of processor time more.
+    // The editor spends about 4.5 s of processor time on this recording once it is open (about
+    // 0.7 s of it on its window), then rests: a second and a half in, it is decoding.
     const qint64 pid = sandbox.app.processId();
     const double opened = cpuSeconds(pid);
-    ASSERT_TRUE(waitUntil([&] { return cpuSeconds(pid) > opened + 3; }, 120000)) << "the editor decoded nothing";
+    ASSERT_TRUE(waitUntil([&] { return cpuSeconds(pid) > opened + 1.5; }, 120000)) << "the editor decoded nothing";
     expectCleanQuit(sandbox, "the editor decoding");
 }
 

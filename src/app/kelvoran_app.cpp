@@ -357,7 +357,10 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     library.setFolderAsker(&folderDialogs);
     applyTint(window);
     MediaReaders& mediaReaders = mediaServices.readers();
-    EditorServices editorServices{&recognizer, &fileManager, TextToolServices{consent, languageModel, translator}};
+    EditorServices editorServices;
+    editorServices.recognizer = &recognizer;
+    editorServices.fileManager = &fileManager;
+    editorServices.textTools.emplace(TextToolServices{consent, languageModel, translator});
     editorServices.videoFrames = &videoFrames;
     editorServices.mediaReaders = &mediaReaders;
     // The captions panel transcribes recorded speech on this computer.

@@ -408,7 +408,9 @@ TEST_F(GuideInputMonitorTest, AClickWithoutAReadableControlIsAPlainClick)
         tree.atPoint = element(AccessibleRole::button, QRectF(100, 100, 80, 30), "Save");
         c.arrange();
         const GuideActionContext context = monitor.context(QPointF(0.1, 0.1), source);
-        EXPECT_EQ(context, (GuideActionContext{.point = QPointF(0.1, 0.1)}));
+        GuideActionContext expected;
+        expected.point = QPointF(0.1, 0.1);
+        EXPECT_EQ(context, expected);
         EXPECT_EQ(context.fallbackInstruction(), "Click the highlighted control.");
     }
 }

@@ -328,8 +328,9 @@ TEST_F(GuidesPage, RecordingDisablesTheWholeEditorWhileItKeepsUpdating)
     EXPECT_FALSE(column->isEnabled());
     EXPECT_FALSE(child<QPushButton>(view.get(), "export")->isEnabledTo(column));
     for (QWidget* control : column->findChildren<QWidget*>()) {
-        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control))
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)) {
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        }
     }
 
     act();

@@ -64,8 +64,9 @@ TEST(FileDelivery, AcrossFileSystemsCopiesBesideThenReplaces)
     // Delivered once to a new file, then over it.
     for (const QByteArray& old : {QByteArray(), QByteArray("old")}) {
         const QString destination = disk.path() + "/Talk.gif";
-        if (!old.isEmpty())
+        if (!old.isEmpty()) {
             ASSERT_TRUE(write(destination, old));
+        }
         FileDelivery::deliver(source, destination);
         EXPECT_EQ(contents(destination), bytes);
         EXPECT_EQ(names(disk.path()), QStringList{"Talk.gif"}) << "no temporary file beside it";

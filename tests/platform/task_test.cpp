@@ -234,8 +234,9 @@ TEST(Task, ACancelledSleepEndsAtTheNextTurnOfTheLoop)
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(task.isDone());
         EXPECT_THROW(task.result(), TaskCancelled);
-        if (how == std::string("its parent"))
+        if (how == std::string("its parent")) {
             EXPECT_THROW(child.result(), TaskCancelled);
+        }
     }
 }
 

@@ -8,7 +8,6 @@
 #include "support/pulse_test_daemon.h"
 #include "support/run_task.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -158,9 +157,7 @@ TEST(TestCamera, GivesSmallPicturesOfTheLiveFrameAtMostEveryFifteenHundredthsOfA
         std::lock_guard lock(reports.mutex);
         return reports.pictures.size();
     };
-    QDeadlineTimer limit(60000);
-    while (pictures() < 3 && !limit.hasExpired())
-        spin(20);
+    waitUntil([&] { return pictures() >= 3; }, 60000);
     runTask(monitor.stop());
     const double seconds = clock.elapsed() / 1000.0;
     std::lock_guard lock(reports.mutex);

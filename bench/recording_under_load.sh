@@ -9,7 +9,9 @@
 #             program in BEFORE runs first in the same run, for a before/after comparison
 # A clock on screen tells what each frame shows. Prints per program: the time waited between
 # start and stop, the recording's own length, where its file ends and what its frame count
-# makes at 30 a second (all four should agree), how far a new picture's clock stands from
+# makes at 30 a second (all four should agree: the recording runs from the moment its start
+# begins taking frames to the moment its stop is asked for, so it may pass the time waited by
+# the start's last steps, a tenth of a second under load, never by the queue's lag), how far a new picture's clock stands from
 # its place in the file at worst, the share of frames that repeat the one before, frames,
 # dropped %, longest gap between frames, late frames, CPU seconds, the bound of the frames
 # waiting for the encoder in MB, and the load average.

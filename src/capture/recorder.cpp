@@ -286,7 +286,7 @@ Task<void> Recorder::pause(bool paused)
 
 double Recorder::recordedSeconds(double now) const
 {
-    return std::max(0.0, pausedAt_.value_or(now) - origin_ - pausedTotal_);
+    return std::max(0.0, std::min(pausedAt_.value_or(now), now) - origin_ - pausedTotal_);
 }
 
 Task<double> Recorder::elapsed()
@@ -320,9 +320,12 @@ Task<std::optional<QList<RecordedClick>>> Recorder::recordedClicks()
 
 Task<Recorder::Result> Recorder::stop()
 {
-    // The moment of the stop; what the sources grabbed before it is still written.
-    const double end = co_await onQueue(queue_, [this] {
-        endAt_ = pausedAt_.value_or(hostTime());
+    // The recording ends the moment the stop is asked for, not when the queue gets to it: a
+    // busy queue is behind by the samples waiting in it, and those grabbed meanwhile would
+    // make the recording longer than it ran. What the sources grabbed before it is written.
+    const double asked = hostTime();
+    const double end = co_await onQueue(queue_, [this, asked] {
+        endAt_ = std::min(pausedAt_.value_or(asked), asked);
         return *endAt_;
     });
     if (clickMonitor_) {

@@ -124,7 +124,9 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<DeviceInput>>> inputs_; // key and device
     std::map<QString, std::unique_ptr<TrackWriter>> writers_;
     double origin_ = 0;
-    // Host time of the stop: sound up to it is still taken while the devices hand it over.
+    // Host time the recording ends at, that of the stop's asking (or of the pause it came
+    // in): samples up to it are still taken while the queue and the sound devices hand them
+    // over, later ones are not.
     std::optional<double> endAt_;
     // Per sound device, the host time up to which it has delivered sound so far.
     std::map<QString, double> soundReached_;

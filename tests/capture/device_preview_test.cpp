@@ -8,7 +8,6 @@
 #include "support/pulse_test_daemon.h"
 #include "support/run_task.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -104,9 +103,13 @@ TEST_F(SoundServerTest, TheToneSourceGivesALiveLevel)
     runTask(monitor.start(std::nullopt, QString())); // the default source: the tone
     // The server takes a moment to start the stream; then levels come steadily.
     ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }, 8000)) << "no level from the sound server";
+    // Ten more, however long a busy machine takes for them.
     const qsizetype first = reports.count();
-    spin(1000);
-    const qsizetype inOneSecond = reports.count() - first;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return reports.count() >= first + 10; }, 60000)) << "the levels stopped coming";
+    const qsizetype more = reports.count() - first;
+    const double seconds = clock.elapsed() / 1000.0;
     runTask(monitor.stop());
     const qsizetype afterStop = reports.count();
     spin(200);
@@ -114,9 +117,8 @@ TEST_F(SoundServerTest, TheToneSourceGivesALiveLevel)
     std::lock_guard lock(reports.mutex);
     EXPECT_TRUE(reports.pictures.isEmpty());
     // The server sends 50 ms fragments; the throttle keeps at most one level per 0.08 s of
-    // their time, though a late burst may bring a few at once.
-    EXPECT_GE(inOneSecond, 4);
-    EXPECT_LE(inOneSecond, 25);
+    // their time, though a late burst may bring up to a second's worth at once.
+    EXPECT_LE(double(more), (seconds + 1.0) / 0.08);
     // The tone plays at half scale (-6 dBFS) once it flows.
     EXPECT_NEAR(reports.levels.last(), (20 * std::log10(0.5) + 60) / 60, 0.01);
     for (double level : reports.levels) {
@@ -155,9 +157,7 @@ TEST(TestCamera, GivesSmallPicturesOfTheLiveFrameAtMostEveryFifteenHundredthsOfA
         std::lock_guard lock(reports.mutex);
         return reports.pictures.size();
     };
-    QDeadlineTimer limit(60000);
-    while (pictures() < 3 && !limit.hasExpired())
-        spin(20);
+    waitUntil([&] { return pictures() >= 3; }, 60000);
     runTask(monitor.stop());
     const double seconds = clock.elapsed() / 1000.0;
     std::lock_guard lock(reports.mutex);

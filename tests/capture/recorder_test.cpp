@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -346,6 +348,63 @@ TEST_F(RecorderTest, APauseIsCutOutOfTheTimelineAndItsClicksDropped)
     EXPECT_DOUBLE_EQ(recorded->front().y, 0.25);
     EXPECT_GE(recorded->front().time, standing + (now - resumeDone) - 1e-9);
     EXPECT_LE(recorded->front().time, standing + (now - resumeAsked) + 1e-9);
+}
+
+// A busy machine leaves the queue behind: the stop is asked for while picture and sound
+// grabbed before it and after it still wait there, and the queue gets to it later than the
+// start took. The recording ends at the asking, not when the queue gets to the stop: what
+// came before is kept, what came after is not.
+TEST_F(RecorderTest, TheRecordingEndsWhenTheStopIsAskedForHoweverFarBehindTheQueueIs)
+{
+    const double startAsked = hostTime();
+    start(displaySource(), std::nullopt, "mic-1");
+    const double started = hostTime();
+    ASSERT_TRUE(devices.askedFormat);
+    grab();
+    // Longer than the shortest file a track can end.
+    ASSERT_TRUE(waitUntil([&] { return hostTime() > started + 0.01; }));
+    std::promise<void> held;
+    bool released = false;
+    const auto release = [&] {
+        if (!std::exchange(released, true))
+            held.set_value();
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    recorder->queue().post([queued = held.get_future().share()] { queued.wait(); });
+
+    const double grabbed = hostTime();
+    const Task<Recorder::Result> stopping = recorder->stop();
+    const double stopAsked = hostTime(); // the stop reads the clock before it returns
+    ASSERT_TRUE(streams.last->push(frame(grabbed)));
+    ASSERT_TRUE(streams.last->push(frame(stopAsked + 0.01)));
+    // Two seconds of sound, begun before the start and going on past the stop.
+    const QByteArray pcm(4 * 2 * 48000, '\0');
+    ASSERT_TRUE(devices.microphone->push(AudioSample{3.0, *devices.askedFormat, pcm, startAsked - 0.5}));
+    ASSERT_TRUE(waitUntil([&] { return hostTime() > stopAsked + (started - startAsked) + 0.02; }));
+    release();
+    const Recorder::Result result = runTask(stopping);
+
+    EXPECT_GE(result.duration, grabbed - started);
+    EXPECT_LE(result.duration, stopAsked - startAsked);
+    const FakeTrackFile* screen = track("screen.mov");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->sessionEnd);
+    const double end = *screen->sessionEnd;
+    EXPECT_GE(end, grabbed);
+    EXPECT_LE(end, stopAsked + 1e-9);
+    ASSERT_EQ(screen->samples.size(), 2) << "the frame grabbed after the stop is left out";
+    EXPECT_DOUBLE_EQ(screen->samples.back().timing.presentationTime, grabbed);
+
+    const FakeTrackFile* sound = track("microphone.m4a");
+    ASSERT_TRUE(sound);
+    ASSERT_EQ(sound->samples.size(), 1);
+    const MediaSample& kept = sound->samples.front();
+    EXPECT_GE(kept.timing.presentationTime, startAsked);
+    EXPECT_LE(kept.timing.presentationTime, started);
+    EXPECT_NEAR(kept.timing.presentationTime + double(kept.audioFrameCount()) / 48000, end, 1.0 / 48000)
+        << "the sound ends with the picture";
+    ASSERT_TRUE(sound->sessionEnd);
+    EXPECT_DOUBLE_EQ(*sound->sessionEnd, end);
 }
 
 TEST_F(RecorderTest, TheCheckpointIsWrittenFromTheSamplesAtMostEveryTwoSeconds)

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 constexpr char childVariable[] = "KELVORAN_RECORDING_OVERLAY_CHILD";
@@ -74,11 +77,38 @@ private:
     QColor colour_;
 };
 
+// The overlay's windows, counting the times its follow loop raises the controls.
+class CountedPanels final : public RecordingOverlayPanels {
+public:
+    explicit CountedPanels(std::unique_ptr<RecordingOverlayWindows> windows) : windows_(std::move(windows)) {}
+
+    RecordingOverlayWindows* windows() const { return windows_.get(); }
+    int raised() const { return raised_; }
+
+    void showBoundary(const QRectF& frame, bool acceptsMouse) override { windows_->showBoundary(frame, acceptsMouse); }
+    void hideBoundary() override { windows_->hideBoundary(); }
+    QRectF controlsFrame() const override { return windows_->controlsFrame(); }
+    QSizeF controlsFittingSize() const override { return windows_->controlsFittingSize(); }
+    void setControlsFrame(const QRectF& frame) override { windows_->setControlsFrame(frame); }
+    void raiseControls() override
+    {
+        windows_->raiseControls();
+        ++raised_;
+    }
+    void setControlsHidden(bool hidden) override { windows_->setControlsHidden(hidden); }
+    void close() override { windows_->close(); }
+
+private:
+    std::unique_ptr<RecordingOverlayWindows> windows_;
+    int raised_ = 0;
+};
+
 struct Scene {
     FakeRecordingModel model;
     std::unique_ptr<Swatch> backdrop;
     std::unique_ptr<RecordingOverlay> overlay;
     RecordingOverlayWindows* windows = nullptr;
+    CountedPanels* panels = nullptr;
     Completion<std::optional<CaptureSource>> result;
 
     explicit Scene(QRectF region, bool camera = false)
@@ -96,8 +126,10 @@ struct Scene {
             return QList<OverlayScreen>{{1, QRectF(s->geometry()), QRectF(s->availableGeometry())}};
         };
         env.makePanels = [this](RecordingOverlay& o) {
-            auto made = std::make_unique<RecordingOverlayWindows>(o, new RecordingControlsView(o), nullptr);
-            windows = made.get();
+            auto made = std::make_unique<CountedPanels>(
+                std::make_unique<RecordingOverlayWindows>(o, new RecordingControlsView(o), nullptr));
+            windows = made->windows();
+            panels = made.get();
             return made;
         };
         overlay = std::make_unique<RecordingOverlay>(source, &model, CaptureFormat::free, env);
@@ -108,7 +140,6 @@ struct Scene {
                        && windows->controls()->windowHandle()->isExposed();
             },
             serverWait));
-        spin(300);
     }
 };
 
@@ -157,7 +188,11 @@ TEST(RecordingOverlayX11, ARecordedRegionShowsNeitherTheRingNorTheControls)
     scene.model.elapsedValue = 65;
     emit scene.model.stateChanged();
     scene.overlay->update();
-    spin(500);
+    const auto ringShown = [&](const QImage& screen) {
+        return screen.pixelColor(region.left() - 2, region.center().y()) == RecordingBoundaryPanel::recordingColor()
+               && screen.pixelColor(region.right() + 2, region.center().y()) == RecordingBoundaryPanel::recordingColor();
+    };
+    ASSERT_TRUE(waitUntil([&] { return ringShown(screenImage()); }, serverWait));
     keepPicture("recording");
 
     const QImage screen = screenImage();
@@ -188,15 +223,39 @@ TEST(RecordingOverlayX11, AnOpenLayoutMenuStaysAboveTheControls)
     scene.model.recordingValue = true;
     emit scene.model.stateChanged();
     scene.overlay->update();
-    spin(300);
-    auto* button = scene.windows->controls()->findChild<QToolButton*>();
-    ASSERT_TRUE(button && button->isVisible());
+    // The button is pressed once the overlay has followed the screen a few times and the
+    // screen shows the button where it is.
+    const int raised = scene.panels->raised();
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (scene.panels->raised() < raised + 2)
+                return false;
+            button = scene.windows->controls()->findChild<QToolButton*>();
+            if (!button || !button->isVisible())
+                return false;
+            const QImage drawn = button->grab().toImage();
+            const QImage shown = screenImage().copy(QRect(button->mapToGlobal(QPoint()), button->size()));
+            return shown == drawn.convertToFormat(shown.format());
+        },
+        serverWait));
     QMenu* menu = button->menu();
-    // The button opens its menu in a loop of its own: what follows runs inside that loop.
+    // The button opens its menu in a loop of its own: what follows runs inside that loop,
+    // once the menu is on screen and several follow steps have raised the overlay's windows
+    // since.
     bool overlaps = false;
     int hidden = -1; // pixels of the first item that the screen does not show
-    QTimer::singleShot(1500, menu, [&] {
-        // By now several follow steps have raised the overlay's windows.
+    std::optional<int> raisedAtOpen;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, menu, [&] {
+        if (!menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return;
+        if (!raisedAtOpen)
+            raisedAtOpen = scene.panels->raised();
+        if (scene.panels->raised() < *raisedAtOpen + 3)
+            return;
+        watch.stop();
         keepPicture("layout-menu");
         const QRect item = menu->actionGeometry(menu->actions().first());
         const QRect first = item.translated(menu->geometry().topLeft());
@@ -210,6 +269,7 @@ TEST(RecordingOverlayX11, AnOpenLayoutMenuStaysAboveTheControls)
         xdotool({"mousemove", "--sync", QString::number(first.center().x()), QString::number(first.center().y()),
                  "click", "1"});
     });
+    watch.start();
     const QPoint at = button->mapToGlobal(button->rect().center());
     xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return !scene.model.calls.isEmpty(); }, serverWait));

@@ -58,6 +58,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
     return true;
 }
 
+// How long a loaded machine may take to show what a test waits for.
+constexpr int loadedWait = 30000;
+
 // Lets the event loop run for a while, for checks that something did not happen.
 void settle(int ms = 300)
 {
@@ -154,8 +157,8 @@ TEST(RegionSelectorX11, DragOverAFrozenStillReturnsTheRegion)
 
     // On a screen 900 high, (100, 700) to (300, 800) counted upward from the bottom.
     xdotool({"mousemove", "100", "200", "mousedown", "1", "mousemove", "200", "150", "mousemove", "300", "100"});
-    settle();
-    EXPECT_EQ(screenPixel({200, 150}), colour) << "the selection shows the still undimmed";
+    EXPECT_TRUE(waitUntil([&] { return screenPixel({200, 150}) == colour; }, loadedWait))
+        << "the selection shows the still undimmed";
     EXPECT_EQ(screenPixel({50, 150}), dimmed);
     EXPECT_FALSE(task.isDone());
     xdotool({"mouseup", "1"});
@@ -165,8 +168,8 @@ TEST(RegionSelectorX11, DragOverAFrozenStillReturnsTheRegion)
     EXPECT_EQ(*region, (CaptureRegion{41, QRectF(100, 100, 200, 100), 1.0}));
     EXPECT_TRUE(selector.windows().isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    settle();
-    EXPECT_NE(screenPixel({700, 500}), dimmed) << "the overlay is gone from the screen";
+    EXPECT_TRUE(waitUntil([&] { return screenPixel({700, 500}) != dimmed; }, loadedWait))
+        << "the overlay is gone from the screen";
 }
 
 TEST(RegionSelectorX11, HighDensityScreenReportsPointsAndItsScale)
@@ -219,12 +222,18 @@ TEST(RegionSelectorX11, SmallDragsKeepTheOverlayOpen)
     xdotool({"mousemove", "500", "500", "click", "1"});
     dragWithMouse({600, 300}, {608, 400}); // 8 x 100
     dragWithMouse({700, 300}, {800, 308}); // 100 x 8
+    ASSERT_EQ(selector.windows().size(), 1);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !selector.windows().isEmpty()
+                   && selector.windows().first()->view()->drag().selection() == QRectF(700, 300, 100, 8);
+        },
+        loadedWait))
+        << "the small selection stays drawn";
     settle();
     EXPECT_FALSE(task.isDone());
     ASSERT_EQ(selector.windows().size(), 1);
     EXPECT_TRUE(selector.windows().first()->isVisible());
-    EXPECT_EQ(selector.windows().first()->view()->drag().selection(), QRectF(700, 300, 100, 8))
-        << "the small selection stays drawn";
 
     dragWithMouse({900, 600}, {909, 609});
     const auto region = awaitResult(task);

@@ -6,7 +6,6 @@
 #include "support/pulse_test_daemon.h"
 #include "support/thrown_message.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -17,8 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,35 +30,147 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-using RecorderX11 = RecordingFixture;
+// The display's screen streams, counting the frames they hand over and noting the time of
+// the latest, once it is on its way to the recorder.
+class WatchedStreams final : public ScreenStreams {
+public:
+    explicit WatchedStreams(ScreenStreams& streams) : streams_(streams) {}
 
-// A window recorded for about three seconds with a pause in the middle: each frame shows
-// when it was grabbed, so the file tells what was kept and where it was put.
+    std::unique_ptr<ScreenStream> open(const ScreenStreamSettings& settings) override
+    {
+        return std::make_unique<Stream>(streams_.open(settings), *this);
+    }
+    int frames() const { return frames_; }
+    double latest() const { return latest_; }
+
+private:
+    class Stream final : public ScreenStream {
+    public:
+        Stream(std::unique_ptr<ScreenStream> stream, WatchedStreams& watch) : stream_(std::move(stream)), watch_(watch)
+        {
+        }
+        void start(FrameHandler frames, StopHandler stopped) override
+        {
+            stream_->start(
+                [this, frames = std::move(frames)](MediaSample frame) {
+                    const double time = frame.timing.presentationTime;
+                    frames(std::move(frame));
+                    watch_.latest_ = time;
+                    ++watch_.frames_;
+                },
+                std::move(stopped));
+        }
+        void stop() override { stream_->stop(); }
+
+    private:
+        std::unique_ptr<ScreenStream> stream_;
+        WatchedStreams& watch_;
+    };
+
+    ScreenStreams& streams_;
+    std::atomic<int> frames_{0};
+    std::atomic<double> latest_{0};
+};
+
+// The display's click watcher, counting the presses it hands over, wherever they are.
+class WatchedClicks final : public PointerClicks {
+public:
+    explicit WatchedClicks(PointerClicks& clicks) : clicks_(clicks) {}
+    ~WatchedClicks() override { stop(); }
+
+    bool start(Handler handler) override
+    {
+        return clicks_.start([this, handler = std::move(handler)](const PointerClick& click) {
+            handler(click);
+            ++seen_;
+        });
+    }
+    void stop() override { clicks_.stop(); }
+    int seen() const { return seen_; }
+
+private:
+    PointerClicks& clicks_;
+    std::atomic<int> seen_{0};
+};
+
+// Holds a recorder's queue up, as a busy machine does, until let go or destroyed.
+class HeldQueue {
+public:
+    explicit HeldQueue(Recorder& recorder)
+    {
+        recorder.queue().post([held = held_.get_future().share()] { held.wait(); });
+    }
+    ~HeldQueue() { release(); }
+    void release()
+    {
+        if (!std::exchange(released_, true))
+            held_.set_value();
+    }
+
+private:
+    std::promise<void> held_;
+    bool released_ = false;
+};
+
+class RecorderX11 : public RecordingFixture {
+protected:
+    void SetUp() override
+    {
+        RecordingFixture::SetUp();
+        if (streams)
+            watched = std::make_unique<WatchedStreams>(*streams);
+    }
+
+    RecorderServices watchedServices()
+    {
+        return RecorderServices{*service, *watched, *capture, devices, files, *clicks, {}};
+    }
+
+    std::unique_ptr<WatchedStreams> watched;
+};
+
+// A window recorded with a pause in the middle, each part over a second's worth of grabs:
+// each frame shows when it was grabbed, so the file tells what was kept and where it was put.
 TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
 {
     CounterWindow counter(server.name(), QPoint(40, 60));
     const CaptureSource source = windowSource(std::uint32_t(counter.window));
     ASSERT_TRUE(source.isWindow());
-    Recorder recorder(services());
+    Recorder recorder(watchedServices());
+    const auto grabbed = [&](int count, double after) {
+        const int from = watched->frames();
+        return waitUntil([&] { return watched->frames() >= from + count && watched->latest() > after; }, 60000);
+    };
+    const auto recorded = [&] { return runTask(recorder.elapsed()); };
+    const double startAsked = hostTime();
     runTask(recorder.start(source, dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
-    spin(1000);
+    const double started = hostTime();
+    ASSERT_TRUE(grabbed(30, started + 1.0));
+
     const double pausedAt = hostTime();
     runTask(recorder.pause(true));
-    spin(300);
-    const double during = runTask(recorder.elapsed());
-    spin(400);
-    EXPECT_DOUBLE_EQ(runTask(recorder.elapsed()), during); // it stands still while paused
+    const double pauseDone = hostTime();
+    const double during = recorded();
+    // Frames grabbed while paused reach the recorder, and it stands still all the same.
+    ASSERT_TRUE(grabbed(15, pauseDone + 0.5));
+    recorder.queue().drain();
+    EXPECT_DOUBLE_EQ(recorded(), during);
+    const double resumeAsked = hostTime();
     runTask(recorder.pause(false));
     const double resumedAt = hostTime();
-    spin(1000);
+    ASSERT_TRUE(grabbed(30, resumedAt + 1.0));
+    const double stopAsked = hostTime();
     const Recorder::Result result = runTask(recorder.stop());
+    const double stopped = hostTime();
 
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
     ASSERT_TRUE(result.files.contains("screen"));
     EXPECT_EQ(result.files.value("screen").name, "screen.mov");
     EXPECT_LT(result.files.value("screen").offset, 0.1);
     EXPECT_EQ(result.files.size(), 1);
-    EXPECT_NEAR(result.duration, 2.0, 0.15);
+    // The time between the start and the stop, less the pause, each as long as it was asked.
+    EXPECT_GE(result.duration, (stopAsked - started) - (resumedAt - pausedAt));
+    EXPECT_LE(result.duration, (stopped - startAsked) - (resumeAsked - pauseDone));
 
     const DecodedTrack screen = decodeTrack(dir.filePath("screen.mov"), true);
     EXPECT_EQ(screen.codec, "h264");
@@ -74,7 +187,7 @@ TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
     std::vector<double> before, after;
     for (const DecodedTrack::Picture& picture : screen.pictures) {
         const double shownAt = counter.start + CounterWindow::shown(picture.image);
-        ASSERT_FALSE(shownAt > pausedAt + 0.15 && shownAt < resumedAt - 0.15) << "frame at " << picture.pts;
+        ASSERT_FALSE(shownAt > pauseDone + 0.15 && shownAt < resumeAsked - 0.15) << "frame at " << picture.pts;
         (shownAt < middle ? before : after).push_back(shownAt - picture.pts);
     }
     ASSERT_GE(before.size(), 20u);
@@ -86,7 +199,55 @@ TEST_F(RecorderX11, WindowRecordingKeepsEveryFrameButThosePaused)
         const auto close = std::count_if(run->begin(), run->end(), [m](double d) { return std::abs(d - m) < 0.05; });
         EXPECT_GE(double(close), 0.8 * double(run->size()));
     }
-    EXPECT_NEAR(median(after) - median(before), resumedAt - pausedAt, 0.1);
+    // The pause took effect somewhere between its asking and its return, as did the resume.
+    const double paused = ((resumeAsked + resumedAt) - (pausedAt + pauseDone)) / 2;
+    const double unsure = ((pauseDone - pausedAt) + (resumedAt - resumeAsked)) / 2;
+    EXPECT_NEAR(median(after) - median(before), paused, 0.1 + unsure);
+}
+
+// The queue is behind when the stop is asked for, as on a busy machine: frames grabbed after
+// the asking wait in it with those before, for longer than the start took. The recording
+// ends at the asking all the same: its file is no longer than the time between start and
+// stop, and no picture in it shows a later moment.
+TEST_F(RecorderX11, TheFileEndsWhereTheStopWasAskedForHoweverFarBehindTheQueueIs)
+{
+    const CounterWindow counter(server.name(), QPoint(40, 60));
+    Recorder recorder(watchedServices());
+    const double startAsked = hostTime();
+    runTask(recorder.start(displaySource(), dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
+    const double started = hostTime();
+    ASSERT_TRUE(waitUntil([&] { return watched->frames() >= 15; }, 60000));
+
+    constexpr double frame = 1.0 / 30;
+    Recorder::Result result;
+    double stopAsked = 0, stopAsking = 0;
+    {
+        HeldQueue held(recorder);
+        stopAsking = hostTime();
+        const Task<Recorder::Result> stopping = recorder.stop();
+        stopAsked = hostTime(); // the stop reads the clock before it returns
+        ASSERT_TRUE(waitUntil(
+            [&] { return watched->latest() > stopAsked && hostTime() > stopAsked + (started - startAsked) + frame; },
+            60000));
+        held.release();
+        result = runTask(stopping, 60000);
+    }
+    ASSERT_TRUE(result.files.contains("screen")) << result.warnings.join(" | ").toStdString();
+    EXPECT_GE(result.duration, stopAsking - started);
+    EXPECT_LE(result.duration, stopAsked - startAsked);
+    const double offset = result.files.value("screen").offset;
+    const DecodedTrack screen =
+        decodeTrack(dir.filePath("screen.mov"), true, 0, QRect(QPoint(40, 60), CounterWindow::size));
+    ASSERT_TRUE(screen.readToEnd);
+    ASSERT_FALSE(screen.pictures.empty());
+    // The last picture is held to the end, which a frame's slot may round up.
+    EXPECT_NEAR(offset + screen.end(), result.duration, frame);
+    EXPECT_LE(offset + screen.end(), stopAsked - startAsked + frame);
+    // A picture is placed at the slot nearest the moment its read began: begun at most half a
+    // slot after the stop's asking, it shows no later moment than that and the read's own
+    // few milliseconds.
+    for (const DecodedTrack::Picture& picture : screen.pictures)
+        EXPECT_LE(counter.start + CounterWindow::shown(picture.image), stopAsked + frame / 2 + 0.01) << picture.pts;
 }
 
 // One busy process per core, for as long as it lives.
@@ -141,15 +302,18 @@ TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
     const CounterWindow counter(server.name(), QPoint(40, 60));
     Recorder::Result result;
     double waited = 0; // wall time between the start's return and the stop
+    double asked = 0;  // wall time between the start's asking and the stop's
     {
         const BusyCores busy;
         Recorder recorder(slowServices());
+        const double startAsked = hostTime();
         runTask(recorder.start(displaySource(), dir.path(), std::nullopt, std::nullopt, false, std::nullopt), 60000);
-        QElapsedTimer between;
-        between.start();
+        const double started = hostTime();
         ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 4.0; }, 60000));
-        waited = double(between.nsecsElapsed()) / 1e9;
-        result = runTask(recorder.stop(), 120000);
+        waited = hostTime() - started;
+        const Task<Recorder::Result> stopping = recorder.stop();
+        asked = hostTime() - startAsked; // the stop reads the clock before it returns
+        result = runTask(stopping, 120000);
     }
     ASSERT_TRUE(result.files.contains("screen")) << result.warnings.join(" | ").toStdString();
     const double offset = result.files.value("screen").offset;
@@ -158,9 +322,13 @@ TEST_F(BusyRecorderX11, FileCoversTheRecordingAndEachFrameShowsItsMoment)
     ASSERT_TRUE(screen.readToEnd);
 
     constexpr double frame = 1.0 / 30;
-    // The recording lasts at least as long as it was running, and its file to its end.
+    // The recording lasts at least as long as it was running and no longer than it was asked
+    // to, however far behind the busy machine left its queue; its file lasts to its end, which
+    // the last frame's slot may round up.
     EXPECT_GE(result.duration, waited);
+    EXPECT_LE(result.duration, asked);
     EXPECT_NEAR(offset + screen.end(), result.duration, frame);
+    EXPECT_LE(offset + screen.end(), asked + frame);
     // Every slot has a frame: those no grab fell in repeat the frame before.
     EXPECT_NEAR(double(screen.pictures.size()), screen.end() / frame, 1.5);
     for (size_t i = 1; i < screen.pictures.size(); ++i)
@@ -189,12 +357,9 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
 {
     const auto displayID = capture->shareableContent().displays.front().displayID;
     const CaptureSource source = displaySource(CaptureRegion{displayID, QRectF(100, 50, 400, 300), 1.0});
-    Recorder recorder(services());
+    WatchedClicks watchedClicks(*clicks);
+    Recorder recorder(RecorderServices{*service, *streams, *capture, devices, files, watchedClicks, {}});
     runTask(recorder.start(source, dir.path(), std::nullopt, std::nullopt, false, std::nullopt));
-    auto xdotool = [&](const QStringList& arguments) {
-        server.xdotool(arguments);
-        spin(80);
-    };
     struct Press {
         QPoint at;
         int xButton;
@@ -203,10 +368,17 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
     // are left out.
     const Press presses[] = {{{300, 200}, 1}, {{100, 50}, 3},  {{500, 350}, 1}, {{300, 200}, 4},
                              {{50, 20}, 1},   {{200, 125}, 2}, {{300, 200}, 5}, {{499, 349}, 8}};
-    for (const Press& press : presses)
-        xdotool({"mousemove", QString::number(press.at.x()), QString::number(press.at.y()), "click",
-                 QString::number(press.xButton)});
-    spin(200);
+    for (const Press& press : presses) {
+        const int seen = watchedClicks.seen();
+        server.xdotool({"mousemove", QString::number(press.at.x()), QString::number(press.at.y()), "click",
+                        QString::number(press.xButton)});
+        // The watcher reads where the pointer is as it sees a press: the next one waits
+        // until it has. Wheel steps are not presses.
+        if (press.xButton < 4 || press.xButton > 7)
+            ASSERT_TRUE(waitUntil([&] { return watchedClicks.seen() > seen; }, 30000)) << press.xButton;
+    }
+    // Each press reaches the recorder through its queue.
+    recorder.queue().drain();
     const auto clicks = runTask(recorder.recordedClicks());
     const Recorder::Result result = runTask(recorder.stop());
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(" | ").toStdString();
@@ -252,7 +424,7 @@ TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
     recorder.onLevel = [&](double) { ++levels; };
     recorder.onSystemLevel = [&](double) { ++systemLevels; };
     runTask(recorder.start(displaySource(), dir.path(), testCamera.uniqueID, QString(), true, std::nullopt));
-    spin(2000);
+    ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 2.0; }, 60000));
     const Recorder::Result result = runTask(recorder.stop());
     EXPECT_TRUE(withoutSkippedFrames(result.warnings).isEmpty()) << result.warnings.join(" | ").toStdString();
     EXPECT_EQ(result.files.keys(), (QStringList{"camera", "microphone", "screen", "system"}));

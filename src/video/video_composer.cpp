@@ -235,9 +235,9 @@ QSizeF VideoComposer::previewSize(QSizeF canvas)
     const double shortSide = std::min(canvas.width(), canvas.height());
     const double factor =
         std::min({1.0, largestPreview.width() / longSide, largestPreview.height() / shortSide});
-    // Whole pixels: the frames are drawn at the rounded size and the layers placed on it.
     if (!(factor < 1))
         return canvas;
+    // Whole pixels: the frames are drawn at the rounded size and the layers placed on it.
     return {std::max(1.0, std::round(canvas.width() * factor)), std::max(1.0, std::round(canvas.height() * factor))};
 }
 

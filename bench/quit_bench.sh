@@ -5,8 +5,10 @@
 #             every thumbnail decode from its start), a few seconds of processor time after
 #             the recording was opened
 #   large     the same on an 8K (7680 x 4320) recording at 5 frames a second
-# Also the resident memory at the moment SIGTERM was sent.
+# Also the resident memory at the moment SIGTERM was sent, and the most it had been until then.
 # Usage: bench/quit_bench.sh [path/to/kelvoran]
+# With QUIT_BENCH_CPUS set (a taskset list, e.g. 0,1) the program runs on those cores only, so
+# it can be timed beside a known load there while this script keeps cores of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(realpath "${1:-$root/build/src/kelvoran}")
@@ -46,18 +48,20 @@ JSON
 measure() {
   local label=$1 home=$2 ready=$3; shift 3
   env HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" \
-    KELVORAN_TEST=1 OMP_THREAD_LIMIT=1 "$binary" "$@" >/dev/null 2>&1 &
+    KELVORAN_TEST=1 OMP_THREAD_LIMIT=1 ${QUIT_BENCH_CPUS:+taskset -c "$QUIT_BENCH_CPUS"} "$binary" "$@" >/dev/null 2>&1 &
   local pid=$!
   pids+=("$pid")
   until xdotool search --onlyvisible --pid "$pid" --name '^Kelvoran$' >/dev/null 2>&1; do sleep 0.05; done
   "$ready" "$home" "$pid"
-  local rss start
+  local rss peak start
   rss=$(awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
+  peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status")
   start=$(now_ms)
   kill -TERM "$pid"
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  # Waited for, not polled: a poll's own processes are slow to start on a busy machine.
   wait "$pid" 2>/dev/null || true
-  printf '%-9s %6d ms after SIGTERM (resident %d MB when sent)\n' "$label" $(( $(now_ms) - start )) "$rss"
+  printf '%-9s %6d ms after SIGTERM (resident %d MB when sent, at most %d MB until then; load %s)\n' "$label" \
+    $(( $(now_ms) - start )) "$rss" "$peak" "$(cut -d' ' -f1 /proc/loadavg)"
 }
 
 settled() { sleep 3; }

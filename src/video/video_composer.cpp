@@ -229,6 +229,18 @@ VideoCompositionResult cut(const Composition& full, std::shared_ptr<VideoComposi
 
 } // namespace
 
+QSizeF VideoComposer::previewSize(QSizeF canvas)
+{
+    const double longSide = std::max(canvas.width(), canvas.height());
+    const double shortSide = std::min(canvas.width(), canvas.height());
+    const double factor =
+        std::min({1.0, largestPreview.width() / longSide, largestPreview.height() / shortSide});
+    if (!(factor < 1))
+        return canvas;
+    // Whole pixels: the frames are drawn at the rounded size and the layers placed on it.
+    return {std::max(1.0, std::round(canvas.width() * factor)), std::max(1.0, std::round(canvas.height() * factor))};
+}
+
 qint64 VideoComposer::ticks(double seconds)
 {
     // Ample for any recording, and far from the edge of 64 bits.
@@ -256,7 +268,7 @@ PlayerItem VideoComposer::playerItem(const VideoCompositionResult& result)
 VideoCompositionResult VideoComposer::composeNow(MediaProbe& probe, const CaptureProject& project,
                                                  const QString& folder, bool applyCuts,
                                                  const std::optional<VideoExportOptions>& exportOptions,
-                                                 std::stop_token stop)
+                                                 bool preview, std::stop_token stop)
 {
     const VideoEdits& edits = project.edits;
     // The canvas is the recording's size: nothing is drawn at a size no recording has.
@@ -306,7 +318,7 @@ VideoCompositionResult VideoComposer::composeNow(MediaProbe& probe, const Captur
 
     const QSizeF canvas = edits.format.canvasSize(project.size());
     auto video = std::make_shared<VideoComposition>();
-    video->renderSize = exportOptions ? exportOptions->outputSize(canvas) : canvas;
+    video->renderSize = exportOptions ? exportOptions->outputSize(canvas) : preview ? previewSize(canvas) : canvas;
     video->frameRate = exportOptions ? VideoExportOptions::sanitizedFrameRate(exportOptions->frameRate) : 30;
 
     const Overlays overlays(project);
@@ -386,9 +398,8 @@ Task<VideoCompositionResult> VideoComposer::compose(MediaProbe& probe, CapturePr
                                                     bool applyCuts, std::optional<VideoExportOptions> exportOptions,
                                                     bool preview)
 {
-    Q_UNUSED(preview); // the preview and the export differ only by the other arguments
-    auto work = [&probe, &project, &folder, applyCuts, &exportOptions](std::stop_token stop) {
-        return composeNow(probe, project, folder, applyCuts, exportOptions, stop);
+    auto work = [&probe, &project, &folder, applyCuts, &exportOptions, preview](std::stop_token stop) {
+        return composeNow(probe, project, folder, applyCuts, exportOptions, preview, stop);
     };
     co_return co_await onStoppableWorker(work);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
+#include "platform/ffmpeg/ffmpeg_movie_files.h"
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/audio_track_reader.h"
 #include "platform/video_track_reader.h"
@@ -15,6 +16,7 @@
 #include "video-editor/video_editor_view.h"
 #include "video-editor/video_surface.h"
 #include "video/video_composer.h"
+#include "video/video_export_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -610,6 +612,52 @@ TEST(ComposedPreviewPlayer, ATrackLargerThanAnyRecordingIsRefusedBeforeItIsRead)
     EXPECT_FALSE(view.editor().loading());
     EXPECT_EQ(readers.videoOpens, 0);
     EXPECT_TRUE(shown->picture().isNull());
+}
+
+// A recording larger than a large screen: the editor's preview composes its frames at the
+// size of one, the track scaled as it is decoded, and shows the frames asked for; an export
+// of the same recording is still written at the recording's own size.
+TEST(ComposedPreviewPlayer, ARecordingLargerThanAScreenIsPreviewedAtAScreensSizeAndExportedWhole)
+{
+    const QSize size(2880, 1620);
+    QTemporaryDir dir;
+    FfmpegTrackFiles files;
+    ASSERT_TRUE(TestClips::writeVideo(dir.filePath("screen.mov"), {size, 30, frameRate, 0}, files));
+    CaptureProject project = recordingOf(1);
+    project.width = size.width();
+    project.height = size.height();
+    FfmpegMediaProbe probe;
+    FfmpegMediaReaders readers;
+    auto host = std::make_unique<FakeVideoEditorHost>();
+    host->folder = dir.path();
+    FakeVideoEditorHost& seen = *host;
+    auto player = std::make_unique<ComposedPreviewPlayer>(readers, nullptr);
+    ComposedPreviewPlayer& shown = *player;
+    VideoEditorView view(std::move(host), std::move(player), project);
+    view.editor().setPreviewCompose([&probe](CaptureProject project, QString folder) {
+        return VideoComposer::compose(probe, std::move(project), std::move(folder), false, std::nullopt, true);
+    });
+    view.resize(900, 700);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.editor().loading() && !shown.picture().isNull(), 20000);
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.errors.join(' ').toStdString();
+    for (const int index : {15, 3}) {
+        std::optional<bool> finished;
+        shown.seek(index / frameRate, [&](bool f) { finished = f; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished.has_value(), 20000);
+        ASSERT_TRUE(*finished);
+        EXPECT_EQ(shown.picture().size(), QSize(2560, 1440));
+        EXPECT_EQ(TestClips::readIndex(shown.picture()), index);
+    }
+    EXPECT_EQ(view.videoSurface().picture().size(), QSize(2560, 1440));
+
+    const VideoCompositionResult exported =
+        VideoComposer::composeNow(probe, project, dir.path(), true, VideoExportOptions());
+    FfmpegMovieFiles movies;
+    VideoExportSession(readers, movies).exportNow(exported, dir.filePath("export.mp4"));
+    const std::optional<MediaTrackInfo> written = probe.firstTrack(dir.filePath("export.mp4"), MediaType::video);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->naturalSize, QSizeF(size));
 }
 
 } // namespace

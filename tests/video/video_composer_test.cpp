@@ -266,6 +266,49 @@ TEST_F(Composer, ExportSizeAndFrameRate)
     }
 }
 
+// The preview is drawn scaled into its area: a canvas larger than a large screen (either way
+// round) is composed at the size that fits one, the screen layer filling it; smaller ones, and
+// every export, at their own size.
+TEST_F(Composer, ThePreviewComposesNoLargerThanALargeScreen)
+{
+    const struct {
+        QSize canvas;
+        QSizeF preview;
+    } cases[] = {
+        {{1920, 1080}, {1920, 1080}}, {{2560, 1440}, {2560, 1440}}, {{1080, 1920}, {1080, 1920}},
+        {{1440, 2560}, {1440, 2560}}, {{7680, 4320}, {2560, 1440}}, {{4320, 7680}, {1440, 2560}},
+        {{3840, 1600}, {2560, 1067}}, {{2000, 2000}, {1440, 1440}}, {{2880, 1620}, {2560, 1440}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.canvas.width() << " x " << c.canvas.height());
+        const QString name = QStringLiteral("screen-%1x%2.mov").arg(c.canvas.width()).arg(c.canvas.height());
+        probe.addVideo(name, 10, QSizeF(c.canvas));
+        CaptureProject project = recording();
+        project.width = c.canvas.width();
+        project.height = c.canvas.height();
+        project.screen->name = name;
+
+        const auto preview = VideoComposer::composeNow(probe, project, "/package", false, std::nullopt, true);
+        EXPECT_EQ(preview.video->renderSize, c.preview);
+        EXPECT_EQ(VideoComposer::previewSize(QSizeF(c.canvas)), c.preview);
+        // Filled to the pixel: whole pixels may leave a third of one at an edge.
+        const auto& layer = preview.video->instructions[0].base.layers[0];
+        const QRectF placed = layer.transform.mapRect(*layer.cropRectangle);
+        EXPECT_NEAR(placed.left(), 0, 0.5);
+        EXPECT_NEAR(placed.top(), 0, 0.5);
+        EXPECT_NEAR(placed.right(), c.preview.width(), 0.5);
+        EXPECT_NEAR(placed.bottom(), c.preview.height(), 0.5);
+
+        EXPECT_EQ(compose(project).video->renderSize, QSizeF(c.canvas));
+        EXPECT_EQ(compose(project, true, VideoExportOptions()).video->renderSize, QSizeF(c.canvas)) << "exported";
+        VideoExportOptions scaled;
+        scaled.longEdge = 3840;
+        EXPECT_EQ(VideoComposer::composeNow(probe, project, "/package", true, scaled, true).video->renderSize,
+                  scaled.outputSize(QSizeF(c.canvas)))
+            << "exported at a chosen size";
+    }
+}
+
 TEST_F(Composer, OverlaysWrapEveryInstruction)
 {
     CaptureProject project = recording();

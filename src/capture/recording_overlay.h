@@ -52,7 +52,7 @@ public:
         // then come back while the pointer rests in the screen's bottom-right corner.
         bool trayAvailable = true;
         // The pointer's place in global points; absent where it cannot be read.
-        std::function<QPointF()> pointer;
+        std::function<QPointF()> pointer{};
     };
 
     static constexpr int followInterval = 200; // ms

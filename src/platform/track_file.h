@@ -17,7 +17,7 @@ struct VideoTrackSettings {
     int maxKeyFrameInterval = 60;    // frames
     bool allowFrameReordering = false;
     // A constant quality (x264's rate factor, lower is better) in place of the bit rate.
-    std::optional<double> constantRateFactor;
+    std::optional<double> constantRateFactor{};
     int frameRate = 30; // the nominal rate that seeds the rate control
     // Seconds per frame slot, or 0. When set, the track has a frame in every slot: a frame
     // that comes later than the slot after the one before is preceded by that one, repeated

@@ -329,8 +329,9 @@ TEST(RecordingOverlay, WithoutATrayHiddenControlsComeFromTheCorner)
         rig.pointer = step.pointer;
         overlay.update();
         EXPECT_EQ(rig.panels->controlsHidden, !step.shown) << step.pointer.x() << "," << step.pointer.y();
-        if (step.shown)
+        if (step.shown) {
             EXPECT_EQ(rig.panels->controls.bottomRight(), QPointF(1920 - 12, 1080 - 12));
+        }
     }
 
     // With a tray, or with the controls outside the video, nothing comes from the corner.

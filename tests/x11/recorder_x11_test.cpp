@@ -374,8 +374,9 @@ TEST_F(RecorderX11, ClicksInTheRegionAreRecordedWithTheirPlaceAndButton)
                         QString::number(press.xButton)});
         // The watcher reads where the pointer is as it sees a press: the next one waits
         // until it has. Wheel steps are not presses.
-        if (press.xButton < 4 || press.xButton > 7)
+        if (press.xButton < 4 || press.xButton > 7) {
             ASSERT_TRUE(waitUntil([&] { return watchedClicks.seen() > seen; }, 30000)) << press.xButton;
+        }
     }
     // Each press reaches the recorder through its queue.
     recorder.queue().drain();

@@ -16,6 +16,7 @@
 #include "platform/ffmpeg/ffmpeg_track_files.h"
 #include "platform/pulse/pulse_audio_output.h"
 #include "support/pulse_test_daemon.h"
+#include "support/tapped_audio_output.h"
 #include "support/test_clips.h"
 #include "scrolling_screen_recording.h"
 #include "video-editor/composed_preview_player.h"
@@ -104,83 +105,6 @@ bool whiteAt(double t)
 {
     return std::fmod(t, 1.0) >= 0.5;
 }
-
-// The sound output of the bench: everything goes on to the server; the first seconds of what
-// the newest stream was given since it last stopped are kept (the left channel), to see which
-// sound was played first.
-class TappedAudioOutput final : public AudioOutput {
-public:
-    explicit TappedAudioOutput(AudioOutput& inner) : inner_(inner) {}
-
-    std::unique_ptr<AudioStream> open(int sampleRate, int channels) override
-    {
-        std::unique_ptr<AudioStream> stream = inner_.open(sampleRate, channels);
-        if (!stream)
-            return nullptr;
-        auto tap = std::make_shared<Tap>();
-        {
-            std::lock_guard lock(mutex_);
-            last_ = tap;
-        }
-        return std::make_unique<Stream>(std::move(stream), std::move(tap), channels, sampleRate * 2);
-    }
-
-    // The start of the newest stream's sound.
-    std::vector<float> lastStart()
-    {
-        std::shared_ptr<Tap> tap;
-        {
-            std::lock_guard lock(mutex_);
-            tap = last_;
-        }
-        if (!tap)
-            return {};
-        std::lock_guard lock(tap->mutex);
-        return tap->samples;
-    }
-
-private:
-    struct Tap {
-        std::mutex mutex;
-        std::vector<float> samples;
-    };
-    class Stream final : public AudioStream {
-    public:
-        Stream(std::unique_ptr<AudioStream> inner, std::shared_ptr<Tap> tap, int channels, size_t kept)
-            : inner_(std::move(inner)), tap_(std::move(tap)), channels_(channels), kept_(kept)
-        {
-        }
-        long long writableFrames() override { return inner_->writableFrames(); }
-        void write(const float* samples, long long frames) override
-        {
-            {
-                std::lock_guard lock(tap_->mutex);
-                for (long long i = 0; i < frames && tap_->samples.size() < kept_; ++i)
-                    tap_->samples.push_back(samples[i * channels_]);
-            }
-            inner_->write(samples, frames);
-        }
-        void start() override { inner_->start(); }
-        void stop() override
-        {
-            inner_->stop();
-            std::lock_guard lock(tap_->mutex);
-            tap_->samples.clear();
-        }
-        std::optional<double> playedTime() override { return inner_->playedTime(); }
-        bool failed() override { return inner_->failed(); }
-
-    private:
-        std::unique_ptr<AudioStream> inner_;
-        std::shared_ptr<Tap> tap_;
-        int channels_;
-        size_t kept_;
-    };
-
-    AudioOutput& inner_;
-    std::mutex mutex_;
-    std::shared_ptr<Tap> last_;
-};
 
 // Where the tone first starts or stops in `samples` (48 kHz, the first at `start`), as a
 // time; nothing when it does neither. Loudness is judged over a 2 ms window.
@@ -352,7 +276,7 @@ int main(int argc, char** argv)
         std::printf("the 60-minute recording could not be written\n");
         return 1;
     }
-    TappedAudioOutput tapped(audio);
+    TappedAudioOutput tapped(audio, 96000); // the first two seconds
     ComposedPreviewPlayer longPlayer(readers, qEnvironmentVariableIsSet("KELVORAN_BENCH_SILENT") ? nullptr : &tapped);
     longPlayer.replaceCurrentItem(
         VideoComposer::playerItem(VideoComposer::composeNow(probe, longProject(), longDir.path(), false, std::nullopt)));
@@ -392,7 +316,7 @@ int main(int argc, char** argv)
             },
             120000);
         waitFor([&] { return longPlayer.currentTime() > to + 1.2; }, 10000);
-        const std::vector<float> firstSound = tapped.lastStart();
+        const std::vector<float> firstSound = tapped.lastStream();
         longPlayer.pause();
         if (!moving || !shown)
             continue;

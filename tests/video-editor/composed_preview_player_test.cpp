@@ -9,6 +9,7 @@
 #include "platform/video_track_reader.h"
 #include "platform/pulse/pulse_audio_output.h"
 #include "support/pulse_test_daemon.h"
+#include "support/tapped_audio_output.h"
 #include "support/test_clips.h"
 #include "video-editor/composed_preview_player.h"
 #include "video-editor/video_editor_fakes.h"
@@ -143,95 +144,6 @@ private:
         std::unique_ptr<AudioTrackReader> inner_;
         std::atomic<long long>& buffers_;
     };
-};
-
-// The sound output of the tests' server, keeping the left channel of what the newest stream
-// was given since it last stopped, and the position it last reported.
-class TappedAudioOutput final : public AudioOutput {
-public:
-    explicit TappedAudioOutput(AudioOutput& inner) : inner_(inner) {}
-
-    std::unique_ptr<AudioStream> open(int sampleRate, int channels) override
-    {
-        std::unique_ptr<AudioStream> stream = inner_.open(sampleRate, channels);
-        if (!stream)
-            return nullptr;
-        auto tap = std::make_shared<Tap>();
-        {
-            std::lock_guard lock(mutex_);
-            last_ = tap;
-        }
-        return std::make_unique<Stream>(std::move(stream), std::move(tap), channels);
-    }
-
-    // What the newest stream last said it had played.
-    std::optional<double> lastPlayed()
-    {
-        std::lock_guard lock(mutex_);
-        if (!last_)
-            return std::nullopt;
-        std::lock_guard samples(last_->mutex);
-        return last_->played;
-    }
-
-    std::vector<float> lastStream()
-    {
-        std::lock_guard lock(mutex_);
-        if (!last_)
-            return {};
-        std::lock_guard samples(last_->mutex);
-        return last_->left;
-    }
-
-private:
-    struct Tap {
-        std::mutex mutex;
-        std::vector<float> left;
-        std::optional<double> played;
-    };
-    class Stream final : public AudioStream {
-    public:
-        Stream(std::unique_ptr<AudioStream> inner, std::shared_ptr<Tap> tap, int channels)
-            : inner_(std::move(inner)), tap_(std::move(tap)), channels_(channels)
-        {
-        }
-        long long writableFrames() override { return inner_->writableFrames(); }
-        void write(const float* samples, long long frames) override
-        {
-            {
-                std::lock_guard lock(tap_->mutex);
-                for (long long i = 0; i < frames; ++i)
-                    tap_->left.push_back(samples[i * channels_]);
-            }
-            inner_->write(samples, frames);
-        }
-        void start() override { inner_->start(); }
-        void stop() override
-        {
-            inner_->stop();
-            std::lock_guard lock(tap_->mutex);
-            tap_->left.clear();
-            tap_->played.reset();
-        }
-        std::optional<double> playedTime() override
-        {
-            const std::optional<double> played = inner_->playedTime();
-            std::lock_guard lock(tap_->mutex);
-            if (played)
-                tap_->played = played;
-            return played;
-        }
-        bool failed() override { return inner_->failed(); }
-
-    private:
-        std::unique_ptr<AudioStream> inner_;
-        std::shared_ptr<Tap> tap_;
-        int channels_;
-    };
-
-    AudioOutput& inner_;
-    std::mutex mutex_;
-    std::shared_ptr<Tap> last_;
 };
 
 // Five minutes written by ffmpeg, small and quick: a picture at 10 frames a second, white

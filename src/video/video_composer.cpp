@@ -231,14 +231,13 @@ VideoCompositionResult cut(const Composition& full, std::shared_ptr<VideoComposi
 
 QSizeF VideoComposer::previewSize(QSizeF canvas)
 {
-    const double longSide = std::max(canvas.width(), canvas.height());
-    const double shortSide = std::min(canvas.width(), canvas.height());
-    const double factor =
-        std::min({1.0, largestPreview.width() / longSide, largestPreview.height() / shortSide});
-    if (!(factor < 1))
+    // Long side against long side: an upright canvas fits the bound turned upright.
+    const QSizeF bounds = canvas.width() >= canvas.height() ? QSizeF(largestPreview) : QSizeF(largestPreview).transposed();
+    if (canvas.width() <= bounds.width() && canvas.height() <= bounds.height())
         return canvas;
     // Whole pixels: the frames are drawn at the rounded size and the layers placed on it.
-    return {std::max(1.0, std::round(canvas.width() * factor)), std::max(1.0, std::round(canvas.height() * factor))};
+    const QSizeF fitted = canvas.scaled(bounds, Qt::KeepAspectRatio);
+    return {std::max(1.0, std::round(fitted.width())), std::max(1.0, std::round(fitted.height()))};
 }
 
 qint64 VideoComposer::ticks(double seconds)

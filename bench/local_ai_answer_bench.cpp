@@ -7,7 +7,6 @@
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/memory_defaults.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -66,12 +65,3 @@ void oneEndlessChunk(benchmark::State& state)
 BENCHMARK(oneEndlessChunk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -557,12 +557,3 @@ void BM_FfmpegX11grabPulse1080p(benchmark::State& state)
 BENCHMARK(BM_FfmpegX11grabPulse1080p)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -110,7 +110,7 @@ void resetPeak()
         clear.write("5");
 }
 
-// Steps of a 40 x 30 screenshot each, as many as the first argument, written as text a step
+// Steps of a 16 x 12 screenshot each, as many as the first argument, written as text a step
 // at a time; the second argument puts a UTF-8 byte-order mark before them.
 void countlessStepsRefused(benchmark::State& state)
 {
@@ -120,7 +120,7 @@ void countlessStepsRefused(benchmark::State& state)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Countless.kelvguide"));
     {
-        QImage small(40, 30, QImage::Format_RGB32);
+        QImage small(16, 12, QImage::Format_RGB32);
         small.fill(Qt::gray);
         QByteArray png;
         QBuffer buffer(&png);

@@ -1,8 +1,9 @@
 // Opening and saving a guide file of 100 steps with 1600 x 1067 screenshots. Opening reads,
 // decodes and checks every image; saving checks, encodes and writes the file atomically,
 // beside `cp` of the same file followed by `sync` of the copy, in the same program so the
-// machine's load weighs on both alike. Then the refusal of a file of 100,000 small steps,
-// with the program's peak memory.
+// machine's load weighs on both alike. Then the refusal of files of 100,000 and 1,000,000
+// small steps, with and without a byte-order mark, each with the program's peak memory
+// while it is refused.
 #include "guides/guide_file.h"
 #include "guides/step_guide.h"
 #include "model/json_codec.h"
@@ -19,8 +20,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include "guide_step_pages.h"
 
@@ -91,14 +90,37 @@ void cpAndSync(benchmark::State& state)
 }
 BENCHMARK(cpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 100,000 steps of a 40 x 30 screenshot each, written as text a step at a time.
+// Resident memory: the peak since the last reset, in megabytes.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Steps of a 16 x 12 screenshot each, as many as the first argument, written as text a step
+// at a time; the second argument puts a UTF-8 byte-order mark before them.
 void countlessStepsRefused(benchmark::State& state)
 {
+    const qint64 steps = state.range(0);
+    const bool marked = state.range(1) != 0;
     // Apart from the fixture of large screenshots, so the peak is this file's.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Countless.kelvguide"));
     {
-        QImage small(40, 30, QImage::Format_RGB32);
+        QImage small(16, 12, QImage::Format_RGB32);
         small.fill(Qt::gray);
         QByteArray png;
         QBuffer buffer(&png);
@@ -108,24 +130,29 @@ void countlessStepsRefused(benchmark::State& state)
             Json::encode(GuideStep(QStringLiteral("Press Continue."), png, {0.5, 0.5}), Json::Compact);
         QFile out(file);
         out.open(QIODevice::WriteOnly);
+        if (marked)
+            out.write("\xEF\xBB\xBF");
         out.write(R"({"title":"Countless","steps":[)");
-        for (int i = 0; i < 100'000; ++i)
+        for (qint64 i = 0; i < steps; ++i)
             out.write(i == 0 ? step : ',' + step);
         out.write("]}");
     }
+    resetPeak();
     for (auto _ : state) {
         try {
             GuideFile::read(file, RegularFile::FollowLinks);
-            state.SkipWithError("a guide of 100,000 steps was opened");
+            state.SkipWithError("a guide of countless steps was opened");
             return;
         } catch (const KelvError&) {
         }
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     state.counters["bytes"] = double(QFileInfo(file).size());
-    state.counters["peakMB"] = double(usage.ru_maxrss) / 1024;
+    state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(countlessStepsRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(countlessStepsRefused)
+    ->ArgNames({"steps", "mark"})
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -97,6 +97,9 @@ public:
 
     std::optional<qsizetype> count(qsizetype most)
     {
+        // The decoder passes over one UTF-8 byte-order mark at the very start, and no other.
+        if (text_.startsWith("\xEF\xBB\xBF"))
+            at_ = 3;
         skipSpace();
         if (!take('{'))
             return std::nullopt;

@@ -423,10 +423,11 @@ void StepGuideRecorder::addScreenshotStep()
         asker_->chooseFileToOpen(QStringLiteral("Add screenshot"), GuideFileAsker::Readable::picture);
     if (!chosen || chosen->isEmpty())
         return;
+    // At its own size: any picture that decodes here is within the bound opening checks.
     const QImage picture = readPicture(*chosen, 0);
     if (picture.isNull())
         return;
-    const std::optional<QByteArray> png = pngData(StepImage::fitted(picture));
+    const std::optional<QByteArray> png = pngData(picture);
     if (!png)
         return;
     guide_.steps.append(GuideStep(QStringLiteral("Describe this step."), *png, QPointF(0.5, 0.5)));

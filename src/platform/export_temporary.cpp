@@ -57,8 +57,9 @@ ExportTemporary::~ExportTemporary()
 
 bool ExportTemporary::isTemporaryName(const QString& name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\.kelvoran-export-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.(mp4|gif)$"));
+    // The whole name: `$` would also match before a final line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.kelvoran-export-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.(mp4|gif)")));
     return pattern.match(name).hasMatch();
 }
 

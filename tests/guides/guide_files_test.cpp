@@ -1,6 +1,7 @@
 #include "guide_recorder_fixture.h"
 #include "guides/guide_file.h"
 #include "library/bookmark.h"
+#include "support/large_pictures.h"
 #include "support/tiny_disk.h"
 
 #include <QFileInfo>
@@ -145,6 +146,56 @@ TEST_F(GuideFiles, StepsPastTheLimitAreRefusedBeforeAnyIsDecoded)
             EXPECT_EQ(recorder->guide().steps.size(), 100);
         } else {
             EXPECT_EQ(recorder->problem(), invalidSteps);
+            EXPECT_TRUE(snapshot() == before);
+        }
+    }
+}
+
+// Where the decoder passes over a byte-order mark, so does the count: one, at the very start.
+// A 101st step that would not decode shows whether the steps were counted first.
+TEST_F(GuideFiles, AByteOrderMarkIsPassedOverOnlyWhereTheDecoderPassesOverIt)
+{
+    opened(QStringLiteral("Open.kelvguide"), titled(QStringLiteral("Open")));
+
+    const QByteArray step = Json::encode(GuideFixtures::step(QStringLiteral("Press Save.")), Json::Compact);
+    const QByteArray hundred = guideText(100, step);
+    const QByteArray past = hundred.chopped(2) + ",{\"id\":\"not a step\"}]}";
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QString notJson =
+        QStringLiteral("Guide could not be opened. The document cannot be read because it is not valid JSON");
+    const struct {
+        const char* name;
+        QByteArray before;
+        bool decodes;
+    } cases[] = {
+        {"no mark", "", true},
+        {"a mark", mark, true},
+        {"a mark, then white space", mark + " \t\r\n", true},
+        {"white space, then a mark", " " + mark, false},
+        {"two marks", mark + mark, false},
+        {"half a mark", mark.left(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = path(QStringLiteral("Marked.kelvguide"));
+        const Snapshot before = snapshot();
+
+        writeFile(at, c.before + past);
+        recorder->open(at);
+        if (c.decodes)
+            EXPECT_EQ(recorder->problem(), invalidSteps);
+        else
+            EXPECT_TRUE(recorder->problem().startsWith(notJson)) << recorder->problem().toStdString();
+        EXPECT_TRUE(snapshot() == before);
+
+        writeFile(at, c.before + hundred);
+        recorder->open(at);
+        if (c.decodes) {
+            EXPECT_EQ(recorder->problem(), QString());
+            EXPECT_EQ(recorder->guide().title, "Many");
+            EXPECT_EQ(recorder->guide().steps.size(), 100);
+        } else {
+            EXPECT_TRUE(recorder->problem().startsWith(notJson)) << recorder->problem().toStdString();
             EXPECT_TRUE(snapshot() == before);
         }
     }
@@ -581,15 +632,18 @@ TEST_F(GuideFiles, ARenameThatCannotDeleteTheOriginalSaysItKeptIt)
     EXPECT_EQ(recorder->destination(), old);
 }
 
-TEST_F(GuideFiles, PicturesComeInAsStepsAndLogosNoLargerThanRecordedSteps)
+TEST_F(GuideFiles, PicturesComeInAsStepsAtTheirOwnSizeAndAsLogosNoLargerThanRecordedSteps)
 {
     const QString at = opened(QStringLiteral("Pictures.kelvguide"), titled(QStringLiteral("Pictures"), 0));
+    const QImage screen = GuideFixtures::picture(3840, 2160);
+    const QString screenFile = path(QStringLiteral("screen.png"));
+    ASSERT_TRUE(screen.save(screenFile));
     const QString large = path(QStringLiteral("large.png"));
     ASSERT_TRUE(GuideFixtures::picture(3000, 2000).save(large));
     const QString small = path(QStringLiteral("small.jpg"));
     ASSERT_TRUE(GuideFixtures::picture(800, 600).save(small));
 
-    asker.readable = large;
+    asker.readable = screenFile;
     recorder->addScreenshotStep();
     asker.readable = small;
     recorder->addScreenshotStep();
@@ -598,17 +652,28 @@ TEST_F(GuideFiles, PicturesComeInAsStepsAndLogosNoLargerThanRecordedSteps)
     const GuideStep& step = recorder->guide().steps[0];
     EXPECT_EQ(step.instruction, "Describe this step.");
     EXPECT_EQ(step.click, QPointF(0.5, 0.5));
-    EXPECT_EQ(QImage::fromData(step.imagePNG, "PNG").size(), QSize(1600, 1067));
+    const QImage stored = QImage::fromData(step.imagePNG, "PNG");
+    EXPECT_EQ(stored.size(), QSize(3840, 2160));
+    EXPECT_TRUE(stored.convertToFormat(QImage::Format_RGB32) == screen.convertToFormat(QImage::Format_RGB32))
+        << "every pixel as it was";
     EXPECT_EQ(QImage::fromData(recorder->guide().steps[1].imagePNG, "PNG").size(), QSize(800, 600));
     EXPECT_EQ(recorder->status(), "Guide saved. Autosave is on.");
     EXPECT_EQ(readGuide(at), recorder->guide());
+    const StepGuide added = recorder->guide();
+    recorder->open(at);
+    EXPECT_EQ(recorder->problem(), QString()) << "opens again";
+    EXPECT_EQ(recorder->guide(), added);
 
-    // Not a picture: nothing.
+    // Not a picture, or one past the bound on pictures that opening keeps: nothing.
     const QString text = path(QStringLiteral("text.png"));
     writeFile(text, "hello");
-    asker.readable = text;
-    recorder->addScreenshotStep();
-    EXPECT_EQ(recorder->guide().steps.size(), 2);
+    const QString bomb = path(QStringLiteral("bomb.png"));
+    writeFile(bomb, LargePictures::pngClaiming(QSize(7680, 40001)));
+    for (const QString& refused : {text, bomb}) {
+        asker.readable = refused;
+        recorder->addScreenshotStep();
+        EXPECT_EQ(recorder->guide().steps.size(), 2) << refused.toStdString();
+    }
 
     asker.readable = large;
     recorder->chooseLogo();

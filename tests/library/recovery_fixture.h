@@ -87,7 +87,8 @@ inline void writePackage(const QString& package, const CaptureProject& project)
 
 inline bool isRecoveredName(const QString& name, const QString& key, const QString& extension)
 {
-    static const QRegularExpression uuid("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    static const QRegularExpression uuid(
+        QRegularExpression::anchoredPattern("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"));
     const QString prefix = "recovered-" + key + "-";
     const QString suffix = "." + extension;
     return name.startsWith(prefix) && name.endsWith(suffix)

@@ -35,6 +35,7 @@ TEST(ApertiumMode, NamesDirectionsAndCarriesMarkupCharactersThrough)
     EXPECT_EQ(ApertiumMode::directions("spa-eng_US"), std::make_pair(QString("spa"), QString("eng_US")));
     EXPECT_FALSE(ApertiumMode::directions("eng-spa-tagger"));
     EXPECT_FALSE(ApertiumMode::directions("../eng-spa"));
+    EXPECT_FALSE(ApertiumMode::directions("eng-spa\n"));
 
     const QString text = QStringLiteral("a [b] ^c$ d/e \\f <g> @h {i} ~j");
     const QByteArray stream = ApertiumMode::escape(text + QChar(0) + "k");

@@ -374,6 +374,10 @@ struct Leftovers {
                            ".kelvoran-export-" + uuid.toUpper() + ".mp4",
                            ".kelvoran-export-" + uuid + ".mov",
                            ".kelvoran-export-" + uuid.left(8) + ".mp4",
+                           ".kelvoran-export-" + uuid + ".mp4\n",
+                           ".kelvoran-export-" + uuid + ".gif\n",
+                           ".kelvoran-export-" + uuid + ".mp4\r\n",
+                           ".kelvoran-export-" + uuid + ".mp4\r",
                            "notes.txt"};
         for (const QString& name : gone + kept)
             write(dir.filePath(name), "left");

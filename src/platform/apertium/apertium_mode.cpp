@@ -62,7 +62,8 @@ std::optional<QList<QStringList>> parse(const QString& commandLine, const QStrin
 
 std::optional<std::pair<QString, QString>> directions(const QString& modeName)
 {
-    static const QRegularExpression shape(QStringLiteral("^([a-z]{2,3}(?:_[A-Za-z]+)?)-([a-z]{2,3}(?:_[A-Za-z]+)?)$"));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(QStringLiteral("([a-z]{2,3}(?:_[A-Za-z]+)?)-([a-z]{2,3}(?:_[A-Za-z]+)?)")));
     const auto match = shape.match(modeName);
     if (!match.hasMatch())
         return std::nullopt;

@@ -24,6 +24,18 @@ namespace {
 
 const QColor stepColour(40, 120, 200);
 
+// The most a process has held resident, from its status.
+qint64 peakMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
 class HugeStepPictureRoad : public ::testing::Test {
 protected:
     HugeStepPictureRoad() : sandbox(server.name(), {})
@@ -86,11 +98,24 @@ TEST_F(HugeStepPictureRoad, TheProgramAnswersAndEndsWhileTheCardIsDrawn)
     click({83, 205});
     ASSERT_TRUE(waitUntil([&] { return showsList(); }, 20000)) << "the list of guides did not show";
     click({1077, 196});
-    ASSERT_TRUE(waitUntil([&] { return !showsList(); }, 20000)) << "the editor did not show";
-    const QImage drawing = screen(QStringLiteral("huge-step-drawing"));
+    // Opening reads the whole picture once to check it; then the editor shows, its card first
+    // in a grey of its own while it draws.
+    QImage shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown = screen(QStringLiteral("huge-step-drawing"));
+            const QColor c = shown.pixelColor(1100, 56);
+            return !(c.blue() > 150 && c.red() < 120 && c.green() < 110);
+        },
+        240000))
+        << "the editor did not show";
+    const QColor card = shown.pixelColor(692, 600);
+    EXPECT_TRUE(card.isValid() && card != stepColour && card.red() == card.blue())
+        << "the card was not being drawn: " << card.name().toStdString();
 
     // The program answers a second process while it draws.
     EXPECT_EQ(sandbox.request("kelvoran://library"), 0);
+    std::printf("%lld MB resident at most\n", static_cast<long long>(peakMegabytes(sandbox.app.processId())));
 
     QElapsedTimer clock;
     clock.start();
@@ -101,7 +126,6 @@ TEST_F(HugeStepPictureRoad, TheProgramAnswersAndEndsWhileTheCardIsDrawn)
     EXPECT_LE(took, 2000);
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sandbox.app.exitCode(), 0);
-    Q_UNUSED(drawing);
 }
 
 } // namespace

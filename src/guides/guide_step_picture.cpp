@@ -26,15 +26,12 @@ QSize headerSize(const QByteArray& bytes)
     return size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
-// Runs on a worker: the marked picture at the size it is shown at; null when it cannot be drawn.
-QImage drawMarked(const GuideStep& step, int number, const GuideMarkerStyle& style, QSize target)
+// Runs on a worker: the marked picture at the size it is shown at; null when it cannot be
+// drawn or the view asked to stop.
+QImage drawMarked(const GuideStep& step, int number, const GuideMarkerStyle& style, QSize target,
+                  const std::stop_token& stop)
 {
-    const std::optional<QImage> marked = renderStepMarker(step, number, style);
-    if (!marked || marked->isNull())
-        return {};
-    if (marked->size() == target || target.isEmpty())
-        return *marked;
-    return marked->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return renderStepMarker(step, number, style, target, stop).value_or(QImage());
 }
 
 } // namespace
@@ -66,6 +63,13 @@ GuideStepPicture::GuideStepPicture(std::function<void(QPointF)> moved, QWidget* 
     input_->setAccessibleName(QStringLiteral("Step screenshot"));
     input_->setCursor(Qt::CrossCursor);
     connect(watcher_, &QFutureWatcher<QImage>::finished, this, &GuideStepPicture::finished);
+}
+
+GuideStepPicture::~GuideStepPicture()
+{
+    // A picture as large as any capture takes a while to read: its job ends early, so the
+    // program's exit, which waits for the pools, does not wait for it.
+    drawingStop_.request_stop();
 }
 
 void GuideStepPicture::show(const GuideStep& step, int number, const GuideMarkerStyle& style)
@@ -153,8 +157,10 @@ void GuideStepPicture::startRendering()
     stale_ = false;
     renderingKey_ = *key_;
     renderingSize_ = device;
+    drawingStop_ = std::stop_source();
     // Not Qt's global pool: the window's own painting waits for pieces of itself there.
-    watcher_->setFuture(QtConcurrent::run(&workerPool(), drawMarked, step, key_->number, key_->style, device));
+    watcher_->setFuture(QtConcurrent::run(&workerPool(), drawMarked, step, key_->number, key_->style, device,
+                                          drawingStop_.get_token()));
 }
 
 void GuideStepPicture::finished()

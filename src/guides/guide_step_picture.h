@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class EditorCanvasInput;
 struct GuideStep;
@@ -28,6 +29,7 @@ public:
     // `moved` receives the release point of each press, in the picture's own normalised
     // coordinates (outside 0…1 when released beyond it).
     explicit GuideStepPicture(std::function<void(QPointF)> moved, QWidget* parent = nullptr);
+    ~GuideStepPicture() override;
 
     // What to draw; a picture whose size cannot be read shows nothing.
     void show(const GuideStep& step, int number, const GuideMarkerStyle& style);
@@ -78,6 +80,7 @@ private:
     bool broken_ = false; // the current picture's bytes did not draw
     bool rendering_ = false;
     bool stale_ = false; // the key changed while a picture was being drawn
+    std::stop_source drawingStop_; // stops the drawing under way
     QFutureWatcher<QImage>* watcher_;
     EditorCanvasInput* input_;
 };

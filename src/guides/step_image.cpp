@@ -2,12 +2,51 @@
 
 #include "guides/png_integrity.h"
 #include "platform/picture_file.h"
+#include "rendering/image_reduction.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The bytes as a device whose reads fail once a stop is requested: Qt's readers then give
+// up at their next read instead of decoding the rest.
+class StoppableBuffer final : public QBuffer {
+public:
+    explicit StoppableBuffer(std::stop_token stop) : stop_(std::move(stop)) {}
+
+protected:
+    qint64 readData(char* data, qint64 maximum) override
+    {
+        if (stop_.stop_requested())
+            return -1;
+        return QBuffer::readData(data, maximum);
+    }
+
+private:
+    std::stop_token stop_;
+};
+
+// Whether the reader, asked for a smaller picture, holds only that one: Qt's PNG reader
+// averages rows as it reads them for 8-bit colour pictures stored line by line (other PNGs
+// are read whole and scaled after), and its JPEG reader decodes at a fraction of the size.
+bool scalesWhileReading(QImageReader& reader, const QByteArray& bytes)
+{
+    if (reader.format() == "jpeg")
+        return true;
+    if (reader.format() != "png")
+        return false;
+    // The header's interlace byte: signature (8), chunk length and type (8), then 13 bytes.
+    constexpr qsizetype interlaceAt = 28;
+    const bool interlaced = bytes.size() <= interlaceAt || bytes.at(interlaceAt) != 0;
+    const QImage::Format format = reader.imageFormat();
+    return !interlaced && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
+}
+
+} // namespace
 
 namespace StepImage {
 
@@ -28,6 +67,38 @@ QImage decode(const QByteArray& bytes)
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
     return image;
+}
+
+Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& stop)
+{
+    if (bytes.isEmpty() || size.isEmpty())
+        return {};
+    StoppableBuffer buffer(stop);
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    PictureFile::allowLargestCaptures();
+    QImageReader reader(&buffer);
+    Fitted fitted;
+    fitted.full = reader.size();
+    if (fitted.full.isValid() && !PictureFile::fits(fitted.full))
+        return {};
+    const bool shrinks = fitted.full.isValid() && size.width() <= fitted.full.width()
+                         && size.height() <= fitted.full.height();
+    if (shrinks && scalesWhileReading(reader, bytes))
+        reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull() || stop.stop_requested())
+        return {};
+    if (!fitted.full.isValid())
+        fitted.full = image.size();
+    if (image.size() != size)
+        image = ImageReduction::scaled(image, size, stop);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(1);
+    fitted.image = std::move(image);
+    return fitted;
 }
 
 bool decodes(const QByteArray& bytes)

@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <optional>
+#include <stop_token>
 
 struct GuideStep;
 struct GuideMarkerStyle;
@@ -19,3 +20,10 @@ QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, in
 // The step's screenshot with its pointer drawn, at the screenshot's pixel size. Nothing when
 // the step's bytes are no image or the picture cannot be drawn.
 std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style);
+
+// That picture scaled to `size` (aspect ratio ignored), made from a picture read at `size`:
+// the pointer is drawn in the screenshot's own pixel units, scaled along, so it looks as on
+// the scaled full picture, without the full picture ever being copied. Nothing as above, or
+// once `stop` is requested, which ends the work early.
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style, QSize size,
+                                       const std::stop_token& stop);

@@ -1,5 +1,6 @@
 #include "guide_fixtures.h"
 #include "guides/guide_marker_style.h"
+#include "guides/step_image.h"
 #include "guides/step_marker.h"
 #include "support/golden_image.h"
 
@@ -8,6 +9,11 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stop_token>
 
 namespace {
 
@@ -186,6 +192,74 @@ TEST(StepMarker, TheThreeDesignsAtThreeScales)
         }
     painter.end();
     GoldenImage::expectMatches(sheet, QStringLiteral("guides/step_markers"));
+}
+
+// How far two pictures of one size lie apart: the mean difference of their channels, and the
+// pixels where some channel differs by more than a quarter of its range.
+struct Apart {
+    double mean = 0;
+    qint64 far = 0;
+};
+
+Apart apart(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    qint64 total = 0, far = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            const int d[] = {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))};
+            total += d[0] + d[1] + d[2] + d[3];
+            far += *std::max_element(d, d + 4) > 64;
+        }
+    return {double(total) / (4.0 * x.width() * x.height()), far};
+}
+
+// The card draws its picture at the size it shows it, the pointer scaled along: it must look as
+// the full-size marked picture scaled there, smaller or larger, however the picture is read.
+TEST(StepMarker, APictureDrawnAtTheSizeShownLooksLikeTheWholeOneScaled)
+{
+    const QImage indexed = GuideFixtures::picture(2400, 1500).convertToFormat(QImage::Format_Indexed8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize shown;
+    } cases[] = {
+        // Read at the smaller size by Qt's reader.
+        {"colour PNG, smaller", GuideFixtures::png(GuideFixtures::picture(2400, 1500)), {640, 400}},
+        {"JPEG, smaller", encoded(GuideFixtures::picture(2400, 1500), "jpeg", 2835), {640, 400}},
+        // Read whole, then reduced a band at a time.
+        {"palette PNG, smaller", GuideFixtures::png(indexed), {640, 400}},
+        {"colour PNG, a little smaller", GuideFixtures::png(GuideFixtures::picture(900, 600)), {640, 427}},
+        {"colour PNG, larger", GuideFixtures::png(GuideFixtures::picture(320, 200)), {640, 400}},
+    };
+    for (const auto& c : cases) {
+        for (const char* design : {"circle", "arrow"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + design);
+            const GuideStep step(QString(), c.bytes, {0.3, 0.7});
+            const GuideMarkerStyle style{"6048D9", QString::fromLatin1(design), 1.6};
+            const auto whole = renderStepMarker(step, 12, style);
+            const auto shown = renderStepMarker(step, 12, style, c.shown, {});
+            ASSERT_TRUE(whole && shown);
+            ASSERT_EQ(shown->size(), c.shown);
+            const QImage expected = whole->scaled(c.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // What the pointer itself changes, to measure the differences against.
+            const QImage bare = StepImage::decode(c.bytes).scaled(c.shown, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
+            const qint64 pointer = apart(bare, expected).far;
+            const Apart away = apart(*shown, expected);
+            std::printf("%s, %s: mean %.3f, %lld of the pointer's %lld pixels apart\n", c.name, design, away.mean,
+                        static_cast<long long>(away.far), static_cast<long long>(pointer));
+            EXPECT_LT(away.mean, 1.0);
+            EXPECT_LT(away.far * 5, pointer);
+        }
+    }
+    // A drawing asked to stop gives nothing.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(renderStepMarker(GuideStep(QString(), GuideFixtures::png(GuideFixtures::picture(400, 300)), {0.5, 0.5}),
+                                  1, GuideMarkerStyle{}, {200, 150}, stop.get_token()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
@@ -63,6 +64,68 @@ inline QByteArray jpegClaiming(QSize size)
     qToBigEndian(quint16(size.height()), bytes.data() + frame + 5);
     qToBigEndian(quint16(size.width()), bytes.data() + frame + 7);
     return bytes;
+}
+
+namespace detail {
+
+inline void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    char word[4];
+    qToBigEndian(quint32(data.size()), word);
+    png.append(word, 4);
+    const QByteArray typed = QByteArray(type, 4) + data;
+    png.append(typed);
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), word);
+    png.append(word, 4);
+}
+
+} // namespace detail
+
+// A PNG of `size` in one colour, written row by row so the picture itself is never held: 8-bit
+// RGB, or with `palette` one byte a pixel indexing a table of that colour. Every row after the
+// first repeats the one above, so even 17000 x 17000 pixels take about a megabyte.
+inline QByteArray solidPng(QSize size, QColor color, bool palette = false)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 8;                // bits a sample
+    header[9] = palette ? 3 : 2; // indexed or RGB; compression, filter and interlace stay 0
+    detail::appendChunk(png, "IHDR", header);
+    if (palette) {
+        const char entry[] = {char(color.red()), char(color.green()), char(color.blue())};
+        detail::appendChunk(png, "PLTE", QByteArray(entry, 3));
+    }
+    const int channels = palette ? 1 : 3;
+    QByteArray row(1 + qsizetype(size.width()) * channels, 0), data;
+    QByteArray out(1 << 20, 0);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    for (int y = 0; y < size.height(); ++y) {
+        row.fill(0);
+        // The first row: its first pixel, then differences of zero ("Sub"); after it each row
+        // equals the one above ("Up").
+        row[0] = y == 0 ? 1 : 2;
+        if (y == 0 && !palette) {
+            row[1] = char(color.red());
+            row[2] = char(color.green());
+            row[3] = char(color.blue());
+        }
+        const bool last = y == size.height() - 1;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    detail::appendChunk(png, "IDAT", data);
+    detail::appendChunk(png, "IEND", {});
+    return png;
 }
 
 } // namespace LargePictures

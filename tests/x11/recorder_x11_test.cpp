@@ -434,7 +434,10 @@ TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
     recorder.onSystemLevel = [&](double) { ++systemLevels; };
     runTask(recorder.start(displaySource(), dir.path(), testCamera.uniqueID, QString(), true, std::nullopt));
     runTask(preview.stop());
-    ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 2.0; }, 60000));
+    // Two seconds of the camera, which may take a moment to deliver its first picture.
+    ASSERT_TRUE(waitUntil([&] { return pictures > 0; }, 60000));
+    const double pictured = runTask(recorder.elapsed());
+    ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= pictured + 2.0; }, 60000));
     const Recorder::Result result = runTask(recorder.stop());
     EXPECT_TRUE(withoutSkippedFrames(result.warnings).isEmpty()) << result.warnings.join(" | ").toStdString();
     EXPECT_EQ(result.files.keys(), (QStringList{"camera", "microphone", "screen", "system"}));

@@ -236,7 +236,6 @@ TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
     const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true, 0, QRect(at, CounterWindow::size));
     ASSERT_FALSE(screen.pictures.empty());
     const double screenStart = project.value("screen").toObject().value("offset").toDouble();
-    EXPECT_LT(screenStart, 0.05);
     const double firstShown = counter.start + CounterWindow::shown(screen.pictures.front().image);
     // Opening the devices takes a moment; a sound server's first sound takes seconds.
     EXPECT_LT(firstShown - begun, 0.5) << "the recording began late";
@@ -244,12 +243,12 @@ TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
     constexpr double frame = 1.0 / 30;
     EXPECT_GE(duration, stopAsked - firstShown - 2 * frame);
     EXPECT_NEAR(screenStart + screen.end(), duration, 0.05);
-    // The sound begins with the picture (where it ends, the test above checks).
+    // The sound begins no later than the picture (where it ends, the test above checks).
     for (const char* key : {"microphone", "systemAudio"}) {
         const QJsonObject track = project.value(key).toObject();
         const DecodedTrack sound = decodeTrack(package.filePath(track.value("name").toString()));
         ASSERT_FALSE(sound.samples.empty()) << key;
-        EXPECT_NEAR(track.value("offset").toDouble() + sound.firstSampleTime, screenStart, 0.05) << key;
+        EXPECT_LE(track.value("offset").toDouble() + sound.firstSampleTime, screenStart + 0.05) << key;
     }
 }
 

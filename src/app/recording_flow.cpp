@@ -312,9 +312,11 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     }
     if (*canceled)
         throw Canceled();
+    // The microphone's preview runs on until the recorder has started: a sound server may
+    // hold a new stream's first sound back for up to two seconds, but not while another
+    // stream of the same source runs, so the recording's sound starts with its picture.
     if (monitor_)
-        co_await monitor_->stop();
-    monitor_.reset();
+        co_await monitor_->closeCamera();
 
     const qint64 countdown = std::clamp<qint64>(defaults.integer(QStringLiteral("countdown")), 0, longestCountdown);
     for (qint64 left = countdown; left > 0; --left) {
@@ -365,6 +367,9 @@ Task<void> RecordingFlow::runSetup(std::shared_ptr<bool> canceled)
     const bool systemAudio = defaults.boolean(QStringLiteral("systemAudio"));
     Task<void> started = recorder->start(*framed, folder, cameraID, microphoneID, systemAudio, project);
     co_await started;
+    if (monitor_)
+        co_await monitor_->stop();
+    monitor_.reset();
 
     model_.setRecording(true);
     videoGuideSource_ = *framed;

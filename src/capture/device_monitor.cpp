@@ -39,6 +39,18 @@ Task<void> DeviceMonitor::stop()
     co_await onQueue(queue_, [this] { stopRunning(); });
 }
 
+Task<void> DeviceMonitor::closeCamera()
+{
+    co_await onQueue(queue_, [this] {
+        std::erase_if(inputs_, [](auto& input) {
+            if (input.first != MediaType::video)
+                return false;
+            input.second->stop();
+            return true;
+        });
+    });
+}
+
 CaptureDevice DeviceMonitor::find(MediaType type, const QString& id) const
 {
     for (const CaptureDevice& device : devices_.devices(type)) {
@@ -62,8 +74,8 @@ void DeviceMonitor::configure(const std::optional<QString>& cameraID, const std:
             continue;
         const CaptureDevice device = find(type, *id);
         try {
-            inputs_.push_back(type == MediaType::video ? devices_.openCamera(device, previewSize)
-                                                       : devices_.openMicrophone(device, audioSettings()));
+            inputs_.emplace_back(type, type == MediaType::video ? devices_.openCamera(device, previewSize)
+                                                                : devices_.openMicrophone(device, audioSettings()));
         } catch (const DeviceCapture::Refused& refused) {
             if (refused.part() == DeviceCapture::Refused::input)
                 throw KelvError(QStringLiteral("The selected input cannot be opened."));
@@ -76,13 +88,13 @@ void DeviceMonitor::configure(const std::optional<QString>& cameraID, const std:
 void DeviceMonitor::startRunning()
 {
     running_ = true;
-    for (const auto& input : inputs_)
+    for (const auto& [type, input] : inputs_)
         input->start([this](DeviceSample sample) { receive(std::move(sample)); });
 }
 
 void DeviceMonitor::stopRunning()
 {
-    for (const auto& input : inputs_)
+    for (const auto& [type, input] : inputs_)
         input->stop();
     running_ = false; // samples already posted are dropped
 }

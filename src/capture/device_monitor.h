@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The live camera thumbnail and microphone level shown before a recording starts. It opens
@@ -37,6 +38,10 @@ public:
     Task<void> start(std::optional<QString> cameraID, std::optional<QString> microphoneID);
     // Stops the devices; nothing is reported once it returns.
     Task<void> stop();
+    // Closes the camera, so a recording can open it, and leaves the microphone running: a
+    // sound server hands a stream its first sound at once only while another stream of the
+    // same source runs.
+    Task<void> closeCamera();
 
     SerialQueue& queue() { return queue_; }
 
@@ -51,7 +56,7 @@ private:
 
     DeviceCapture& devices_;
     CaptureFeedback preview_;
-    std::vector<std::unique_ptr<DeviceInput>> inputs_;
+    std::vector<std::pair<MediaType, std::unique_ptr<DeviceInput>>> inputs_;
     bool running_ = false;
     std::atomic<bool> pictureWaiting_{false};
     SerialQueue queue_; // last: its jobs use the members above

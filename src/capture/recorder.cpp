@@ -96,21 +96,15 @@ Task<void> Recorder::start(CaptureSource source, QString folder, std::optional<Q
     recoveryURL_ = QDir(folder).filePath(ProjectFile::checkpoint);
 
     // Devices may take a moment to open: the queue does it, before any sample can arrive.
+    // The recording begins as soon as they are open, with or without sound: a sound server
+    // may hold a new stream's first sound back for up to two seconds, and waiting for it
+    // would leave what was on screen meanwhile out of the recording. Such a track starts
+    // that much later, in step all the same.
     co_await onQueue(queue_, [&] {
         configure(source, folder, cameraID, microphoneID, systemAudio);
         startDevices();
+        beginAccepting();
     });
-    // A sound server may take a second to hand out a new stream's first sound: the recording
-    // begins once every sound device delivers, so no track starts late.
-    // Named, not temporaries: GCC 12 may destroy a coroutine's temporary arguments twice.
-    const std::function<bool()> delivering = [this] {
-        return std::all_of(inputs_.begin(), inputs_.end(), [this](const auto& input) {
-            return input.first == cameraKey || soundReached_.contains(input.first);
-        });
-    };
-    Task<void> warmedUp = waitForSound(delivering);
-    co_await warmedUp;
-    co_await onQueue(queue_, [this] { beginAccepting(); });
     std::exception_ptr refused;
     try {
         stream_->start([this](

@@ -40,8 +40,8 @@ struct RecorderServices {
     TrackFiles& trackFiles;
     PointerClicks& clicks;
     RecordingClickMonitor::OwnWindowCapturable ownWindowCapturable = {};
-    // How long sound devices may take to deliver at the start, and to hand over what they
-    // still hold at the stop. Devices that deliver nothing are not waited for longer.
+    // How long sound devices may take to hand over what they still hold at the stop. Devices
+    // that deliver nothing are not waited for longer.
     int soundWaitMs = 2500;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -178,6 +179,23 @@ TEST_F(DeviceMonitorTest, ReportsThrottledPicturesAndLevelsOnItsQueueUntilStoppe
     monitor.queue().drain();
     std::lock_guard lock(mutex);
     EXPECT_EQ(pictures.size(), 5);
+}
+
+// Before a recording opens the camera the preview lets it go, and its microphone level runs on.
+TEST_F(DeviceMonitorTest, ClosingTheCameraKeepsTheMicrophoneRunning)
+{
+    std::atomic<int> levels{0};
+    monitor.onLevel = [&](double) { ++levels; };
+    ASSERT_EQ(startError(cam.uniqueID, mic.uniqueID), QString());
+    runTask(monitor.closeCamera());
+    EXPECT_EQ(*devices.closed, QStringList{"camera /dev/video0"});
+    const float half = 0.5f;
+    ASSERT_TRUE(devices.microphone->push(
+        AudioSample{0.0, DeviceMonitor::audioSettings(), QByteArray(reinterpret_cast<const char*>(&half), 4)}));
+    monitor.queue().drain();
+    EXPECT_EQ(levels, 1);
+    runTask(monitor.stop());
+    EXPECT_FALSE(devices.microphone->push(AudioSample{0.1, DeviceMonitor::audioSettings(), QByteArray(4, 0)}));
 }
 
 } // namespace

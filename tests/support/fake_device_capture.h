@@ -12,6 +12,16 @@
 // An input whose samples the test pushes by hand, on the test's thread, while it runs.
 class FakeDeviceInput : public DeviceInput {
 public:
+    FakeDeviceInput() = default;
+    // Notes `name` in `closed` when it is destroyed.
+    FakeDeviceInput(QString name, std::shared_ptr<QStringList> closed) : name_(std::move(name)), closed_(std::move(closed))
+    {
+    }
+    ~FakeDeviceInput() override
+    {
+        if (closed_)
+            closed_->append(name_);
+    }
     void start(SampleHandler handler) override
     {
         std::lock_guard lock(mutex_);
@@ -33,6 +43,8 @@ public:
     }
 
 private:
+    QString name_;
+    std::shared_ptr<QStringList> closed_;
     std::mutex mutex_;
     SampleHandler handler_;
 };
@@ -47,6 +59,8 @@ public:
     std::optional<CaptureDevice> defaultMicrophone;
     QHash<QString, std::function<void()>> failures;
     QStringList log;
+    // Inputs closed so far, logged as they were opened.
+    std::shared_ptr<QStringList> closed = std::make_shared<QStringList>();
     std::optional<AudioStreamDescription> askedFormat;
     QSize askedSize;
     FakeDeviceInput* camera = nullptr; // the last opened, owned by the monitor
@@ -74,7 +88,7 @@ private:
         log.append(kind + device.uniqueID);
         if (auto fail = failures.value(device.uniqueID))
             fail();
-        auto input = std::make_unique<FakeDeviceInput>();
+        auto input = std::make_unique<FakeDeviceInput>(kind + device.uniqueID, closed);
         last = input.get();
         return input;
     }

@@ -1,4 +1,5 @@
 // Recordings of a real display, written through FFmpeg and decoded back.
+#include "capture/device_monitor.h"
 #include "decoded_track.h"
 #include "platform/host_clock.h"
 #include "support/event_wait.h"
@@ -415,17 +416,28 @@ QStringList withoutSkippedFrames(QStringList warnings)
 // Microphone and computer sound from a sound server of the test's own, and the generated
 // camera through the same libavdevice path as a real one. The server's tone plays all along,
 // so each sound track must hold sound from the first moment of the recording to the last.
+// As in the program, the microphone's preview runs while the recorder starts: a new stream
+// of a source nothing else reads may get its first sound seconds late.
 TEST_F(RecorderX11, DevicesAreRecordedBesideTheScreen)
 {
     PulseTestDaemon pulse;
     ASSERT_TRUE(pulse.problem().isEmpty()) << pulse.problem().toStdString();
+    DeviceMonitor preview(devices);
+    std::atomic<int> previewLevels{0};
+    preview.onLevel = [&](double) { ++previewLevels; };
+    runTask(preview.start(std::nullopt, QString()));
+    ASSERT_TRUE(waitUntil([&] { return previewLevels > 0; }, 60000));
     Recorder recorder(services());
     std::atomic<int> pictures{0}, levels{0}, systemLevels{0};
     recorder.onCamera = [&](const QImage&) { ++pictures; };
     recorder.onLevel = [&](double) { ++levels; };
     recorder.onSystemLevel = [&](double) { ++systemLevels; };
     runTask(recorder.start(displaySource(), dir.path(), testCamera.uniqueID, QString(), true, std::nullopt));
-    ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= 2.0; }, 60000));
+    runTask(preview.stop());
+    // Two seconds of the camera, which may take a moment to deliver its first picture.
+    ASSERT_TRUE(waitUntil([&] { return pictures > 0; }, 60000));
+    const double pictured = runTask(recorder.elapsed());
+    ASSERT_TRUE(waitUntil([&] { return runTask(recorder.elapsed()) >= pictured + 2.0; }, 60000));
     const Recorder::Result result = runTask(recorder.stop());
     EXPECT_TRUE(withoutSkippedFrames(result.warnings).isEmpty()) << result.warnings.join(" | ").toStdString();
     EXPECT_EQ(result.files.keys(), (QStringList{"camera", "microphone", "screen", "system"}));

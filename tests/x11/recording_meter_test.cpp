@@ -11,30 +11,10 @@
 
 // Xlib last: its macros clash with Qt headers.
 #include "x11/kelvoran_sandbox.h"
+#include "x11/meter_pixels.h"
 #include "x11/private_display.h"
 
 namespace {
-
-// Pixels of the meter's green segments inside `frame` of the screen: the more of the level
-// lit, the more of them.
-int greenPixels(Display* display, const QRect& frame)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), frame.x(), frame.y(), unsigned(frame.width()),
-                              unsigned(frame.height()), AllPlanes, ZPixmap);
-    if (!image)
-        return -1;
-    int count = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
-            if (g > 150 && r < 100 && b < 130)
-                ++count;
-        }
-    }
-    XDestroyImage(image);
-    return count;
-}
 
 TEST(RecordingMeter, TheRegionRecordingsMicrophoneMeterFollowsTheSound)
 {

@@ -3,6 +3,7 @@
 // the test's own recorded into a package the library lists.
 #include "decoded_track.h"
 #include "library/library.h"
+#include "platform/host_clock.h"
 #include "platform/memory_defaults.h"
 #include "support/media_files.h"
 #include "support/pulse_test_daemon.h"
@@ -23,7 +24,9 @@
 #include <tuple>
 
 // Xlib last: its macros clash with Qt headers.
+#include "x11/counter_window.h"
 #include "x11/kelvoran_sandbox.h"
+#include "x11/meter_pixels.h"
 #include "x11/private_display.h"
 
 namespace {
@@ -68,6 +71,26 @@ void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
     EXPECT_TRUE(library.interrupted().isEmpty());
 }
 
+// The recording's sound tracks, each from the screen's first moment to its last, as the
+// server's tone plays all along.
+void expectSoundAllAlong(const QDir& package, const QJsonObject& project, double screenStart, double screenEnd)
+{
+    for (const char* key : {"microphone", "systemAudio"}) {
+        SCOPED_TRACE(key);
+        const QJsonObject track = project.value(key).toObject();
+        const QString path = package.filePath(track.value("name").toString());
+        EXPECT_NEAR(MediaFiles::probedStart(path), 0.0, 0.001);
+        const DecodedTrack sound = decodeTrack(path);
+        ASSERT_GT(sound.channels, 0);
+        ASSERT_FALSE(sound.samples.empty());
+        const double offset = track.value("offset").toDouble();
+        const double end =
+            offset + sound.firstSampleTime + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
+        EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
+        EXPECT_NEAR(end, screenEnd, 0.05);
+    }
+}
+
 // A running Kelvoran on a private display, with a sound server of its own, set to record the
 // display with the microphone and computer audio and no countdown.
 class RecordingRoad : public testing::Test {
@@ -90,6 +113,23 @@ protected:
                     return false;
                 const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
                 return std::all_of(files.begin(), files.end(), [&](const QString& f) { return package.exists(f); });
+            },
+            20000);
+    }
+
+    // Whether the framing's microphone meter shows sound, as a user sees it before pressing
+    // Record: until it does the sound server has given the microphone's preview none, and a
+    // recording begun then gets its first sound that much later.
+    bool meterShowsSound()
+    {
+        return waitUntil(
+            [&] {
+                const QStringList panel =
+                    sandbox->xdotool({"search", "--onlyvisible", "--name", "^Kelvoran recording controls$"});
+                if (panel.isEmpty())
+                    return false;
+                const QRect frame = sandbox->windowGeometry(panel.first()).intersected(QRect(0, 0, 640, 480));
+                return !frame.isEmpty() && greenPixels(desktop.display(), frame) > 100;
             },
             20000);
     }
@@ -142,6 +182,7 @@ int foreignPixels(const QImage& image)
 TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
 {
     ASSERT_NE(backdrop, 0u);
+    ASSERT_TRUE(meterShowsSound()) << "the framing's meter showed no sound";
     ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
     ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
     waitUntil([] { return false; }, 5000);
@@ -165,19 +206,49 @@ TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
         ASSERT_LT(foreignPixels(picture.image), 1500) << "a Kelvoran window in the frame at " << picture.pts << " s";
     EXPECT_LT(foreignPixels(QImage(package.filePath("thumbnail.png")).scaled(640, 480)), 3000);
 
+    expectSoundAllAlong(package, project, screenStart, screenEnd);
+}
+
+// A recording runs from the moment it starts to the moment its stop is asked for, as one
+// without sound does: a sound server that holds a new stream's first sound back (a null
+// output's monitor does, for up to two seconds) holds back neither the picture nor the sound.
+// A clock on screen tells when the first picture was grabbed.
+TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
+{
+    const QPoint at(96, 300);
+    const CounterWindow counter(server.name(), at);
+    ASSERT_TRUE(meterShowsSound()) << "the framing's meter showed no sound";
+    ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
+    // The checkpoint is written the moment before the recorder starts.
+    ASSERT_TRUE(recorderRuns({"recording-in-progress.json"}));
+    const double begun = hostTime();
+    waitUntil([] { return false; }, 5000);
+    const double stopAsked = hostTime();
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
+    waitUntil([] { return false; }, 300);
+    QFile file(package.filePath("project.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    const double duration = project.value("duration").toDouble();
+
+    const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true, 0, QRect(at, CounterWindow::size));
+    ASSERT_FALSE(screen.pictures.empty());
+    const double screenStart = project.value("screen").toObject().value("offset").toDouble();
+    const double firstShown = counter.start + CounterWindow::shown(screen.pictures.front().image);
+    // Opening the devices takes a moment; a sound server's first sound takes seconds.
+    EXPECT_LT(firstShown - begun, 0.5) << "the recording began late";
+    // From its first picture to the stop, which takes effect once asked for.
+    constexpr double frame = 1.0 / 30;
+    EXPECT_GE(duration, stopAsked - firstShown - 2 * frame);
+    EXPECT_NEAR(screenStart + screen.end(), duration, 0.05);
+    // The sound begins no later than the picture (where it ends, the test above checks).
     for (const char* key : {"microphone", "systemAudio"}) {
-        SCOPED_TRACE(key);
         const QJsonObject track = project.value(key).toObject();
-        const QString path = package.filePath(track.value("name").toString());
-        EXPECT_NEAR(MediaFiles::probedStart(path), 0.0, 0.001);
-        const DecodedTrack sound = decodeTrack(path);
-        ASSERT_GT(sound.channels, 0);
-        ASSERT_FALSE(sound.samples.empty());
-        const double offset = track.value("offset").toDouble();
-        const double end =
-            offset + sound.firstSampleTime + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
-        EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
-        EXPECT_NEAR(end, screenEnd, 0.05);
+        const DecodedTrack sound = decodeTrack(package.filePath(track.value("name").toString()));
+        ASSERT_FALSE(sound.samples.empty()) << key;
+        EXPECT_LE(track.value("offset").toDouble() + sound.firstSampleTime, screenStart + 0.05) << key;
     }
 }
 

@@ -459,8 +459,8 @@ TEST(ScrollStitcher, AnEditorsPagesJoinWithItsBorderInTheAreaOrSayWhyNot)
             const int added = c.area.height() - c.overlap;
             EXPECT_EQ(page.height(), c.area.height() + added) << c.name;
             // Both in one format with alpha: one drawn from indexed colours, the other not.
-            EXPECT_TRUE(page.copy(0, c.area.height(), page.width(), added).convertToFormat(QImage::Format_ARGB32) ==
-                        next.copy(0, c.overlap, next.width(), added).convertToFormat(QImage::Format_ARGB32))
+            EXPECT_TRUE(page.copy(0, c.area.height(), page.width(), added).convertToFormat(QImage::Format_ARGB32)
+                        == next.copy(0, c.overlap, next.width(), added).convertToFormat(QImage::Format_ARGB32))
                 << c.name;
         } catch (const KelvError& error) {
             ADD_FAILURE() << c.name << " was refused: " << error.what();

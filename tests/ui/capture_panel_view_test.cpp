@@ -553,8 +553,8 @@ TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAroundTheEdit
         {
             MainWindow window;
             bindMainWindow(*model, window);
-            auto* page = new CapturePanelView(defaults, session(), devices, presets,
-                                              [] { return std::optional<QString>(); });
+            auto* page =
+                new CapturePanelView(defaults, session(), devices, presets, [] { return std::optional<QString>(); });
             window.setPage(QStringLiteral("capture"), page);
             window.show();
             ASSERT_EQ(window.shownContent(), page);
@@ -562,12 +562,7 @@ TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAroundTheEdit
             QWidget* start = child(*page, "startCapture");
             const auto place = [&window](QWidget* widget) {
                 const QRect box(widget->mapTo(&window, QPoint()), widget->size());
-                return QStringLiteral("%1,%2 %3×%4")
-                    .arg(box.x())
-                    .arg(box.y())
-                    .arg(box.width())
-                    .arg(box.height())
-                    .toStdString();
+                return QStringLiteral("%1,%2 %3×%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
             };
             picture(window);
             const std::string cardAt = place(card);
@@ -600,7 +595,8 @@ TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAroundTheEdit
             }
             const QByteArray keep = qgetenv("KELVORAN_SNAPSHOTS");
             if (!keep.isEmpty())
-                picture(window).save(QString::fromUtf8(keep) + (dark ? "/around-editor-dark.png" : "/around-editor-light.png"));
+                picture(window).save(QString::fromUtf8(keep)
+                                     + (dark ? "/around-editor-dark.png" : "/around-editor-light.png"));
             model->setNotice({});
             model->showClipboardPreview({});
         }

@@ -65,6 +65,8 @@ QImage bottomRows(const QImage& frame, int rows)
         [](void* kept) { delete static_cast<QImage*>(kept); }, pixels);
     if (strip.isNull())
         delete pixels;
+    else
+        strip.setColorTable(pixels->colorTable()); // a frame of indexed colours keeps its colours
     return strip;
 }
 
@@ -203,6 +205,13 @@ std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPri
     while (edge < h && (before[h - 1 - edge].plain || before[h - 1 - edge] == after[h - 1 - edge]))
         ++edge;
     after = next.constData();
+    // The frames' top rows alike in both at the same place: a window's border or a header that
+    // stays where it is while the page scrolls under it. They do not show where the frame joins.
+    int fixed = 0;
+    if (previous.size() == next.size()) {
+        while (fixed < h && before[fixed] == after[fixed])
+            ++fixed;
+    }
 
     Join best;
     int bestDisagreeing = std::numeric_limits<int>::max();
@@ -217,7 +226,7 @@ std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPri
         const int replaced = std::min(edge, k);
         int agreeing = 0;
         int disagreeing = 0;
-        for (int r = 0; r < k - replaced; ++r) {
+        for (int r = fixed; r < k - replaced; ++r) {
             if (below[r] != after[r]) {
                 if (++disagreeing > bound)
                     return;
@@ -238,7 +247,7 @@ std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPri
     // First the overlaps that put the new frame's first row with content on an equal row of
     // the previous one: the right join is usually among them, and once it is known every
     // other overlap stops at its first row that disagrees more.
-    const RowPrint* first = std::find_if(after, after + h, [](const RowPrint& row) { return !row.plain; });
+    const RowPrint* first = std::find_if(after + fixed, after + h, [](const RowPrint& row) { return !row.plain; });
     if (first != after + h) {
         const int r = int(first - after);
         int seeds = 0;
@@ -260,6 +269,22 @@ std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPri
 }
 
 namespace {
+
+// Whether `next` shows what `previous` showed where it showed it, but for a few rows (a caret
+// or a pointer that moved): a frame added again without scrolling. Frames whose rows differ in
+// more places, even if only in their line numbers, scrolled.
+bool showsTheSamePlace(const QList<RowPrint>& previous, const QList<RowPrint>& next)
+{
+    int agreeing = 0;
+    int disagreeing = 0;
+    for (qsizetype r = 0; r < std::min(previous.size(), next.size()); ++r) {
+        if (previous[r] != next[r])
+            ++disagreeing;
+        else if (!previous[r].plain)
+            ++agreeing;
+    }
+    return disagreeing * agreeingPerDisagreeing <= agreeing;
+}
 
 // The score of an overlap of `overlap` rows over its top `rows` rows only.
 double scoreAbove(const GreyFrame& previous, const GreyFrame& next, int overlap, int rows)
@@ -346,7 +371,7 @@ StitchedImage stitch(const StitchedImage& current, const QImage& previous, const
     // the numbers of the lines changed) still join when they join in one place alone.
     const std::optional<Join> join = findJoin(previousPrints, nextPrints);
     if (!join) {
-        if (alike)
+        if (alike && showsTheSamePlace(previousPrints, nextPrints))
             throw KelvError(sameFrameMessage);
         // Frames that line up nowhere keep their own message.
         if (findOverlap(previousGrey, nextGrey).score >= worstAcceptedScore)

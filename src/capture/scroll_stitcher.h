@@ -64,10 +64,11 @@ struct Join {
 // The join of `next` to `previous`, from every overlap of one row up to the whole frame. The
 // previous frame's edge, its bottom rows that are blank or alike in both frames (the room an
 // editor leaves for a line it cannot show whole, a status line), need not show the page and
-// is left out of the comparison. An overlap counts when at least a few of its other rows with
-// content agree exactly; the join is the overlap with the fewest disagreeing rows, and none
-// when another counting overlap does as well (repeated content) or nothing counts (scrolled
-// past the frame).
+// is left out of the comparison; so are the top rows alike in both frames at the same place
+// (a window's border, a header that stays put). An overlap counts when at least a few of its
+// other rows with content agree exactly; the join is the overlap with the fewest disagreeing
+// rows, and none when another counting overlap does as well (repeated content) or nothing
+// counts (scrolled past the frame).
 std::optional<Join> findJoin(const QList<RowPrint>& previous, const QList<RowPrint>& next);
 
 inline constexpr int maximumHeight = 40000;

@@ -3,6 +3,7 @@
 #include "capture/recording_presets_view.h"
 #include "ui/capture_area_view.h"
 #include "ui/capture_preview_view.h"
+#include "ui/main_window.h"
 #include "ui/recording_settings_panel.h"
 #include "ui/screenshot_options_panel.h"
 #include "ui/session_state.h"
@@ -65,6 +66,8 @@ CapturePanelView::CapturePanelView(Defaults& defaults, SessionState& session, Ca
       intelligenceNote_(std::move(intelligenceNote))
 {
     setObjectName(QStringLiteral("capturePanel"));
+    // The capture area, the start button and the footer's buttons stay put under a notice.
+    setProperty(MainWindow::keepsNoticeRoom, true);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(20, 20, 20, 20);
     page->setSpacing(16);

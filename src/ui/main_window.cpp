@@ -94,6 +94,10 @@ void MainWindow::showCurrent()
         content_->setCurrentWidget(editor_);
     else if (QWidget* page = pages_.value(page_))
         content_->setCurrentWidget(page);
+    QSizePolicy policy = banner_->sizePolicy();
+    const QWidget* shown = content_->currentWidget();
+    policy.setRetainSizeWhenHidden(shown && shown->property(keepsNoticeRoom).toBool());
+    banner_->setSizePolicy(policy);
 }
 
 void MainWindow::showEditor(QWidget* page)

@@ -24,6 +24,9 @@ public:
     // Shows the page with `key` whenever no editor is shown.
     void showPage(const QString& key);
     QString shownPage() const { return page_; }
+    // A page whose controls must stay where a click aims when a notice comes or goes sets
+    // this property to true: the banner's room is kept under it while no notice shows.
+    static constexpr char keepsNoticeRoom[] = "keepsNoticeRoom";
     // The current content of the detail column (an editor or a page).
     QWidget* shownContent() const;
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace ScrollStitcher;
 
@@ -387,6 +388,98 @@ TEST(ScrollStitcher, RepeatedContentIsRefusedRatherThanGuessed)
     }
     expectPageBack(marked, h, {120}, "a repeated logo beside some text");
     expectPageBack(blankBand, h, {100, 100}, "text above the blank band");
+}
+
+// A text editor's window grabbed from the screen, 600 × 600 with no window manager: 130 lines
+// "NNN of 130: the quick brown fox jumps over the lazy dog, line NNN", clicked in the text, then
+// Page Down twice; and the first page again with the caret a letter further on. The pages differ
+// in little more than their line numbers, and a border row stands above the text.
+QImage editorWindow(const char* name)
+{
+    const QImage frame(QStringLiteral(KELVORAN_TEST_DATA "/capture/%1.png").arg(QString::fromLatin1(name)));
+    EXPECT_FALSE(frame.isNull()) << name;
+    return frame;
+}
+
+// The top rows of the lines of text in `image`: bands of rows with ink in the right half, clear
+// of the caret, at least a few rows high (a border row is not a line).
+QList<int> textLineTops(const QImage& image)
+{
+    QList<int> tops;
+    int run = 0;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool inked = false;
+        for (int x = image.width() / 2; y < image.height() && x < (9 * image.width()) / 10 && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 128;
+        if (inked) {
+            ++run;
+        } else {
+            if (run >= 5)
+                tops.append(y - run);
+            run = 0;
+        }
+    }
+    return tops;
+}
+
+TEST(ScrollStitcher, AnEditorsPagesJoinWithItsBorderInTheAreaOrSayWhyNot)
+{
+    const QImage page1 = editorWindow("editor-page-1");
+    const QImage caretMoved = editorWindow("editor-page-1-caret-moved");
+    const QImage page2 = editorWindow("editor-page-2");
+    const QImage page3 = editorWindow("editor-page-3");
+    const QRect belowBorder(16, 124, 584, 474);
+    const QRect withBorder(16, 120, 584, 478); // the border is the area's fourth row
+    struct Case {
+        const char* name;
+        QRect area;
+        const QImage &previous, &next;
+        int overlap;         // rows, when the frames join
+        std::string message; // otherwise
+    };
+    const Case cases[] = {
+        {"below the border", belowBorder, page1, page2, 34, {}},
+        {"with the border", withBorder, page1, page2, 38, {}},
+        {"the next page with the border", withBorder, page2, page3, 38, {}},
+        {"two pages on", withBorder, page1, page3, 0, noJoin},
+        {"two pages on, below the border", belowBorder, page1, page3, 0, noJoin},
+        {"not scrolled, the caret moved", withBorder, page1, caretMoved, 0, sameFrame},
+    };
+    for (const Case& c : cases) {
+        const QImage previous = c.previous.copy(c.area);
+        const QImage next = c.next.copy(c.area);
+        if (c.overlap == 0) {
+            EXPECT_EQ(failureOf(StitchedImage(previous), previous, next), c.message) << c.name;
+            continue;
+        }
+        const std::optional<Join> join = findJoin(rowPrints(previous), rowPrints(next));
+        EXPECT_EQ(join.value_or(Join{}).rows, c.overlap) << c.name;
+        try {
+            const QImage page = stitch(StitchedImage(previous), previous, next).image();
+            const int added = c.area.height() - c.overlap;
+            EXPECT_EQ(page.height(), c.area.height() + added) << c.name;
+            // Both in one format with alpha: one drawn from indexed colours, the other not.
+            EXPECT_TRUE(page.copy(0, c.area.height(), page.width(), added).convertToFormat(QImage::Format_ARGB32)
+                        == next.copy(0, c.overlap, next.width(), added).convertToFormat(QImage::Format_ARGB32))
+                << c.name;
+        } catch (const KelvError& error) {
+            ADD_FAILURE() << c.name << " was refused: " << error.what();
+        }
+    }
+
+    // Three pages with the border make the 61 lines they show, each once and whole: lines of
+    // text one pitch apart from the first to the last.
+    QImage previous = page1.copy(withBorder);
+    StitchedImage stitched(previous);
+    for (const QImage* page : {&page2, &page3}) {
+        const QImage next = page->copy(withBorder);
+        ASSERT_NO_THROW(stitched = stitch(stitched, previous, next));
+        previous = next;
+    }
+    const QList<int> tops = textLineTops(stitched.image());
+    ASSERT_EQ(tops.size(), 61);
+    for (int i = 1; i < tops.size(); ++i)
+        EXPECT_EQ(tops[i] - tops[i - 1], tops[1] - tops[0]) << "line " << i + 1;
 }
 
 TEST(ScrollStitcher, HeightLimitAcceptsExactlyFortyThousandRows)

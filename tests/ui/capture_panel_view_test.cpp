@@ -6,12 +6,15 @@
 #include "ui/capture_area_view.h"
 #include "ui/capture_panel_view.h"
 #include "ui/capture_preview_view.h"
+#include "ui/main_window.h"
 #include "ui/recording_settings_panel.h"
 #include "ui/screenshot_options_panel.h"
 #include "widgets/segmented_picker_view.h"
 
+#include "app/main_window_binding.h"
 #include "app/recording_flow.h"
 #include "app/recording_spy.h"
+#include "app/screenshot_flow.h"
 #include "capture/recording_layout_preview_view.h"
 #include "support/fake_device_capture.h"
 #include "session_fixture.h"
@@ -534,6 +537,70 @@ TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAcrossStates)
         view->panel().setCamera(false);
         model->setCameraPreview({});
         model->setBusy(false);
+    }
+}
+
+// The Screenshot tab in the window: a screenshot sent to the editor and back shows its preview
+// with the editor's notice under the page, and the capture area and the start button stay where
+// they were through all of it, in both the light and the dark palette.
+TEST_F(CapturePanelViewTest, TheCaptureAreaAndTheStartButtonStayPutAroundTheEditor)
+{
+    defaults.setBool("permissionChecklistReviewedV2", true);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(GoldenImage::palette(dark));
+        {
+            MainWindow window;
+            bindMainWindow(*model, window);
+            auto* page =
+                new CapturePanelView(defaults, session(), devices, presets, [] { return std::optional<QString>(); });
+            window.setPage(QStringLiteral("capture"), page);
+            window.show();
+            ASSERT_EQ(window.shownContent(), page);
+            QWidget* card = child(*page, "captureAreaCard");
+            QWidget* start = child(*page, "startCapture");
+            const auto place = [&window](QWidget* widget) {
+                const QRect box(widget->mapTo(&window, QPoint()), widget->size());
+                return QStringLiteral("%1,%2 %3×%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).toStdString();
+            };
+            picture(window);
+            const std::string cardAt = place(card);
+            const std::string startAt = place(start);
+            auto* preview = page->findChild<CapturePreviewView*>();
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->shownContent()->objectName(), "targetCard") << "no preview yet";
+
+            model->screenshots().openInEditor(cameraFrame());
+            picture(window);
+            ASSERT_NE(window.editorPage(), nullptr);
+            EXPECT_FALSE(window.shownNotice().isEmpty());
+
+            const struct {
+                const char* name;
+                std::function<void()> apply;
+            } states[] = {
+                {"back from the editor, its notice shown", [&] { model->setEditingClipboardPreview(false); }},
+                {"the notice closed", [&] { window.findChild<QToolButton*>("closeNotice")->click(); }},
+                {"a notice again", [&] { model->setNotice(QStringLiteral("Screenshot copied to clipboard")); }},
+            };
+            for (const auto& state : states) {
+                SCOPED_TRACE(state.name);
+                state.apply();
+                picture(window);
+                ASSERT_EQ(window.shownContent(), page);
+                EXPECT_EQ(preview->shownContent()->objectName(), "latestScreenshot");
+                EXPECT_EQ(place(card), cardAt) << "the capture area moved";
+                EXPECT_EQ(place(start), startAt) << "the start button moved";
+            }
+            const QByteArray keep = qgetenv("KELVORAN_SNAPSHOTS");
+            if (!keep.isEmpty())
+                picture(window).save(QString::fromUtf8(keep)
+                                     + (dark ? "/around-editor-dark.png" : "/around-editor-light.png"));
+            model->setNotice({});
+            model->showClipboardPreview({});
+        }
+        QApplication::setPalette(before);
     }
 }
 

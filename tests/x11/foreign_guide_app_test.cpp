@@ -31,15 +31,15 @@ QByteArray pngOf(const QImage& image)
 
 class ForeignGuideApp : public ::testing::Test {
 protected:
-    // A guide in the recent list whose second step is `picture`.
+    // A guide in the recent list whose first step is `picture`, where its card would show it.
     void plantGuide(const QByteArray& picture)
     {
         QImage screen(1200, 750, QImage::Format_RGB32);
         screen.fill(QColor(0xF3, 0xF4, 0xF7));
         StepGuide guide;
         guide.title = QStringLiteral("Received guide");
-        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), pngOf(screen), QPointF(0.1, 0.1)));
         guide.steps.append(GuideStep(QStringLiteral("Look here."), picture, QPointF(0.5, 0.5)));
+        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), pngOf(screen), QPointF(0.1, 0.1)));
         const QString at = sandbox.root.filePath("home/Received guide.kelvguide");
         GuideFile::write(at, guide);
         GuideFileEntry entry;

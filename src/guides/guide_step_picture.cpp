@@ -2,6 +2,7 @@
 
 #include "guides/guide_step.h"
 #include "guides/step_marker.h"
+#include "platform/foreign_picture.h"
 #include "platform/worker_pool.h"
 #include "widgets/canvas_input_overlay.h"
 
@@ -21,7 +22,9 @@ QSize headerSize(const QByteArray& bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    if (!ForeignPicture::open(reader, &buffer))
+        return QSize();
     const QSize size = reader.size();
     return size.width() > 0 && size.height() > 0 ? size : QSize();
 }

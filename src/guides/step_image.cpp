@@ -1,6 +1,7 @@
 #include "guides/step_image.h"
 
 #include "guides/png_integrity.h"
+#include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
 #include "rendering/image_reduction.h"
 
@@ -61,7 +62,9 @@ QImage decode(const QByteArray& bytes)
     // The library's one rule for how large a picture may be, whatever was read before: a
     // step that opens also exports, and one past any capture is refused from its header.
     PictureFile::allowLargestCaptures();
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    if (!ForeignPicture::open(reader, &buffer))
+        return {};
     if (const QSize size = reader.size(); size.isValid() && !PictureFile::fits(size))
         return {};
     QImage image = reader.read();

@@ -9,6 +9,7 @@
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
+#include "platform/foreign_picture.h"
 #include "platform/worker_pool.h"
 
 #include <QDateTime>
@@ -486,7 +487,9 @@ void Library::addLooseImages(const QString& root, ScanResult& scan)
             continue;
         }
         // The size stands in the header; decoding every picture would cost seconds.
-        QImageReader reader(file.get());
+        QImageReader reader;
+        if (!ForeignPicture::open(reader, file.get(), {QByteArrayLiteral("png"), QByteArrayLiteral("jpeg")}))
+            continue;
         const QSize size = reader.size();
         if (!size.isValid() || size.isEmpty())
             continue;

@@ -2,6 +2,7 @@
 
 #include "library/png_thumbnail.h"
 #include "library/regular_file.h"
+#include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
 
 #include <QCoreApplication>
@@ -21,13 +22,19 @@ constexpr qint64 maximumFastBytes = 64 * 1024 * 1024;
 
 QImage readScaled(const QString& file, QSize box)
 {
+    const std::unique_ptr<QFile> input = RegularFile::open(file, RegularFile::FollowLinks);
+    if (!input)
+        return QImage();
     // A screenshot's PNG straight to card size; anything else through Qt's readers.
-    if (const std::unique_ptr<QFile> input = RegularFile::open(file, RegularFile::FollowLinks);
-        input && input->size() <= maximumFastBytes) {
+    if (input->size() <= maximumFastBytes) {
         if (std::optional<QImage> card = PngThumbnail::decode(input->read(maximumFastBytes), box))
             return std::move(*card);
+        if (!input->seek(0))
+            return QImage();
     }
-    QImageReader reader(file);
+    QImageReader reader;
+    if (!ForeignPicture::open(reader, input.get()))
+        return QImage();
     // Qt decodes a PNG whole before scaling it: a tall scrolling screenshot needs the room.
     PictureFile::allowLargestCaptures();
     reader.setAutoTransform(true);

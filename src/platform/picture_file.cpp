@@ -1,5 +1,7 @@
 #include "platform/picture_file.h"
 
+#include "platform/foreign_picture.h"
+
 #include <QImageReader>
 #include <QSize>
 
@@ -29,7 +31,9 @@ QString tooLargeMessage(QSize size)
 Read read(QIODevice* device)
 {
     allowLargestCaptures();
-    QImageReader reader(device);
+    QImageReader reader;
+    if (!ForeignPicture::open(reader, device))
+        return {};
     const QSize size = reader.size();
     if (size.isValid() && !fits(size))
         return {QImage(), tooLargeMessage(size)};

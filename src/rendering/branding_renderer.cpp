@@ -3,6 +3,7 @@
 #include "model/capture_branding.h"
 #include "model/kelv_error.h"
 #include "model/text_characters.h"
+#include "platform/foreign_picture.h"
 #include "rendering/stored_color.h"
 
 #include <QBuffer>
@@ -66,7 +67,7 @@ QImage graphic(const CaptureBranding& branding)
         return textGraphic(branding);
     if (!branding.logoPNG)
         return {};
-    return QImage::fromData(*branding.logoPNG);
+    return ForeignPicture::decode(*branding.logoPNG);
 }
 
 void draw(QPainter& painter, const std::optional<CaptureBranding>& branding, const QRectF& r)
@@ -112,7 +113,10 @@ QByteArray importLogo(const QString& path)
         throw KelvError(QStringLiteral("Choose a logo smaller than 10 MB."));
 
     // Qt's allocation limit stays on: a small file that claims an enormous picture is refused.
-    QImageReader reader(path);
+    QFile file(path);
+    QImageReader reader;
+    if (!file.open(QIODevice::ReadOnly) || !ForeignPicture::open(reader, &file))
+        throw unreadableLogo();
     reader.setAutoTransform(true);
     if (!reader.canRead())
         throw unreadableLogo();

@@ -6,8 +6,9 @@
 //    the few files listed in `widgetFiles` that build widgets under another name; every file
 //    of src/widgets is one;
 //  - src/widgets includes nothing of the other folders but model/;
-//  - src/rendering includes nothing of the other folders but model/, and the library, the
-//    guides and video/ draw with it, never with the screenshot editor;
+//  - src/rendering includes nothing of the other folders but model/ and
+//    platform/foreign_picture.h (a logo is decoded as every picture from elsewhere is), and
+//    the library, the guides and video/ draw with it, never with the screenshot editor;
 //  - the folders include each other without a circle;
 //  - each library of src/ links exactly the libraries whose headers its files include.
 #include <QDir>
@@ -119,8 +120,8 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
             !name.startsWith(QLatin1String("widgets/")))
             found << relativePath + " includes " + name + ", beyond widgets/ and model/";
         if (rendering && !include.angled && !name.startsWith(QLatin1String("model/")) &&
-            !name.startsWith(QLatin1String("rendering/")))
-            found << relativePath + " includes " + name + ", beyond rendering/ and model/";
+            !name.startsWith(QLatin1String("rendering/")) && name != QLatin1String("platform/foreign_picture.h"))
+            found << relativePath + " includes " + name + ", beyond rendering/, model/ and platform/foreign_picture.h";
         if (withoutEditor && !include.angled && name.startsWith(QLatin1String("editor/")))
             found << relativePath + " includes the screenshot editor's " + name;
     }
@@ -285,6 +286,8 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"widgets/popover_panel.cpp", "#include \"platform/task.h\"\n#include \"app/app_model.h\"\n", 2},
         {"rendering/markup_renderer.cpp", "#include \"model/markup.h\"\n#include <QPainter>\n", 0},
         {"rendering/markup_renderer.cpp", "#include \"widgets/color_hex.h\"\n#include <QWidget>\n", 2},
+        {"rendering/branding_renderer.cpp", "#include \"platform/foreign_picture.h\"\n", 0},
+        {"rendering/branding_renderer.cpp", "#include \"platform/task.h\"\n", 1},
         {"library/capture_text_index.cpp", "#include \"rendering/markup_renderer.h\"\n", 0},
         {"library/capture_text_index.cpp", "#include \"editor/screenshot_editor.h\"\n", 1},
         {"guides/step_marker.cpp", "#include \"editor/markup_canvas.h\"\n", 1},

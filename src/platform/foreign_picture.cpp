@@ -1,0 +1,47 @@
+#include "platform/foreign_picture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace ForeignPicture {
+
+namespace {
+
+// The readers that follow references to other files.
+bool opensOtherFiles(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
+} // namespace
+
+bool open(QImageReader& reader, QIODevice* device, const QList<QByteArray>& accepted)
+{
+    if (!device || !device->isReadable())
+        return false;
+    // Qt's guess looks at the first bytes (and a file's suffix) only; the handler it makes
+    // for that is dropped before it reads anything.
+    const QByteArray format = QImageReader::imageFormat(device).toLower();
+    if (format.isEmpty() || opensOtherFiles(format) || (!accepted.isEmpty() && !accepted.contains(format)))
+        return false;
+    // With the format given and the guess off, no other reader is tried when this one fails.
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setFormat(format);
+    reader.setDevice(device);
+    return true;
+}
+
+QImage decode(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader;
+    if (!open(reader, &buffer))
+        return {};
+    return reader.read();
+}
+
+} // namespace ForeignPicture

@@ -81,7 +81,9 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     PictureFile::allowLargestCaptures();
-    QImageReader reader(&buffer);
+    QImageReader reader;
+    if (!ForeignPicture::open(reader, &buffer))
+        return {};
     Fitted fitted;
     fitted.full = reader.size();
     if (fitted.full.isValid() && !PictureFile::fits(fitted.full))

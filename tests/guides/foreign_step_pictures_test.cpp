@@ -3,6 +3,7 @@
 // exports, or hold the app in the open of a pipe named there: such a picture is no picture.
 #include "guide_recorder_fixture.h"
 #include "guides/guide_pdf.h"
+#include "guides/step_image.h"
 #include "support/naming_svg.h"
 #include "support/pipe_trap.h"
 
@@ -109,3 +110,11 @@ TEST_F(ForeignStepPictures, APdfLeavesOutALogoThatNamesAFile)
 }
 
 } // namespace
+
+// A step card reads its picture at the size it shows: that read takes only the same formats.
+TEST_F(ForeignStepPictures, AStepCardDrawsNothingOfThem)
+{
+    for (const auto& [name, svg] : namingPictures())
+        EXPECT_TRUE(StepImage::decodeFitted(svg, QSize(400, 300), {}).image.isNull()) << name;
+    EXPECT_FALSE(pipe.opened()) << "the card's read waited on the pipe";
+}

@@ -1,11 +1,16 @@
 #include "guides/png_integrity.h"
 
+#include "platform/picture_file.h"
+
+#include <QSize>
 #include <QtEndian>
 
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,7 +20,8 @@ namespace PngIntegrity {
 namespace {
 
 constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Larger pictures are left to the full decoder, which applies its own memory limit.
+// Larger pictures are inflated a window at a time: a buffer as large as the picture would
+// cost as much memory as decoding it.
 constexpr qint64 largestPixelCount = 40'000'000;
 
 
@@ -83,6 +89,44 @@ bool hasRows(const unsigned char* compressed, size_t size, qint64 rowBytes, qint
     return true;
 }
 
+// As hasRows, holding one window of the inflated rows at a time.
+bool hasRowsInWindows(const unsigned char* compressed, size_t size, qint64 rowBytes, qint64 rows)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::vector<unsigned char> window(size_t(1) << 20);
+    const quint64 total = quint64(rowBytes) * quint64(rows);
+    quint64 written = 0, nextRow = 0;
+    size_t unread = size;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.avail_in == 0 && unread > 0) {
+            const size_t piece = std::min<size_t>(unread, UINT_MAX);
+            stream.next_in = const_cast<Bytef*>(compressed + (size - unread));
+            stream.avail_in = uInt(piece);
+            unread -= piece;
+        }
+        stream.next_out = window.data();
+        stream.avail_out = uInt(window.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        const quint64 produced = window.size() - stream.avail_out;
+        if (written + produced > total)
+            result = Z_DATA_ERROR;
+        for (; result != Z_DATA_ERROR && nextRow < written + produced; nextRow += quint64(rowBytes))
+            if (window[size_t(nextRow - written)] > 4)
+                result = Z_DATA_ERROR;
+        written += produced;
+        if (result == Z_OK && produced == 0 && stream.avail_in == 0 && unread == 0)
+            result = Z_BUF_ERROR; // the data ends before its stream does
+    }
+    const bool whole = result == Z_STREAM_END && written == total && stream.avail_in == 0 && unread == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
 } // namespace
 
 bool isPng(const QByteArray& bytes)
@@ -128,7 +172,9 @@ Verdict check(const QByteArray& bytes)
             header.interlace = quint8(body[12]);
             if (header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu
                 || !isAllowedDepth(header.colorType, header.bitDepth) || body[10] != 0 || body[11] != 0
-                || header.interlace != 0 || qint64(header.width) * header.height > largestPixelCount)
+                || header.interlace != 0 || !PictureFile::fits(QSize(int(header.width), int(header.height)))
+                // Qt holds 16 bits a channel at 8 bytes a pixel: whether that fits is the decoder's to say.
+                || (header.bitDepth == 16 && qint64(header.width) * header.height > largestPixelCount))
                 return Verdict::unsure;
             const qint64 rowBytes = (qint64(header.width) * channels(header.colorType) * header.bitDepth + 7) / 8 + 1;
             rowBytes_ = rowBytes;
@@ -152,9 +198,12 @@ Verdict check(const QByteArray& bytes)
             }
             seenData = true;
         } else if (isType(type, "IEND")) {
+            const auto* compressed = reinterpret_cast<const unsigned char*>(imageData);
+            const qint64 rows = qint64(header.height);
             const bool whole = seenData
-                && hasRows(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize), rowBytes_,
-                           qint64(header.height));
+                && (qint64(header.width) * rows > largestPixelCount
+                        ? hasRowsInWindows(compressed, size_t(imageSize), rowBytes_, rows)
+                        : hasRows(compressed, size_t(imageSize), rowBytes_, rows));
             return whole ? Verdict::valid : Verdict::unsure;
         } else {
             if (isCritical(type))

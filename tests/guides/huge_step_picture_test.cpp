@@ -3,6 +3,7 @@
 // so the program's exit does not wait for it.
 #include "guides/guide_step.h"
 #include "guides/guide_step_picture.h"
+#include "guides/step_image.h"
 #include "support/event_wait.h"
 #include "support/large_pictures.h"
 
@@ -96,6 +97,23 @@ TEST(HugeStepPicture, ItsCardHoldsLessThanTwiceThePictureWhileDrawingIt)
         EXPECT_NEAR(corner.red(), colour.red(), 2);
         EXPECT_NEAR(corner.green(), colour.green(), 2);
         EXPECT_NEAR(corner.blue(), colour.blue(), 2);
+    }
+}
+
+// Opening a guide checks that each step decodes: for such a picture, without decoding it.
+TEST(HugeStepPicture, TheOpensCheckHoldsAFractionOfThePicture)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory, which this measures";
+#endif
+    for (const Picture& picture : pictures()) {
+        SCOPED_TRACE(picture.name);
+        const qint64 before = statusBytes("VmRSS");
+        ASSERT_TRUE(resetPeak()) << "the peak resident size cannot be reset here";
+        EXPECT_TRUE(StepImage::decodes(picture.png));
+        const qint64 held = statusBytes("VmHWM") - before;
+        std::printf("%s: %lld MB held at most while checking\n", picture.name, held >> 20);
+        EXPECT_LT(held, picture.decodedBytes / 4);
     }
 }
 

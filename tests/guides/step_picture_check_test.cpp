@@ -93,6 +93,15 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
             split += chunk("IDAT", data.mid(at, 50));
         split += chunk("IEND", {});
     }
+    // 7000 x 6000 grey pictures, every row filtered with 0: more pixels than are checked in one piece.
+    constexpr int largeWidth = 7000, largeRows = 6000;
+    const auto largeGrey = [&](const QByteArray& rows, int depth = 8) {
+        return pngSignature + header(largeWidth, largeRows, depth, 0) + chunk("IDAT", deflated(rows))
+            + chunk("IEND", {});
+    };
+    QByteArray badLastFilter(largeRows * (largeWidth + 1), '\0');
+    badLastFilter[(largeRows - 1) * (largeWidth + 1)] = 9;
+    const QByteArray largeGrey16 = largeGrey(QByteArray(largeRows * (2 * largeWidth + 1), '\0'), 16);
     QByteArray badCrc = good;
     badCrc[badCrc.size() - 20] = char(badCrc[badCrc.size() - 20] ^ 0x40);
 
@@ -121,6 +130,13 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
          pngSignature + header(20, 10, 8, 3) + chunk("IDAT", deflated(QByteArray(10 * 21, '\0')))
              + chunk("IEND", {}),
          false, false},
+        // Past 40 million pixels the rows are inflated a window at a time.
+        {"large grey", largeGrey(QByteArray(largeRows * (largeWidth + 1), '\0')), true, true},
+        {"large grey, a filter byte above 4 in the last row", largeGrey(badLastFilter), false, false},
+        {"large grey, a row too few", largeGrey(QByteArray((largeRows - 1) * (largeWidth + 1), '\0')), false, false},
+        {"large grey, a row too many (the decoder reads past it)",
+         largeGrey(QByteArray((largeRows + 1) * (largeWidth + 1), '\0')), true, false},
+        {"large 16-bit grey (left to the decoder)", largeGrey16, true, false},
         {"signature only", pngSignature, false, false},
         {"no picture at all", QByteArray("hello"), false, false},
     };

@@ -89,7 +89,8 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
             // By reference: the names live in this frame until the worker is done, and
             // GCC 12 mishandles awaitables holding values with destructors.
             seconds = co_await onWorker(
-                [&salvager, &source, &target, container] { return salvager.copyPlayable(source, target, container); });
+                [&salvager, &source, &target, container] { return salvager.copyPlayable(source, target, container); },
+                &longWorkPool());
         } catch (const KelvError&) {
             // A copy needs about as much room as its original; a full disk is worth saying.
             const qint64 size = QFileInfo(source).size();

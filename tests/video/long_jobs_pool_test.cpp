@@ -252,7 +252,7 @@ TEST(LongJobs, AScreenshotAndAGuideExportRunWhileExportsTakeEveryThreadTheyMay)
     // Generous: on a free thread the grab is a moment.
     EXPECT_TRUE(waitUntilDone(shot, 30000)) << "the screenshot waited for the exports";
     EXPECT_FALSE(gate.isOpen());
-    EXPECT_EQ(screen.log, (QStringList{"hide 20", "grab display 7", "show 20"})) << "the window is back";
+    EXPECT_EQ(screen.log.join(", ").toStdString(), "hide 20, grab display 7, show 20") << "the window is back";
 
     // A guide export holds the user's input until it is done: it must not wait for them
     // either. Should it, the exports are let on after a while, so the test ends.

@@ -42,17 +42,17 @@ bool pinToTwoCpus()
     return taken > 0 && ::sched_setaffinity(0, sizeof two, &two) == 0;
 }
 
-// A recording package of a minute of 320 x 180 pictures, set to export at 1920 px and 60 fps:
+// A recording package of two minutes of 320 x 180 pictures, set to export at 1920 px and 60 fps:
 // an export far longer than the test.
 void writePackage(const QString& package, const QString& name, const QDateTime& date)
 {
     ASSERT_TRUE(QDir().mkpath(package));
     FfmpegTrackFiles files;
-    ASSERT_TRUE(TestClips::writeVideo(QDir(package).filePath("screen.mov"), {QSize(320, 180), 60 * 30, 30, 0}, files));
+    ASSERT_TRUE(TestClips::writeVideo(QDir(package).filePath("screen.mov"), {QSize(320, 180), 120 * 30, 30, 0}, files));
     CaptureProject project(name, "video", 320, 180);
     project.date = Timestamp::fromDateTime(date);
-    project.duration = 60;
-    project.edits.end = 60;
+    project.duration = 120;
+    project.edits.end = 120;
     project.edits.exportOptions = VideoExportOptions{1920, 60};
     project.screen = MediaFile{"screen.mov", 0};
     QFile file(QDir(package).filePath("project.json"));
@@ -153,7 +153,7 @@ TEST(ExportsBesideScreenshot, AWholeDisplayScreenshotIsSavedAndTheWindowBackWhil
             return sandbox.screenshots().size() == 1
                    && !sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"}).isEmpty();
         },
-        120000);
+        60000);
     const qint64 took = clock.elapsed();
     const QStringList stillWriting = writing(home);
     EXPECT_TRUE(back) << "no screenshot, or no window, " << took << " ms after the request";

@@ -65,9 +65,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir package;
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t", "30",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                            package.filePath("screen.mov")});
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t", "30", "-c:v",
+                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", package.filePath("screen.mov")});
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg could not make the recording\n");
         return 1;
@@ -93,8 +92,11 @@ int main(int argc, char** argv)
             exports.append(sessions.back()->exportTo(composed, out.filePath(QString("export %1.mp4").arg(i))));
         }
         // Every export writing before the first job is posted.
-        waitFor([&] { return std::all_of(sessions.begin(), sessions.end(), [](const auto& s) { return s->progress() > 0; }); },
-                120000);
+        waitFor(
+            [&] {
+                return std::all_of(sessions.begin(), sessions.end(), [](const auto& s) { return s->progress() > 0; });
+            },
+            120000);
         QStringList waits;
         qint64 longest = 0;
         for (int j = 0; j < jobs; ++j) {
@@ -107,7 +109,8 @@ int main(int argc, char** argv)
             const qint64 wait = job.result();
             longest = std::max(longest, wait);
             waits.append(QString::number(wait));
-            const bool stillRunning = std::none_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); });
+            const bool stillRunning =
+                std::none_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); });
             if (!stillRunning)
                 waits.last() += " (an export had ended)";
         }
@@ -116,8 +119,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (const Task<void>& task : exports)
             task.cancel();
-        waitFor([&] { return std::all_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); }); },
-                120000);
+        waitFor(
+            [&] { return std::all_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); }); },
+            120000);
     }
     return failures;
 }

@@ -81,8 +81,8 @@ QStringList writing(const QString& folder)
 void click(Sandbox& sandbox, const QString& window, QPoint at)
 {
     const QRect frame = sandbox.windowGeometry(window);
-    sandbox.xdotool({"mousemove", "--sync", QString::number(frame.left() + at.x()), QString::number(frame.top() + at.y()),
-                     "click", "1"});
+    sandbox.xdotool({"mousemove", "--sync", QString::number(frame.left() + at.x()),
+                     QString::number(frame.top() + at.y()), "click", "1"});
 }
 
 // Exports a recording into the home folder, as a user does: `open` shows its editor, then
@@ -157,7 +157,8 @@ TEST(ExportsBesideScreenshot, AWholeDisplayScreenshotIsSavedAndTheWindowBackWhil
     const qint64 took = clock.elapsed();
     const QStringList stillWriting = writing(home);
     EXPECT_TRUE(back) << "no screenshot, or no window, " << took << " ms after the request";
-    EXPECT_EQ(stillWriting.size(), 2) << "the screenshot came only as an export ended, " << took << " ms after the request";
+    EXPECT_EQ(stillWriting.size(), 2) << "the screenshot came only as an export ended, " << took
+                                      << " ms after the request";
     std::printf("With two exports running the screenshot was saved and the window back %lld ms after the request "
                 "(%lld ms after the program had it).\n",
                 static_cast<long long>(took), static_cast<long long>(took - asked));

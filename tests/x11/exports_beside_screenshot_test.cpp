@@ -159,9 +159,10 @@ TEST(ExportsBesideScreenshot, AWholeDisplayScreenshotIsSavedAndTheWindowBackWhil
     EXPECT_TRUE(back) << "no screenshot, or no window, " << took << " ms after the request";
     EXPECT_EQ(stillWriting.size(), 2) << "the screenshot came only as an export ended, " << took
                                       << " ms after the request";
-    std::printf("With two exports running the screenshot was saved and the window back %lld ms after the request "
-                "(%lld ms after the program had it).\n",
-                static_cast<long long>(took), static_cast<long long>(took - asked));
+    if (back)
+        std::printf("With two exports running the screenshot was saved and the window back %lld ms after the request "
+                    "(%lld ms after the program had it).\n",
+                    static_cast<long long>(took), static_cast<long long>(took - asked));
     EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath("First.mp4")));
     EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath("Second.mp4")));
 

@@ -135,6 +135,7 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         ~PoolThreadsEnd()
         {
             workerPool().waitForDone();
+            longWorkPool().waitForDone();
             piecesPool().waitForDone();
         }
     } poolThreadsEnd;
@@ -201,7 +202,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     settled.setInterval(5000);
     memoryReturn.setSingleShot(true);
     memoryReturn.setInterval(40000);
-    const auto shrinkPools = [] { shrinkPoolArenas({&workerPool(), &piecesPool(), QThreadPool::globalInstance()}); };
+    const auto shrinkPools = [] {
+        shrinkPoolArenas({&workerPool(), &longWorkPool(), &piecesPool(), QThreadPool::globalInstance()});
+    };
     QObject::connect(&settled, &QTimer::timeout, [shrinkPools] {
         mallopt(M_TRIM_THRESHOLD, givenBackOnFree);
         shrinkPools();

@@ -88,8 +88,10 @@ Task<CaptureProject> recover(CaptureProject interrupted, Library& library, Track
         try {
             // By reference: the names live in this frame until the worker is done, and
             // GCC 12 mishandles awaitables holding values with destructors.
-            seconds = co_await onWorker(
-                [&salvager, &source, &target, container] { return salvager.copyPlayable(source, target, container); });
+            const auto copy = [&salvager, &source, &target, container] {
+                return salvager.copyPlayable(source, target, container);
+            };
+            seconds = co_await onWorker(copy, &longWorkPool());
         } catch (const KelvError&) {
             // A copy needs about as much room as its original; a full disk is worth saying.
             const qint64 size = QFileInfo(source).size();

@@ -114,11 +114,12 @@ inline Sleep sleepFor(std::chrono::milliseconds duration)
 // that owns something (a copied QImage, QString or list) is then released twice. Capture by
 // reference or plain values (pointers, numbers), or name the lambda before the co_await.
 
-// Runs `work` on a thread of Kelvoran's worker pool.
+// Runs `work` on a thread of `pool`: the worker pool, or the long-work pool for a job that
+// runs as long as its media.
 template <typename F>
-auto onWorker(F work)
+auto onWorker(F work, QThreadPool* pool = &workerPool())
 {
-    auto post = [](auto job) { workerPool().start(std::move(job)); };
+    auto post = [pool](auto job) { pool->start(std::move(job)); };
     return async_detail::OffMainThread<F, decltype(post)>(std::move(work), post);
 }
 

@@ -19,8 +19,16 @@ struct NamedPool : QThreadPool {
 
 QThreadPool& workerPool()
 {
-    // Two at least: one long job, such as a salvage, must not hold up a capture.
+    // Two at least: a guide export, which holds input while it runs, takes one, and a
+    // recording's stop or a thumbnail still finds another.
     static NamedPool pool(QStringLiteral("Kelvoran workers"), std::max(2, QThread::idealThreadCount()));
+    return pool;
+}
+
+QThreadPool& longWorkPool()
+{
+    // An export and a salvage run side by side even on one CPU; more exports than CPUs wait.
+    static NamedPool pool(QStringLiteral("Kelvoran long work"), std::max(2, QThread::idealThreadCount()));
     return pool;
 }
 

@@ -57,5 +57,5 @@ Task<void> GIFExporter::exportTo(VideoCompositionResult result, QString path, st
         std::stop_callback onStop(stop, [&either] { either.request_stop(); });
         exportNow(result, path, report, either.get_token());
     };
-    co_await onStoppableWorker(work);
+    co_await onStoppableWorker(work, &longWorkPool());
 }

@@ -91,5 +91,5 @@ Task<QList<VideoCaption>> OnDeviceTranscriber::transcribe(QString audio, QString
     auto work = [&recognizer, &readers, &audio, &chosen, offset](std::stop_token stop) {
         return transcribeFile(recognizer, readers, audio, chosen, offset, stop);
     };
-    co_return co_await onStoppableWorker(work, &workerPool());
+    co_return co_await onStoppableWorker(work, &longWorkPool());
 }

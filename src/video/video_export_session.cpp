@@ -100,5 +100,5 @@ void VideoExportSession::exportNow(const VideoCompositionResult& result, const Q
 Task<void> VideoExportSession::exportTo(VideoCompositionResult result, QString path)
 {
     auto work = [this, &result, &path](std::stop_token cancelled) { exportNow(result, path, cancelled); };
-    co_await onStoppableWorker(work);
+    co_await onStoppableWorker(work, &longWorkPool());
 }

@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     // A picture still being drawn on a worker when the last test ends needs the fonts that
     // go with the application.
     workerPool().waitForDone();
+    longWorkPool().waitForDone();
     piecesPool().waitForDone();
     return result;
 }

@@ -1,12 +1,19 @@
 // The long jobs of an export stay off Qt's global thread pool. The main thread's painting
 // hands pieces of itself to that pool and waits for them; on one CPU the pool has a single
-// thread, so an export running there froze the window until it ended.
+// thread, so an export running there froze the window until it ended. Nor do they hold up
+// Kelvoran's own short work: a screenshot's grab or a guide export posted while exports
+// take every thread they may have runs at once.
 #include "export_fixtures.h"
 
+#include "capture/capture_service.h"
 #include "platform/ffmpeg/ffmpeg_gif_files.h"
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_movie_files.h"
+#include "platform/input_held_work.h"
+#include "platform/memory_defaults.h"
+#include "support/event_wait.h"
+#include "support/fake_screen_capture.h"
 #include "support/run_task.h"
 #include "video/gif_exporter.h"
 #include "video/video_composer.h"
@@ -14,11 +21,16 @@
 
 #include <QSemaphore>
 #include <QThread>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -125,6 +137,132 @@ TEST(LongJobs, ComposingAndExportingLeaveQtsGlobalPoolToThePainter)
         EXPECT_FALSE(c.seen.onGlobalPool);
         EXPECT_TRUE(c.seen.pieceRan) << "a piece of painting would have waited for the whole job";
     }
+}
+
+// Holds the exports that reach their writer until the test opens it.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        opened_.wait(lock, [this] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    bool isOpen()
+    {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+    int waiting()
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int waiting_ = 0;
+};
+
+struct HeldMovies final : MovieFiles {
+    explicit HeldMovies(Gate& gate) : gate(gate) {}
+    std::unique_ptr<MovieFile> create(const QString& path, const MovieSettings& settings) override
+    {
+        gate.pass();
+        return real.create(path, settings);
+    }
+    Gate& gate;
+    FfmpegMovieFiles real;
+};
+
+struct HeldGifs final : GifFiles {
+    explicit HeldGifs(Gate& gate) : gate(gate) {}
+    std::unique_ptr<GifFile> create(const QString& path, const GifSettings& settings) override
+    {
+        gate.pass();
+        return real.create(path, settings);
+    }
+    Gate& gate;
+    FfmpegGifFiles real;
+};
+
+TEST(LongJobs, AScreenshotAndAGuideExportRunWhileExportsTakeEveryThreadTheyMay)
+{
+    ASSERT_TRUE(package().written);
+    QTemporaryDir dir;
+    FfmpegMediaReaders readers;
+    CaptureProject project = cutProject();
+    project.edits.end = 2; // one second kept: the exports end soon once let on
+
+    // As many exports as the machine has CPUs, two at least, MP4 and GIF in turn: as many
+    // as may run at once, each held as it starts writing.
+    const int count = std::max(2, QThread::idealThreadCount());
+    Gate gate;
+    HeldMovies movies(gate);
+    HeldGifs gifs(gate);
+    std::vector<std::unique_ptr<VideoExportSession>> sessions;
+    std::vector<std::unique_ptr<GIFExporter>> exporters;
+    QList<Task<void>> exports;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir.filePath(QString("export %1.%2").arg(i).arg(i % 2 ? "gif" : "mp4"));
+        if (i % 2) {
+            exporters.push_back(std::make_unique<GIFExporter>(readers, gifs));
+            exports.append(exporters.back()->exportTo(ExportFixtures::compose(project), path, {}, {}));
+        } else {
+            sessions.push_back(std::make_unique<VideoExportSession>(readers, movies));
+            exports.append(sessions.back()->exportTo(ExportFixtures::compose(project), path));
+        }
+    }
+    const auto allEnded = [&] {
+        return std::all_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); });
+    };
+    // Let on whatever happens below, so a failure still ends them.
+    const auto endExports = qScopeGuard([&] {
+        gate.open();
+        EXPECT_TRUE(waitUntil(allEnded, 120000));
+    });
+    ASSERT_TRUE(waitUntil([&] { return gate.waiting() == count; }, 60000)) << gate.waiting() << " of " << count;
+
+    // A whole-display screenshot, posted as the program posts it, with a window of ours
+    // taken off the screen for the grab.
+    constexpr std::uint32_t display = 7;
+    FakeScreenCapture screen;
+    screen.content.displays = {{display, "main", QRect(0, 0, 640, 480)}};
+    screen.content.mainDisplayID = display;
+    screen.screenList = {{display, QSizeF(640, 480), 1.0}};
+    screen.displayImages[display] = QImage(640, 480, QImage::Format_RGB32);
+    screen.displayImages[display].fill(Qt::darkCyan);
+    screen.mapped = {20};
+    CaptureVisibility::OwnProcess own;
+    own.windows = {{20, false, 0, true, false, true, false}};
+    FakeMediaAccess media;
+    MemoryDefaults defaults;
+    const CaptureService service(screen, screen, media, defaults, [&own] { return own; });
+    const Task<QImage> shot = service.screenshot(service.makeSource(screen.content, std::nullopt, std::nullopt));
+    // Generous: on a free thread the grab is a moment.
+    EXPECT_TRUE(waitUntilDone(shot, 30000)) << "the screenshot waited for the exports";
+    EXPECT_FALSE(gate.isOpen());
+    EXPECT_EQ(screen.log.join(", ").toStdString(), "hide 20, grab display 7, show 20") << "the window is back";
+
+    // A guide export holds the user's input until it is done: it must not wait for them
+    // either. Should it, the exports are let on after a while, so the test ends.
+    QTimer letOn;
+    letOn.setSingleShot(true);
+    letOn.callOnTimeout([&gate] { gate.open(); });
+    letOn.start(30000);
+    const bool ranWhileHeld = runHoldingInput([&gate] { return !gate.isOpen(); });
+    EXPECT_TRUE(ranWhileHeld) << "the guide export waited for the exports";
+    waitUntilDone(shot, 120000); // its grab uses the screen above
 }
 
 } // namespace

@@ -114,8 +114,8 @@ QByteArray rgbFile(quint32 rows, const QByteArray& filtered)
     header.append("\x08\x02\0\0\0", 5);
     QByteArray packed(int(compressBound(uLong(filtered.size()))), '\0');
     uLongf packedSize = uLongf(packed.size());
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(filtered.constData()),
-             uLong(filtered.size()));
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(filtered.constData()),
+              uLong(filtered.size()), Z_BEST_SPEED);
     packed.resize(qsizetype(packedSize));
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
 }

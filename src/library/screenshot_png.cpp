@@ -3,12 +3,15 @@
 #include "library/png_bands.h"
 #include "model/kelv_error.h"
 #include "platform/picture_file.h"
+#include "rendering/markup_renderer.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,13 +54,49 @@ QByteArray writtenByQt(const QImage& image, int level)
 }
 
 // Past this much unpacked pixel data (a 4K screen takes 25 MB) the one-go inflate would hold
-// too much at once; such files are read by Qt instead.
+// too much at once; such files are inflated a slice at a time instead.
 constexpr qsizetype largestUnpackedBytes = 64 * 1024 * 1024;
 
 quint32 bigEndian(const char* bytes)
 {
     const auto* b = reinterpret_cast<const uchar*>(bytes);
     return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+}
+
+// Whether `deflated` (a zlib stream) inflates, under its check sum, to exactly `height` rows
+// of `rowBytes`, each starting with a filter readers know. Inflates a slice at a time: a tall
+// scrolling screenshot would otherwise be held whole a second time.
+bool inflatesToRows(const QByteArray& deflated, qint64 rowBytes, qint64 height)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    const std::unique_ptr<z_stream, decltype(&inflateEnd)> ending(&stream, &inflateEnd);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.constData()));
+    stream.avail_in = uInt(deflated.size());
+    QByteArray slice(qsizetype(1) << 20, Qt::Uninitialized);
+    const qint64 total = rowBytes * height;
+    qint64 produced = 0;
+    // Where the next row's filter byte falls, counted from the start of the rows.
+    qint64 nextFilter = 0;
+    for (;;) {
+        // Never more than the rows promised: a longer stream leaves the end unreached.
+        const qint64 room = std::min<qint64>(slice.size(), total - produced);
+        stream.next_out = reinterpret_cast<Bytef*>(slice.data());
+        stream.avail_out = uInt(room);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && room == 0))
+            return false;
+        const qint64 got = room - qint64(stream.avail_out);
+        for (; nextFilter < produced + got; nextFilter += rowBytes)
+            if (uchar(slice[nextFilter - produced]) > 4)
+                return false;
+        produced += got;
+        if (status == Z_STREAM_END)
+            return produced == total;
+        if (produced == total && got == 0)
+            return false;
+    }
 }
 
 // What a reader would make of `bytes` when they are a PNG as Kelvoran writes them (8-bit RGB
@@ -79,8 +118,6 @@ std::optional<QSize> readsBackWhole(const QByteArray& bytes)
         || ihdr[11] != 0 || ihdr[12] != 0 || width <= 0 || height <= 0 || width > 0x7fffffff || height > 0x7fffffff)
         return std::nullopt;
     const qint64 rowBytes = 1 + width * (colour == 2 ? 3 : 4);
-    if (rowBytes * height > largestUnpackedBytes)
-        return std::nullopt;
 
     QByteArray pixels;
     for (qsizetype at = 8;;) {
@@ -99,6 +136,11 @@ std::optional<QSize> readsBackWhole(const QByteArray& bytes)
         at += 12 + length;
     }
 
+    if (rowBytes * height > largestUnpackedBytes) {
+        if (!inflatesToRows(pixels, rowBytes, height))
+            throw notEncoded();
+        return QSize(int(width), int(height));
+    }
     QByteArray rows(rowBytes * height, Qt::Uninitialized);
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
@@ -118,19 +160,7 @@ std::optional<QSize> readsBackWhole(const QByteArray& bytes)
 
 bool isOpaque(const QImage& image)
 {
-    if (!image.hasAlphaChannel())
-        return true;
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
-        return isOpaque(image.convertToFormat(QImage::Format_ARGB32));
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        QRgb all = 0xff000000u;
-        for (int x = 0, width = image.width(); x < width; ++x)
-            all &= line[x];
-        if (qAlpha(all) != 0xff)
-            return false;
-    }
-    return true;
+    return MarkupRenderer::isOpaque(image);
 }
 
 ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
@@ -149,9 +179,9 @@ ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
 
 ScreenshotPng ScreenshotPng::checked(QByteArray bytes)
 {
-    // What Kelvoran writes must read back whole. Its own PNGs are inflated by another
-    // library than the one that wrote them, in a fraction of the time Qt's reader takes;
-    // anything else goes through Qt's reader.
+    // What Kelvoran writes must read back whole. Its own PNGs are inflated without building
+    // the picture, in a fraction of the time Qt's reader takes (a screen's by another library
+    // than the one that wrote them); anything else goes through Qt's reader.
     if (const std::optional<QSize> size = readsBackWhole(bytes))
         return ScreenshotPng{std::move(bytes), *size};
     // A tall scrolling screenshot passes Qt's usual limit.

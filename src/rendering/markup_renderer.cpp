@@ -274,11 +274,39 @@ QRectF magnifierRect(const QRectF& source, const QSizeF& lensSize, const QSizeF&
     return QRectF(origin(source.center().x(), gw), origin(source.center().y(), gh), gw, gh);
 }
 
+bool isOpaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return isOpaque(image.convertToFormat(QImage::Format_ARGB32));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xff000000u;
+        for (int x = 0, width = image.width(); x < width; ++x)
+            all &= line[x];
+        if (qAlpha(all) != 0xff)
+            return false;
+    }
+    return true;
+}
+
 std::optional<QByteArray> imageData(const QImage& image, bool jpeg, double quality)
 {
     if (image.isNull())
         return std::nullopt;
     QImage output = image;
+    if (!jpeg && isOpaque(image)) {
+        // Nothing see-through: stored as RGB, as the library stores screenshots, which makes a
+        // smaller file in a fraction of the time. Opaque ARGB32 pixels are already RGB32 pixels.
+        output = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                     ? QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                              QImage::Format_RGB32)
+                     : image.convertToFormat(QImage::Format_RGB32);
+        output.setDotsPerMeterX(image.dotsPerMeterX());
+        output.setDotsPerMeterY(image.dotsPerMeterY());
+        output.setDevicePixelRatio(image.devicePixelRatio());
+    }
     if (jpeg) {
         // JPEG has no transparency: what was see-through shows white.
         output = QImage(image.size(), QImage::Format_RGB32);
@@ -296,6 +324,11 @@ std::optional<QByteArray> imageData(const QImage& image, bool jpeg, double quali
     if (jpeg) {
         const double factor = std::isnan(quality) ? 1.0 : std::clamp(quality, 0.1, 1.0);
         writer.setQuality(qRound(factor * 100));
+    } else {
+        // zlib's level 3, the library's for screenshots: within a few percent of the default
+        // level's size in a fraction of its time (bench/screenshot_png_bench.cpp). Qt's writer
+        // takes a ratio of 0 to 100 and gives zlib ratio * 9 / 91.
+        writer.setCompression(34);
     }
     if (!writer.write(output) || bytes.isEmpty())
         return std::nullopt;

@@ -59,7 +59,10 @@ QPainterPath markerPath(const QString& shape, const QRectF& rect);
 // The normalized region a magnifier shows: the lens's aspect, fitted into the image.
 QRectF magnifierRect(const QRectF& source, const QSizeF& lensSize, const QSizeF& imageSize, double magnification);
 
-// PNG, or JPEG over white with quality 0.1...1; nothing when encoding fails.
+// Whether every pixel of `image` is fully opaque.
+bool isOpaque(const QImage& image);
+// PNG (8-bit RGB when every pixel is opaque, else RGBA), or JPEG over white with quality
+// 0.1...1; nothing when encoding fails.
 std::optional<QByteArray> imageData(const QImage& image, bool jpeg, double quality = 0.9);
 
 // The inspector's blur slider (percent) and the radius in pixels, cubic so that small

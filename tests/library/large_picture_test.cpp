@@ -32,59 +32,64 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-TEST_F(LibraryTest, TallScrollingScreenshotsOpenSaveAfterEditingAndAreIndexed)
+// One size to a test: each holds several pictures of 300 MB on the way.
+class TallScreenshotTest : public LibraryTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(TallScreenshotTest, OpensSavesAfterEditingAndIsIndexed)
 {
     HeldTextRecognizer reader;
-    for (const QSize size : {QSize(1920, 40000), QSize(3840, 20000)}) {
-        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        auto library = open(tmp.filePath(QString("Captures %1/Kelvoran").arg(size.width())));
-        {
-            const QImage page = LargePictures::page(size);
-            const CaptureProject stored =
-                library->addScreenshot(ScreenshotPng::encode(page), library->newScreenshotURL("Page"),
-                                       makeProject("Page", "image", day(1)));
+    const QSize size = GetParam();
+    auto library = openChosen();
+    {
+        const QImage page = LargePictures::page(size);
+        const CaptureProject stored =
+            library->addScreenshot(ScreenshotPng::encode(page), library->newScreenshotURL("Page"),
+                                   makeProject("Page", "image", day(1)));
 
-            // Opened as the editor opens it.
-            const std::optional<QImage> opened = library->picture(stored);
-            ASSERT_TRUE(opened) << "the page did not open";
-            ASSERT_EQ(opened->size(), size);
-            EXPECT_EQ(opened->pixel(size.width() / 2, size.height() - 1), qRgb(255, 0, 0));
+        // Opened as the editor opens it.
+        const std::optional<QImage> opened = library->picture(stored);
+        ASSERT_TRUE(opened) << "the page did not open";
+        ASSERT_EQ(opened->size(), size);
+        EXPECT_EQ(opened->pixel(size.width() / 2, size.height() - 1), qRgb(255, 0, 0));
 
-            // Edited, then stored from bytes as a save stores them: checked to decode first.
-            const QImage drawn =
-                MarkupRenderer::render(*opened,
-                                       {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")},
-                                       std::nullopt);
-            const CaptureProject edited =
-                library->addScreenshot(ScreenshotPng::encode(drawn).bytes, library->newScreenshotURL("Page edited"),
-                                       makeProject("Page edited", "image", day(2)));
-            const std::optional<QImage> reopened = library->picture(edited);
-            ASSERT_TRUE(reopened);
-            EXPECT_EQ(reopened->size(), size);
-            EXPECT_EQ(reopened->pixel(4, 4), qRgb(0, 0, 0));
-            EXPECT_EQ(reopened->pixel(size.width() - 4, size.height() - 1), qRgb(255, 0, 0));
-        }
-
-        // Read by the text index whole, as exported.
-        const QString storage = tmp.filePath(QString("index-%1.json").arg(size.width()));
-        CaptureTextIndex index(reader, storage);
-        const qsizetype before = reader.images.size();
-        ASSERT_EQ(library->projects().size(), 2);
-        index.update(*library);
-        ASSERT_TRUE(reader.waitFor(1, 60000));
-        EXPECT_EQ(reader.images.last().size(), size);
-        reader.answer("page text");
-        ASSERT_TRUE(reader.waitFor(1, 60000));
-        EXPECT_EQ(reader.images.last().size(), size);
-        reader.answer("edited page text");
-        QDeadlineTimer deadline(60000);
-        while (index.busy() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_EQ(index.status(), "2 screenshots indexed locally. 0 could not be read.");
-        EXPECT_EQ(reader.images.size(), before + 2);
-        reader.images.clear();
+        // Edited, then stored from bytes as a save stores them: checked to decode first.
+        const QImage drawn =
+            MarkupRenderer::render(*opened,
+                                   {Markup(MarkupTool::redact, {QPointF(0, 0), QPointF(0.5, 0.01)}, "000000")},
+                                   std::nullopt);
+        const CaptureProject edited =
+            library->addScreenshot(ScreenshotPng::encode(drawn).bytes, library->newScreenshotURL("Page edited"),
+                                   makeProject("Page edited", "image", day(2)));
+        const std::optional<QImage> reopened = library->picture(edited);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->size(), size);
+        EXPECT_EQ(reopened->pixel(4, 4), qRgb(0, 0, 0));
+        EXPECT_EQ(reopened->pixel(size.width() - 4, size.height() - 1), qRgb(255, 0, 0));
     }
+
+    // Read by the text index whole, as exported.
+    const QString storage = tmp.filePath("index.json");
+    CaptureTextIndex index(reader, storage);
+    ASSERT_EQ(library->projects().size(), 2);
+    index.update(*library);
+    ASSERT_TRUE(reader.waitFor(1, 60000));
+    EXPECT_EQ(reader.images.last().size(), size);
+    reader.answer("page text");
+    ASSERT_TRUE(reader.waitFor(1, 60000));
+    EXPECT_EQ(reader.images.last().size(), size);
+    reader.answer("edited page text");
+    QDeadlineTimer deadline(60000);
+    while (index.busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(index.status(), "2 screenshots indexed locally. 0 could not be read.");
+    EXPECT_EQ(reader.images.size(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(AsTheStitcherMakesThem, TallScreenshotTest,
+                         testing::Values(QSize(1920, 40000), QSize(3840, 20000)),
+                         [](const testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
 
 TEST_F(LibraryTest, PicturesFarLargerThanAnyCaptureAreRefusedUndecoded)
 {

@@ -114,37 +114,46 @@ QByteArray rgbFile(quint32 rows, const QByteArray& filtered)
     header.append("\x08\x02\0\0\0", 5);
     QByteArray packed(int(compressBound(uLong(filtered.size()))), '\0');
     uLongf packedSize = uLongf(packed.size());
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(filtered.constData()),
-             uLong(filtered.size()));
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(filtered.constData()),
+              uLong(filtered.size()), Z_BEST_SPEED);
     packed.resize(qsizetype(packedSize));
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
 }
 
-// Files whose every chunk passes its CRC, yet whose pixels would not read back as promised.
+// Files whose every chunk passes its CRC, yet whose pixels would not read back as promised:
+// as small as a screen, and as tall as a scrolling screenshot, whose rows are inflated a
+// slice at a time.
 TEST(ScreenshotPng, FilesWhosePixelsDoNotReadBackWholeAreRefused)
 {
     const QByteArray row("\0\1\2\3\4\5\6", 7);
-    QByteArray wrongSum = rgbFile(2, row + row);
-    // The last four bytes of the pixel data are its Adler-32; the chunk's CRC is made again.
-    const qsizetype idat = wrongSum.indexOf("IDAT");
-    const qsizetype idatLength = qsizetype(quint8(wrongSum[idat - 2])) << 8 | quint8(wrongSum[idat - 1]);
-    QByteArray data = wrongSum.mid(idat + 4, idatLength);
-    data[data.size() - 1] = char(data[data.size() - 1] ^ 0x01);
-    wrongSum = wrongSum.left(idat - 4) + chunk("IDAT", data) + chunk("IEND", {});
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"fewer rows than the header promises", rgbFile(3, row + row)},
-        {"more rows than the header promises", rgbFile(1, row + row)},
-        {"a row with a filter no reader knows", rgbFile(2, row + QByteArray("\5\1\2\3\4\5\6", 7))},
-        {"pixel data under a wrong check sum", wrongSum},
-        {"cut off inside the pixel data", rgbFile(2, row + row).chopped(20)},
-    };
-    ASSERT_EQ(ScreenshotPng::checked(rgbFile(2, row + row)).size, QSize(2, 2)); // the fixture itself is sound
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_THROW(ScreenshotPng::checked(c.bytes), KelvError);
+    const QByteArray badFilter("\5\1\2\3\4\5\6", 7);
+    // 10 million rows of seven bytes unpack to more than the 64 MiB inflated in one go.
+    for (const quint32 rows : {2u, 10000000u}) {
+        SCOPED_TRACE(rows);
+        const QByteArray sound = row.repeated(rows);
+        QByteArray wrongSum = rgbFile(rows, sound);
+        // The last four bytes of the pixel data are its Adler-32; the chunk's CRC is made again.
+        const qsizetype idat = wrongSum.indexOf("IDAT");
+        const qsizetype idatLength = qsizetype(quint8(wrongSum[idat - 4])) << 24 | qsizetype(quint8(wrongSum[idat - 3])) << 16
+                                     | qsizetype(quint8(wrongSum[idat - 2])) << 8 | quint8(wrongSum[idat - 1]);
+        QByteArray data = wrongSum.mid(idat + 4, idatLength);
+        data[data.size() - 1] = char(data[data.size() - 1] ^ 0x01);
+        wrongSum = wrongSum.left(idat - 4) + chunk("IDAT", data) + chunk("IEND", {});
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } cases[] = {
+            {"fewer rows than the header promises", rgbFile(rows + 1, sound)},
+            {"more rows than the header promises", rgbFile(rows - 1, sound)},
+            {"a last row with a filter no reader knows", rgbFile(rows, sound.chopped(7) + badFilter)},
+            {"pixel data under a wrong check sum", wrongSum},
+            {"cut off inside the pixel data", rgbFile(rows, sound).chopped(20)},
+        };
+        ASSERT_EQ(ScreenshotPng::checked(rgbFile(rows, sound)).size, QSize(2, int(rows))); // the fixture is sound
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_THROW(ScreenshotPng::checked(c.bytes), KelvError);
+        }
     }
 }
 

@@ -358,6 +358,8 @@ TEST_F(GuidesPage, EveryChangeReachesTheFileTheLatestLast)
     QDir().mkdir(path("gone"));
     const QString inside = path("gone/Inside.kelvguide");
     opened(QStringLiteral("gone/Inside.kelvguide"), titled("Inside", 1));
+    // The editor writes the guide it now shows: that write must not meet the removal.
+    recorder->finishWrites();
     ASSERT_TRUE(QDir(path("gone")).removeRecursively());
     guide = recorder->guide();
     guide.steps[0].instruction = QStringLiteral("Lost folder.");

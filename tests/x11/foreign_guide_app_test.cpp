@@ -111,11 +111,8 @@ TEST_F(ForeignGuideApp, AStepThatNamesAFileOrAPipeOpensNothing)
         SCOPED_TRACE(c.name);
         plantGuide(namingSvg(c.named));
         ASSERT_TRUE(sandbox.start());
-        const QStringList main = sandbox.mainWindow();
+        const QStringList main = sandbox.placedMainWindow(QSize(1190, 780));
         ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
-        sandbox.xdotool({"windowmove", "--sync", main.first(), "0", "0"});
-        sandbox.xdotool({"windowsize", "--sync", main.first(), "1190", "780"});
-        waitUntil([&] { return sandbox.windowGeometry(main.first()).size() == QSize(1190, 780); }, 5000);
 
         // "Step guides" in the sidebar, then the row's "Edit".
         click({83, 205});

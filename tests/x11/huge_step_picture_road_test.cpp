@@ -88,11 +88,8 @@ TEST_F(HugeStepPictureRoad, TheProgramAnswersAndEndsWhileTheCardIsDrawn)
 {
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     ASSERT_TRUE(sandbox.start());
-    const QStringList main = sandbox.mainWindow();
+    const QStringList main = sandbox.placedMainWindow(QSize(1190, 780));
     ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
-    sandbox.xdotool({"windowmove", "--sync", main.first(), "0", "0"});
-    sandbox.xdotool({"windowsize", "--sync", main.first(), "1190", "780"});
-    waitUntil([&] { return sandbox.windowGeometry(main.first()).size() == QSize(1190, 780); }, 5000);
 
     // The sidebar's "Step guides", then the row's "Edit": the card starts drawing its picture.
     click({83, 205});

@@ -199,6 +199,19 @@ public:
         return window;
     }
 
+    // The main window once it shows, moved to the top left and given `size`, which it has
+    // once this returns; nothing when it does not show.
+    QStringList placedMainWindow(QSize size) const
+    {
+        const QStringList window = mainWindow();
+        if (window.isEmpty())
+            return window;
+        xdotool({"windowmove", "--sync", window.first(), "0", "0"});
+        xdotool({"windowsize", "--sync", window.first(), QString::number(size.width()), QString::number(size.height())});
+        waitUntil([&] { return windowGeometry(window.first()).size() == size; }, 5000);
+        return window;
+    }
+
     // `keys` pressed on `window` until the save panel shows; its window, or nothing.
     QStringList savePanelAfter(const QString& window, const QString& keys) const
     {

@@ -1,7 +1,7 @@
 #include "library/capture_text_index.h"
 
 #include "library/library.h"
-#include "library/parallel_map.h"
+#include "rendering/parallel_map.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "platform/awaitables.h"

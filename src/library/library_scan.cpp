@@ -3,7 +3,7 @@
 
 #include "library/bookmark.h"
 #include "library/capture_names.h"
-#include "library/parallel_map.h"
+#include "rendering/parallel_map.h"
 #include "library/project_file.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"

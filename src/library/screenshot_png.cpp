@@ -1,6 +1,6 @@
 #include "library/screenshot_png.h"
 
-#include "library/png_bands.h"
+#include "rendering/png_bands.h"
 #include "model/kelv_error.h"
 #include "platform/picture_file.h"
 #include "rendering/markup_renderer.h"

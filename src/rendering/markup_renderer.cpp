@@ -5,8 +5,10 @@
 #include "rendering/gaussian_blur.h"
 #include "rendering/large_image.h"
 #include "rendering/markup_renderer_internal.h"
+#include "rendering/png_bands.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -316,6 +318,15 @@ std::optional<QByteArray> imageData(const QImage& image, bool jpeg, double quali
         output.fill(Qt::white);
         QPainter painter(&output);
         painter.drawImage(QPointF(0, 0), image);
+    }
+    if (!jpeg && output.format() == QImage::Format_RGB32 && !output.colorSpace().isValid()
+        && output.textKeys().isEmpty()) {
+        // Compressed in bands on several threads, as the library saves screenshots: a tall
+        // scrolling screenshot is saved in a fraction of the time. The file keeps the density;
+        // a colour space or text, which this encoder does not write, takes Qt's writer below.
+        QByteArray bytes = PngBands::encode(output, 3);
+        if (!bytes.isEmpty())
+            return bytes;
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -1,9 +1,11 @@
 #include "model/kelv_error.h"
 #include "rendering/gaussian_blur.h"
 #include "rendering/markup_renderer.h"
+#include "rendering/png_bands.h"
 #include "scenes.h"
 #include "support/golden_image.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -469,6 +471,47 @@ TEST(MarkupRendererEncoding, JpegFlattensTransparencyOverWhite)
     EXPECT_TRUE(png->startsWith("\x89PNG"));
     EXPECT_EQ(qAlpha(QImage::fromData(*png).pixel(50, 30)), 0); // PNG keeps transparency
     EXPECT_FALSE(MarkupRenderer::imageData(QImage(), false));
+}
+
+// An opaque picture, as the editor flattens it before saving, is written by the banded
+// encoder: the same pixels and density back, whatever the picture's height. One with a colour
+// space, which that encoder does not write, keeps Qt's writer and its colour space.
+TEST(MarkupRendererEncoding, AnOpaquePngKeepsItsPixelsAndDensity)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        int dotsPerMeter;
+        bool sRgb;
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    };
+    for (const Case& c : {Case{"small", {240, 160}, 5906, false}, Case{"tall", {640, 12000}, 3780, false},
+                          Case{"with a colour space", {240, 160}, 5906, true, QImage::Format_RGB32}}) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.size, c.format);
+        // Every pixel differs from its neighbours, so a row or band out of place shows.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = qRgb((x * 7 + y) & 0xFF, (y * 13 + x / 3) & 0xFF, (x * y) >> 4 & 0xFF);
+        }
+        image.setDotsPerMeterX(c.dotsPerMeter);
+        image.setDotsPerMeterY(c.dotsPerMeter + 1);
+        if (c.sRgb)
+            image.setColorSpace(QColorSpace::SRgb);
+
+        const auto png = MarkupRenderer::imageData(image, false);
+        ASSERT_TRUE(png);
+        const QImage decoded = QImage::fromData(*png, "PNG");
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_FALSE(decoded.hasAlphaChannel());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(decoded.dotsPerMeterX(), c.dotsPerMeter);
+        EXPECT_EQ(decoded.dotsPerMeterY(), c.dotsPerMeter + 1);
+        EXPECT_EQ(decoded.colorSpace().isValid(), c.sRgb);
+        const QByteArray banded = PngBands::encode(image.convertToFormat(QImage::Format_RGB32), 3);
+        EXPECT_EQ(*png == banded, !c.sRgb);
+    }
 }
 
 TEST(MarkupRendererEncoding, JpegQualityIsClampedToATenthToOne)

@@ -6,8 +6,9 @@
 //    the few files listed in `widgetFiles` that build widgets under another name; every file
 //    of src/widgets is one;
 //  - src/widgets includes nothing of the other folders but model/;
-//  - src/rendering includes nothing of the other folders but model/ and
-//    platform/foreign_picture.h (a logo is decoded as every picture from elsewhere is), and
+//  - src/rendering includes nothing of the other folders but model/,
+//    platform/foreign_picture.h (a logo is decoded as every picture from elsewhere is) and
+//    platform/worker_pool.h (the banded PNG encoder compresses on the shared pool), and
 //    the library, the guides and video/ draw with it, never with the screenshot editor;
 //  - the folders include each other without a circle;
 //  - each library of src/ links exactly the libraries whose headers its files include.
@@ -120,8 +121,10 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
             !name.startsWith(QLatin1String("widgets/")))
             found << relativePath + " includes " + name + ", beyond widgets/ and model/";
         if (rendering && !include.angled && !name.startsWith(QLatin1String("model/")) &&
-            !name.startsWith(QLatin1String("rendering/")) && name != QLatin1String("platform/foreign_picture.h"))
-            found << relativePath + " includes " + name + ", beyond rendering/, model/ and platform/foreign_picture.h";
+            !name.startsWith(QLatin1String("rendering/")) && name != QLatin1String("platform/foreign_picture.h") &&
+            name != QLatin1String("platform/worker_pool.h"))
+            found << relativePath + " includes " + name +
+                         ", beyond rendering/, model/, platform/foreign_picture.h and platform/worker_pool.h";
         if (withoutEditor && !include.angled && name.startsWith(QLatin1String("editor/")))
             found << relativePath + " includes the screenshot editor's " + name;
     }
@@ -288,6 +291,7 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"rendering/markup_renderer.cpp", "#include \"widgets/color_hex.h\"\n#include <QWidget>\n", 2},
         {"rendering/branding_renderer.cpp", "#include \"platform/foreign_picture.h\"\n", 0},
         {"rendering/branding_renderer.cpp", "#include \"platform/task.h\"\n", 1},
+        {"rendering/parallel_map.h", "#include \"platform/worker_pool.h\"\n", 0},
         {"library/capture_text_index.cpp", "#include \"rendering/markup_renderer.h\"\n", 0},
         {"library/capture_text_index.cpp", "#include \"editor/screenshot_editor.h\"\n", 1},
         {"guides/step_marker.cpp", "#include \"editor/markup_canvas.h\"\n", 1},

@@ -1,6 +1,6 @@
-#include "library/png_bands.h"
+#include "rendering/png_bands.h"
 
-#include "library/parallel_map.h"
+#include "rendering/parallel_map.h"
 
 #include <QList>
 #include <QThread>

@@ -1,5 +1,5 @@
 // The banded PNG writer: any reader gets back exactly the pixels, however the rows split.
-#include "library/png_bands.h"
+#include "rendering/png_bands.h"
 
 #include <QBuffer>
 #include <QImageReader>

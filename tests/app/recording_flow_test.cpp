@@ -444,11 +444,15 @@ TEST_F(RecordingFlowTest, TheIdlePreviewGivesTheDevicesUpToTheRecording)
 
     defaults.setString("cameraDevice", "cam-1");
     model->restartIdlePreview(true);
-    ASSERT_TRUE(waitUntil([this] { return devices.log.size() == 1; }));
-    EXPECT_TRUE(model->previewProblem().isNull());
+    // The preview opens the camera on its own queue and starts it after: push once it runs.
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    ASSERT_TRUE(devices.camera->push(VideoSample{hostTime(), picture}));
+    ASSERT_TRUE(waitUntil([&] {
+        FakeDeviceInput* camera = devices.openedCamera();
+        return camera && camera->push(VideoSample{hostTime(), picture});
+    }));
+    EXPECT_EQ(devices.log, QStringList{"camera cam-1"});
+    EXPECT_TRUE(model->previewProblem().isNull());
     ASSERT_TRUE(waitUntil([this] { return !model->cameraPreview().isNull(); }));
 
     // Framing opens the camera again only once the preview has let it go, and the recorder after that.

@@ -66,6 +66,13 @@ public:
     FakeDeviceInput* camera = nullptr; // the last opened, owned by the monitor
     FakeDeviceInput* microphone = nullptr;
 
+    // The last opened camera, for a test whose devices are opened on another thread.
+    FakeDeviceInput* openedCamera()
+    {
+        std::lock_guard lock(openMutex_);
+        return camera;
+    }
+
     QList<CaptureDevice> devices(MediaType type) override { return type == MediaType::video ? cameras : microphones; }
     std::optional<CaptureDevice> defaultDevice(MediaType type) override
     {
@@ -85,6 +92,7 @@ public:
 private:
     std::unique_ptr<DeviceInput> open(const QString& kind, const CaptureDevice& device, FakeDeviceInput*& last)
     {
+        std::lock_guard lock(openMutex_);
         log.append(kind + device.uniqueID);
         if (auto fail = failures.value(device.uniqueID))
             fail();
@@ -92,4 +100,6 @@ private:
         last = input.get();
         return input;
     }
+
+    std::mutex openMutex_;
 };

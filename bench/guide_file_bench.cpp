@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guide_step_pages.h"
+#include "support/process_memory.h"
 
 namespace {
 
@@ -90,25 +91,8 @@ void cpAndSync(benchmark::State& state)
 }
 BENCHMARK(cpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Resident memory: the peak since the last reset, in megabytes.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using ProcessMemory::peakMegabytes;
+using ProcessMemory::resetPeak;
 
 // Steps of a 16 x 12 screenshot each, as many as the first argument, written as text a step
 // at a time; the second argument puts a UTF-8 byte-order mark before them.

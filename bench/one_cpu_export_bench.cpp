@@ -8,6 +8,7 @@
 // 200 ms, no notice left.
 //   bench_one_cpu_export_bench [SECONDS_BEFORE_CANCEL]
 #include "x11/export_road_support.h"
+#include "support/event_wait.h"
 
 #include "model/capture_project.h"
 #include "video-editor/video_editor_state.h"
@@ -31,17 +32,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Times of the window's paints and the values the bar painted, while `counting` holds.
 class PaintWatch : public QObject {
@@ -87,15 +77,15 @@ void measure(EditorOnScreen& editor, bool gif, const QString& destination, doubl
     watch.counting = true;
     const qint64 started = watch.clock.elapsed();
     editor.exports().start(state, gif, destination);
-    waitFor([&] { return !state.exporting(); }, int(secondsBeforeCancel * 1000));
+    waitUntil([&] { return !state.exporting(); }, int(secondsBeforeCancel * 1000));
     const bool stillRunning = state.exporting();
     const qint64 clicked = watch.clock.elapsed();
     cancel->click();
-    waitFor([&] { return !state.exporting() && editor.exports().running() == 0; }, 60000);
+    waitUntil([&] { return !state.exporting() && editor.exports().running() == 0; }, 60000);
     const qint64 ended = watch.clock.elapsed();
     watch.counting = false;
     // Lets the last paints and deliveries through.
-    waitFor([] { return false; }, 200);
+    waitUntil([] { return false; }, 200);
 
     qint64 longest = 0;
     qint64 last = started;
@@ -142,7 +132,7 @@ int main(int argc, char** argv)
     EditorOnScreen editor(project, package.path());
     editor.window().show();
     VideoEditorState& state = editor.state();
-    if (!waitFor([&] { return state.appeared(); }, 30000)) {
+    if (!waitUntil([&] { return state.appeared(); }, 30000)) {
         std::fprintf(stderr, "the editor did not appear\n");
         return 1;
     }
@@ -155,7 +145,7 @@ int main(int argc, char** argv)
     state.setProject(shortCut);
     state.commitAndRebuild();
     editor.exports().start(state, true, out.filePath("Short.gif"));
-    waitFor([&] { return !state.exporting() && editor.exports().running() == 0; }, 120000);
+    waitUntil([&] { return !state.exporting() && editor.exports().running() == 0; }, 120000);
     std::printf("notice before: \"%s\"\n", qPrintable(editor.notice()));
 
     CaptureProject whole = state.project();

@@ -4,6 +4,7 @@
 //   - moving an annotation: each drag step with the repaint it causes (p90 and worst), and
 //     the release that hands the move to the editor and refreshes the page
 #include "busy_screenshot.h"
+#include "editor_first_paint.h"
 #include "editor/editor_host.h"
 #include "editor/markup_canvas.h"
 #include "editor/screenshot_editor.h"
@@ -84,38 +85,16 @@ Fixture& fixture()
     return shared;
 }
 
-// Counts the canvas's paints that show a picture.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(MarkupCanvas& canvas) : canvas_(canvas) { canvas.installEventFilter(this); }
-    int pictures = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !canvas_.inputs().image.isNull())
-            ++pictures;
-        return false;
-    }
-
-private:
-    MarkupCanvas& canvas_;
-};
-
 struct OpenPage {
     std::unique_ptr<ScreenshotEditorView> view;
     MarkupCanvas* canvas = nullptr;
-    std::unique_ptr<PaintWatch> watch;
 
     explicit OpenPage(const Fixture& f)
     {
         view = std::make_unique<ScreenshotEditorView>(std::make_unique<FileHost>(f.file), f.project);
         view->resize(1600, 1000);
         canvas = view->findChild<MarkupCanvas*>();
-        watch = std::make_unique<PaintWatch>(*canvas);
-        view->show();
-        while (watch->pictures == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        EditorFirstPaint::showUntilPainted(*view);
     }
 };
 

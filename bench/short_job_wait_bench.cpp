@@ -12,6 +12,8 @@
 #include "video/video_composer.h"
 #include "video/video_export_session.h"
 
+#include "support/event_wait.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,17 +30,6 @@
 #include <vector>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 QString load()
 {
@@ -92,7 +83,7 @@ int main(int argc, char** argv)
             exports.append(sessions.back()->exportTo(composed, out.filePath(QString("export %1.mp4").arg(i))));
         }
         // Every export writing before the first job is posted.
-        waitFor(
+        waitUntil(
             [&] {
                 return std::all_of(sessions.begin(), sessions.end(), [](const auto& s) { return s->progress() > 0; });
             },
@@ -101,7 +92,7 @@ int main(int argc, char** argv)
         qint64 longest = 0;
         for (int j = 0; j < jobs; ++j) {
             const Task<qint64> job = timedTrivialJob();
-            if (!waitFor([&] { return job.isDone(); }, 600000)) {
+            if (!waitUntil([&] { return job.isDone(); }, 600000)) {
                 waits.append("never");
                 ++failures;
                 break;
@@ -119,7 +110,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (const Task<void>& task : exports)
             task.cancel();
-        waitFor(
+        waitUntil(
             [&] { return std::all_of(exports.begin(), exports.end(), [](const Task<void>& t) { return t.isDone(); }); },
             120000);
     }

@@ -13,6 +13,8 @@
 //   - IndexReading: the picture the text index hands to its reader (read and flattened)
 // convert gets a policy of its own that lets it take a picture this tall; the system's stops
 // at 16,000 rows.
+#include "editor_first_paint.h"
+
 #include "editor/editor_host.h"
 #include "editor/markup_canvas.h"
 #include "editor/screenshot_editor.h"
@@ -216,34 +218,13 @@ void LibrarySave(benchmark::State& state)
 }
 BENCHMARK(LibrarySave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Counts the canvas's paints that show a picture.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(MarkupCanvas& canvas) : canvas_(canvas) { canvas.installEventFilter(this); }
-    int pictures = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !canvas_.inputs().image.isNull())
-            ++pictures;
-        return false;
-    }
-
-private:
-    MarkupCanvas& canvas_;
-};
-
 void EditorOpen(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         auto view = std::make_unique<ScreenshotEditorView>(std::make_unique<LibraryHost>(*f.library), f.stored);
         view->resize(1600, 1000);
-        PaintWatch watch(*view->findChild<MarkupCanvas*>());
-        view->show();
-        while (watch.pictures == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        EditorFirstPaint::showUntilPainted(*view);
         state.PauseTiming();
         view.reset();
         QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 // Tesseract's OpenMP threads are off (OMP_THREAD_LIMIT=1), as in the program; the command
 // also runs once with them, as from a plain shell.
 #include "reader_bench.h"
+#include "support/process_memory.h"
 
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "recognition/simplify_detection.h"
@@ -175,25 +176,8 @@ QString readWith(TesseractRecognizer& recognizer, const QImage& image)
     return TextRecognition::plainText(promise.get_future().get());
 }
 
-// Resident memory: the peak since the last reset, in megabytes.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using ProcessMemory::peakMegabytes;
+using ProcessMemory::resetPeak;
 
 // `smallLine` -1 reads as the program does; 0 reads every band as it is, a huge one every
 // band at twice the size (as the reader did before it looked at the line heights first).

@@ -47,6 +47,22 @@ bool scalesWhileReading(QImageReader& reader, const QByteArray& bytes)
     return !interlaced && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
 }
 
+// Points the reader at the bytes, false for a picture that is not to be decoded: a format
+// whose reader can open other files, or one past the library's one rule for how large a
+// picture may be (whatever was read before: a step that opens also exports, and one past
+// any capture is refused from its header).
+bool openChecked(QImageReader& reader, QBuffer& buffer, const QByteArray& bytes)
+{
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    PictureFile::allowLargestCaptures();
+    if (!ForeignPicture::open(reader, &buffer))
+        return false;
+    const QSize size = reader.size();
+    return !size.isValid() || PictureFile::fits(size);
+}
+
 } // namespace
 
 namespace StepImage {
@@ -56,16 +72,8 @@ QImage decode(const QByteArray& bytes)
     if (bytes.isEmpty())
         return {};
     QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    // The library's one rule for how large a picture may be, whatever was read before: a
-    // step that opens also exports, and one past any capture is refused from its header.
-    PictureFile::allowLargestCaptures();
     QImageReader reader;
-    if (!ForeignPicture::open(reader, &buffer))
-        return {};
-    if (const QSize size = reader.size(); size.isValid() && !PictureFile::fits(size))
+    if (!openChecked(reader, buffer, bytes))
         return {};
     QImage image = reader.read();
     image.setDevicePixelRatio(1);
@@ -77,17 +85,11 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
     if (bytes.isEmpty() || size.isEmpty())
         return {};
     StoppableBuffer buffer(stop);
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    PictureFile::allowLargestCaptures();
     QImageReader reader;
-    if (!ForeignPicture::open(reader, &buffer))
+    if (!openChecked(reader, buffer, bytes))
         return {};
     Fitted fitted;
     fitted.full = reader.size();
-    if (fitted.full.isValid() && !PictureFile::fits(fitted.full))
-        return {};
     const bool shrinks = fitted.full.isValid() && size.width() <= fitted.full.width()
                          && size.height() <= fitted.full.height();
     if (shrinks && scalesWhileReading(reader, bytes))

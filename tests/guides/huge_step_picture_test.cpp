@@ -6,6 +6,7 @@
 #include "guides/step_image.h"
 #include "support/event_wait.h"
 #include "support/large_pictures.h"
+#include "support/process_memory.h"
 
 #include <QFile>
 
@@ -41,25 +42,6 @@ const std::vector<Picture>& pictures()
     return made;
 }
 
-// A value of /proc/self/status in bytes, such as "VmRSS" or "VmHWM" (the peak since reset).
-qint64 statusBytes(const QByteArray& key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-// Starts the peak resident size afresh from the present one.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 std::unique_ptr<GuideStepPicture> card(const QByteArray& png)
 {
     auto view = std::make_unique<GuideStepPicture>([](QPointF) {});
@@ -76,16 +58,17 @@ TEST(HugeStepPicture, ItsCardHoldsLessThanTwiceThePictureWhileDrawingIt)
 #endif
     for (const Picture& picture : pictures()) {
         SCOPED_TRACE(picture.name);
-        const qint64 before = statusBytes("VmRSS");
-        ASSERT_TRUE(resetPeak()) << "the peak resident size cannot be reset here";
-        std::unique_ptr<GuideStepPicture> view = card(picture.png);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                view->repaint();
-                return view->ready() || !view->drawable();
-            },
-            240000));
-        const qint64 held = statusBytes("VmHWM") - before;
+        std::unique_ptr<GuideStepPicture> view;
+        const qint64 held = ProcessMemory::heldWhile([&] {
+            view = card(picture.png);
+            waitUntil(
+                [&] {
+                    view->repaint();
+                    return view->ready() || !view->drawable();
+                },
+                240000);
+        });
+        ASSERT_GE(held, 0) << "the peak resident size cannot be reset here";
         std::printf("%s: %lld MB held at most while drawing, the picture %lld MB\n", picture.name,
                     held >> 20, picture.decodedBytes >> 20);
         ASSERT_TRUE(view->ready()) << "the picture was not drawn";
@@ -108,10 +91,10 @@ TEST(HugeStepPicture, TheOpensCheckHoldsAFractionOfThePicture)
 #endif
     for (const Picture& picture : pictures()) {
         SCOPED_TRACE(picture.name);
-        const qint64 before = statusBytes("VmRSS");
-        ASSERT_TRUE(resetPeak()) << "the peak resident size cannot be reset here";
-        EXPECT_TRUE(StepImage::decodes(picture.png));
-        const qint64 held = statusBytes("VmHWM") - before;
+        bool decodes = false;
+        const qint64 held = ProcessMemory::heldWhile([&] { decodes = StepImage::decodes(picture.png); });
+        ASSERT_GE(held, 0) << "the peak resident size cannot be reset here";
+        EXPECT_TRUE(decodes);
         std::printf("%s: %lld MB held at most while checking\n", picture.name, held >> 20);
         EXPECT_LT(held, picture.decodedBytes / 4);
     }

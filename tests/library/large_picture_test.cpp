@@ -8,6 +8,7 @@
 #include "rendering/markup_renderer.h"
 #include "support/held_text_recognizer.h"
 #include "support/large_pictures.h"
+#include "support/process_memory.h"
 
 #include <QDeadlineTimer>
 
@@ -15,21 +16,12 @@ namespace {
 
 using namespace LibraryFixture;
 
+using ProcessMemory::resetPeak;
+
 // The most this process has held at once, in kibibytes, since the last reset.
 qint64 peakKiB()
 {
-    const QByteArray status = readFile("/proc/self/status");
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile refs("/proc/self/clear_refs");
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+    return ProcessMemory::statusBytes("VmHWM") / 1024;
 }
 
 // One size to a test: each holds several pictures of 300 MB on the way.

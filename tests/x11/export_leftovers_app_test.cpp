@@ -103,29 +103,11 @@ TEST(ExportLeftoversApp, AnExportKilledOutrightLeavesNothingAfterTheNextStart)
     ASSERT_FALSE(window.isEmpty()) << "no window";
     // Export… sits at the right end of the editor's header.
     const QRect frame = sandbox.windowGeometry(window.first());
-    QStringList sheet;
-    for (int attempt = 0; attempt < 10 && sheet.isEmpty(); ++attempt) {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(frame.right() - 45), QString::number(frame.top() + 52),
-                         "click", "1"});
-        waitUntil(
-            [&] {
-                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Export recording$"})).isEmpty();
-            },
-            3000);
-    }
-    ASSERT_FALSE(sheet.isEmpty()) << "no export sheet";
-    // Choose file… is the sheet's default button; the file dialog then proposes Talk.mp4.
-    sandbox.xdotool({"windowfocus", "--sync", sheet.first()});
-    sandbox.xdotool({"key", "Return"});
-    QStringList dialog;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return !(dialog = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Export MP4$"})).isEmpty();
-        },
-        20000));
-    sandbox.xdotool({"windowfocus", "--sync", dialog.first()});
-    sandbox.xdotool({"key", "Return"});
+    // The file dialog proposes Talk.mp4.
+    ASSERT_TRUE(sandbox.exportWithProposedName([&] { sandbox.click({frame.right() - 45, frame.top() + 52}); }))
+        << "no export sheet or no file dialog";
     // The question whether to replace it is the smaller of the two windows of that title.
+    QStringList dialog;
     ASSERT_TRUE(waitUntil(
         [&] {
             return (dialog = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Export MP4$"})).size() == 2;

@@ -89,28 +89,10 @@ void click(Sandbox& sandbox, const QString& window, QPoint at)
 // Export…, Choose file…, and the name the file dialog proposes.
 void exportRecording(Sandbox& sandbox, const QString& window, const std::function<void()>& open)
 {
-    QStringList sheet;
-    for (int attempt = 0; attempt < 10 && sheet.isEmpty(); ++attempt) {
+    ASSERT_TRUE(sandbox.exportWithProposedName([&] {
         open();
         click(sandbox, window, {sandbox.windowGeometry(window).width() - 45, 52}); // Export…
-        waitUntil(
-            [&] {
-                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Export recording$"})).isEmpty();
-            },
-            3000);
-    }
-    ASSERT_FALSE(sheet.isEmpty()) << "no export sheet";
-    sandbox.xdotool({"windowfocus", "--sync", sheet.first()});
-    sandbox.xdotool({"key", "Return"});
-    QStringList dialog;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return !(dialog = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Export MP4$"})).isEmpty();
-        },
-        20000))
-        << "no file dialog";
-    sandbox.xdotool({"windowfocus", "--sync", dialog.first()});
-    sandbox.xdotool({"key", "Return"});
+    })) << "no export sheet or no file dialog";
 }
 
 TEST(ExportsBesideScreenshot, AWholeDisplayScreenshotIsSavedAndTheWindowBackWhileTwoExportsRun)

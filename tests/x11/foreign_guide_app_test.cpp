@@ -7,27 +7,19 @@
 #include "guides/step_guide_recorder.h"
 #include "model/json_codec.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include "support/large_pictures.h"
 #include "support/naming_svg.h"
 #include "support/pipe_trap.h"
 // Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
 #include "x11/kelvoran_sandbox.h"
 #include "x11/private_display.h"
 
 namespace {
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 class ForeignGuideApp : public ::testing::Test {
 protected:
@@ -39,7 +31,7 @@ protected:
         StepGuide guide;
         guide.title = QStringLiteral("Received guide");
         guide.steps.append(GuideStep(QStringLiteral("Look here."), picture, QPointF(0.5, 0.5)));
-        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), pngOf(screen), QPointF(0.1, 0.1)));
+        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), LargePictures::encoded(screen, "PNG"), QPointF(0.1, 0.1)));
         const QString at = sandbox.root.filePath("home/Received guide.kelvguide");
         GuideFile::write(at, guide);
         GuideFileEntry entry;
@@ -53,19 +45,7 @@ protected:
         defaults.sync();
     }
 
-    QImage screen() const
-    {
-        const QString file = sandbox.root.filePath("screen.png");
-        QProcess grab;
-        grab.setProcessEnvironment(sandbox.env);
-        grab.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                              server.name(), "-frames:v", "1", file});
-        grab.waitForFinished(20000);
-        const QByteArray keep = qgetenv("KELVORAN_SNAPSHOTS");
-        if (!keep.isEmpty())
-            QFile::copy(file, QString::fromUtf8(keep) + "/foreign-guide-" + QString::number(++snapshots) + ".png");
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage screen() const { return sandbox.grabScreen("foreign-guide-" + QString::number(++snapshots)); }
     static int count(const QImage& image, const std::function<bool(QColor)>& matches)
     {
         int found = 0;
@@ -81,11 +61,6 @@ protected:
     {
         return qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
     }
-    void click(QPoint at) const
-    {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    }
-
     PrivateDisplay server{QSize(1280, 800)};
     Sandbox sandbox{server.name(), {}};
     mutable int snapshots = 0;
@@ -115,18 +90,12 @@ TEST_F(ForeignGuideApp, AStepThatNamesAFileOrAPipeOpensNothing)
         ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
 
         // "Step guides" in the sidebar, then the row's "Edit".
-        click({83, 205});
+        sandbox.click(GuidesRoad::sidebarEntry);
         QImage shown;
-        // The list shows once its "New guide" button is drawn in the selected violet.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const QColor c = (shown = screen()).pixelColor(1100, 56);
-                return c.blue() > 150 && c.red() < 120 && c.green() < 110;
-            },
-            20000))
+        ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = screen()); }, 20000))
             << "the list of guides did not show";
         const int redBefore = count(shown, problemRed);
-        click({1077, 196});
+        sandbox.click(GuidesRoad::firstRowEdit);
         EXPECT_TRUE(waitUntil([&] { return count(shown = screen(), problemRed) > redBefore + 40; }, 20000))
             << "no problem line showed";
         EXPECT_EQ(count(shown, magenta), 0) << "the user's picture shows";

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
 #include "x11/kelvoran_sandbox.h"
 #include "x11/private_display.h"
 
@@ -70,39 +71,19 @@ protected:
     {
         return waitUntil([&] { return holds(onDisk()); }, 20000);
     }
-    void click(QPoint at) const
-    {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    }
+    void click(QPoint at) const { sandbox.click(at); }
     void snapshot(const QString& name) const
     {
-        const QByteArray folder = qgetenv("KELVORAN_SNAPSHOTS");
-        if (folder.isEmpty())
-            return;
-        QProcess grab;
-        grab.setProcessEnvironment(sandbox.env);
-        grab.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                              server.name(), "-frames:v", "1", QString::fromUtf8(folder) + "/" + name + ".png"});
-        grab.waitForFinished(20000);
+        if (!qEnvironmentVariableIsEmpty("KELVORAN_SNAPSHOTS"))
+            sandbox.grabScreen(name);
     }
     // The colour of one point of the screen.
     QColor screenColor(QPoint at) const
     {
-        const QString file = sandbox.root.filePath("screen.png");
-        QProcess grab;
-        grab.setProcessEnvironment(sandbox.env);
-        grab.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                              server.name(), "-frames:v", "1", file});
-        grab.waitForFinished(20000);
-        const QImage screen(file);
+        const QImage screen = sandbox.grabScreen();
         return screen.isNull() ? QColor() : screen.pixelColor(at);
     }
-    // The list of guides shows: its "New guide" button is drawn in the selected violet.
-    bool showsList() const
-    {
-        const QColor c = screenColor({1100, 56});
-        return c.blue() > 150 && c.red() < 120 && c.green() < 110;
-    }
+    bool showsList() const { return GuidesRoad::showsList(sandbox.grabScreen()); }
     int programWindows() const
     {
         return int(sandbox.xdotool({"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId())}).size());
@@ -127,10 +108,10 @@ TEST_F(GuidesPageRoad, EditAGuideWithThePointerAndTheKeys)
     ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
 
     // The sidebar's "Step guides", then the row's "Edit".
-    click({83, 205});
+    click(GuidesRoad::sidebarEntry);
     ASSERT_TRUE(waitUntil([&] { return showsList(); }, 20000)) << "the list of guides did not show";
     snapshot("road-organizer");
-    click({1077, 196});
+    click(GuidesRoad::firstRowEdit);
     ASSERT_TRUE(waitUntil([&] { return !showsList(); }, 20000)) << "the editor did not show";
     // The cards draw their pictures once they are laid out.
     ASSERT_TRUE(waitUntil([&] { return screenColor({370, 300}) == QColor(0x2B, 0x2F, 0x3A); }, 20000))
@@ -176,7 +157,7 @@ TEST_F(GuidesPageRoad, EditAGuideWithThePointerAndTheKeys)
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 
     // Choosing the page again shows the list.
-    click({83, 205});
+    click(GuidesRoad::sidebarEntry);
     EXPECT_TRUE(waitUntil([&] { return showsList(); }, 20000)) << "choosing the page again did not show the list";
     snapshot("road-organizer-again");
 }

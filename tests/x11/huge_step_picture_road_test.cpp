@@ -8,6 +8,7 @@
 #include "guides/step_guide_recorder.h"
 #include "model/json_codec.h"
 #include "support/large_pictures.h"
+#include "support/process_memory.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 // Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
 #include "x11/kelvoran_sandbox.h"
 #include "x11/private_display.h"
 
@@ -27,13 +29,7 @@ const QColor stepColour(40, 120, 200);
 // The most a process has held resident, from its status.
 qint64 peakMegabytes(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
+    return ProcessMemory::statusBytes("VmHWM", QString::number(pid)) >> 20;
 }
 
 class HugeStepPictureRoad : public ::testing::Test {
@@ -57,29 +53,6 @@ protected:
         defaults.sync();
     }
 
-    void click(QPoint at) const
-    {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    }
-    QImage screen(const QString& name = QStringLiteral("screen")) const
-    {
-        const QByteArray kept = qgetenv("KELVORAN_SNAPSHOTS");
-        const QString file = kept.isEmpty() ? sandbox.root.filePath("screen.png")
-                                            : QString::fromUtf8(kept) + "/" + name + ".png";
-        QProcess grab;
-        grab.setProcessEnvironment(sandbox.env);
-        grab.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1280x800", "-i",
-                              server.name(), "-frames:v", "1", file});
-        grab.waitForFinished(20000);
-        return QImage(file);
-    }
-    // The list of guides shows: its "New guide" button is drawn in the selected violet.
-    bool showsList() const
-    {
-        const QColor c = screen().pixelColor(1100, 56);
-        return c.blue() > 150 && c.red() < 120 && c.green() < 110;
-    }
-
     PrivateDisplay server{QSize(1280, 800)};
     Sandbox sandbox;
 };
@@ -92,17 +65,17 @@ TEST_F(HugeStepPictureRoad, TheProgramAnswersAndEndsWhileTheCardIsDrawn)
     ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
 
     // The sidebar's "Step guides", then the row's "Edit": the card starts drawing its picture.
-    click({83, 205});
-    ASSERT_TRUE(waitUntil([&] { return showsList(); }, 20000)) << "the list of guides did not show";
-    click({1077, 196});
+    sandbox.click(GuidesRoad::sidebarEntry);
+    ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(sandbox.grabScreen()); }, 20000))
+        << "the list of guides did not show";
+    sandbox.click(GuidesRoad::firstRowEdit);
     // Opening reads the whole picture once to check it; then the editor shows, its card first
     // in a grey of its own while it draws.
     QImage shown;
     ASSERT_TRUE(waitUntil(
         [&] {
-            shown = screen(QStringLiteral("huge-step-drawing"));
-            const QColor c = shown.pixelColor(1100, 56);
-            return !(c.blue() > 150 && c.red() < 120 && c.green() < 110);
+            shown = sandbox.grabScreen(QStringLiteral("huge-step-drawing"));
+            return !GuidesRoad::showsList(shown);
         },
         240000))
         << "the editor did not show";

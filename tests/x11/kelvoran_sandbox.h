@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QProcess>
@@ -140,6 +141,51 @@ public:
         p.start("xdotool", args);
         p.waitForFinished(20000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n', Qt::SkipEmptyParts);
+    }
+
+    void click(QPoint at) const
+    {
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // The whole screen as it shows now, also kept as `name`.png in the folder that
+    // KELVORAN_SNAPSHOTS names, for looking at afterwards.
+    QImage grabScreen(const QString& name = QStringLiteral("screen")) const
+    {
+        const QString file = root.filePath("screen.png");
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-i", env.value("DISPLAY"), "-frames:v", "1", file});
+        grab.waitForFinished(20000);
+        if (const QString keep = qEnvironmentVariable("KELVORAN_SNAPSHOTS"); !keep.isEmpty()) {
+            QFile::remove(keep + "/" + name + ".png");
+            QFile::copy(file, keep + "/" + name + ".png");
+        }
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // An export as a user makes it: `pressExport` presses Export… until the export sheet
+    // shows, then the sheet's default "Choose file…" and the name the file dialog proposes
+    // are taken. False when the sheet or the dialog did not show.
+    bool exportWithProposedName(const std::function<void()>& pressExport) const
+    {
+        QStringList sheet;
+        for (int attempt = 0; attempt < 10 && sheet.isEmpty(); ++attempt) {
+            pressExport();
+            waitUntil([&] { return !(sheet = xdotool({"search", "--onlyvisible", "--name", "^Export recording$"})).isEmpty(); },
+                      3000);
+        }
+        if (sheet.isEmpty())
+            return false;
+        xdotool({"windowfocus", "--sync", sheet.first()});
+        xdotool({"key", "Return"});
+        QStringList dialog;
+        if (!waitUntil([&] { return !(dialog = xdotool({"search", "--onlyvisible", "--name", "^Export MP4$"})).isEmpty(); },
+                       20000))
+            return false;
+        xdotool({"windowfocus", "--sync", dialog.first()});
+        xdotool({"key", "Return"});
+        return true;
     }
 
     // A window's frame on the screen, as xdotool reports it; empty when it has none.

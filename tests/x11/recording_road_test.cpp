@@ -71,6 +71,10 @@ void expectSavedPackage(Sandbox& sandbox, double minimumSeconds)
     EXPECT_TRUE(library.interrupted().isEmpty());
 }
 
+// How far a sound track's ends may lie from the picture's: the sound server hands sound out
+// in 50 ms blocks, and the picture's first and last moments fall on frames 1/30 s apart.
+constexpr double soundEndsSlack = 0.05 + 1.0 / 30;
+
 // The recording's sound tracks, each from the screen's first moment to its last, as the
 // server's tone plays all along.
 void expectSoundAllAlong(const QDir& package, const QJsonObject& project, double screenStart, double screenEnd)
@@ -86,8 +90,8 @@ void expectSoundAllAlong(const QDir& package, const QJsonObject& project, double
         const double offset = track.value("offset").toDouble();
         const double end =
             offset + sound.firstSampleTime + double(sound.samples.size() / size_t(sound.channels)) / sound.sampleRate;
-        EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, 0.05);
-        EXPECT_NEAR(end, screenEnd, 0.05);
+        EXPECT_NEAR(offset + sound.firstSampleTime, screenStart, soundEndsSlack);
+        EXPECT_NEAR(end, screenEnd, soundEndsSlack);
     }
 }
 
@@ -132,6 +136,24 @@ protected:
                 return !frame.isEmpty() && greenPixels(desktop.display(), frame) > 100;
             },
             20000);
+    }
+
+    // Asks the program to stop; once the recording is saved, its package and its project.
+    // False when nothing was saved.
+    bool stopAndRead(QDir& package, QJsonObject& project)
+    {
+        if (sandbox->request("kelvoran://stop") != 0 || packages(*sandbox).size() != 1)
+            return false;
+        package.setPath(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
+        return waitUntil(
+            [&] {
+                QFile file(package.filePath("project.json"));
+                if (!package.exists("thumbnail.png") || !file.open(QIODevice::ReadOnly))
+                    return false;
+                project = QJsonDocument::fromJson(file.readAll()).object();
+                return project.value("duration").toDouble() > 0;
+            },
+            30000);
     }
 
     PrivateDisplay server{QSize(640, 480)};
@@ -186,13 +208,9 @@ TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
     ASSERT_TRUE(sandbox->clickControlsFooter(true)) << "the recording controls did not show";
     ASSERT_TRUE(recorderRuns({"screen.mov", "microphone.m4a", "system.m4a"}));
     waitUntil([] { return false; }, 5000);
-    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
-    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
-    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
-    waitUntil([] { return false; }, 300);
-    QFile file(package.filePath("project.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    QDir package;
+    QJsonObject project;
+    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
     const double duration = project.value("duration").toDouble();
     EXPECT_GE(duration, 4.5);
 
@@ -224,13 +242,9 @@ TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
     const double begun = hostTime();
     waitUntil([] { return false; }, 5000);
     const double stopAsked = hostTime();
-    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
-    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
-    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
-    waitUntil([] { return false; }, 300);
-    QFile file(package.filePath("project.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    QDir package;
+    QJsonObject project;
+    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
     const double duration = project.value("duration").toDouble();
 
     const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true, 0, QRect(at, CounterWindow::size));
@@ -248,7 +262,7 @@ TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
         const QJsonObject track = project.value(key).toObject();
         const DecodedTrack sound = decodeTrack(package.filePath(track.value("name").toString()));
         ASSERT_FALSE(sound.samples.empty()) << key;
-        EXPECT_LE(track.value("offset").toDouble() + sound.firstSampleTime, screenStart + 0.05) << key;
+        EXPECT_LE(track.value("offset").toDouble() + sound.firstSampleTime, screenStart + soundEndsSlack) << key;
     }
 }
 
@@ -300,13 +314,9 @@ TEST_F(RecordingRoad, SwitchedToneLinesUpWithThePicture)
     waitUntil([] { return false; }, 2000);
     const Switch toneOff = flip(true, off);
     waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
-    const QDir package(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
-    ASSERT_TRUE(waitUntil([&] { return package.exists("thumbnail.png"); }, 30000)) << "the recording was not saved";
-    waitUntil([] { return false; }, 300);
-    QFile file(package.filePath("project.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    QDir package;
+    QJsonObject project;
+    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
 
     const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true);
     const double screenStart = project.value("screen").toObject().value("offset").toDouble();

@@ -9,6 +9,7 @@
 //   bench_one_cpu_export_bench [SECONDS_BEFORE_CANCEL]
 #include "x11/export_road_support.h"
 #include "support/event_wait.h"
+#include "talk_recording.h"
 
 #include "model/capture_project.h"
 #include "video-editor/video_editor_state.h"
@@ -116,20 +117,11 @@ int main(int argc, char** argv)
     std::printf("CPUs Qt sees: %d\n", QThread::idealThreadCount());
 
     QTemporaryDir package;
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t", "30",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                            package.filePath("screen.mov")});
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the recording\n");
+    const std::optional<CaptureProject> project = talkRecording(package.path());
+    if (!project)
         return 1;
-    }
-    CaptureProject project("Talk", "video", 1280, 720);
-    project.duration = 30;
-    project.edits.end = 30;
-    project.screen = MediaFile{"screen.mov", 0};
 
-    EditorOnScreen editor(project, package.path());
+    EditorOnScreen editor(*project, package.path());
     editor.window().show();
     VideoEditorState& state = editor.state();
     if (!waitUntil([&] { return state.appeared(); }, 30000)) {

@@ -5,6 +5,7 @@
 //     the release that hands the move to the editor and refreshes the page
 #include "busy_screenshot.h"
 #include "editor_first_paint.h"
+#include "editor/fake_editor_host.h"
 #include "editor/editor_host.h"
 #include "editor/markup_canvas.h"
 #include "editor/screenshot_editor.h"
@@ -28,27 +29,14 @@ namespace {
 
 // Reads the picture as the application's host does: the file found on the main thread, the
 // decoding wherever the editor runs it.
-class FileHost : public EditorHost {
+class FileHost : public FakeEditorHost {
 public:
     explicit FileHost(QString file) : file_(std::move(file)) {}
-    void showError(const QString&) override {}
-    void showNotice(const QString&) override {}
     std::optional<QImage> libraryImage(const CaptureProject&) const override { return read(file_); }
     std::function<std::optional<QImage>()> libraryImageReader(const CaptureProject&) const override
     {
         return [file = file_] { return read(file); };
     }
-    std::optional<QString> screenshotsFolder() const override { return std::nullopt; }
-    CaptureProject addScreenshot(const QByteArray&, const QString&, const CaptureProject& project) override
-    {
-        return project;
-    }
-    bool copyImage(const QImage&) override { return true; }
-    void pin(const QImage&) override {}
-    void leaveEditor() override {}
-    TextRecognizer* textRecognizer() override { return nullptr; }
-    std::optional<TextToolServices> textTools() override { return std::nullopt; }
-    void showInFileManager(const QString&) override {}
 
     static std::optional<QImage> read(const QString& file)
     {

@@ -13,6 +13,7 @@
 #include "video/video_export_session.h"
 
 #include "support/event_wait.h"
+#include "talk_recording.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -55,17 +56,10 @@ int main(int argc, char** argv)
     const int jobs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir package;
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t", "30", "-c:v",
-                            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", package.filePath("screen.mov")});
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg could not make the recording\n");
+    const std::optional<CaptureProject> talk = talkRecording(package.path());
+    if (!talk)
         return 1;
-    }
-    CaptureProject project("Talk", "video", 1280, 720);
-    project.duration = 30;
-    project.edits.end = 30;
-    project.screen = MediaFile{"screen.mov", 0};
+    const CaptureProject& project = *talk;
 
     std::printf("CPUs %d; worker threads as the program makes them\n", QThread::idealThreadCount());
     FfmpegMediaProbe probe;

@@ -14,6 +14,7 @@
 // convert gets a policy of its own that lets it take a picture this tall; the system's stops
 // at 16,000 rows.
 #include "editor_first_paint.h"
+#include "editor/fake_editor_host.h"
 
 #include "editor/editor_host.h"
 #include "editor/markup_canvas.h"
@@ -73,11 +74,9 @@ QImage page()
 }
 
 // Reads the picture as the application's host does, and stores into a real library.
-class LibraryHost : public EditorHost {
+class LibraryHost : public FakeEditorHost {
 public:
     explicit LibraryHost(Library& library) : library_(library) {}
-    void showError(const QString&) override {}
-    void showNotice(const QString&) override {}
     std::optional<QImage> libraryImage(const CaptureProject& project) const override
     {
         return library_.picture(project);
@@ -86,17 +85,10 @@ public:
     {
         return [file = library_.thumbnailFile(project)] { return Library::openPicture(file); };
     }
-    std::optional<QString> screenshotsFolder() const override { return std::nullopt; }
     CaptureProject addScreenshot(const QByteArray& bytes, const QString& file, const CaptureProject& project) override
     {
         return library_.addScreenshot(bytes, file, project);
     }
-    bool copyImage(const QImage&) override { return true; }
-    void pin(const QImage&) override {}
-    void leaveEditor() override {}
-    TextRecognizer* textRecognizer() override { return nullptr; }
-    std::optional<TextToolServices> textTools() override { return std::nullopt; }
-    void showInFileManager(const QString&) override {}
 
 private:
     Library& library_;

@@ -1,11 +1,7 @@
 // The real program opening guides whose step picture is an SVG naming a file: the user's
 // own picture, or a pipe. The open fails with its sentence, the named picture shows nowhere,
 // the pipe is never opened, and the program still ends when asked to.
-#include "guides/guide_file.h"
-#include "guides/guide_file_entry.h"
 #include "guides/step_guide.h"
-#include "guides/step_guide_recorder.h"
-#include "model/json_codec.h"
 
 #include <QImage>
 
@@ -32,17 +28,8 @@ protected:
         guide.title = QStringLiteral("Received guide");
         guide.steps.append(GuideStep(QStringLiteral("Look here."), picture, QPointF(0.5, 0.5)));
         guide.steps.append(GuideStep(QStringLiteral("Open the menu."), LargePictures::encoded(screen, "PNG"), QPointF(0.1, 0.1)));
-        const QString at = sandbox.root.filePath("home/Received guide.kelvguide");
-        GuideFile::write(at, guide);
-        GuideFileEntry entry;
-        entry.path = at;
-        entry.bookmark = at.toUtf8();
-        entry.title = guide.title;
-        entry.count = int(guide.steps.size());
-        entry.updated = Timestamp::now();
-        SettingsDefaults defaults(sandbox.settingsFile());
-        defaults.setJsonText(StepGuideRecorder::recentKey, Json::encode(QList<GuideFileEntry>{entry}, Json::Compact));
-        defaults.sync();
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Received guide.kelvguide"),
+                                     guide);
     }
 
     QImage screen() const { return sandbox.grabScreen("foreign-guide-" + QString::number(++snapshots)); }

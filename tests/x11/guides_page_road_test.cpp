@@ -3,10 +3,7 @@
 // down and a PDF exported; each change reaches the guide file. KELVORAN_SNAPSHOTS names a
 // folder to keep screen pictures in, to look at them.
 #include "guides/guide_file.h"
-#include "guides/guide_file_entry.h"
 #include "guides/step_guide.h"
-#include "guides/step_guide_recorder.h"
-#include "model/json_codec.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -46,17 +43,8 @@ protected:
         for (int i = 0; i < 5; ++i)
             guide.steps.append(
                 GuideStep(QStringLiteral("Open menu %1.").arg(i + 1), screenPicture(i), QPointF(0.1, 0.1)));
-        GuideFile::write(guidePath, guide);
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), guidePath, guide);
         original = guide;
-        GuideFileEntry entry;
-        entry.path = guidePath;
-        entry.bookmark = guidePath.toUtf8();
-        entry.title = guide.title;
-        entry.count = 5;
-        entry.updated = Timestamp::now();
-        SettingsDefaults defaults(sandbox.settingsFile());
-        defaults.setJsonText(StepGuideRecorder::recentKey, Json::encode(QList<GuideFileEntry>{entry}, Json::Compact));
-        defaults.sync();
     }
 
     StepGuide onDisk() const

@@ -1,6 +1,13 @@
 #pragma once
 
 // The guides page of a main window placed at the screen's corner at 1190 × 780.
+#include "guides/guide_file.h"
+#include "guides/guide_file_entry.h"
+#include "guides/step_guide.h"
+#include "guides/step_guide_recorder.h"
+#include "model/json_codec.h"
+#include "platform/settings_defaults.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -17,6 +24,22 @@ inline bool showsList(const QImage& screen)
 {
     const QColor c = screen.pixelColor(1100, 56);
     return c.blue() > 150 && c.red() < 120 && c.green() < 110;
+}
+
+// Writes `guide` to `path` and makes it the one recent guide in the settings file, so the
+// page lists it on its first row.
+inline void plantRecentGuide(const QString& settingsFile, const QString& path, const StepGuide& guide)
+{
+    GuideFile::write(path, guide);
+    GuideFileEntry entry;
+    entry.path = path;
+    entry.bookmark = path.toUtf8();
+    entry.title = guide.title;
+    entry.count = int(guide.steps.size());
+    entry.updated = Timestamp::now();
+    SettingsDefaults defaults(settingsFile);
+    defaults.setJsonText(StepGuideRecorder::recentKey, Json::encode(QList<GuideFileEntry>{entry}, Json::Compact));
+    defaults.sync();
 }
 
 } // namespace GuidesRoad

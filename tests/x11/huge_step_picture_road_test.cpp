@@ -2,11 +2,7 @@
 // opened in the real program: while the step's card is drawn the program keeps answering, and
 // SIGTERM ends it within two seconds. KELVORAN_SNAPSHOTS names a folder to keep screen
 // pictures in, to look at them.
-#include "guides/guide_file.h"
-#include "guides/guide_file_entry.h"
 #include "guides/step_guide.h"
-#include "guides/step_guide_recorder.h"
-#include "model/json_codec.h"
 #include "support/large_pictures.h"
 #include "support/process_memory.h"
 
@@ -41,16 +37,7 @@ protected:
         guide.title = QStringLiteral("Whole screen");
         guide.steps.append(GuideStep(QStringLiteral("Look at the whole screen."),
                                      LargePictures::solidPng(QSize(17000, 17000), stepColour), QPointF(0.3, 0.3)));
-        GuideFile::write(guidePath, guide);
-        GuideFileEntry entry;
-        entry.path = guidePath;
-        entry.bookmark = guidePath.toUtf8();
-        entry.title = guide.title;
-        entry.count = 1;
-        entry.updated = Timestamp::now();
-        SettingsDefaults defaults(sandbox.settingsFile());
-        defaults.setJsonText(StepGuideRecorder::recentKey, Json::encode(QList<GuideFileEntry>{entry}, Json::Compact));
-        defaults.sync();
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), guidePath, guide);
     }
 
     PrivateDisplay server{QSize(1280, 800)};

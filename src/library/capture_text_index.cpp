@@ -1,10 +1,10 @@
 #include "library/capture_text_index.h"
 
 #include "library/library.h"
-#include "rendering/parallel_map.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "platform/awaitables.h"
+#include "platform/parallel_map.h"
 #include "platform/worker_pool.h"
 #include "recognition/text_recognition.h"
 #include "rendering/branding_renderer.h"

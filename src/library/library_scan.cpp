@@ -3,13 +3,13 @@
 
 #include "library/bookmark.h"
 #include "library/capture_names.h"
-#include "rendering/parallel_map.h"
 #include "library/project_file.h"
 #include "library/regular_file.h"
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/defaults.h"
 #include "platform/foreign_picture.h"
+#include "platform/parallel_map.h"
 #include "platform/worker_pool.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "rendering/png_bands.h"
 
-#include "rendering/parallel_map.h"
+#include "platform/parallel_map.h"
 
 #include <QList>
 #include <QThread>

@@ -8,7 +8,7 @@
 //  - src/widgets includes nothing of the other folders but model/;
 //  - src/rendering includes nothing of the other folders but model/,
 //    platform/foreign_picture.h (a logo is decoded as every picture from elsewhere is) and
-//    platform/worker_pool.h (the banded PNG encoder compresses on the shared pool), and
+//    platform/parallel_map.h (the banded PNG encoder compresses its bands side by side), and
 //    the library, the guides and video/ draw with it, never with the screenshot editor;
 //  - the folders include each other without a circle;
 //  - each library of src/ links exactly the libraries whose headers its files include.
@@ -122,9 +122,9 @@ QStringList breaches(const QString& relativePath, const QString& text, const QSt
             found << relativePath + " includes " + name + ", beyond widgets/ and model/";
         if (rendering && !include.angled && !name.startsWith(QLatin1String("model/")) &&
             !name.startsWith(QLatin1String("rendering/")) && name != QLatin1String("platform/foreign_picture.h") &&
-            name != QLatin1String("platform/worker_pool.h"))
+            name != QLatin1String("platform/parallel_map.h"))
             found << relativePath + " includes " + name +
-                         ", beyond rendering/, model/, platform/foreign_picture.h and platform/worker_pool.h";
+                         ", beyond rendering/, model/, platform/foreign_picture.h and platform/parallel_map.h";
         if (withoutEditor && !include.angled && name.startsWith(QLatin1String("editor/")))
             found << relativePath + " includes the screenshot editor's " + name;
     }
@@ -291,7 +291,8 @@ TEST(Layering, TheRulesCatchEachKindOfBreach)
         {"rendering/markup_renderer.cpp", "#include \"widgets/color_hex.h\"\n#include <QWidget>\n", 2},
         {"rendering/branding_renderer.cpp", "#include \"platform/foreign_picture.h\"\n", 0},
         {"rendering/branding_renderer.cpp", "#include \"platform/task.h\"\n", 1},
-        {"rendering/parallel_map.h", "#include \"platform/worker_pool.h\"\n", 0},
+        {"rendering/png_bands.cpp", "#include \"platform/parallel_map.h\"\n", 0},
+        {"rendering/png_bands.cpp", "#include \"platform/worker_pool.h\"\n", 1},
         {"library/capture_text_index.cpp", "#include \"rendering/markup_renderer.h\"\n", 0},
         {"library/capture_text_index.cpp", "#include \"editor/screenshot_editor.h\"\n", 1},
         {"guides/step_marker.cpp", "#include \"editor/markup_canvas.h\"\n", 1},

@@ -228,8 +228,7 @@ public:
         const QRect panel = windowGeometry(found.first());
         if (panel.isEmpty())
             return false;
-        const QPoint at(right ? panel.right() - 40 : panel.left() + 40, panel.bottom() - 24);
-        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        click(QPoint(right ? panel.right() - 40 : panel.left() + 40, panel.bottom() - 24));
         return true;
     }
 

@@ -114,10 +114,7 @@ protected:
         return window.isEmpty() ? QRect() : sandbox.windowGeometry(window.first());
     }
 
-    void click(QPoint at)
-    {
-        sandbox.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    }
+    void click(QPoint at) { sandbox.click(at); }
 
     // The library page, by its entry in the sidebar.
     bool openLibrary()

@@ -138,11 +138,11 @@ protected:
             20000);
     }
 
-    // Asks the program to stop; once the recording is saved, its package and its project.
-    // False when nothing was saved.
-    bool stopAndRead(QDir& package, QJsonObject& project)
+    // Once the stopped recording is saved, its package and its project. False when nothing
+    // was saved.
+    bool readSaved(QDir& package, QJsonObject& project)
     {
-        if (sandbox->request("kelvoran://stop") != 0 || packages(*sandbox).size() != 1)
+        if (packages(*sandbox).size() != 1)
             return false;
         package.setPath(sandbox->captures() + "/Recordings/" + packages(*sandbox).first());
         return waitUntil(
@@ -210,7 +210,8 @@ TEST_F(RecordingRoad, SoundCoversTheVideoAndNoOwnWindowIsRecorded)
     waitUntil([] { return false; }, 5000);
     QDir package;
     QJsonObject project;
-    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    ASSERT_TRUE(readSaved(package, project)) << "the recording was not saved";
     const double duration = project.value("duration").toDouble();
     EXPECT_GE(duration, 4.5);
 
@@ -244,7 +245,8 @@ TEST_F(RecordingRoad, ARecordingRunsFromItsStartToItsStopWithSoundAllAlong)
     const double stopAsked = hostTime();
     QDir package;
     QJsonObject project;
-    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    ASSERT_TRUE(readSaved(package, project)) << "the recording was not saved";
     const double duration = project.value("duration").toDouble();
 
     const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true, 0, QRect(at, CounterWindow::size));
@@ -316,7 +318,8 @@ TEST_F(RecordingRoad, SwitchedToneLinesUpWithThePicture)
     waitUntil([] { return false; }, 1500);
     QDir package;
     QJsonObject project;
-    ASSERT_TRUE(stopAndRead(package, project)) << "the recording was not saved";
+    EXPECT_EQ(sandbox->request("kelvoran://stop"), 0);
+    ASSERT_TRUE(readSaved(package, project)) << "the recording was not saved";
 
     const DecodedTrack screen = decodeTrack(package.filePath("screen.mov"), true);
     const double screenStart = project.value("screen").toObject().value("offset").toDouble();

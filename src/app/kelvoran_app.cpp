@@ -53,6 +53,7 @@
 #include "platform/local_ai/local_ai_model.h"
 #include "platform/pocketsphinx/pocketsphinx_recognizer.h"
 #include "platform/settings_defaults.h"
+#include "platform/quit_request.h"
 #include "platform/tesseract/tesseract_recognizer.h"
 #include "platform/worker_pool.h"
 #include "platform/x11/linux_access_probes.h"
@@ -151,6 +152,8 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     // Signals are read once the event loop runs, after everything below is connected. Caught
     // from before the socket appears: whoever sees the socket may already ask us to quit.
     SignalQuitter quitter;
+    // However Kelvoran quits, long work that reads the flag stops instead of being waited for.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { requestQuit(); });
 
     InstanceChannel channel(socketPath);
     if (QString problem; !channel.listen(&problem)) {

@@ -1,5 +1,7 @@
 #include "app/signal_quitter.h"
 
+#include "platform/quit_request.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -13,6 +15,8 @@ int signalPipe[2] = {-1, -1};
 
 void onSignal(int signal)
 {
+    // Read at once by work that holds a thread, before the event loop sees the byte.
+    requestQuit();
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
 }

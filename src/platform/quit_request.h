@@ -1,0 +1,9 @@
+#pragma once
+
+// Set once the program is asked to quit, and never cleared. A signal sets it from its
+// handler, so work that holds a thread past the event loop (a guide's check, a picture's
+// read, an export's next piece) can read it and stop although the loop has not yet run.
+void requestQuit() noexcept;
+
+// True once requestQuit() was called. Cheap enough to read between rows of a picture.
+bool quitRequested() noexcept;

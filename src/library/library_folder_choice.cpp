@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
@@ -92,6 +93,16 @@ void copyFolderVerified(const QString& source, const QString& destination)
     FolderCopy::removeTemporary(temporary);
 }
 
+// The desktop's documents folder (it may have another name, such as ~/Dokumente), or the home
+// folder where that does not exist: a proposal the user cannot take at once helps nobody.
+QString firstProposal()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 } // namespace
 
 bool Library::ensureCaptureFolder()
@@ -126,7 +137,7 @@ bool Library::chooseCaptureFolder()
     if (!asker_ || asking_)
         return false;
     const QScopedValueRollback<bool> asking(asking_, true);
-    const QString startFolder = locationChosen_ ? root_ : QDir::homePath() + QStringLiteral("/Documents");
+    const QString startFolder = locationChosen_ ? root_ : firstProposal();
     const std::optional<QString> selected = asker_->chooseFolder(startFolder);
     if (!selected || selected->isEmpty())
         return false;

@@ -138,7 +138,72 @@ TEST_F(FolderChoiceTest, CancellingChangesNothing)
     auto fresh = open(std::nullopt);
     fresh->setFolderAsker(&asker);
     EXPECT_FALSE(fresh->chooseCaptureFolder());
-    EXPECT_EQ(asker.startedIn, QDir::homePath() + "/Documents");
+    EXPECT_EQ(asker.chooserOpened, 2);
+    EXPECT_FALSE(fresh->locationChosen());
+}
+
+// HOME and XDG_CONFIG_HOME for one scope, as a user's session sets them.
+class OwnHome {
+public:
+    explicit OwnHome(const QString& home)
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    }
+    ~OwnHome()
+    {
+        qputenv("HOME", home_);
+        if (config_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config_);
+    }
+
+private:
+    QByteArray home_ = qgetenv("HOME");
+    QByteArray config_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray();
+};
+
+TEST_F(FolderChoiceTest, TheFirstChoiceStartsInTheDesktopsDocumentsFolderOrTheHome)
+{
+    struct Case {
+        const char* name;
+        QStringList folders;      // made inside the home
+        const char* documentsDir; // XDG_DOCUMENTS_DIR in user-dirs.dirs, or none
+        const char* expected;     // inside the home; "" is the home itself
+    };
+    const Case cases[] = {
+        {"no documents folder", {}, nullptr, ""},
+        {"Documents", {"Documents"}, nullptr, "Documents"},
+        {"a documents folder of another name", {"Documents", "Dokumente"}, "$HOME/Dokumente", "Dokumente"},
+        {"a named documents folder that is missing", {"Documents"}, "$HOME/Dokumente", ""},
+        {"a documents file that is no folder", {}, "$HOME/notes.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir homeDir;
+        ASSERT_TRUE(homeDir.isValid());
+        const QString home = QDir(homeDir.path()).canonicalPath();
+        for (const QString& folder : c.folders)
+            ASSERT_TRUE(QDir(home).mkpath(folder));
+        ASSERT_TRUE(QDir(home).mkpath(".config"));
+        QFile notes(home + "/notes.txt");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        if (c.documentsDir) {
+            QFile dirs(home + "/.config/user-dirs.dirs");
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray("XDG_DOCUMENTS_DIR=\"") + c.documentsDir + "\"\n");
+        }
+        const OwnHome own(home);
+
+        auto fresh = open(std::nullopt);
+        fresh->setFolderAsker(&asker);
+        asker.folder.reset();
+        EXPECT_FALSE(fresh->chooseCaptureFolder());
+        const QString expected = QString(c.expected).isEmpty() ? home : home + "/" + c.expected;
+        EXPECT_EQ(asker.startedIn.toStdString(), expected.toStdString());
+    }
 }
 
 TEST_F(FolderChoiceTest, ThePromptAsksOnlyWithoutAChosenFolder)

@@ -24,6 +24,7 @@ void addMessage(QFileDialog& dialog, const QString& message)
     if (!grid || message.isEmpty())
         return;
     auto* label = new QLabel(message);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     grid->addWidget(label, grid->rowCount(), 0, 1, -1);
 }
@@ -94,6 +95,7 @@ std::optional<QString> GuideFileDialogs::chooseFileToOpen(const QString& title, 
 bool GuideFileDialogs::confirm(const QString& title, const QString& message, const QString& acceptLabel)
 {
     QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptLabel, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(accept);

@@ -279,7 +279,7 @@ TEST_F(RecoveryViewTest, NamesFromThePackageShowAsWritten)
     };
     const Case cases[] = {
         {"<img src=\"trap\">", "<img src=\"" + tmp.filePath("trap") + "\">"},
-        {"<b>x</b>", "<b>x</b>"},
+        {"<b>x", "<b>x</b>"},
         {"Tom & \"Jerry\"", "Tom & \"Jerry\""},
     };
     QList<CaptureProject> projects;

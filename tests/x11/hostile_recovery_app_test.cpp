@@ -31,7 +31,7 @@ void writeInterrupted(const QString& package, const QString& name, int day)
     file.write(Json::encode(project, Json::Compact));
 }
 
-// The middle of the pixels drawn in the sidebar's orange, where "Recover recordings" is.
+// The middle of the pixels drawn in the orange of the sidebar's footer: "Recover recordings".
 std::optional<QPoint> orangeText(const QImage& screen, const QRect& within)
 {
     QRect found;
@@ -66,7 +66,7 @@ TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
     ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
     // The sidebar offers the recordings once the library has found them.
     std::optional<QPoint> recover;
-    ASSERT_TRUE(waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 0, 260, 700))).has_value(); },
+    ASSERT_TRUE(waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
                           20000))
         << "no Recover recordings in the sidebar";
     QStringList sheet;

@@ -14,7 +14,6 @@ namespace {
 QLabel* secondary(const QString& text, bool caption)
 {
     auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setForegroundRole(QPalette::PlaceholderText);
     if (caption) {
@@ -90,7 +89,6 @@ PermissionChecklistView::PermissionChecklistView(PermissionChecklist& checklist,
         secondary(QStringLiteral("Choose Done to continue. You can revisit this checklist in Settings → Permissions."),
                   true));
     issue_ = new QLabel;
-    issue_->setTextFormat(Qt::PlainText);
     issue_->setWordWrap(true);
     QPalette red = issue_->palette();
     red.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x2b));

@@ -34,7 +34,6 @@ const QString secondary = QStringLiteral("color: rgba(235, 235, 245, 0.6);");
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);

@@ -9,7 +9,6 @@
 #include "ui/session_state.h"
 #include "widgets/editor_action_style.h"
 #include "widgets/palette_icon.h"
-#include "widgets/plain_tool_tip.h"
 #include "widgets/segmented_picker_view.h"
 #include "widgets/sheet_text.h"
 
@@ -288,7 +287,7 @@ void CapturePanelView::showGuideOptions()
         guideIntelligence_->setChecked(panel_->guideIntelligence());
     }
     guideIntelligence_->setEnabled(!note);
-    guideIntelligence_->setToolTip(plainToolTip(note.value_or(QStringLiteral("Review every draft before sharing."))));
+    guideIntelligence_->setToolTip(note.value_or(QStringLiteral("Review every draft before sharing.")));
     guidePopup_->adjustSize();
     guidePopup_->move(
         stepGuide_->mapToGlobal(QPoint(stepGuide_->width() - guidePopup_->width(), stepGuide_->height() + 4)));

@@ -24,7 +24,6 @@ void addMessage(QFileDialog& dialog, const QString& message)
     if (!grid || message.isEmpty())
         return;
     auto* label = new QLabel(message);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     grid->addWidget(label, grid->rowCount(), 0, 1, -1);
 }

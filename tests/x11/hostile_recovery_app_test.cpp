@@ -66,14 +66,19 @@ TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
     ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
     // The sidebar offers the recordings once the library has found them.
     std::optional<QPoint> recover;
-    ASSERT_TRUE(waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
-                          20000))
+    ASSERT_TRUE(
+        waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
+                  20000))
         << "no Recover recordings in the sidebar";
     QStringList sheet;
     for (int attempt = 0; attempt < 5 && sheet.isEmpty(); ++attempt) {
         sandbox.click(*recover);
-        waitUntil([&] { return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"})).isEmpty(); },
-                  5000);
+        waitUntil(
+            [&] {
+                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"}))
+                            .isEmpty();
+            },
+            5000);
     }
     ASSERT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
     sandbox.grabScreen("recover-sheet");

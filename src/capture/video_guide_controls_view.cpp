@@ -13,6 +13,7 @@ namespace {
 QLabel* captionLabel(QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     font.setBold(bold);

@@ -194,6 +194,7 @@ ScreenshotEditorView::ScreenshotEditorView(std::unique_ptr<EditorHost> host, con
     symbol->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     missingLayout->addWidget(symbol);
     missingTitle_ = new QLabel(QStringLiteral("Original image missing"), missing);
+    missingTitle_->setTextFormat(Qt::PlainText);
     auto* title = missingTitle_;
     title->setObjectName(QStringLiteral("missingPictureTitle"));
     title->setWordWrap(true);

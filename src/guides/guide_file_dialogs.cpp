@@ -94,6 +94,7 @@ std::optional<QString> GuideFileDialogs::chooseFileToOpen(const QString& title, 
 bool GuideFileDialogs::confirm(const QString& title, const QString& message, const QString& acceptLabel)
 {
     QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* accept = box.addButton(acceptLabel, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(accept);

@@ -2,6 +2,7 @@
 
 #include "guides/step_guide_recorder.h"
 #include "widgets/editor_action_style.h"
+#include "widgets/plain_tool_tip.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ void GuideRecordingControlsView::refresh()
                               : QStringLiteral("Recording steps • %1").arg(recorder_.guide().steps.size()));
     const QString text = recorder_.problem().isEmpty() ? recorder_.status() : recorder_.problem();
     status_->setText(cutToLines(text, status_->font(), viewWidth - 2 * padding, statusLines));
-    status_->setToolTip(text);
+    status_->setToolTip(plainToolTip(text));
     pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     pause_->setEnabled(!finishing);
     addStep_->setEnabled(!paused && !finishing);

@@ -27,6 +27,7 @@ const QString recoveredMessage = QStringLiteral("Recovered playable tracks. Revi
 QLabel* secondaryLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty(secondaryProperty, true);
     label->setWordWrap(true);
     return label;
@@ -165,6 +166,7 @@ QWidget* RecoveryView::makeRow(const CaptureProject& record)
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = new QLabel(record.name);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(scaledFont(font(), 1.0, true));
     names->addWidget(name);
     auto* date = secondaryLabel(QLocale().toString(record.date.toDateTime().toLocalTime(), QLocale::ShortFormat));

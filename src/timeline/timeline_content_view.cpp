@@ -3,6 +3,7 @@
 #include "timeline/timeline_lane_painter.h"
 #include "timeline/trim_handle_view.h"
 #include "widgets/palette_icon.h"
+#include "widgets/plain_tool_tip.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -317,7 +318,7 @@ bool TimelineContentView::event(QEvent* event)
         event->ignore();
         return true;
     }
-    QToolTip::showText(help->globalPos(), block->toolTip, this);
+    QToolTip::showText(help->globalPos(), plainToolTip(block->toolTip), this);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "video-editor/video_inspector_view.h"
 #include "widgets/editor_action_style.h"
 #include "widgets/palette_icon.h"
+#include "widgets/plain_tool_tip.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -462,7 +463,7 @@ void VideoEditorView::refresh()
     inspectorToggle_->setEnabled(!expanded);
 
     reveal_->setVisible(s.exportURL().has_value());
-    reveal_->setToolTip(s.exportURL().value_or(QString()));
+    reveal_->setToolTip(plainToolTip(s.exportURL().value_or(QString())));
     progress_->setVisible(s.exporting());
     progress_->setValue(int(s.exportProgress() * 1000));
     cancel_->setVisible(s.exporting());

@@ -9,6 +9,8 @@
 #include "capture/video_guide_controls_view.h"
 #include "support/fake_recording_model.h"
 #include "support/fake_step_guide_recording.h"
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -408,6 +411,32 @@ TEST(VideoGuideControlsView, CallsTheGuideAndFollowsItsSignal)
     button(view, "Pause guide")->click();
     button(view, "Finish guide")->click();
     EXPECT_EQ(guide.calls, (QStringList{"addManualStep", "togglePause", "finishRecording"}));
+}
+
+// The guide's problem may quote a file's name or another program's words.
+TEST(VideoGuideControlsView, TheGuidesProblemShowsAsWritten)
+{
+    QTemporaryDir folder;
+    PipeTrap trap(folder.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString problems[] = {
+        "<img src=\"" + folder.filePath("trap") + "\">",
+        "<b>x</b>",
+        "Tom & \"Jerry\"",
+    };
+    FakeStepGuideRecording guide;
+    VideoGuideControlsView view(&guide, [] {});
+    view.show();
+    for (const QString& problem : problems) {
+        guide.problemValue = problem;
+        emit guide.changed();
+        QStringList shown;
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view))
+                shown.append(shownText(label));
+        EXPECT_TRUE(shown.contains(problem)) << shown.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 } // namespace

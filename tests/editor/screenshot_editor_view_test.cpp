@@ -6,8 +6,11 @@
 #include "png_bytes.h"
 #include "library/library.h"
 #include "library/screenshot_png.h"
+#include "model/kelv_error.h"
 #include "platform/memory_defaults.h"
 #include "support/large_pictures.h"
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -273,6 +276,35 @@ TEST_F(ScreenshotEditorViewTest, APictureTooLargeToOpenSaysSoRatherThanMissing)
     EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget()->objectName(), "missingPicture");
     EXPECT_EQ(view.findChild<QLabel*>("missingPictureTitle")->text(),
               "This picture is too large to open (40000 × 40000 pixels).");
+}
+
+// Why the picture cannot be read may quote its file's name: the page shows it as written.
+TEST_F(ScreenshotEditorViewTest, WhyThePictureIsMissingShowsAsWritten)
+{
+    class FailingHost : public FakeEditorHost {
+    public:
+        explicit FailingHost(QString why) : why_(std::move(why)) {}
+        std::optional<QImage> libraryImage(const CaptureProject&) const override { throw KelvError(why_); }
+
+    private:
+        QString why_;
+    };
+    QTemporaryDir folder;
+    PipeTrap trap(folder.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString names[] = {
+        "<img src=\"" + folder.filePath("trap") + "\">",
+        "<b>x</b>",
+        "Tom & \"Jerry\"",
+    };
+    for (const QString& name : names) {
+        const QString why = "“" + name + ".png” could not be read.";
+        ScreenshotEditorView view(std::make_unique<FailingHost>(why), CaptureProject(name, "image", 40, 30));
+        view.show();
+        EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget()->objectName(), "missingPicture");
+        EXPECT_EQ(shownText(view.findChild<QLabel*>("missingPictureTitle")), why);
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "guides/guide_file_dialogs.h"
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -146,6 +148,32 @@ TEST(GuideFileDialogs, AQuestionIsAnsweredByItsButtons)
                   accept);
         EXPECT_EQ(text, "It exists.");
     }
+}
+
+// The question quotes the name the user typed: it shows as written and opens no file.
+TEST(GuideFileDialogs, AQuestionShowsAQuotedNameAsWritten)
+{
+    QTemporaryDir dir;
+    PipeTrap trap(dir.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString names[] = {
+        "<img src=\"" + dir.filePath("trap") + "\">",
+        "<b>x</b>",
+        "Tom & \"Jerry\"",
+    };
+    GuideFileDialogs dialogs;
+    for (const QString& name : names) {
+        const QString message = "“" + name + ".kelvguide” already exists.";
+        QStringList shown;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            for (QLabel* label : box->findChildren<QLabel*>())
+                shown.append(shownText(label));
+            box->reject();
+        });
+        dialogs.confirm(QStringLiteral("Replace guide?"), message, QStringLiteral("Replace"));
+        EXPECT_TRUE(shown.contains(message)) << shown.join(" | ").toStdString();
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #include "guide_recording_fixture.h"
 #include "guides/guide_recorder_panel.h"
 #include "guides/guide_recording_controls_view.h"
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTemporaryDir>
+#include <QToolTip>
 
 #include <QLabel>
 #include <QPushButton>
@@ -118,6 +125,40 @@ TEST_F(GuideRecordingControls, AProblemShowsInsteadOfTheStatusCutToThreeLines)
 
     recorder->setProblem(QString());
     EXPECT_EQ(status->text(), recorder->status());
+}
+
+TEST_F(GuideRecordingControls, AStatusOrProblemShowsAsWrittenInTheLineAndItsTip)
+{
+    // Either may quote a guide's file name or another program's words.
+    QTemporaryDir folder;
+    PipeTrap trap(folder.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString texts[] = {
+        "<img src=\"" + folder.filePath("trap") + "\">",
+        "<b>x</b>",
+        "Tom & \"Jerry\"",
+    };
+    struct Road {
+        const char* what;
+        void (StepGuideRecorder::*set)(QString);
+    };
+    const Road roads[] = {{"status", &StepGuideRecorder::setStatus}, {"problem", &StepGuideRecorder::setProblem}};
+    begin();
+    view.show();
+    QLabel* status = view.findChildren<QLabel*>().at(1);
+    for (const Road& road : roads) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(road.what + (": " + text.toStdString()));
+            (recorder.get()->*road.set)(text);
+            EXPECT_EQ(shownText(status), text);
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), status->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(status, &help);
+            EXPECT_EQ(shownToolTip(), text);
+            QToolTip::hideText();
+        }
+        recorder->setProblem(QString());
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 TEST(GuideRecorderPanel, SitsEightyPixelsFromTheLeftAndBottomEdges)

@@ -5,6 +5,8 @@
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 #include "support/fake_file_manager.h"
 #include "support/gated_track_salvager.h"
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -257,6 +259,67 @@ TEST_F(RecoveryViewTest, TrashAsksFirst)
     EXPECT_FALSE(QFileInfo::exists(packageOf("Unwanted")));
     EXPECT_EQ(snapshot(tmp.filePath("data/Trash/files/Unwanted.kelvoranrecording")), before);
     EXPECT_EQ(messageText(*view), "");
+}
+
+// A package's name and its folder's name are the sender's: the sheet shows both as written,
+// the folder's when it quotes it in a message, and never reads a file they name.
+TEST_F(RecoveryViewTest, NamesFromThePackageShowAsWritten)
+{
+    PipeTrap trap(tmp.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    // A folder's name holds no slash; from the working folder it still names the trap.
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{QDir::currentPath()};
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    struct Case {
+        QString folder;
+        QString name;
+    };
+    const Case cases[] = {
+        {"<img src=\"trap\">", "<img src=\"" + tmp.filePath("trap") + "\">"},
+        {"<b>x", "<b>x</b>"},
+        {"Tom & \"Jerry\"", "Tom & \"Jerry\""},
+    };
+    QList<CaptureProject> projects;
+    for (const Case& c : cases) {
+        CaptureProject project = interruptedRecording(c.name);
+        project.date = Timestamp::fromDateTime(day(2 + int(projects.size())));
+        writePackage(packageOf(c.folder), project);
+        projects.append(project);
+    }
+    // With a file where the Trash would be, no package can go there: the sheet says which.
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("data")));
+    QFile blocker(tmp.filePath("data/Trash"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto library = openChosen();
+    auto view = makeView(*library);
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.folder.toStdString());
+        QWidget* shown = row(*view, projects[i]);
+        ASSERT_NE(shown, nullptr);
+        QStringList texts;
+        for (QLabel* label : shown->findChildren<QLabel*>())
+            texts.append(shownText(label));
+        EXPECT_TRUE(texts.contains(c.name)) << texts.join(" | ").toStdString();
+
+        trash(shown)->click();
+        auto* box = view->findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Move to Trash")
+                b->click();
+        waitFor([&] { return !view->findChild<QMessageBox*>(); }, 5000);
+        const QString message = shownText(view->findChild<QLabel*>("message"));
+        EXPECT_TRUE(message.startsWith("“" + c.folder + ".kelvoranrecording” could not be moved to the Trash"))
+            << message.toStdString();
+    }
+    EXPECT_EQ(library->interrupted().size(), projects.size());
+    EXPECT_FALSE(trap.opened());
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "timeline/timeline_content_view.h"
 #include "timeline/timeline_geometry.h"
 
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
+
 #include <QApplication>
 #include <QHelpEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -155,6 +159,33 @@ TEST(TimelineLanesView, LayoutAndWalkthroughBlocksTellWhatAndWhenOnHover)
         }
     }
     QToolTip::hideText();
+}
+
+// A note comes from the recording's file: its tip shows it as written and never reads a
+// file it names.
+TEST(TimelineLanesView, ANotesTipShowsItAsWritten)
+{
+    QTemporaryDir folder;
+    PipeTrap trap(folder.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString notes[] = {
+        "<img src=\"" + folder.filePath("trap") + "\">",
+        "<b>x</b>",
+        "Tom & \"Jerry\"",
+    };
+    for (const QString& note : notes) {
+        CaptureProject project = busyRecording();
+        project.edits.walkthrough = QList<WalkthroughCue>{WalkthroughCue(12, 16, note, false)};
+        TimelineHost host(project, 0);
+        showAt(*host.view, 900);
+        TimelineContentView* content = contentOf(*host.view);
+        const QPoint at = lanePoint(host, TimelineLane::walkthrough, 13);
+        QHelpEvent help(QEvent::ToolTip, at, content->mapToGlobal(at));
+        QApplication::sendEvent(content, &help);
+        EXPECT_EQ(shownToolTip(), note + " at 00:12") << note.toStdString();
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 } // namespace

@@ -7,11 +7,17 @@
 #include "video-editor/video_editor_state.h"
 #include "video-editor/video_editor_view.h"
 
+#include "support/pipe_trap.h"
+#include "support/shown_text.h"
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include "widgets/editor_action_style.h"
 #include <QSplitter>
 #include <QTest>
@@ -76,6 +82,31 @@ TEST(VideoEditorView, HeaderFollowsTheState)
     EXPECT_EQ(page.host->shownFiles, QStringList{"/tmp/Talk.mp4"});
     page.button("back")->click();
     EXPECT_EQ(page.host->left, 1);
+}
+
+TEST(VideoEditorView, TheExportsPathShowsAsWrittenInItsTip)
+{
+    // The path is the user's typing: it may look like HTML, and then names a file.
+    QTemporaryDir folder;
+    PipeTrap trap(folder.filePath("trap"));
+    ASSERT_TRUE(trap.made());
+    const QString paths[] = {
+        "/exports/<img src=\"" + folder.filePath("trap") + "\">.mp4",
+        "/exports/<b>x</b>.mp4",
+        "/exports/Tom & \"Jerry\".mp4",
+    };
+    Page page;
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        page.state().setExportURL(path);
+        QAbstractButton* reveal = page.button("showExport");
+        ASSERT_TRUE(page.shown(reveal));
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), reveal->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(reveal, &help);
+        EXPECT_EQ(shownToolTip(), path);
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(trap.opened());
 }
 
 TEST(VideoEditorView, StepGuideButton)

@@ -148,7 +148,7 @@ TEST_F(ForeignLogo, WhatIsNoFileIsRefusedUnopened)
         } catch (const KelvError& e) {
             error = e.message();
         }
-        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(error.toStdString(), c.error.toStdString()) << c.what;
         EXPECT_FALSE(c.opened()) << c.what << " was opened";
     }
 }

@@ -107,8 +107,10 @@ QByteArray importLogo(const QString& path)
 {
     // The status alone decides: opening a pipe waits for a writer, on the thread that asked.
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        throw KelvError(QStringLiteral("The logo file could not be opened: %1.").arg(qt_error_string(errno)));
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        const int error = errno;
+        throw KelvError(QStringLiteral("The logo file could not be opened: %1.").arg(qt_error_string(error)));
+    }
     if (!S_ISREG(status.st_mode))
         throw unreadableLogo();
     if (status.st_size > largestLogoFile)

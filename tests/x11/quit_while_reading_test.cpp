@@ -48,15 +48,7 @@ qint64 furthestReading(qint64 pid, const QStringList& files)
 // and takes about a thousandth of its size in the file.
 QByteArray bombPng(QSize size, qint64 surplus)
 {
-    const auto chunk = [](QByteArray& png, const char* type, const QByteArray& data) {
-        char word[4];
-        qToBigEndian(quint32(data.size()), word);
-        png.append(word, 4);
-        const QByteArray typed = QByteArray(type, 4) + data;
-        png.append(typed);
-        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))), word);
-        png.append(word, 4);
-    };
+    const auto chunk = LargePictures::detail::appendChunk;
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, 0);
     qToBigEndian(quint32(size.width()), header.data());
@@ -94,8 +86,8 @@ QByteArray bombPng(QSize size, qint64 surplus)
     feed(zeros, Z_FULL_FLUSH);
     deflateEnd(&stream);
     const QByteArray piece = data.mid(before);
-    const uLong zerosAdler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()),
-                                     uInt(zeros.size()));
+    const uLong zerosAdler =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
     adler = adler32_combine(adler, zerosAdler, zeros.size());
     for (qint64 added = zeros.size(); added < surplus; added += zeros.size()) {
         data.append(piece);
@@ -195,8 +187,11 @@ TEST(QuitWhileReading, APipeChosenAsALogoIsRefusedUnopened)
     ASSERT_TRUE(pressUntil(QPoint(972, 158), QPoint(985, 151), chosen)) << "Logo not chosen";
     sandbox.click(QPoint(744, 196));
     QStringList dialog;
-    waitUntil([&] { return !(dialog = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Choose logo$"})).isEmpty(); },
-              20000);
+    waitUntil(
+        [&] {
+            return !(dialog = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Choose logo$"})).isEmpty();
+        },
+        20000);
     sandbox.grabScreen(QStringLiteral("logo-branding"));
     ASSERT_FALSE(dialog.isEmpty()) << "the logo's file dialog did not show";
     sandbox.xdotool({"windowfocus", "--sync", dialog.first()});
@@ -205,7 +200,10 @@ TEST(QuitWhileReading, APipeChosenAsALogoIsRefusedUnopened)
 
     // The refusal shows in a box of its own beside the main window.
     ASSERT_TRUE(waitUntil(
-        [&] { return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"}).size() == 2; }, 20000))
+        [&] {
+            return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Kelvoran$"}).size() == 2;
+        },
+        20000))
         << "no refusal showed";
     sandbox.grabScreen(QStringLiteral("logo-pipe-refused"));
     EXPECT_FALSE(pipe.opened()) << "the program opened the pipe";

@@ -138,8 +138,8 @@ TEST(QuitWhileReading, SigtermEndsTheProgramWhileLargePicturesAreMadeIntoCards)
     }
     ASSERT_TRUE(sandbox.start());
     ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
-    // The sidebar's Library shows the cards, which read their pictures: under way once the
-    // program holds one past its header.
+    // The sidebar's Library (the window at the top left, no window manager) shows the cards,
+    // which read their pictures: under way once the program holds one past its header.
     const qint64 pid = sandbox.app.processId();
     const auto reading = [&] { return furthestReading(pid, files) > 64 * 1024; };
     ASSERT_TRUE(waitUntil(
@@ -168,8 +168,9 @@ TEST(QuitWhileReading, APipeChosenAsALogoIsRefusedUnopened)
     const QStringList main = sandbox.placedMainWindow(QSize(1190, 780));
     ASSERT_FALSE(main.isEmpty()) << "the main window did not come up";
 
-    // The editor's Branding, its "Show branding" box, Logo, then "Choose logo…", each pressed
-    // until the screen shows it took: the box (unchecked), then Text chosen, then Logo.
+    // Points on the window at the top left. The editor's Branding, its "Show branding" box,
+    // Logo, then "Choose logo…", each pressed until the screen shows it took: the box
+    // (unchecked), then Text chosen, then Logo.
     const auto pressUntil = [&](QPoint at, QPoint look, const std::function<bool(QColor)>& shows) {
         return waitUntil(
             [&] {

@@ -4,10 +4,12 @@
 #include "library/regular_file.h"
 #include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
+#include "platform/quit_request.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImageReader>
 #include <QPointer>
 #include <QThread>
@@ -20,11 +22,35 @@ namespace {
 // Files up to this size are read whole, then decoded from memory.
 constexpr qint64 maximumFastBytes = 64 * 1024 * 1024;
 
+// A file whose reads fail once the program is asked to quit: Qt's readers then give up at
+// their next read, and a huge picture does not hold the exit while it is decoded.
+class QuitStoppedFile final : public QIODevice {
+public:
+    explicit QuitStoppedFile(std::unique_ptr<QFile> file) : file_(std::move(file)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_->size(); }
+    bool seek(qint64 at) override { return QIODevice::seek(at) && file_->seek(at); }
+
+protected:
+    qint64 readData(char* data, qint64 maximum) override
+    {
+        if (quitRequested())
+            return -1;
+        return file_->read(data, maximum);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QFile> file_;
+};
+
 QImage readScaled(const QString& file, QSize box)
 {
-    const std::unique_ptr<QFile> input = RegularFile::open(file, RegularFile::FollowLinks);
-    if (!input)
+    std::unique_ptr<QFile> opened = RegularFile::open(file, RegularFile::FollowLinks);
+    if (!opened)
         return QImage();
+    const auto input = std::make_unique<QuitStoppedFile>(std::move(opened));
     // A screenshot's PNG straight to card size; anything else through Qt's readers.
     if (input->size() <= maximumFastBytes) {
         if (std::optional<QImage> card = PngThumbnail::decode(input->read(maximumFastBytes), box))
@@ -44,6 +70,9 @@ QImage readScaled(const QString& file, QSize box)
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
+    // A reader that meets a failed read may still give a picture, its rest filled in.
+    if (quitRequested())
+        return QImage();
     if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;

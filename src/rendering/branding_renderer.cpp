@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -16,7 +15,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,13 +105,15 @@ QImage apply(const QImage& image, const std::optional<CaptureBranding>& branding
 
 QByteArray importLogo(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        throw KelvError(QStringLiteral("The logo file could not be opened: %1.").arg(file.errorString()));
+    // The status alone decides: opening a pipe waits for a writer, on the thread that asked.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        const int error = errno;
+        throw KelvError(QStringLiteral("The logo file could not be opened: %1.").arg(qt_error_string(error)));
     }
-    if (info.size() > largestLogoFile)
+    if (!S_ISREG(status.st_mode))
+        throw unreadableLogo();
+    if (status.st_size > largestLogoFile)
         throw KelvError(QStringLiteral("Choose a logo smaller than 10 MB."));
 
     // Qt's allocation limit stays on: a small file that claims an enormous picture is refused.

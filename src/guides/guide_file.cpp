@@ -5,6 +5,7 @@
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/atomic_file.h"
+#include "platform/quit_request.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -254,7 +255,7 @@ StepGuide read(const QString& path, RegularFile::Links links)
         if (born.isValid())
             guide.createdAt = Timestamp::fromDateTime(born);
     }
-    GuideValidation::check(guide, Purpose::opening);
+    GuideValidation::check(guide, Purpose::opening, quitRequested);
     return guide;
 }
 

@@ -20,9 +20,9 @@ namespace PngIntegrity {
 namespace {
 
 constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Image data that inflates to more is checked a window at a time: a buffer as large as the
-// picture would cost as much memory as decoding it.
-constexpr quint64 largestInflatedAtOnce = 160'000'000;
+// Larger pictures are inflated a window at a time: a buffer as large as the picture would
+// cost as much memory as decoding it.
+constexpr qint64 largestPixelCount = 40'000'000;
 // The most palette entries a picture may hold, three bytes each.
 constexpr quint32 largestPalette = 256 * 3;
 
@@ -216,12 +216,13 @@ Verdict inflatedInWindows(const unsigned char* compressed, size_t size, RowStart
     return verdict;
 }
 
-Verdict inflated(const unsigned char* compressed, size_t size, const RowStarts& rows,
+Verdict inflated(const unsigned char* compressed, size_t size, const Header& header,
                  const std::function<bool()>& stop)
 {
     if (stopAsked(stop))
         return Verdict::stopped;
-    if (rows.total() <= largestInflatedAtOnce) {
+    const RowStarts rows(header);
+    if (qint64(header.width) * header.height <= largestPixelCount) {
         if (const Verdict verdict = inflatedAtOnce(compressed, size, rows); verdict != Verdict::unsure)
             return verdict;
     }
@@ -244,7 +245,10 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
     const qsizetype size = bytes.size();
     qsizetype at = qsizetype(signature.size());
     Header header;
-    bool seenHeader = false, seenPalette = false, seenData = false, dataEnded = false, dataResumed = false;
+    bool seenHeader = false, seenPalette = false, seenData = false, dataEnded = false;
+    // Something only the decoder can judge; the data is inflated all the same, so a bomb is
+    // refused rather than decoded.
+    bool decoderDecides = false;
     // The first run of image data, joined when it is split over several chunks.
     const char* imageData = nullptr;
     qsizetype imageSize = 0;
@@ -290,13 +294,14 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
             if (header.colorType == 3 && (length == 0 || length % 3 != 0 || length > largestPalette))
                 return Verdict::invalid;
             if (seenData)
-                return Verdict::unsure;
-            seenPalette = true;
+                decoderDecides = true; // out of place: the decoder warns and may ignore it
+            else
+                seenPalette = true;
         } else if (isType(type, "IDAT")) {
             if (header.colorType == 3 && !seenPalette)
                 return Verdict::invalid; // a palette picture's data before its palette
             if (dataEnded) {
-                dataResumed = true;
+                decoderDecides = true; // after another chunk: only warned about once the stream ended
             } else if (!seenData) {
                 imageData = body;
                 imageSize = length;
@@ -313,13 +318,12 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
                 return Verdict::unsure;
             // The stream must end within the first run of data: the decoder does not look
             // past another chunk for the rest of it.
-            const Verdict verdict = inflated(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize),
-                                             RowStarts(header), stop);
-            // Data after another chunk, once the stream ended, is only warned about.
-            return verdict == Verdict::valid && dataResumed ? Verdict::unsure : verdict;
+            const Verdict verdict =
+                inflated(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize), header, stop);
+            return verdict == Verdict::valid && decoderDecides ? Verdict::unsure : verdict;
         } else {
             if (isCritical(type))
-                return Verdict::unsure; // a critical chunk no decoder here knows
+                decoderDecides = true; // a critical chunk no decoder here knows
             dataEnded = dataEnded || seenData;
         }
         at += qsizetype(length) + 12;

@@ -33,8 +33,9 @@ private:
 };
 
 // A multi-scan JPEG past largestCheckedWhole pixels is refused when its decoder would hold
-// more coefficients than one of that many pixels could: four full components, two bytes each.
-constexpr quint64 largestCoefficientBytes = quint64(StepImage::largestCheckedWhole) * 4 * 2;
+// more coefficients than a colour one of that many pixels: three full components, two bytes
+// each coefficient.
+constexpr quint64 largestCoefficientBytes = quint64(StepImage::largestCheckedWhole) * 3 * 2;
 
 // Whether the reader, asked for a smaller picture, holds only that one: Qt's PNG reader
 // averages rows as it reads them for 8-bit colour pictures stored line by line (other PNGs

@@ -187,6 +187,18 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
         {"data split by another chunk", pngSignature + rgbHeader + splitByText(goodStream) + chunk("IEND", {}), false,
          false, Verdict::invalid},
         {"bytes after the stream", rgb({}, goodStream + QByteArray("\0\0", 2)), true, true, Verdict::valid},
+        // What only the decoder judges; the data is checked all the same.
+        {"data again after another chunk, once the stream ended",
+         pngSignature + rgbHeader + chunk("IDAT", goodStream) + chunk("tEXt", QByteArray("Note\0after", 10))
+             + chunk("IDAT", QByteArray("more")) + chunk("IEND", {}),
+         true, true, Verdict::unsure},
+        {"a palette after the data", pngSignature + rgbHeader + chunk("IDAT", goodStream) + plte(3) + chunk("IEND", {}),
+         true, true, Verdict::unsure},
+        {"an unknown critical chunk", rgb(chunk("KELV", "x"), goodStream), false, false, Verdict::unsure},
+        {"an unknown critical chunk after data inflating past the rows",
+         pngSignature + rgbHeader + chunk("IDAT", deflated(rgbRows(20, 10) + QByteArray(20000, '\0')))
+             + chunk("KELV", "x") + chunk("IEND", {}),
+         false, false, Verdict::invalid},
         {"palette picture without a palette", palettePng(8, {}), false, false, Verdict::invalid},
         {"palette of 4 bytes", palettePng(8, plte(4)), false, false, Verdict::invalid},
         {"palette of no bytes", palettePng(8, plte(0)), false, false, Verdict::invalid},
@@ -224,11 +236,11 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
         {"large palette", largePalette(plte(3)), true, true, Verdict::valid},
         {"large palette of 257 entries", largePalette(plte(771)), false, false, Verdict::invalid},
         {"large palette, two palettes", largePalette(plte(3) + plte(3)), false, false, Verdict::invalid},
-        {"large JPEG", HostilePictures::jpegClaiming({8000, 7500}, false, {}), true, true, Verdict::unsure},
-        {"large progressive JPEG, colour at a quarter", HostilePictures::jpegClaiming({8000, 7500}, true, "\x22\x11\x11"), true,
+        {"large JPEG", HostilePictures::jpegClaiming({6500, 6500}, false, {}), true, true, Verdict::unsure},
+        {"large progressive JPEG, colour at a quarter", HostilePictures::jpegClaiming({6500, 6500}, true, "\x22\x11\x11"), true,
          true, Verdict::unsure},
-        // Its coefficients alone take more than forty million pixels may.
-        {"large progressive JPEG, colour in full", HostilePictures::jpegClaiming({7500, 7200}, true, "\x11\x11\x11"), true, false,
+        // Its coefficients alone take more than those of forty million pixels in colour.
+        {"large progressive JPEG, colour in full", HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), true, false,
          Verdict::unsure},
         {"large BMP", written(mono, "BMP"), true, false, Verdict::unsure},
         {"BMP just under forty million pixels", written(monoUnder, "BMP"), true, true, Verdict::unsure},

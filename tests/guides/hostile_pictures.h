@@ -39,4 +39,21 @@ inline QByteArray jpegClaiming(QSize size, bool progressive, QByteArrayView samp
     return bytes;
 }
 
+// `jpeg` with its first scan naming only its first component, as when each component has a
+// scan of its own: its decoder then holds every coefficient, as for a progressive one.
+inline QByteArray oneComponentFirstScan(QByteArray jpeg)
+{
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xff\xda", 2));
+    if (scan < 0)
+        return {};
+    // Marker, length, component count, then two bytes a component and three more.
+    const int count = jpeg.at(scan + 4);
+    QByteArray header = jpeg.mid(scan, 5 + 2);
+    header += jpeg.mid(scan + 5 + 2 * count, 3);
+    header[4] = 1;
+    qToBigEndian(quint16(header.size() - 2), header.data() + 2);
+    const int length = qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+    return jpeg.left(scan) + header + jpeg.mid(scan + 2 + length);
+}
+
 } // namespace HostilePictures

@@ -89,7 +89,8 @@ std::optional<JpegFrame> JpegFrame::read(const QByteArray& bytes)
         }
         // Each component's blocks, padded to whole units of its sampling, 64 coefficients each.
         for (const Component& c : components) {
-            const quint64 across = (quint64(frame.width) * c.horizontal + quint64(widest) * 8 - 1) / (quint64(widest) * 8);
+            const quint64 across =
+                (quint64(frame.width) * c.horizontal + quint64(widest) * 8 - 1) / (quint64(widest) * 8);
             const quint64 down = (quint64(frame.height) * c.vertical + quint64(tallest) * 8 - 1) / (quint64(tallest) * 8);
             frame.coefficientBytes += roundedUp(across, c.horizontal) * roundedUp(down, c.vertical) * 64 * 2;
         }

@@ -130,8 +130,8 @@ TEST(HostileGuideOpen, SigtermDuringTheOpensCheckEndsTheProgramAtOnce)
 
     // Thirty well-formed 17000 x 17000 black steps: each takes the check most of a second.
     constexpr int side = 17000;
-    const QByteArray picture = PngParts::file(PngParts::header(side, side, 8, 0), {},
-                                              PngParts::zeros(PngParts::greyRowBytes(side, side)));
+    const QByteArray picture =
+        PngParts::file(PngParts::header(side, side, 8, 0), {}, PngParts::zeros(PngParts::greyRowBytes(side, side)));
     StepGuide guide;
     guide.title = QStringLiteral("Many large steps");
     for (int i = 0; i < 30; ++i)
@@ -154,8 +154,7 @@ TEST(HostileGuideOpen, SigtermDuringTheOpensCheckEndsTheProgramAtOnce)
     ASSERT_GE(idle, 0);
     sandbox.click(GuidesRoad::firstRowEdit);
     const qint64 second = sysconf(_SC_CLK_TCK);
-    ASSERT_TRUE(waitUntil([&] { return processorTicks(pid) >= idle + second; }, 60000))
-        << "the open did not start";
+    ASSERT_TRUE(waitUntil([&] { return processorTicks(pid) >= idle + second; }, 60000)) << "the open did not start";
     ASSERT_EQ(sandbox.app.state(), QProcess::Running);
 
     QElapsedTimer clock;

@@ -5,6 +5,7 @@
 #include "model/json_codec.h"
 #include "model/kelv_error.h"
 #include "platform/atomic_file.h"
+#include "platform/quit_request.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -230,6 +231,12 @@ private:
     qsizetype at_ = 0;
 };
 
+void stopIfQuitting()
+{
+    if (quitRequested())
+        throw KelvError(GuideValidation::stoppedMessage());
+}
+
 } // namespace
 
 StepGuide read(const QString& path, RegularFile::Links links)
@@ -240,21 +247,37 @@ StepGuide read(const QString& path, RegularFile::Links links)
         throw KelvError(QFileInfo(path).isDir() ? QStringLiteral("It is a folder, not a guide file.")
                                                 : QStringLiteral("The file could not be read."));
     // A size that cannot be read does not stop the open; the read below is then the test.
-    if (const qint64 size = file->size(); size > 0)
+    QByteArray bytes;
+    if (const qint64 size = file->size(); size > 0) {
         GuideValidation::checkFileSize(size, Purpose::opening);
-    const QByteArray bytes = file->readAll();
+        bytes.reserve(size);
+    }
+    // Read a piece at a time: the open runs on the main thread, and a quit must not wait for
+    // the whole of a large guide.
+    constexpr qint64 piece = 16 << 20;
+    for (;;) {
+        stopIfQuitting();
+        const qsizetype before = bytes.size();
+        bytes.resize(before + piece);
+        const qint64 read = file->read(bytes.data() + before, piece);
+        bytes.resize(before + std::max<qint64>(read, 0));
+        if (read <= 0)
+            break;
+        GuideValidation::checkFileSize(bytes.size(), Purpose::opening);
+    }
     if (file->error() != QFileDevice::NoError)
         throw KelvError(QStringLiteral("The file could not be read."));
     GuideValidation::checkFileSize(bytes.size(), Purpose::opening);
     if (const std::optional<qsizetype> steps = StepCounter(bytes).count(GuideValidation::maximumSteps))
         GuideValidation::checkStepCount(*steps);
+    stopIfQuitting();
     StepGuide guide = Json::decode<StepGuide>(bytes);
     if (!guide.createdAt) {
         const QDateTime born = QFileInfo(path).birthTime();
         if (born.isValid())
             guide.createdAt = Timestamp::fromDateTime(born);
     }
-    GuideValidation::check(guide, Purpose::opening);
+    GuideValidation::check(guide, Purpose::opening, quitRequested);
     return guide;
 }
 

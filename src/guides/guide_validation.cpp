@@ -16,13 +16,10 @@ bool isUnitCoordinate(double value)
     return !std::isnan(value) && value >= 0 && value <= 1;
 }
 
-bool isValid(const GuideStep& step, Purpose purpose)
+bool isValid(const GuideStep& step)
 {
-    if (!isUnitCoordinate(step.click.x()) || !isUnitCoordinate(step.click.y()))
-        return false;
-    if (TextCharacters::count(step.instruction) > maximumInstructionCharacters)
-        return false;
-    return purpose == Purpose::saving || StepImage::decodes(step.imagePNG);
+    return isUnitCoordinate(step.click.x()) && isUnitCoordinate(step.click.y())
+        && TextCharacters::count(step.instruction) <= maximumInstructionCharacters;
 }
 
 KelvError invalidSteps()
@@ -38,15 +35,30 @@ void checkStepCount(qsizetype steps)
         throw invalidSteps();
 }
 
-void check(const StepGuide& guide, Purpose purpose)
+QString stoppedMessage()
+{
+    return QStringLiteral("The guide was not opened, because Kelvoran is quitting.");
+}
+
+void check(const StepGuide& guide, Purpose purpose, const std::function<bool()>& stopped)
 {
     const KelvError invalid = invalidSteps();
     checkStepCount(guide.steps.size());
     if (TextCharacters::count(guide.title) > maximumTitleCharacters)
         throw invalid;
     for (const GuideStep& step : guide.steps)
-        if (!isValid(step, purpose))
+        if (!isValid(step))
             throw invalid;
+    if (purpose == Purpose::saving)
+        return; // every picture Kelvoran holds was decoded on its way in
+    // The pictures last, the costly part: a guide with a plainly wrong step answers at once.
+    for (const GuideStep& step : guide.steps) {
+        switch (StepImage::checkForOpening(step.imagePNG, stopped)) {
+        case StepImage::OpenCheck::opens: break;
+        case StepImage::OpenCheck::refused: throw invalid;
+        case StepImage::OpenCheck::stopped: throw KelvError(stoppedMessage());
+        }
+    }
 }
 
 void checkFileSize(qint64 bytes, Purpose purpose)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 struct StepGuide;
 
@@ -22,8 +25,11 @@ enum class Purpose {
 
 // Throws KelvError "This guide contains invalid steps." when the guide breaks a limit:
 // more than 100 steps, a title over 100 characters, an instruction over 500, a click
-// outside 0...1, or (when opening) step bytes that are no image.
-void check(const StepGuide& guide, Purpose purpose);
+// outside 0...1, or (when opening) step bytes the open does not take as a picture.
+// Opening asks `stopped` between pictures and within each: once it answers true the check
+// ends, throwing KelvError stoppedMessage().
+void check(const StepGuide& guide, Purpose purpose, const std::function<bool()>& stopped = {});
+QString stoppedMessage();
 // The same refusal for a guide of `steps` steps, when they are more than it may hold.
 void checkStepCount(qsizetype steps);
 

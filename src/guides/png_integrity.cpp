@@ -23,7 +23,8 @@ constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '
 // Larger pictures are inflated a window at a time: a buffer as large as the picture would
 // cost as much memory as decoding it.
 constexpr qint64 largestPixelCount = 40'000'000;
-
+// The most palette entries a picture may hold, three bytes each.
+constexpr quint32 largestPalette = 256 * 3;
 
 struct Header {
     quint32 width = 0;
@@ -65,42 +66,115 @@ bool isCritical(const char* type)
     return (type[0] & 0x20) == 0;
 }
 
-// Inflates the whole image data and checks that it holds exactly one filter byte (0 to 4)
-// at the start of every row and nothing more. Unfiltering itself cannot fail.
-bool hasRows(const unsigned char* compressed, size_t size, qint64 rowBytes, qint64 rows)
+bool stopAsked(const std::function<bool()>& stop)
+{
+    return stop && stop();
+}
+
+// Where each row's filter byte lies in the inflated data: one pass of rows, or the seven
+// passes of an interlaced picture, each row led by its filter byte.
+class RowStarts {
+public:
+    explicit RowStarts(const Header& header)
+    {
+        const quint64 bitsPerPixel = quint64(channels(header.colorType)) * quint64(header.bitDepth);
+        const auto add = [&](quint64 width, quint64 rows) {
+            // An empty pass has no rows at all, not even filter bytes.
+            if (width > 0 && rows > 0)
+                passes_.push_back({(width * bitsPerPixel + 7) / 8 + 1, rows});
+        };
+        if (header.interlace == 0) {
+            add(header.width, header.height);
+        } else {
+            // Each pass's first column and row, and the steps between its pixels.
+            static constexpr int adam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+            for (const auto& pass : adam7)
+                add(spaced(header.width, pass[0], pass[2]), spaced(header.height, pass[1], pass[3]));
+        }
+        for (const Pass& pass : passes_)
+            total_ += pass.rowBytes * pass.rows;
+    }
+
+    // The bytes all rows take once inflated.
+    quint64 total() const { return total_; }
+
+    // Whether the filter bytes among `size` inflated bytes starting at offset `from` are
+    // each 0 to 4. Asked for the data in order; bytes past the rows are not looked at.
+    bool filtersValid(const unsigned char* bytes, quint64 from, quint64 size)
+    {
+        const quint64 end = std::min(from + size, total_);
+        while (next_ < end) {
+            if (bytes[next_ - from] > 4)
+                return false;
+            next_ += passes_[pass_].rowBytes;
+            if (++row_ == passes_[pass_].rows) {
+                ++pass_;
+                row_ = 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Pass {
+        quint64 rowBytes;
+        quint64 rows;
+    };
+
+    static quint64 spaced(quint64 length, quint64 first, quint64 step)
+    {
+        return length > first ? (length - first + step - 1) / step : 0;
+    }
+
+    std::vector<Pass> passes_;
+    quint64 total_ = 0;
+    size_t pass_ = 0;
+    quint64 row_ = 0;
+    quint64 next_ = 0;
+};
+
+// Inflates the image data in one piece. Unsure whenever the stream is not plainly whole,
+// for the windows to tell why.
+Verdict inflatedAtOnce(const unsigned char* compressed, size_t size, RowStarts rows)
 {
     // Kept per thread: a fresh buffer's pages would cost more to touch than inflating them.
     thread_local std::vector<unsigned char> pixels;
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
-        return false;
-    const size_t total = size_t(rowBytes * rows);
-    if (pixels.size() < total)
-        pixels.resize(total);
+        return Verdict::unsure;
+    const size_t total = size_t(rows.total());
+    const size_t room = total + size_t(surplusBound);
+    if (pixels.size() < room)
+        pixels.resize(room);
     size_t read = 0, written = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), compressed, size, pixels.data(), total, &read, &written)
-            != LIBDEFLATE_SUCCESS
-        || read != size || written != total)
-        return false;
-    for (size_t at = 0; at < total; at += size_t(rowBytes))
-        if (pixels[at] > 4)
-            return false;
-    return true;
+    if (libdeflate_zlib_decompress_ex(inflater.get(), compressed, size, pixels.data(), room, &read, &written)
+        != LIBDEFLATE_SUCCESS)
+        return Verdict::unsure;
+    // Bytes after the stream's end are taken, as the decoder takes them.
+    if (written < total)
+        return Verdict::invalid;
+    return rows.filtersValid(pixels.data(), 0, written) ? Verdict::valid : Verdict::invalid;
 }
 
-// As hasRows, holding one window of the inflated rows at a time.
-bool hasRowsInWindows(const unsigned char* compressed, size_t size, qint64 rowBytes, qint64 rows)
+// Inflates the image data holding one window of it at a time, asking `stop` between windows.
+Verdict inflatedInWindows(const unsigned char* compressed, size_t size, RowStarts rows,
+                          const std::function<bool()>& stop)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
-        return false;
+        return Verdict::unsure;
     std::vector<unsigned char> window(size_t(1) << 20);
-    const quint64 total = quint64(rowBytes) * quint64(rows);
-    quint64 written = 0, nextRow = 0;
+    const quint64 total = rows.total();
+    quint64 written = 0;
     size_t unread = size;
-    int result = Z_OK;
-    while (result == Z_OK) {
+    Verdict verdict = Verdict::unsure;
+    for (;;) {
+        if (stopAsked(stop)) {
+            verdict = Verdict::stopped;
+            break;
+        }
         if (stream.avail_in == 0 && unread > 0) {
             const size_t piece = std::min<size_t>(unread, UINT_MAX);
             stream.next_in = const_cast<Bytef*>(compressed + (size - unread));
@@ -109,22 +183,50 @@ bool hasRowsInWindows(const unsigned char* compressed, size_t size, qint64 rowBy
         }
         stream.next_out = window.data();
         stream.avail_out = uInt(window.size());
-        result = inflate(&stream, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            break;
+        const int result = inflate(&stream, Z_NO_FLUSH);
         const quint64 produced = window.size() - stream.avail_out;
-        if (written + produced > total)
-            result = Z_DATA_ERROR;
-        for (; result != Z_DATA_ERROR && nextRow < written + produced; nextRow += quint64(rowBytes))
-            if (window[size_t(nextRow - written)] > 4)
-                result = Z_DATA_ERROR;
+        if (!rows.filtersValid(window.data(), written, produced)) {
+            verdict = Verdict::invalid;
+            break;
+        }
         written += produced;
-        if (result == Z_OK && produced == 0 && stream.avail_in == 0 && unread == 0)
-            result = Z_BUF_ERROR; // the data ends before its stream does
+        if (written > total + quint64(surplusBound)) {
+            verdict = Verdict::invalid; // a decompression bomb, or rows of another picture
+            break;
+        }
+        if (result == Z_STREAM_END) {
+            verdict = written < total ? Verdict::invalid : Verdict::valid;
+            break;
+        }
+        if (result == Z_DATA_ERROR) {
+            // Damage among the rows is refused, and so is a wrong checksum after exactly the
+            // rows; past them the decoder only warns.
+            const bool checksum = stream.msg && std::strcmp(stream.msg, "incorrect data check") == 0;
+            verdict = written < total || (written == total && checksum) ? Verdict::invalid : Verdict::unsure;
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            break;
+        if (produced == 0 && stream.avail_in == 0 && unread == 0) {
+            verdict = Verdict::invalid; // the data ends before its stream does
+            break;
+        }
     }
-    const bool whole = result == Z_STREAM_END && written == total && stream.avail_in == 0 && unread == 0;
     inflateEnd(&stream);
-    return whole;
+    return verdict;
+}
+
+Verdict inflated(const unsigned char* compressed, size_t size, const Header& header,
+                 const std::function<bool()>& stop)
+{
+    if (stopAsked(stop))
+        return Verdict::stopped;
+    const RowStarts rows(header);
+    if (qint64(header.width) * header.height <= largestPixelCount) {
+        if (const Verdict verdict = inflatedAtOnce(compressed, size, rows); verdict != Verdict::unsure)
+            return verdict;
+    }
+    return inflatedInWindows(compressed, size, rows, stop);
 }
 
 } // namespace
@@ -135,7 +237,7 @@ bool isPng(const QByteArray& bytes)
         && std::memcmp(bytes.constData(), signature.data(), signature.size()) == 0;
 }
 
-Verdict check(const QByteArray& bytes)
+Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
 {
     if (!isPng(bytes))
         return Verdict::unsure;
@@ -144,23 +246,29 @@ Verdict check(const QByteArray& bytes)
     qsizetype at = qsizetype(signature.size());
     Header header;
     bool seenHeader = false, seenPalette = false, seenData = false, dataEnded = false;
-    qint64 rowBytes_ = 0;
-    // The image data, joined when it is split over several chunks.
+    // Something only the decoder can judge; the data is inflated all the same, so a bomb is
+    // refused rather than decoded.
+    bool decoderDecides = false;
+    // The first run of image data, joined when it is split over several chunks.
     const char* imageData = nullptr;
     qsizetype imageSize = 0;
     thread_local QByteArray joined;
     joined.truncate(0);
 
-    while (at + 12 <= size) {
+    for (;;) {
+        // The decoder reads up to the end chunk: a file that ends before it, or a chunk that
+        // runs past the file's end, is refused.
+        if (size - at < 12)
+            return Verdict::invalid;
         const quint32 length = qFromBigEndian<quint32>(data + at);
         const char* type = data + at + 4;
         if (length > 0x7FFFFFFFu || qsizetype(length) > size - at - 12)
-            return Verdict::unsure;
+            return Verdict::invalid;
         const char* body = type + 4;
         if (isCritical(type)) {
             const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), uInt(length + 4));
             if (crc != qFromBigEndian<quint32>(body + length))
-                return Verdict::unsure;
+                return Verdict::invalid;
         }
         if (!seenHeader) {
             if (!isType(type, "IHDR") || length != 13)
@@ -172,21 +280,29 @@ Verdict check(const QByteArray& bytes)
             header.interlace = quint8(body[12]);
             if (header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu
                 || !isAllowedDepth(header.colorType, header.bitDepth) || body[10] != 0 || body[11] != 0
-                || header.interlace != 0 || !PictureFile::fits(QSize(int(header.width), int(header.height)))
-                // Qt holds 16 bits a channel at 8 bytes a pixel: whether that fits is the decoder's to say.
-                || (header.bitDepth == 16 && qint64(header.width) * header.height > largestPixelCount))
+                || header.interlace > 1 || !PictureFile::fits(QSize(int(header.width), int(header.height)))
+                // Qt holds 16 bits a channel in up to 8 bytes a pixel: whether that fits is the
+                // decoder's to say.
+                || (header.bitDepth == 16
+                    && qint64(header.width) * header.height * 8 > PictureFile::largestPictureBytes))
                 return Verdict::unsure;
-            const qint64 rowBytes = (qint64(header.width) * channels(header.colorType) * header.bitDepth + 7) / 8 + 1;
-            rowBytes_ = rowBytes;
             seenHeader = true;
         } else if (isType(type, "PLTE")) {
+            if (seenPalette)
+                return Verdict::invalid; // a second palette, in any colour type
+            // More entries than the depth indexes are taken; other colour types take any length.
+            if (header.colorType == 3 && (length == 0 || length % 3 != 0 || length > largestPalette))
+                return Verdict::invalid;
             if (seenData)
-                return Verdict::unsure;
-            seenPalette = true;
+                decoderDecides = true; // out of place: the decoder warns and may ignore it
+            else
+                seenPalette = true;
         } else if (isType(type, "IDAT")) {
-            if (dataEnded || (header.colorType == 3 && !seenPalette))
-                return Verdict::unsure;
-            if (!seenData) {
+            if (header.colorType == 3 && !seenPalette)
+                return Verdict::invalid; // a palette picture's data before its palette
+            if (dataEnded) {
+                decoderDecides = true; // after another chunk: only warned about once the stream ended
+            } else if (!seenData) {
                 imageData = body;
                 imageSize = length;
             } else {
@@ -198,21 +314,20 @@ Verdict check(const QByteArray& bytes)
             }
             seenData = true;
         } else if (isType(type, "IEND")) {
-            const auto* compressed = reinterpret_cast<const unsigned char*>(imageData);
-            const qint64 rows = qint64(header.height);
-            const bool whole = seenData
-                && (qint64(header.width) * rows > largestPixelCount
-                        ? hasRowsInWindows(compressed, size_t(imageSize), rowBytes_, rows)
-                        : hasRows(compressed, size_t(imageSize), rowBytes_, rows));
-            return whole ? Verdict::valid : Verdict::unsure;
+            if (!seenData)
+                return Verdict::unsure;
+            // The stream must end within the first run of data: the decoder does not look
+            // past another chunk for the rest of it.
+            const Verdict verdict =
+                inflated(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize), header, stop);
+            return verdict == Verdict::valid && decoderDecides ? Verdict::unsure : verdict;
         } else {
             if (isCritical(type))
-                return Verdict::unsure; // a critical chunk no decoder here knows
+                decoderDecides = true; // a critical chunk no decoder here knows
             dataEnded = dataEnded || seenData;
         }
         at += qsizetype(length) + 12;
     }
-    return Verdict::unsure;
 }
 
 } // namespace PngIntegrity

@@ -13,6 +13,7 @@
 #include "model/kelv_error.h"
 #include "model/text_characters.h"
 #include "platform/defaults.h"
+#include "platform/quit_request.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,7 +325,9 @@ void StepGuideRecorder::openFile(const QString& path, bool refuseLinks)
     try {
         guide = GuideFile::read(path, refuseLinks ? RegularFile::RefuseLinks : RegularFile::FollowLinks);
     } catch (const KelvError& error) {
-        setProblem(QStringLiteral("Guide could not be opened. ") + error.message());
+        // An open cut short by the program's quit leaves everything as it was.
+        if (!quitRequested())
+            setProblem(QStringLiteral("Guide could not be opened. ") + error.message());
         return;
     }
     adopt(std::move(guide), path);

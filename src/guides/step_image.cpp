@@ -1,5 +1,6 @@
 #include "guides/step_image.h"
 
+#include "guides/jpeg_frame.h"
 #include "guides/png_integrity.h"
 #include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
@@ -13,23 +14,28 @@
 
 namespace {
 
-// The bytes as a device whose reads fail once a stop is requested: Qt's readers then give
-// up at their next read instead of decoding the rest.
+// The bytes as a device whose reads fail once a stop is asked: Qt's readers then give up
+// at their next read instead of decoding the rest.
 class StoppableBuffer final : public QBuffer {
 public:
-    explicit StoppableBuffer(std::stop_token stop) : stop_(std::move(stop)) {}
+    explicit StoppableBuffer(std::function<bool()> stopped) : stopped_(std::move(stopped)) {}
 
 protected:
     qint64 readData(char* data, qint64 maximum) override
     {
-        if (stop_.stop_requested())
+        if (stopped_ && stopped_())
             return -1;
         return QBuffer::readData(data, maximum);
     }
 
 private:
-    std::stop_token stop_;
+    std::function<bool()> stopped_;
 };
+
+// A multi-scan JPEG past largestCheckedWhole pixels is refused when its decoder would hold
+// more coefficients than a colour one of that many pixels: three full components, two bytes
+// each coefficient.
+constexpr quint64 largestCoefficientBytes = quint64(StepImage::largestCheckedWhole) * 3 * 2;
 
 // Whether the reader, asked for a smaller picture, holds only that one: Qt's PNG reader
 // averages rows as it reads them for 8-bit colour pictures stored line by line (other PNGs
@@ -84,7 +90,7 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
 {
     if (bytes.isEmpty() || size.isEmpty())
         return {};
-    StoppableBuffer buffer(stop);
+    StoppableBuffer buffer([&stop] { return stop.stop_requested(); });
     QImageReader reader;
     if (!openChecked(reader, buffer, bytes))
         return {};
@@ -108,11 +114,39 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
     return fitted;
 }
 
-bool decodes(const QByteArray& bytes)
+OpenCheck checkForOpening(const QByteArray& bytes, const std::function<bool()>& stop)
 {
-    if (PngIntegrity::check(bytes) == PngIntegrity::Verdict::valid)
-        return true;
-    return !decode(bytes).isNull();
+    const auto stopped = [&stop] { return stop && stop(); };
+    if (bytes.isEmpty())
+        return OpenCheck::refused;
+    if (stopped())
+        return OpenCheck::stopped;
+    switch (PngIntegrity::check(bytes, stop)) {
+    case PngIntegrity::Verdict::valid: return OpenCheck::opens;
+    case PngIntegrity::Verdict::invalid: return OpenCheck::refused;
+    case PngIntegrity::Verdict::stopped: return OpenCheck::stopped;
+    case PngIntegrity::Verdict::unsure: break;
+    }
+    StoppableBuffer buffer(stopped);
+    QImageReader reader;
+    if (!openChecked(reader, buffer, bytes))
+        return stopped() ? OpenCheck::stopped : OpenCheck::refused;
+    const QSize size = reader.size();
+    const bool large = size.isValid() && qint64(size.width()) * size.height() > largestCheckedWhole;
+    if (reader.format() == "jpeg") {
+        const std::optional<JpegFrame> frame = JpegFrame::read(bytes);
+        if (large && (!frame || (frame->multiScan && frame->coefficientBytes > largestCoefficientBytes)))
+            return OpenCheck::refused;
+        // The decoder reads every block either way, but builds only the small picture.
+        if (large || (frame && frame->multiScan))
+            reader.setScaledSize(QSize(std::max(1, size.width() / 8), std::max(1, size.height() / 8)));
+    } else if (large) {
+        return OpenCheck::refused; // no other reader here checks a picture without building it
+    }
+    const bool read = !reader.read().isNull();
+    if (stopped())
+        return OpenCheck::stopped;
+    return read ? OpenCheck::opens : OpenCheck::refused;
 }
 
 QImage fitted(const QImage& image)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <stop_token>
 
 // The picture of a step, read from its stored bytes in any format Qt reads. Sizes are in
@@ -25,8 +26,23 @@ struct Fitted {
 // decode() would give nothing, and once `stop` is requested, which ends the reading early.
 Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& stop);
 
-// Whether decode() would give a picture; faster than decoding for ordinary PNG files.
-bool decodes(const QByteArray& bytes);
+// A guide's open decodes no step picture of more pixels than this whole.
+inline constexpr qint64 largestCheckedWhole = 40'000'000;
+
+enum class OpenCheck {
+    opens,   // decode() gives a picture
+    refused, // no picture, or one the open cannot vouch for within its bounds
+    stopped, // `stop` answered true first
+};
+
+// Whether a guide's open takes the picture, answered without building it where that can
+// be done: ordinary PNG files are checked without decoding, JPEG files in several scans or
+// past largestCheckedWhole are read at an eighth of their size, and what none of those
+// vouches for is decoded whole only up to largestCheckedWhole pixels. A JPEG past that
+// whose decoder would hold more coefficients than such a picture is refused, as is any
+// other picture past it. `stop`, when given, is asked between pieces of the work, and the
+// reading fails once it answers true.
+OpenCheck checkForOpening(const QByteArray& bytes, const std::function<bool()>& stop = {});
 
 // Steps and logos keep at most this many pixels on their longer side.
 inline constexpr int longestSide = 1600;

@@ -1,8 +1,12 @@
 #include "guide_fixtures.h"
+#include "hostile_pictures.h"
 #include "guides/guide_file.h"
+#include "guides/guide_validation.h"
 #include "guides/png_integrity.h"
 #include "guides/step_image.h"
 #include "model/json_codec.h"
+#include "model/kelv_error.h"
+#include "support/png_parts.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -12,42 +16,14 @@
 
 #include <functional>
 
-#include <zlib.h>
-
 namespace {
 
-QByteArray chunk(const char* type, const QByteArray& body)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), out.data());
-    const QByteArray typed = QByteArray(type, 4) + body;
-    out += typed;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
-                          crc.data());
-    return out + crc;
-}
-
-QByteArray header(quint32 width, quint32 height, int depth, int colorType, int interlace = 0)
-{
-    QByteArray body(13, '\0');
-    qToBigEndian<quint32>(width, body.data());
-    qToBigEndian<quint32>(height, body.data() + 4);
-    body[8] = char(depth);
-    body[9] = char(colorType);
-    body[12] = char(interlace);
-    return chunk("IHDR", body);
-}
-
-QByteArray deflated(const QByteArray& raw)
-{
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-             uLong(raw.size()));
-    out.resize(qsizetype(size));
-    return out;
-}
+using PngParts::chunk;
+using PngParts::deflated;
+using PngParts::header;
+using PngParts::zeros;
+using Verdict = PngIntegrity::Verdict;
+const QByteArray& pngSignature = PngParts::signature;
 
 // Rows of an RGB picture `width` wide, each led by its filter byte.
 QByteArray rgbRows(int width, int height, char filter = 1)
@@ -61,7 +37,23 @@ QByteArray rgbRows(int width, int height, char filter = 1)
     return raw;
 }
 
-const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+// The seven passes of an interlaced RGB picture, each row led by filter 1.
+QByteArray interlacedRgbRows(int width, int height)
+{
+    static constexpr int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const auto& p : passes) {
+        const int across = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        const int down = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        for (int y = 0; across > 0 && y < down; ++y) {
+            raw += char(1);
+            for (int x = 0; x < across * 3; ++x)
+                raw += char((x * 5 + y * 11 + p[0]) & 0xFF);
+        }
+    }
+    return raw;
+}
 
 QByteArray rgbPng(const QByteArray& rows, int width = 20, int height = 10)
 {
@@ -79,12 +71,41 @@ QByteArray written(const QImage& image, const char* format = "PNG")
     return bytes;
 }
 
-// The fast check never says yes where the full decoder says no, and decodes() always agrees
-// with the full decoder.
+// Image data with its zlib checksum changed.
+QByteArray wrongChecksum(QByteArray stream)
+{
+    stream[stream.size() - 1] = char(stream.at(stream.size() - 1) ^ 0x5A);
+    return stream;
+}
+
+// The image data in two chunks with a text chunk between.
+QByteArray splitByText(const QByteArray& stream)
+{
+    const qsizetype half = stream.size() / 2;
+    return chunk("IDAT", stream.left(half)) + chunk("tEXt", QByteArray("Note\0between", 12))
+        + chunk("IDAT", stream.mid(half));
+}
+
+// The picture's chunks up to its image data, then a text chunk claiming more bytes than follow.
+QByteArray chunkPastTheEnd(const QByteArray& png)
+{
+    QByteArray claimed(4, '\0');
+    qToBigEndian<quint32>(4000, claimed.data());
+    return png.chopped(12) + claimed + "tEXtComment\0far";
+}
+
+// The open never takes a picture the full decoder refuses. It refuses some the decoder would
+// take: data inflating far past the rows, and what past forty million pixels it cannot check
+// without building the whole picture.
 TEST(StepPictureCheck, AgreesWithTheFullDecoder)
 {
     const QImage picture = GuideFixtures::picture(64, 40);
+    const QByteArray goodStream = deflated(rgbRows(20, 10));
     const QByteArray good = rgbPng(rgbRows(20, 10));
+    const QByteArray rgbHeader = header(20, 10, 8, 2);
+    const auto rgb = [&](const QByteArray& middle, const QByteArray& data) {
+        return PngParts::file(rgbHeader, middle, data);
+    };
     QImage palette = picture.convertToFormat(QImage::Format_Indexed8);
     QByteArray split = pngSignature + header(20, 10, 8, 2);
     {
@@ -93,58 +114,195 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
             split += chunk("IDAT", data.mid(at, 50));
         split += chunk("IEND", {});
     }
-    // 7000 x 6000 grey pictures, every row filtered with 0: more pixels than are checked in one piece.
-    constexpr int largeWidth = 7000, largeRows = 6000;
-    const auto largeGrey = [&](const QByteArray& rows, int depth = 8) {
-        return pngSignature + header(largeWidth, largeRows, depth, 0) + chunk("IDAT", deflated(rows))
-            + chunk("IEND", {});
+    // A palette picture 20 x 10 of `depth` bits, its rows all index 0.
+    const auto palettePng = [&](int depth, const QByteArray& middle) {
+        return PngParts::file(header(20, 10, depth, 3), middle,
+                              deflated(QByteArray(10 * ((20 * depth + 7) / 8 + 1), '\0')));
     };
+    const auto plte = [](int bytes) { return chunk("PLTE", QByteArray(bytes, '\x40')); };
+    const QByteArray interlacedRows = interlacedRgbRows(20, 10);
+    const QByteArray interlacedHeader = header(20, 10, 8, 2, 1);
+
+    // 7000 x 6000 grey pictures in black, every row filtered with 0 so the data is all zeros:
+    // more pixels than are checked in one piece or decoded whole.
+    constexpr int largeWidth = 7000, largeRows = 6000;
+    const quint64 largeBytes = PngParts::greyRowBytes(largeWidth, largeRows);
+    const QByteArray largeHeader = header(largeWidth, largeRows, 8, 0);
+    const auto largeGrey = [&](const QByteArray& data, const QByteArray& middle = {}) {
+        return PngParts::file(largeHeader, middle, data);
+    };
+    const QByteArray largeStream = zeros(largeBytes);
+    const QByteArray large = largeGrey(largeStream);
     QByteArray badLastFilter(largeRows * (largeWidth + 1), '\0');
     badLastFilter[(largeRows - 1) * (largeWidth + 1)] = 9;
-    const QByteArray largeGrey16 = largeGrey(QByteArray(largeRows * (2 * largeWidth + 1), '\0'), 16);
+    const QByteArray largeGrey16 = PngParts::file(header(largeWidth, largeRows, 16, 0), {},
+                                                  zeros(quint64(2 * largeWidth + 1) * largeRows));
+    const quint64 largeInterlacedBytes = PngParts::interlacedBytes(largeWidth, largeRows, 1);
+    const auto largeInterlaced = [&](quint64 bytes) {
+        return PngParts::file(header(largeWidth, largeRows, 8, 0, 1), {}, zeros(bytes));
+    };
+    const auto largePalette = [&](const QByteArray& middle) {
+        return PngParts::file(header(largeWidth, largeRows, 8, 3), middle, largeStream);
+    };
+    // Pictures that are no PNG, past forty million pixels and under it.
+    QImage mono(7000, 6000, QImage::Format_Mono);
+    mono.fill(1);
+    QImage monoUnder(6000, 6500, QImage::Format_Mono);
+    monoUnder.fill(1);
     QByteArray badCrc = good;
     badCrc[badCrc.size() - 20] = char(badCrc[badCrc.size() - 20] ^ 0x40);
 
     const struct {
         const char* name;
         QByteArray bytes;
-        bool decodes;
-        bool quick; // the fast check vouches for it alone
+        bool decodes; // the full decoder gives a picture
+        bool opens;   // a guide's open takes it
+        Verdict quick;
     } cases[] = {
-        {"RGBA from Qt", written(picture), true, true},
-        {"RGB from Qt", written(picture.convertToFormat(QImage::Format_RGB888)), true, true},
-        {"palette from Qt", written(palette), true, true},
-        {"1-bit grey from Qt", written(picture.convertToFormat(QImage::Format_Mono)), true, true},
-        {"16-bit from Qt", written(picture.convertToFormat(QImage::Format_RGBA64)), true, true},
-        {"hand-made RGB", good, true, true},
-        {"data split over many chunks", split, true, true},
-        {"JPEG", written(picture, "JPEG"), true, false},
-        {"interlaced (left to the decoder)", pngSignature + header(20, 10, 8, 2, 1)
-                                                + chunk("IDAT", deflated(rgbRows(20, 10))) + chunk("IEND", {}),
-         false, false},
-        {"a filter byte above 4", rgbPng(rgbRows(20, 10, 9)), false, false},
-        {"a row too few", rgbPng(rgbRows(20, 9)), false, false},
-        {"a checksum that does not match", badCrc, false, false},
-        {"cut off", good.left(good.size() - 30), false, false},
-        {"palette picture without a palette",
-         pngSignature + header(20, 10, 8, 3) + chunk("IDAT", deflated(QByteArray(10 * 21, '\0')))
-             + chunk("IEND", {}),
-         false, false},
-        // Past 40 million pixels the rows are inflated a window at a time.
-        {"large grey", largeGrey(QByteArray(largeRows * (largeWidth + 1), '\0')), true, true},
-        {"large grey, a filter byte above 4 in the last row", largeGrey(badLastFilter), false, false},
-        {"large grey, a row too few", largeGrey(QByteArray((largeRows - 1) * (largeWidth + 1), '\0')), false, false},
-        {"large grey, a row too many (the decoder reads past it)",
-         largeGrey(QByteArray((largeRows + 1) * (largeWidth + 1), '\0')), true, false},
-        {"large 16-bit grey (left to the decoder)", largeGrey16, true, false},
-        {"signature only", pngSignature, false, false},
-        {"no picture at all", QByteArray("hello"), false, false},
+        {"RGBA from Qt", written(picture), true, true, Verdict::valid},
+        {"RGB from Qt", written(picture.convertToFormat(QImage::Format_RGB888)), true, true, Verdict::valid},
+        {"palette from Qt", written(palette), true, true, Verdict::valid},
+        {"1-bit grey from Qt", written(picture.convertToFormat(QImage::Format_Mono)), true, true, Verdict::valid},
+        {"16-bit from Qt", written(picture.convertToFormat(QImage::Format_RGBA64)), true, true, Verdict::valid},
+        {"hand-made RGB", good, true, true, Verdict::valid},
+        {"data split over many chunks", split, true, true, Verdict::valid},
+        {"JPEG", written(picture, "JPEG"), true, true, Verdict::unsure},
+        {"progressive JPEG", HostilePictures::jpeg(picture, true), true, true, Verdict::unsure},
+        {"interlaced header over rows stored line by line",
+         PngParts::file(interlacedHeader, {}, deflated(rgbRows(20, 10))), false, false, Verdict::invalid},
+        {"interlaced", PngParts::file(interlacedHeader, {}, deflated(interlacedRows)), true, true, Verdict::valid},
+        {"interlaced, a byte short", PngParts::file(interlacedHeader, {}, deflated(interlacedRows.chopped(1))), false,
+         false, Verdict::invalid},
+        {"a filter byte above 4", rgbPng(rgbRows(20, 10, 9)), false, false, Verdict::invalid},
+        {"a row too few", rgbPng(rgbRows(20, 9)), false, false, Verdict::invalid},
+        {"a row too many (the decoder reads past it)", rgbPng(rgbRows(20, 11)), true, true, Verdict::valid},
+        {"data inflating past the rows", rgb({}, deflated(rgbRows(20, 10) + QByteArray(20000, '\0'))), true, false,
+         Verdict::invalid},
+        {"a checksum that does not match", badCrc, false, false, Verdict::invalid},
+        {"cut off", good.left(good.size() - 30), false, false, Verdict::invalid},
+        {"ending before its end chunk", good.chopped(12), false, false, Verdict::invalid},
+        {"a chunk running past the end", chunkPastTheEnd(good), false, false, Verdict::invalid},
+        {"data ending before its stream", rgb({}, goodStream.chopped(4)), false, false, Verdict::invalid},
+        {"a wrong stream checksum", rgb({}, wrongChecksum(goodStream)), false, false, Verdict::invalid},
+        {"data split by another chunk", pngSignature + rgbHeader + splitByText(goodStream) + chunk("IEND", {}), false,
+         false, Verdict::invalid},
+        {"bytes after the stream", rgb({}, goodStream + QByteArray("\0\0", 2)), true, true, Verdict::valid},
+        // What only the decoder judges; the data is checked all the same.
+        {"data again after another chunk, once the stream ended",
+         pngSignature + rgbHeader + chunk("IDAT", goodStream) + chunk("tEXt", QByteArray("Note\0after", 10))
+             + chunk("IDAT", QByteArray("more")) + chunk("IEND", {}),
+         true, true, Verdict::unsure},
+        {"a palette after the data", pngSignature + rgbHeader + chunk("IDAT", goodStream) + plte(3) + chunk("IEND", {}),
+         true, true, Verdict::unsure},
+        {"an unknown critical chunk", rgb(chunk("KELV", "x"), goodStream), false, false, Verdict::unsure},
+        {"an unknown critical chunk after data inflating past the rows",
+         pngSignature + rgbHeader + chunk("IDAT", deflated(rgbRows(20, 10) + QByteArray(20000, '\0')))
+             + chunk("KELV", "x") + chunk("IEND", {}),
+         false, false, Verdict::invalid},
+        {"palette picture without a palette", palettePng(8, {}), false, false, Verdict::invalid},
+        {"palette of 4 bytes", palettePng(8, plte(4)), false, false, Verdict::invalid},
+        {"palette of no bytes", palettePng(8, plte(0)), false, false, Verdict::invalid},
+        {"palette of 257 entries", palettePng(8, plte(771)), false, false, Verdict::invalid},
+        {"palette of 256 entries", palettePng(8, plte(768)), true, true, Verdict::valid},
+        {"1-bit palette of 4 entries", palettePng(1, plte(12)), true, true, Verdict::valid},
+        {"two palettes", palettePng(8, plte(3) + plte(3)), false, false, Verdict::invalid},
+        {"RGB with two palettes", rgb(plte(3) + plte(3), goodStream), false, false, Verdict::invalid},
+        {"RGB with a palette of 257 entries", rgb(plte(771), goodStream), true, true, Verdict::valid},
+        {"RGB with a palette of 4 bytes", rgb(plte(4), goodStream), true, true, Verdict::valid},
+        // Past forty million pixels the rows are inflated a window at a time.
+        {"large grey", large, true, true, Verdict::valid},
+        {"large grey, a filter byte above 4 in the last row", largeGrey(deflated(badLastFilter)), false, false,
+         Verdict::invalid},
+        {"large grey, a row too few", largeGrey(zeros(largeBytes - largeWidth - 1)), false, false, Verdict::invalid},
+        {"large grey, a row too many (the decoder reads past it)", largeGrey(zeros(largeBytes + largeWidth + 1)),
+         true, false, Verdict::invalid},
+        {"large grey, a few bytes past the rows", largeGrey(zeros(largeBytes + 100)), true, true, Verdict::valid},
+        {"large 16-bit grey", largeGrey16, true, true, Verdict::valid},
+        {"large grey, ending before its end chunk", large.chopped(12), false, false, Verdict::invalid},
+        {"large grey, a chunk running past the end", chunkPastTheEnd(large), false, false, Verdict::invalid},
+        {"large grey, data ending before its stream", largeGrey(largeStream.chopped(4)), false, false,
+         Verdict::invalid},
+        {"large grey, a wrong stream checksum", largeGrey(wrongChecksum(largeStream)), false, false,
+         Verdict::invalid},
+        {"large grey, data split by another chunk",
+         pngSignature + largeHeader + splitByText(largeStream) + chunk("IEND", {}), false, false, Verdict::invalid},
+        {"large grey, bytes after the stream", largeGrey(largeStream + QByteArray(1, '\0')), true, true,
+         Verdict::valid},
+        {"large interlaced", largeInterlaced(largeInterlacedBytes), true, true, Verdict::valid},
+        {"large interlaced, a row short", largeInterlaced(largeInterlacedBytes - 1000), false, false,
+         Verdict::invalid},
+        {"large interlaced, data past the rows", largeInterlaced(largeInterlacedBytes + largeWidth + 1), true, false,
+         Verdict::invalid},
+        {"large palette", largePalette(plte(3)), true, true, Verdict::valid},
+        {"large palette of 257 entries", largePalette(plte(771)), false, false, Verdict::invalid},
+        {"large palette, two palettes", largePalette(plte(3) + plte(3)), false, false, Verdict::invalid},
+        {"large JPEG", HostilePictures::jpegClaiming({6500, 6500}, false, {}), true, true, Verdict::unsure},
+        {"large progressive JPEG, colour at a quarter", HostilePictures::jpegClaiming({6500, 6500}, true, "\x22\x11\x11"), true,
+         true, Verdict::unsure},
+        // Its coefficients alone take more than those of forty million pixels in colour.
+        {"large progressive JPEG, colour in full", HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), true, false,
+         Verdict::unsure},
+        {"large BMP", written(mono, "BMP"), true, false, Verdict::unsure},
+        {"BMP just under forty million pixels", written(monoUnder, "BMP"), true, true, Verdict::unsure},
+        {"signature only", pngSignature, false, false, Verdict::invalid},
+        {"no picture at all", QByteArray("hello"), false, false, Verdict::unsure},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
         const bool full = !StepImage::decode(c.bytes).isNull();
-        EXPECT_EQ(full, c.decodes) << c.name;
-        EXPECT_EQ(StepImage::decodes(c.bytes), full) << c.name;
-        EXPECT_EQ(PngIntegrity::check(c.bytes) == PngIntegrity::Verdict::valid, c.quick) << c.name;
+        EXPECT_EQ(full, c.decodes);
+        EXPECT_EQ(StepImage::checkForOpening(c.bytes), c.opens ? StepImage::OpenCheck::opens
+                                                                : StepImage::OpenCheck::refused);
+        EXPECT_EQ(PngIntegrity::check(c.bytes), c.quick);
+    }
+}
+
+// Asked to stop, the open's check ends at once: before the next picture, at the next window
+// of a large one's data, or at the next read of one it decodes. The open then answers that
+// it was stopped, not that the guide is invalid.
+TEST(StepPictureCheck, AStopEndsTheOpensCheckAtOnce)
+{
+    // Its data inflates to far more than is checked in one piece.
+    const QByteArray large = PngParts::file(header(13000, 13000, 8, 0), {}, zeros(PngParts::greyRowBytes(13000, 13000)));
+    // Under forty million pixels, and decoded whole to be checked.
+    QImage mono(6000, 6500, QImage::Format_Mono);
+    mono.fill(1);
+    const QByteArray bmp = written(mono, "BMP");
+    const QByteArray small = GuideFixtures::pngOf(80, 60);
+    const struct {
+        const char* name;
+        QList<QByteArray> pictures;
+        int stopAt; // the stop's answer turns true at this call; 0 never
+    } cases[] = {
+        {"a large picture, stopped within it", {large}, 3},
+        {"small pictures, stopped between them", {small, small, small, small}, 3},
+        // Its reader reads it a row at a time, thousands of reads.
+        {"a picture decoded whole, stopped while read", {bmp}, 1000},
+        {"never stopped", {large, small, bmp}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepGuide guide;
+        for (const QByteArray& picture : c.pictures)
+            guide.steps.append(GuideStep(QStringLiteral("Look."), picture, {0.5, 0.5}));
+        int calls = 0;
+        const auto stop = [&] { return ++calls >= c.stopAt && c.stopAt > 0; };
+        QString thrown;
+        try {
+            GuideValidation::check(guide, GuideValidation::Purpose::opening, stop);
+        } catch (const KelvError& error) {
+            thrown = error.message();
+        }
+        if (c.stopAt == 0) {
+            EXPECT_EQ(thrown, QString());
+            // Asked within pictures as well as between them.
+            EXPECT_GT(calls, int(c.pictures.size()) + 2);
+        } else {
+            EXPECT_EQ(thrown, GuideValidation::stoppedMessage());
+            // A few more at most, as a reader learns that its reads fail.
+            EXPECT_LE(calls, c.stopAt + 10) << "the check went on after the stop";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_errors.h"
+#include "platform/ffmpeg/ffmpeg_media_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,8 +140,13 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     const QString name = fileName(source);
     const qint64 readableEnd = completeFragmentsEnd(source);
 
+    // Opened as the readers open a track, so a playlist under a track's name reads nothing.
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
+    AVDictionary* options = FfmpegMediaInput::trackFileOptions();
+    const int code = avformat_open_input(&opened, QFile::encodeName(source).constData(),
+                                         FfmpegMediaInput::trackFileFormat(), &options);
+    av_dict_free(&options);
+    if (code < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     const Input input(opened);
     // Keeps a cut-off packet from the stream probe as well as from the copy.

@@ -2,9 +2,11 @@
 // own media outside the package, or a pipe inside it. The readers and the salvage read them
 // as movies only, so they fail as any unreadable track does, read nothing of what they name
 // and never wait on the pipe.
+#include "platform/audio_track_reader.h"
 #include "platform/ffmpeg/ffmpeg_media_probe.h"
 #include "platform/ffmpeg/ffmpeg_media_readers.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/video_track_reader.h"
 #include "support/media_files.h"
 #include "support/pipe_trap.h"
 #include "support/thrown_message.h"

@@ -31,7 +31,8 @@ public:
     static const AVInputFormat* trackFileFormat();
     static AVDictionary* trackFileOptions();
     // From now on every input of the process reads nothing more: a program that is quitting
-    // does not wait for previews, thumbnails or exports to decode what it will never show.
+    // does not wait for previews, thumbnails, exports or salvages to read what it will never
+    // show or keep.
     static void abandonAll();
     static bool abandoned();
 

@@ -59,10 +59,11 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(package()));
         ASSERT_TRUE(QDir().mkpath(home.filePath("Videos")));
-        // The user's own media: a small clip and a tone, as any program writes them.
-        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-frames:v", "20", "-c:v", "libx264",
-                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", ownVideo()});
-        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:duration=2", "-c:a", "aac", ownAudio()});
+        // The user's own media: a clip and a tone, their index first as most programs write them.
+        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-frames:v", "40", "-c:v", "libx264",
+                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-movflags", "+faststart", ownVideo()});
+        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:duration=3", "-c:a", "aac", "-movflags",
+                            "+faststart", ownAudio()});
     }
 
     QString package() const { return home.filePath("Received.kelvoranrecording"); }
@@ -113,23 +114,23 @@ TEST_F(ListingTrackFiles, AListNamingOtherFilesIsAnUnreadableTrack)
                 const QStringList before = packageFiles();
                 const MediaType type = track.audio ? MediaType::audio : MediaType::video;
 
-                const std::optional<QString> probed = thrownMessage([&] { probe.firstTrack(file, type); });
-                ASSERT_TRUE(probed.has_value()) << "the probe read a track";
-                EXPECT_TRUE(probed->startsWith("The media file “" + track.track + "” could not be read")) << probed->toStdString();
-                const std::optional<QString> opened = thrownMessage([&] {
-                    if (track.audio)
-                        readers.openAudio(file, {48000, 1});
-                    else
-                        readers.openVideo(file);
-                });
-                ASSERT_TRUE(opened.has_value()) << "a reader opened the track";
-                EXPECT_TRUE(opened->startsWith("The media file “" + track.track + "” could not be read")) << opened->toStdString();
+                const QString unreadable = "The media file “" + track.track + "” could not be read";
+                const QString probed = thrownMessage([&] { probe.firstTrack(file, type); }).value_or("the probe read it");
+                EXPECT_TRUE(probed.startsWith(unreadable)) << probed.toStdString();
+                const QString opened = thrownMessage([&] {
+                                           if (track.audio)
+                                               readers.openAudio(file, {48000, 1});
+                                           else
+                                               readers.openVideo(file);
+                                       }).value_or("a reader opened it");
+                EXPECT_TRUE(opened.startsWith(unreadable)) << opened.toStdString();
 
                 const QString target = QDir(package()).filePath(track.audio ? "recovered.m4a" : "recovered.mov");
                 const auto container = track.audio ? TrackSalvager::Container::audio : TrackSalvager::Container::movie;
-                EXPECT_EQ(thrownMessage([&] { salvager.copyPlayable(file, target, container); }),
-                          "“" + track.track + "” could not be read.");
-                EXPECT_EQ(packageFiles(), before) << "the salvage left a copy";
+                const QString salvaged =
+                    thrownMessage([&] { salvager.copyPlayable(file, target, container); }).value_or("it was copied");
+                EXPECT_EQ(salvaged.toStdString(), "“" + track.track.toStdString() + "” could not be read.");
+                EXPECT_EQ(packageFiles().join(' ').toStdString(), before.join(' ').toStdString()) << "a copy was left";
                 EXPECT_FALSE(pipe.opened()) << "the pipe was opened";
             }
         }

@@ -26,8 +26,11 @@ protected:
     void SetUp() override
     {
         Tracks::get();
-        MediaFiles::makeVideo(ownClip(), 60, 10, 10, false);
-        MediaFiles::makeAudio(ownTone(), 5.0);
+        // As most programs write them: the index first, so a reader need not seek.
+        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-frames:v", "60", "-c:v", "libx264",
+                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-movflags", "+faststart", ownClip()});
+        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=5", "-c:a", "aac", "-movflags",
+                            "+faststart", ownTone()});
     }
     QString ownClip() const { return elsewhere.filePath("holiday.mov"); }
     QString ownTone() const { return elsewhere.filePath("tone.m4a"); }

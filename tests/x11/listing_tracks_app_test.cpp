@@ -82,10 +82,12 @@ protected:
     {
         ASSERT_TRUE(server.ok()) << "Xvfb did not start";
         ASSERT_TRUE(QDir().mkpath(sandbox.root.filePath("home/Videos")));
-        // The user's own media: a magenta clip and a loud tone.
+        // The user's own media, their index first as most programs write them: a magenta clip
+        // and a loud tone.
         MediaFiles::ffmpeg({"-f", "lavfi", "-i", "color=c=magenta:size=320x180:rate=30", "-t", "2", "-c:v", "libx264",
-                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", ownClip()});
-        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:duration=2", "-c:a", "aac", ownTone()});
+                            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-movflags", "+faststart", ownClip()});
+        MediaFiles::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=1000:duration=2", "-c:a", "aac", "-movflags",
+                            "+faststart", ownTone()});
     }
 
     QString ownClip() const { return sandbox.root.filePath("home/Videos/holiday.mp4"); }

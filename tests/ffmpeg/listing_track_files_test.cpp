@@ -88,7 +88,9 @@ TEST_F(ListingTrackFiles, AListNamingOtherFilesIsAnUnreadableTrack)
     const struct {
         const char* what;
         Listing kind;
-    } kinds[] = {{"an HLS playlist", Listing::hls}, {"a DASH manifest", Listing::dash}, {"an ffconcat list", Listing::ffconcat}};
+    } kinds[] = {{"an HLS playlist", Listing::hls},
+                 {"a DASH manifest", Listing::dash},
+                 {"an ffconcat list", Listing::ffconcat}};
     const struct {
         QString track;
         bool audio;

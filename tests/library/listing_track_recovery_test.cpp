@@ -73,9 +73,9 @@ TEST_F(ListingTrackRecovery, ATrackNamingTheUsersMediaIsNotRecovered)
         }
         const CaptureProject recovered = runTask(RecordingRecovery::recover(listed, *library, salvager), 60000);
         QStringList kinds;
-        for (const auto& [kind, file] : {std::pair{"screen", recovered.screen}, std::pair{"camera", recovered.camera},
-                                         std::pair{"microphone", recovered.microphone},
-                                         std::pair{"system", recovered.systemAudio}}) {
+        for (const auto& [kind, file] :
+             {std::pair{"screen", recovered.screen}, std::pair{"camera", recovered.camera},
+              std::pair{"microphone", recovered.microphone}, std::pair{"system", recovered.systemAudio}}) {
             if (file)
                 kinds.append(kind);
         }

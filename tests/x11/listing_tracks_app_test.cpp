@@ -121,8 +121,8 @@ protected:
     // The program's visible windows titled Kelvoran: its main window and any alert.
     QStringList kelvoranWindows() const
     {
-        return sandbox.xdotool({"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId()), "--name",
-                                "^Kelvoran$"});
+        return sandbox.xdotool(
+            {"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId()), "--name", "^Kelvoran$"});
     }
 
     int packagesInLibrary() const
@@ -179,8 +179,9 @@ TEST_F(ListingTracksApp, AScreenNamingTheUsersClipOrAPipeShowsNothingOfIt)
         ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
         // The editor says the screen cannot be read, unless it shows the user's picture.
         const QString snapshot = QString("listing-screen-%1").arg(++snapshots);
-        ASSERT_TRUE(waitUntil(
-            [&] { return kelvoranWindows().size() >= 2 || magentaPixels(sandbox.grabScreen(snapshot)) > 0; }, 60000))
+        ASSERT_TRUE(
+            waitUntil([&] { return kelvoranWindows().size() >= 2 || magentaPixels(sandbox.grabScreen(snapshot)) > 0; },
+                      60000))
             << "neither an alert nor a picture showed";
         EXPECT_EQ(magentaPixels(sandbox.grabScreen(snapshot)), 0) << "the user's picture shows";
         EXPECT_FALSE(pipe.opened()) << "the program opened the pipe";
@@ -209,8 +210,9 @@ TEST_F(ListingTracksApp, AMicrophoneNamingTheUsersToneIsNotExported)
     // Export… sits at the right end of the editor's header; the file dialog proposes Talk.mp4
     // in the home folder.
     const QRect frame = sandbox.windowGeometry(window.first());
-    ASSERT_TRUE(sandbox.exportWithProposedName([&] { sandbox.click({frame.right() - 45, frame.top() + 52}); }))
-        << "no export sheet or no file dialog";
+    ASSERT_TRUE(sandbox.exportWithProposedName([&] {
+        sandbox.click({frame.right() - 45, frame.top() + 52});
+    })) << "no export sheet or no file dialog";
     const QString exported = sandbox.root.filePath("home/Talk.mp4");
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(exported) || kelvoranWindows().size() >= 2; }, 120000))
         << "the export neither ended nor failed";

@@ -8,9 +8,9 @@
 
 struct AVCodecContext;
 struct AVDictionary;
-struct AVInputFormat;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
 struct AVPacket;
 struct AVStream;
 

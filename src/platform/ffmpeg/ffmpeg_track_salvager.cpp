@@ -152,10 +152,10 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
         throw KelvError(QStringLiteral("There is not enough memory to read “%1”.").arg(name));
     opened->interrupt_callback = AVIOInterruptCB{&quitting, nullptr};
     AVDictionary* options = FfmpegMediaInput::trackFileOptions();
-    const int code = avformat_open_input(&opened, QFile::encodeName(source).constData(),
-                                         FfmpegMediaInput::trackFileFormat(), &options);
+    const int openCode = avformat_open_input(&opened, QFile::encodeName(source).constData(),
+                                             FfmpegMediaInput::trackFileFormat(), &options);
     av_dict_free(&options);
-    if (code < 0)
+    if (openCode < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     const Input input(opened);
     // Keeps a cut-off packet from the stream probe as well as from the copy.

@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
 
 #include "model/kelv_error.h"
+#include "platform/ffmpeg/ffmpeg_media_input.h"
 #include "support/media_files.h"
 
 #include <QDir>
@@ -191,6 +192,21 @@ TEST_F(SalvagerTest, UnreadableSourcesLeaveNothingBehind)
     EXPECT_EQ(copyMessage(video, path("taken.mov"), Container::movie), "“taken.mov” could not be written.");
     EXPECT_EQ(MediaFiles::readAll(path("taken.mov")), taken);
     EXPECT_EQ(entries(), (QStringList{"garbage.mov", "taken.mov", "video.mov"}));
+}
+
+// A program that is quitting copies nothing, and no part of a copy is left to pass for the
+// whole. In a process of its own, since it is for good.
+TEST_F(SalvagerTest, AQuittingProgramSalvagesNothing)
+{
+    const QString source = path("screen.mov");
+    MediaFiles::makeVideo(source, 60, 30, 30);
+    EXPECT_EXIT(
+        {
+            FfmpegMediaInput::abandonAll();
+            const bool refused = copyMessage(source, path("recovered.mov"), Container::movie) == "“screen.mov” could not be read.";
+            std::exit(refused && entries() == QStringList{"screen.mov"} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -172,9 +172,13 @@ protected:
             QProcess flite;
             flite.start("flite", {"-voice", "rms", "-t", sentences[i], "-o", wav});
             EXPECT_TRUE(flite.waitForFinished(120000) && flite.exitCode() == 0) << "flite did not speak";
-            const auto reader = readers.openAudio(wav, {48000, 1});
-            while (const auto buffer = reader->next())
-                samples.insert(samples.end(), buffer->samples.begin(), buffer->samples.end());
+            // Kelvoran's readers take recorded tracks only, so ffmpeg turns the WAV into samples.
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", wav, "-f", "f32le", "-ac", "1", "-ar", "48000", "-"});
+            EXPECT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << "ffmpeg did not read the speech";
+            const QByteArray decoded = ffmpeg.readAllStandardOutput();
+            const auto* first = reinterpret_cast<const float*>(decoded.constData());
+            samples.insert(samples.end(), first, first + decoded.size() / qsizetype(sizeof(float)));
             samples.insert(samples.end(), 48000, 0.0f);
         }
         const QString file = path("speech.m4a");

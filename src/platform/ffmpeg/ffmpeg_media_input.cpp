@@ -53,14 +53,14 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
     std::unique_ptr<FfmpegMediaInput> input(new FfmpegMediaInput);
     input->name_ = name;
     const QByteArray encoded = QFile::encodeName(file.absoluteFilePath());
-    // The file protocol alone: a name must never reach another protocol or a device.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // Read as a movie, through the file protocol alone: a name must never reach another
+    // file, protocol or device.
+    AVDictionary* options = trackFileOptions();
     input->format_ = avformat_alloc_context();
     if (!input->format_)
         throw KelvError(QStringLiteral("There is not enough memory to read “%1”.").arg(name));
     input->format_->interrupt_callback = AVIOInterruptCB{&interrupted, nullptr};
-    const int opened = avformat_open_input(&input->format_, encoded.constData(), nullptr, &options);
+    const int opened = avformat_open_input(&input->format_, encoded.constData(), trackFileFormat(), &options);
     av_dict_free(&options);
     if (opened < 0)
         throw KelvError(QStringLiteral("The media file “%1” could not be read (%2).").arg(name, FfmpegErrors::describe(opened)));
@@ -84,6 +84,20 @@ std::unique_ptr<FfmpegMediaInput> FfmpegMediaInput::open(const QString& path)
     if (found < 0)
         throw KelvError(QStringLiteral("The media file “%1” could not be read (%2).").arg(name, FfmpegErrors::describe(found)));
     return input;
+}
+
+const AVInputFormat* FfmpegMediaInput::trackFileFormat()
+{
+    return av_find_input_format("mov");
+}
+
+AVDictionary* FfmpegMediaInput::trackFileOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // A movie's data references could name any file; only what the track file holds is read.
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    return options;
 }
 
 void FfmpegMediaInput::abandonAll()

@@ -7,8 +7,10 @@
 #include <memory>
 
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
+struct AVInputFormat;
 struct AVPacket;
 struct AVStream;
 
@@ -23,8 +25,14 @@ public:
     // Opens `path` and reads what its streams hold. Only a regular file is opened, so a pipe
     // under a track's name fails instead of blocking. Throws KelvError.
     static std::unique_ptr<FfmpegMediaInput> open(const QString& path);
+    // How every track file is opened: as a QuickTime or MPEG-4 file whatever its content
+    // says, so no playlist, manifest or list can make the reader open other files, and with
+    // the file protocol alone. The options are the caller's to free.
+    static const AVInputFormat* trackFileFormat();
+    static AVDictionary* trackFileOptions();
     // From now on every input of the process reads nothing more: a program that is quitting
-    // does not wait for previews, thumbnails or exports to decode what it will never show.
+    // does not wait for previews, thumbnails, exports or salvages to read what it will never
+    // show or keep.
     static void abandonAll();
     static bool abandoned();
 

@@ -2,6 +2,7 @@
 
 #include "model/kelv_error.h"
 #include "platform/ffmpeg/ffmpeg_errors.h"
+#include "platform/ffmpeg/ffmpeg_media_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,12 @@ int64_t nominalDuration(const AVStream* stream)
     return 0;
 }
 
+// A program that is quitting reads no more: a salvage stops rather than hold up the exit.
+int quitting(void*)
+{
+    return FfmpegMediaInput::abandoned() ? 1 : 0;
+}
+
 // Removes the half-made file unless it was finished.
 class TemporaryFile {
 public:
@@ -139,8 +146,16 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     const QString name = fileName(source);
     const qint64 readableEnd = completeFragmentsEnd(source);
 
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
+    // Opened as the readers open a track, so a playlist under a track's name reads nothing.
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened)
+        throw KelvError(QStringLiteral("There is not enough memory to read “%1”.").arg(name));
+    opened->interrupt_callback = AVIOInterruptCB{&quitting, nullptr};
+    AVDictionary* options = FfmpegMediaInput::trackFileOptions();
+    const int openCode = avformat_open_input(&opened, QFile::encodeName(source).constData(),
+                                             FfmpegMediaInput::trackFileFormat(), &options);
+    av_dict_free(&options);
+    if (openCode < 0)
         throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     const Input input(opened);
     // Keeps a cut-off packet from the stream probe as well as from the copy.
@@ -223,7 +238,8 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
     if (!packet)
         throw writeFailure(AVERROR(ENOMEM));
     // A read error can only come from the cut-off end of the file: what came before stays.
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
+    int read = 0;
+    while ((read = av_read_frame(input.get(), packet.get())) >= 0) {
         const int from = packet->stream_index;
         const bool complete =
             !(packet->flags & AV_PKT_FLAG_CORRUPT) && (packet->pos < 0 || packet->pos + packet->size <= readableEnd);
@@ -241,6 +257,10 @@ double FfmpegTrackSalvager::copyPlayable(const QString& source, const QString& t
         av_packet_move_ref(waiting, packet.get());
         waits[from] = true;
     }
+    // Unless the program is quitting: then the file may go on, and a copy of the part read so
+    // far would pass for all of it.
+    if (read == AVERROR_EXIT || FfmpegMediaInput::abandoned())
+        throw KelvError(QStringLiteral("“%1” could not be read.").arg(name));
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         if (waits[i])
             write(int(i));

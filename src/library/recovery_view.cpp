@@ -4,6 +4,7 @@
 #include "library/recording_recovery.h"
 #include "model/kelv_error.h"
 #include "platform/file_manager.h"
+#include "platform/quit_request.h"
 #include "widgets/palette_icon.h"
 
 #include <QEvent>
@@ -97,8 +98,9 @@ RecoveryView::~RecoveryView() = default;
 
 void RecoveryView::reject()
 {
-    // The salvage cannot be stopped, so the sheet stays until it ends.
-    if (!working_)
+    // The user cannot stop a salvage, so the sheet stays until it ends; a program that is
+    // quitting stops the salvage itself, and a sheet that stayed would cancel the quit.
+    if (!working_ || quitRequested())
         QDialog::reject();
 }
 

@@ -3,6 +3,7 @@
 #include "library/recording_recovery.h"
 #include "library/recovery_view.h"
 #include "platform/ffmpeg/ffmpeg_track_salvager.h"
+#include "platform/quit_request.h"
 #include "support/fake_file_manager.h"
 #include "support/gated_track_salvager.h"
 #include "support/pipe_trap.h"
@@ -16,6 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -142,6 +146,32 @@ TEST_F(RecoveryViewTest, WhileSalvagingOnlyShowFilesWorks)
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(button(view.get(), "Done")->isEnabled());
     EXPECT_TRUE(button(row(*view, newer), "Recover")->isEnabled());
+}
+
+// A quit closes every window first, and one that stays open cancels it: a signal that asks
+// Kelvoran to quit during a salvage must not be held by the sheet. The quit flag is never
+// cleared, so this runs in a child process of its own.
+TEST_F(RecoveryViewTest, AQuitClosesTheSheetDuringASalvage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto salvageThenQuit = [this] {
+        const CaptureProject older = addInterrupted("Older", 2);
+        auto library = openChosen();
+        auto view = makeView(*library);
+        button(row(*view, older), "Recover")->click();
+        waitFor([&] { return gated.started() > 0; });
+        if (gated.started() == 0 || !view->working())
+            std::_Exit(2);
+        view->close();
+        const bool heldBeforeTheQuit = view->isVisible();
+        requestQuit();
+        QApplication::closeAllWindows();
+        const bool closedForTheQuit = !view->isVisible();
+        std::fprintf(stderr, "before the quit %s, for the quit %s\n", heldBeforeTheQuit ? "held" : "closed",
+                     closedForTheQuit ? "closed" : "held");
+        std::_Exit(heldBeforeTheQuit && closedForTheQuit ? 0 : 1);
+    };
+    EXPECT_EXIT(salvageThenQuit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RecoveryViewTest, EachResultReplacesTheLastMessage)

@@ -1,5 +1,5 @@
-// The real program listing interrupted recordings whose names it did not write: the Recover
-// sheet shows them as written, reads no file they name, and the program still answers.
+// The real program with interrupted recordings: the Recover sheet shows names it did not write
+// as written and reads no file they name, and a signal ends the program during a salvage.
 #include "model/capture_project.h"
 #include "model/json_codec.h"
 #include "support/pipe_trap.h"
@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,75 @@ TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sandbox.app.exitCode(), 0);
     EXPECT_FALSE(trap.opened()) << "a name made the program open the pipe it names";
+}
+
+// Whether the process `pid` holds open a file whose path contains `part`.
+bool holdsOpen(qint64 pid, const QString& part)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().contains(part))
+            return true;
+    return false;
+}
+
+// The Recover sheet cannot be closed while a salvage runs; a SIGTERM then must still end the
+// program at once, and the copy it was making goes.
+TEST(HostileRecoveryApp, SigtermEndsTheProgramDuringASalvage)
+{
+    PrivateDisplay server(QSize(1280, 800));
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {});
+    const QString package = QDir(sandbox.captures()).filePath("Recordings/Long.kelvoranrecording");
+    ASSERT_NO_FATAL_FAILURE(writeInterrupted(package, "Long", 4));
+    // About 500 MB of raw frames, made in a moment, which takes the salvage a while to copy.
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t", "2",
+                            "-c:v", "rawvideo", "-pix_fmt", "bgra", "-f", "mov", package + "/screen.mov"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(sandbox.start()) << "the launch did not finish";
+    const QStringList window = sandbox.placedMainWindow(QSize(1100, 700));
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
+    std::optional<QPoint> recover;
+    ASSERT_TRUE(
+        waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
+                  20000))
+        << "no Recover recordings in the sidebar";
+    QStringList sheet;
+    for (int attempt = 0; attempt < 5 && sheet.isEmpty(); ++attempt) {
+        sandbox.click(*recover);
+        waitUntil(
+            [&] {
+                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"}))
+                            .isEmpty();
+            },
+            5000);
+    }
+    ASSERT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
+    sandbox.grabScreen("salvage-sheet");
+    // The one row's Recover button, near the sheet's right edge.
+    const QRect frame = sandbox.windowGeometry(sheet.first());
+    const QPoint button(frame.right() - 150, frame.top() + 130);
+    const qint64 pid = sandbox.app.processId();
+    bool copying = false;
+    for (int attempt = 0; attempt < 5 && !copying; ++attempt) {
+        sandbox.click(button);
+        copying = waitUntil([&] { return holdsOpen(pid, "Long.kelvoranrecording/screen.mov"); }, 5000);
+    }
+    ASSERT_TRUE(copying) << "the salvage did not start";
+    sandbox.grabScreen("salvage-running");
+
+    QElapsedTimer ended;
+    ended.start();
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    ASSERT_TRUE(sandbox.app.waitForFinished(10000)) << "the program did not end during the salvage";
+    std::cout << "the program ended " << ended.elapsed() << " ms after SIGTERM during a salvage\n";
+    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox.app.exitCode(), 0);
+    EXPECT_EQ(QDir(package).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"recording-in-progress.json", "screen.mov"}))
+        << "a partial copy or a record was left";
 }
 
 } // namespace

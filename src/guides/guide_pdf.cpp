@@ -280,16 +280,7 @@ private:
     void drawPage(QPainter& painter, int k, MarkedSteps& marked) const
     {
         const Page& page = pages_[k];
-        // The pictures first: a step that cannot be drawn ends the document here.
-        std::vector<std::optional<QImage>> pictures;
-        for (const StepPart& part : page.parts) {
-            pictures.push_back(std::nullopt);
-            if (!part.image)
-                continue;
-            pictures.back() = marked.nextImage();
-            if (!pictures.back())
-                throw KelvError(QStringLiteral("Step %1 has an unreadable image. No PDF was saved.").arg(part.step + 1));
-        }
+        stopWhenQuitting();
         painter.save();
         double top;
         if (k == 0) {
@@ -317,7 +308,13 @@ private:
                 text.draw(painter, left, top, part.from, part.to);
                 top -= text.height(part.from, part.to) + (part.image ? 8 : 0);
             }
-            if (const std::optional<QImage>& picture = pictures[i]) {
+            if (part.image) {
+                // Taken only now and let go before the next, so a page never holds two
+                // pictures. A step that cannot be drawn ends the document here.
+                const std::optional<QImage> picture = marked.nextImage();
+                if (!picture)
+                    throw KelvError(
+                        QStringLiteral("Step %1 has an unreadable image. No PDF was saved.").arg(part.step + 1));
                 const double iw = picture->width(), ih = picture->height();
                 const double s = std::min(imageArea / std::max(ih, 1.0), contentWidth / std::max(iw, 1.0));
                 const QRectF frame(left, at(top), iw * s, ih * s);

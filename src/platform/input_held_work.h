@@ -5,25 +5,40 @@
 // carry requests wait until the work is done, as they would behind a busy main thread. A
 // command stays synchronous for its caller, and nothing can change what it works on.
 
+#include "platform/quit_request.h"
 #include "platform/task.h"
 #include "platform/worker_pool.h"
 
 #include <QEventLoop>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
 // Runs `work` on a thread of the worker pool and returns what it returns, or throws what it
-// throws. Call it from a thread with an event loop that is not one of the worker pool's.
+// throws; never before `work` has ended, as it may use what the caller lends it. Call it from
+// a thread with an event loop that is not one of the worker pool's. Work that may take long
+// should read quitRequested() between its pieces and stop: once the application quits, the
+// caller waits for it without an event loop.
 template <typename F>
 std::invoke_result_t<F&> runHoldingInput(F work)
 {
     using Result = std::invoke_result_t<F&>;
-    Caught<Result> outcome;
+    // Shared with the job, so its last steps never touch a frame that has returned.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        Caught<Result> outcome;
+    };
+    const auto shared = std::make_shared<Shared>();
     QEventLoop loop;
-    workerPool().start([&work, &outcome, &loop] {
+    workerPool().start([&work, &loop, shared] {
+        Caught<Result> outcome;
         try {
             if constexpr (std::is_void_v<Result>)
                 work();
@@ -32,9 +47,20 @@ std::invoke_result_t<F&> runHoldingInput(F work)
         } catch (...) {
             outcome.failure = std::current_exception();
         }
-        // Queued: the loop may not be running yet, and is left only on its own thread.
+        // Queued: the loop may not be running yet, and is left only on its own thread. Posted
+        // before `done`, while the caller still waits and the loop exists.
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        const std::lock_guard lock(shared->mutex);
+        shared->outcome = std::move(outcome);
+        shared->done = true;
+        shared->ended.notify_all();
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    return outcome.take();
+    std::unique_lock lock(shared->mutex);
+    // Only the application's quit leaves the loop before the work is done, and it makes every
+    // later event loop return at once: the work hears of the quit and is waited for here.
+    if (!shared->done)
+        requestQuit();
+    shared->ended.wait(lock, [&shared] { return shared->done; });
+    return shared->outcome.take();
 }

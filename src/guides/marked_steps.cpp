@@ -39,7 +39,7 @@ void MarkedSteps::startAhead()
             Made made;
             if (quitRequested())
                 return made;
-            made.image = renderStepMarker(guide_.steps[index], int(index) + 1, guide_.markerStyle());
+            made.image = renderStepMarker(guide_.steps[index], int(index) + 1, guide_.markerStyle(), quitRequested);
             // Opaque pixels say so in their format: a PDF then stores them without a mask.
             if (form_ == Form::image && made.image && isOpaque(*made.image)
                 && made.image->format() == QImage::Format_ARGB32_Premultiplied)

@@ -17,18 +17,18 @@ namespace {
 // up at their next read instead of decoding the rest.
 class StoppableBuffer final : public QBuffer {
 public:
-    explicit StoppableBuffer(std::stop_token stop) : stop_(std::move(stop)) {}
+    explicit StoppableBuffer(std::function<bool()> stopped) : stopped_(std::move(stopped)) {}
 
 protected:
     qint64 readData(char* data, qint64 maximum) override
     {
-        if (stop_.stop_requested())
+        if (stopped_ && stopped_())
             return -1;
         return QBuffer::readData(data, maximum);
     }
 
 private:
-    std::stop_token stop_;
+    std::function<bool()> stopped_;
 };
 
 // Whether the reader, asked for a smaller picture, holds only that one: Qt's PNG reader
@@ -67,15 +67,17 @@ bool openChecked(QImageReader& reader, QBuffer& buffer, const QByteArray& bytes)
 
 namespace StepImage {
 
-QImage decode(const QByteArray& bytes)
+QImage decode(const QByteArray& bytes, const std::function<bool()>& stopped)
 {
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer;
+    StoppableBuffer buffer(stopped);
     QImageReader reader;
     if (!openChecked(reader, buffer, bytes))
         return {};
     QImage image = reader.read();
+    if (stopped && stopped())
+        return {};
     image.setDevicePixelRatio(1);
     return image;
 }
@@ -84,7 +86,7 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
 {
     if (bytes.isEmpty() || size.isEmpty())
         return {};
-    StoppableBuffer buffer(stop);
+    StoppableBuffer buffer([&stop] { return stop.stop_requested(); });
     QImageReader reader;
     if (!openChecked(reader, buffer, bytes))
         return {};

@@ -24,10 +24,11 @@ QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, in
     return marks;
 }
 
-std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style)
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style,
+                                       const std::function<bool()>& stopped)
 {
-    const QImage image = StepImage::decode(step.imagePNG);
-    if (image.isNull())
+    const QImage image = StepImage::decode(step.imagePNG, stopped);
+    if (image.isNull() || (stopped && stopped()))
         return std::nullopt;
     try {
         return MarkupRenderer::render(image, stepMarkerMarkups(step.click, image.size(), number, style));

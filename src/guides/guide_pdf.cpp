@@ -281,7 +281,12 @@ private:
     {
         const Page& page = pages_[k];
         stopWhenQuitting();
-        painter.save();
+        // Restored however the page ends: a step that cannot be drawn ends it midway.
+        struct Saved {
+            QPainter& painter;
+            explicit Saved(QPainter& p) : painter(p) { painter.save(); }
+            ~Saved() { painter.restore(); }
+        } saved(painter);
         double top;
         if (k == 0) {
             drawLogo(painter);
@@ -326,7 +331,6 @@ private:
             }
         }
         drawFooter(painter, k);
-        painter.restore();
     }
 
     void drawLogo(QPainter& painter) const

@@ -36,8 +36,9 @@ std::invoke_result_t<F&> runHoldingInput(F work)
         Caught<Result> outcome;
     };
     const auto shared = std::make_shared<Shared>();
+    bool ended = false; // set on this thread, by the job's last call
     QEventLoop loop;
-    workerPool().start([&work, &loop, shared] {
+    workerPool().start([&work, &loop, &ended, shared] {
         Caught<Result> outcome;
         try {
             if constexpr (std::is_void_v<Result>)
@@ -49,18 +50,24 @@ std::invoke_result_t<F&> runHoldingInput(F work)
         }
         // Queued: the loop may not be running yet, and is left only on its own thread. Posted
         // before `done`, while the caller still waits and the loop exists.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &ended] {
+                ended = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
         const std::lock_guard lock(shared->mutex);
         shared->outcome = std::move(outcome);
         shared->done = true;
         shared->ended.notify_all();
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    std::unique_lock lock(shared->mutex);
-    // Only the application's quit leaves the loop before the work is done, and it makes every
-    // later event loop return at once: the work hears of the quit and is waited for here.
-    if (!shared->done)
+    // Left before the job's call: the application quits, which makes every later event loop
+    // return at once. The work hears of the quit and is waited for here.
+    if (!ended)
         requestQuit();
+    std::unique_lock lock(shared->mutex);
     shared->ended.wait(lock, [&shared] { return shared->done; });
     return shared->outcome.take();
 }

@@ -56,8 +56,8 @@ private:
 };
 
 // The bytes a step's picture may take while it is drawn for an export, from its header: the
-// decoded picture and the copy its pointer is drawn on. A picture whose size its header does
-// not tell counts as the whole budget.
+// decoded picture, and as much again for what its encoding or its drawing into a PDF holds. A
+// picture whose size its header does not tell counts as the whole budget.
 qint64 markedStepCost(const QByteArray& picture);
 
 // Throws KelvError once the application quits: long exports call it between their pieces.

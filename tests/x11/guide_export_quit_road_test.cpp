@@ -22,7 +22,14 @@ namespace {
 
 const QSize stepSize(12000, 12000);
 
-class GuideExportQuitRoad : public ::testing::Test {
+// When SIGTERM comes: once the export holds this much more than before it began.
+struct Moment {
+    const char* name;
+    double pictures; // decoded step pictures
+    qint64 extra;     // and bytes beside them
+};
+
+class GuideExportQuitRoad : public ::testing::TestWithParam<Moment> {
 protected:
     GuideExportQuitRoad() : sandbox(server.name(), {})
     {
@@ -40,8 +47,9 @@ protected:
     Sandbox sandbox;
 };
 
-TEST_F(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPartOfIt)
+TEST_P(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPartOfIt)
 {
+    const Moment moment = GetParam();
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     ASSERT_TRUE(sandbox.start());
     ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
@@ -67,10 +75,10 @@ TEST_F(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPart
     sandbox.xdotool({"windowfocus", "--sync", panel.first()});
     const qint64 residentBefore = resident();
     sandbox.xdotool({"key", "Return"});
-    // The export is under way once the step's picture is being read.
     const qint64 picture = qint64(stepSize.width()) * stepSize.height() * 4;
-    ASSERT_TRUE(waitUntil([&] { return resident() > residentBefore + picture / 2; }, 120000))
-        << "the export did not start";
+    const qint64 above = qint64(picture * moment.pictures) + moment.extra;
+    ASSERT_TRUE(waitUntil([&] { return resident() > residentBefore + above; }, 120000))
+        << "the export did not reach the moment";
     sandbox.grabScreen(QStringLiteral("guide-export-under-way"));
 
     QElapsedTimer clock;
@@ -95,5 +103,11 @@ TEST_F(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPart
         EXPECT_TRUE(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF")) << "the PDF is not whole";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, GuideExportQuitRoad,
+    // Half the picture read; or all of it, and a band of it being stored in the PDF beside it.
+    testing::Values(Moment{"Reading", 0.5, 0}, Moment{"Drawing", 1.0, qint64(48) << 20}),
+    [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -31,7 +31,7 @@ std::invoke_result_t<F&> runHoldingInput(F work)
     // Shared with the job, so its last steps never touch a frame that has returned.
     struct Shared {
         std::mutex mutex;
-        std::condition_variable ended;
+        std::condition_variable finished;
         bool done = false;
         Caught<Result> outcome;
     };
@@ -60,7 +60,7 @@ std::invoke_result_t<F&> runHoldingInput(F work)
         const std::lock_guard lock(shared->mutex);
         shared->outcome = std::move(outcome);
         shared->done = true;
-        shared->ended.notify_all();
+        shared->finished.notify_all();
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     // Left before the job's call: the application quits, which makes every later event loop
@@ -68,6 +68,6 @@ std::invoke_result_t<F&> runHoldingInput(F work)
     if (!ended)
         requestQuit();
     std::unique_lock lock(shared->mutex);
-    shared->ended.wait(lock, [&shared] { return shared->done; });
+    shared->finished.wait(lock, [&shared] { return shared->done; });
     return shared->outcome.take();
 }

@@ -23,9 +23,13 @@ TEST(ExportMemory, SeveralLargeStepsHoldAboutWhatOneHolds)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer keeps freed memory, which this measures";
 #endif
-    // As many threads as a desktop has at least, so the steps could all be drawn at once.
-    const int threads = piecesPool().maxThreadCount();
-    piecesPool().setMaxThreadCount(std::max(threads, 4));
+    // As many threads as a desktop has at least, so the steps could all be drawn at once;
+    // the pool as it was for the tests after this one.
+    struct PoolThreads {
+        int before = piecesPool().maxThreadCount();
+        PoolThreads() { piecesPool().setMaxThreadCount(std::max(before, 4)); }
+        ~PoolThreads() { piecesPool().setMaxThreadCount(before); }
+    } poolThreads;
     const QSize size(9000, 9000);
     const qint64 decodedBytes = qint64(size.width()) * size.height() * 4;
     const QByteArray picture = LargePictures::solidPng(size, QColor(40, 120, 200));
@@ -65,7 +69,6 @@ TEST(ExportMemory, SeveralLargeStepsHoldAboutWhatOneHolds)
                     held[0] >> 20, held[1] >> 20, decodedBytes >> 20);
         EXPECT_LT(held[1], held[0] + decodedBytes / 2);
     }
-    piecesPool().setMaxThreadCount(threads);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ qsizetype GuideHtmlPieces::count() const
 
 QByteArray GuideHtmlPieces::piece(qsizetype index)
 {
+    stopWhenQuitting();
     if (index == 0) {
         const QString title = htmlEscaped(guide_.title);
         return (QStringLiteral("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><meta name=\"viewport\" "

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -47,6 +48,31 @@ TextStyle style(double points, bool bold, QColor color)
 }
 
 const QColor darkGrey(0x55, 0x55, 0x55);
+
+// Pictures of up to this many pixels, more than any screen has, go into the PDF whole. A
+// larger one goes in bands of about bandPixels each, which take a moment each to store, so a
+// quit is heard between them.
+constexpr qint64 wholePixels = 40'000'000;
+constexpr qint64 bandPixels = 16'000'000;
+
+void drawPicture(QPainter& painter, const QRectF& frame, const QImage& picture)
+{
+    const int width = picture.width(), height = picture.height();
+    if (qint64(width) * height <= wholePixels) {
+        painter.drawImage(frame, picture);
+        return;
+    }
+    const int rows = int(std::clamp<qint64>(bandPixels / std::max(width, 1), 1, height));
+    const double scale = frame.height() / height;
+    for (int top = 0; top < height; top += rows) {
+        stopWhenQuitting();
+        // Each band reaches one row into the next, which is drawn over it: where they meet
+        // the page never shows through.
+        const int taken = std::min(rows + 1, height - top);
+        painter.drawImage(QRectF(frame.left(), frame.top() + top * scale, frame.width(), taken * scale), picture,
+                          QRectF(0, top, width, taken));
+    }
+}
 
 // A text laid out at a width, one layout per line of the text, so its line breaks stay.
 class TextBlock {
@@ -280,17 +306,13 @@ private:
     void drawPage(QPainter& painter, int k, MarkedSteps& marked) const
     {
         const Page& page = pages_[k];
-        // The pictures first: a step that cannot be drawn ends the document here.
-        std::vector<std::optional<QImage>> pictures;
-        for (const StepPart& part : page.parts) {
-            pictures.push_back(std::nullopt);
-            if (!part.image)
-                continue;
-            pictures.back() = marked.nextImage();
-            if (!pictures.back())
-                throw KelvError(QStringLiteral("Step %1 has an unreadable image. No PDF was saved.").arg(part.step + 1));
-        }
-        painter.save();
+        stopWhenQuitting();
+        // Restored however the page ends: a step that cannot be drawn ends it midway.
+        struct Saved {
+            QPainter& painter;
+            explicit Saved(QPainter& p) : painter(p) { painter.save(); }
+            ~Saved() { painter.restore(); }
+        } saved(painter);
         double top;
         if (k == 0) {
             drawLogo(painter);
@@ -317,11 +339,17 @@ private:
                 text.draw(painter, left, top, part.from, part.to);
                 top -= text.height(part.from, part.to) + (part.image ? 8 : 0);
             }
-            if (const std::optional<QImage>& picture = pictures[i]) {
+            if (part.image) {
+                // Taken only now and let go before the next, so a page never holds two
+                // pictures. A step that cannot be drawn ends the document here.
+                const std::optional<QImage> picture = marked.nextImage();
+                if (!picture)
+                    throw KelvError(
+                        QStringLiteral("Step %1 has an unreadable image. No PDF was saved.").arg(part.step + 1));
                 const double iw = picture->width(), ih = picture->height();
                 const double s = std::min(imageArea / std::max(ih, 1.0), contentWidth / std::max(iw, 1.0));
                 const QRectF frame(left, at(top), iw * s, ih * s);
-                painter.drawImage(frame, *picture);
+                drawPicture(painter, frame, *picture);
                 painter.setPen(QPen(QColor::fromRgbF(0.88, 0.88, 0.88), 0.5));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(frame);
@@ -329,7 +357,6 @@ private:
             }
         }
         drawFooter(painter, k);
-        painter.restore();
     }
 
     void drawLogo(QPainter& painter) const

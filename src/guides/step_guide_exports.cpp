@@ -57,13 +57,15 @@ void writeMarkdownExport(const StepGuide& guide, const QString& chosen)
             throw KelvError(QStringLiteral("A step image could not be exported."));
         AtomicFile::write(dir.filePath(QStringLiteral("step-%1.png").arg(i + 1)), *png);
     }
+    stopWhenQuitting();
     AtomicFile::write(dir.filePath(base + QStringLiteral(".md")), guide.markdown().toUtf8());
 }
 
 } // namespace
 
 // Each export works on a copy of the guide on worker threads; the window repaints meanwhile
-// and input waits, so the guide cannot change under it.
+// and input waits, so the guide cannot change under it. A quit stops an export between its
+// pieces: what it wrote stays whole, and what it had not finished is not written.
 
 void StepGuideRecorder::exportMarkdown()
 {

@@ -73,15 +73,17 @@ bool openChecked(QImageReader& reader, QBuffer& buffer, const QByteArray& bytes)
 
 namespace StepImage {
 
-QImage decode(const QByteArray& bytes)
+QImage decode(const QByteArray& bytes, const std::function<bool()>& stopped)
 {
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer;
+    StoppableBuffer buffer(stopped);
     QImageReader reader;
     if (!openChecked(reader, buffer, bytes))
         return {};
     QImage image = reader.read();
+    if (stopped && stopped())
+        return {};
     image.setDevicePixelRatio(1);
     return image;
 }

@@ -11,8 +11,9 @@
 // pixels: a PNG's physical-size chunk is ignored, so every consumer measures alike.
 namespace StepImage {
 
-// Null when the bytes are no image, or one larger than any capture (PictureFile's bound).
-QImage decode(const QByteArray& bytes);
+// Null when the bytes are no image, or one larger than any capture (PictureFile's bound);
+// null too once `stopped` says so, which ends the reading at the reader's next read.
+QImage decode(const QByteArray& bytes, const std::function<bool()>& stopped = {});
 
 // A picture read to be shown at a given size, and the size it has itself.
 struct Fitted {

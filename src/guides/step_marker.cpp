@@ -3,7 +3,6 @@
 #include "guides/guide_marker_style.h"
 #include "guides/guide_step.h"
 #include "guides/step_image.h"
-#include "model/kelv_error.h"
 #include "model/markup_style.h"
 #include "rendering/markup_renderer.h"
 
@@ -24,16 +23,26 @@ QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, in
     return marks;
 }
 
-std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style)
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style,
+                                       const std::function<bool()>& stopped)
 {
-    const QImage image = StepImage::decode(step.imagePNG);
-    if (image.isNull())
+    QImage canvas = StepImage::decode(step.imagePNG, stopped);
+    if (canvas.isNull() || (stopped && stopped()))
         return std::nullopt;
-    try {
-        return MarkupRenderer::render(image, stepMarkerMarkups(step.click, image.size(), number, style));
-    } catch (const KelvError&) {
+    // The pointer is drawn on the decoded picture itself: a screenshot's RGB32 pixels become
+    // premultiplied ones in place, so a large picture is never held twice.
+    canvas.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
         return std::nullopt;
-    }
+    QPainter painter(&canvas);
+    if (!painter.isActive())
+        return std::nullopt;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    const QRectF picture(QPointF(0, 0), QSizeF(canvas.size()));
+    for (const Markup& mark : stepMarkerMarkups(step.click, canvas.size(), number, style))
+        MarkupRenderer::draw(painter, mark, nullptr, picture);
+    painter.end();
+    return canvas;
 }
 
 std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style, QSize size,

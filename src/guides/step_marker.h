@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -18,8 +19,10 @@ struct GuideMarkerStyle;
 QList<Markup> stepMarkerMarkups(const QPointF& click, const QSize& imageSize, int number, const GuideMarkerStyle& style);
 
 // The step's screenshot with its pointer drawn, at the screenshot's pixel size. Nothing when
-// the step's bytes are no image or the picture cannot be drawn.
-std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style);
+// the step's bytes are no image or the picture cannot be drawn, and once `stopped` says so,
+// which ends the reading of the picture early.
+std::optional<QImage> renderStepMarker(const GuideStep& step, int number, const GuideMarkerStyle& style,
+                                       const std::function<bool()>& stopped = {});
 
 // That picture scaled to `size` (aspect ratio ignored), made from a picture read at `size`:
 // the pointer is drawn in the screenshot's own pixel units, scaled along, so it looks as on

@@ -5,6 +5,7 @@
 #include "guides/guide_pdf.h"
 #include "guides/step_guide_recorder.h"
 #include "support/golden_image.h"
+#include "support/large_pictures.h"
 #include "support/thrown_message.h"
 
 #include <QFile>
@@ -247,6 +248,49 @@ TEST_F(PdfExport, ScreenshotsAreStoredLosslessly)
         const QStringList columns = row.simplified().split(' ');
         ASSERT_GT(columns.size(), 8);
         EXPECT_EQ(columns[8], "image") << row.toStdString(); // Flate, not "jpeg"
+    }
+}
+
+// A picture larger than any screen goes into the PDF in parts, one after another: on the page
+// it still shows whole, with no seam where the parts meet.
+TEST_F(PdfExport, ALargePictureShowsWholeWithoutSeams)
+{
+    const QColor colour(40, 120, 200);
+    StepGuide guide;
+    guide.steps.append(
+        GuideStep(QStringLiteral("Look."), LargePictures::solidPng(QSize(7000, 7000), colour), QPointF(0.95, 0.95)));
+    const QString pdf = write(guide);
+    const QString list = QString::fromUtf8(run(QStringLiteral("pdfimages"), {"-list", pdf}));
+    int storedRows = 0;
+    for (const QString& row : list.split('\n', Qt::SkipEmptyParts).mid(2)) {
+        const QStringList columns = row.simplified().split(' ');
+        ASSERT_GT(columns.size(), 8);
+        EXPECT_EQ(columns[8], "image") << row.toStdString(); // Flate, not "jpeg"
+        EXPECT_EQ(columns[3], "7000") << row.toStdString();
+        storedRows += columns[4].toInt();
+    }
+    EXPECT_GE(storedRows, 7000) << "rows of the picture are missing";
+
+    // Down three columns of the drawn page, the picture is its colour from its top to its
+    // bottom, apart from its frame's edge.
+    const QImage page = picture(pdf, 1);
+    ASSERT_FALSE(page.isNull());
+    const auto ofPicture = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return std::abs(c.red() - colour.red()) <= 3 && std::abs(c.green() - colour.green()) <= 3
+               && std::abs(c.blue() - colour.blue()) <= 3;
+    };
+    for (const int x : {100, 300, 500}) {
+        SCOPED_TRACE(x);
+        int top = 0;
+        while (top < page.height() && !ofPicture(x, top))
+            ++top;
+        ASSERT_LT(top, page.height()) << "the picture is not drawn";
+        int bottom = top;
+        while (bottom + 1 < page.height() && ofPicture(x, bottom + 1))
+            ++bottom;
+        // The picture is 540 points square; a seam would end the run of its colour early.
+        EXPECT_GE(bottom - top, 530) << "the picture's colour stops at row " << bottom + 1;
     }
 }
 

@@ -1,0 +1,113 @@
+// SIGTERM while the real program exports a guide whose step is a large picture: the program
+// ends within two seconds, with no crash, and leaves no file half-written. KELVORAN_SNAPSHOTS
+// names a folder to keep screen pictures in, to look at them.
+#include "guides/step_guide.h"
+#include "support/large_pictures.h"
+#include "support/process_memory.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
+#include "x11/kelvoran_sandbox.h"
+#include "x11/private_display.h"
+
+namespace {
+
+const QSize stepSize(12000, 12000);
+
+// When SIGTERM comes: once the export holds this much more than before it began.
+struct Moment {
+    const char* name;
+    double pictures; // decoded step pictures
+    qint64 extra;     // and bytes beside them
+};
+
+class GuideExportQuitRoad : public ::testing::TestWithParam<Moment> {
+protected:
+    GuideExportQuitRoad() : sandbox(server.name(), {})
+    {
+        StepGuide guide;
+        guide.title = QStringLiteral("Large step");
+        guide.steps.append(GuideStep(QStringLiteral("Look at the whole screen."),
+                                     LargePictures::solidPng(stepSize, QColor(40, 120, 200)), QPointF(0.3, 0.3)));
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Large step.kelvguide"),
+                                     guide);
+    }
+
+    qint64 resident() const { return ProcessMemory::statusBytes("VmRSS", QString::number(sandbox.app.processId())); }
+
+    PrivateDisplay server{QSize(1280, 800)};
+    Sandbox sandbox;
+};
+
+TEST_P(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPartOfIt)
+{
+    const Moment moment = GetParam();
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(sandbox.start());
+    ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
+    sandbox.click(GuidesRoad::sidebarEntry);
+    ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(sandbox.grabScreen()); }, 20000))
+        << "the list of guides did not show";
+    sandbox.click(GuidesRoad::firstRowEdit);
+    ASSERT_TRUE(waitUntil([&] { return !GuidesRoad::showsList(sandbox.grabScreen()); }, 240000))
+        << "the editor did not show";
+
+    // Export, "PDF document…", and the save panel's suggested name.
+    const auto programWindows = [&] {
+        return sandbox.xdotool({"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId())}).size();
+    };
+    const qsizetype before = programWindows();
+    sandbox.click({1129, 55});
+    ASSERT_TRUE(waitUntil([&] { return programWindows() > before; }, 20000)) << "the Export menu did not open";
+    sandbox.xdotool({"key", "Down", "Return"});
+    QStringList panel;
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save"})).isEmpty(); }, 20000))
+        << "no save panel";
+    sandbox.xdotool({"windowfocus", "--sync", panel.first()});
+    const qint64 residentBefore = resident();
+    sandbox.xdotool({"key", "Return"});
+    const qint64 picture = qint64(stepSize.width()) * stepSize.height() * 4;
+    const qint64 above = qint64(picture * moment.pictures) + moment.extra;
+    ASSERT_TRUE(waitUntil([&] { return resident() > residentBefore + above; }, 120000))
+        << "the export did not reach the moment";
+    sandbox.grabScreen(QStringLiteral("guide-export-under-way"));
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
+    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
+    const qint64 took = clock.elapsed();
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_LE(took, 2000);
+    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox.app.exitCode(), 0);
+
+    // The PDF is whole or absent, and nothing else of the export is left.
+    const QDir home(sandbox.root.filePath("home"));
+    for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(QStringLiteral("Large step")) || name == QStringLiteral("Large step.kelvguide"))
+            continue;
+        ASSERT_EQ(name, QStringLiteral("Large step.pdf")) << "left behind";
+        QFile pdf(home.filePath(name));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF")) << "the PDF is not whole";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, GuideExportQuitRoad,
+    // Half the picture read; or all of it, and a band of it being stored in the PDF beside it.
+    testing::Values(Moment{"Reading", 0.5, 0}, Moment{"Drawing", 1.0, qint64(48) << 20}),
+    [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+} // namespace

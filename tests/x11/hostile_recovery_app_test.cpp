@@ -100,14 +100,13 @@ TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
     EXPECT_FALSE(trap.opened()) << "a name made the program open the pipe it names";
 }
 
-// Whether the process `pid` holds open a file whose path contains `part`.
-bool holdsOpen(qint64 pid, const QString& part)
+// The salvage's hidden copy in `package`, while it is being made.
+std::optional<QFileInfo> partialCopy(const QString& package)
 {
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget().contains(part))
-            return true;
-    return false;
+    const QFileInfoList hidden = QDir(package).entryInfoList({".*.mov"}, QDir::Files | QDir::Hidden);
+    if (hidden.isEmpty())
+        return std::nullopt;
+    return hidden.first();
 }
 
 // The Recover sheet cannot be closed while a salvage runs; a SIGTERM then must still end the
@@ -119,9 +118,9 @@ TEST(HostileRecoveryApp, SigtermEndsTheProgramDuringASalvage)
     Sandbox sandbox(server.name(), {});
     const QString package = QDir(sandbox.captures()).filePath("Recordings/Long.kelvoranrecording");
     ASSERT_NO_FATAL_FAILURE(writeInterrupted(package, "Long", 4));
-    // About 500 MB of raw frames, made in a moment, which takes the salvage a while to copy.
+    // About 2 GB of raw frames, made in a moment, which the salvage takes a while to copy.
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t", "2",
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t", "8",
                             "-c:v", "rawvideo", "-pix_fmt", "bgra", "-f", "mov", package + "/screen.mov"});
     ASSERT_TRUE(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
 
@@ -145,21 +144,22 @@ TEST(HostileRecoveryApp, SigtermEndsTheProgramDuringASalvage)
     }
     ASSERT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
     sandbox.grabScreen("salvage-sheet");
-    // The one row's Recover button, near the sheet's right edge.
+    // The one row's Recover button, at the right end of the list's first row.
     const QRect frame = sandbox.windowGeometry(sheet.first());
-    const QPoint button(frame.right() - 150, frame.top() + 130);
+    const QPoint button(frame.right() - 71, frame.top() + 132);
     const qint64 pid = sandbox.app.processId();
     bool copying = false;
     for (int attempt = 0; attempt < 5 && !copying; ++attempt) {
         sandbox.click(button);
-        copying = waitUntil([&] { return holdsOpen(pid, "Long.kelvoranrecording/screen.mov"); }, 5000);
+        copying = waitUntil([&] { return partialCopy(package).has_value(); }, 5000);
     }
     ASSERT_TRUE(copying) << "the salvage did not start";
-    sandbox.grabScreen("salvage-running");
 
     QElapsedTimer ended;
     ended.start();
     ::kill(static_cast<pid_t>(pid), SIGTERM);
+    std::cout << "SIGTERM after " << partialCopy(package).value_or(QFileInfo()).size() / 1'000'000 << " MB of "
+              << QFileInfo(package + "/screen.mov").size() / 1'000'000 << " MB were copied\n";
     ASSERT_TRUE(sandbox.app.waitForFinished(10000)) << "the program did not end during the salvage";
     std::cout << "the program ended " << ended.elapsed() << " ms after SIGTERM during a salvage\n";
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);

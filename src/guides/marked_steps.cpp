@@ -105,7 +105,7 @@ void stopWhenQuitting()
 std::optional<QByteArray> stepPng(const QImage& marked)
 {
     try {
-        return ScreenshotPng::encode(marked).bytes;
+        return ScreenshotPng::encode(marked, ScreenshotPng::compressionLevel, quitRequested).bytes;
     } catch (const KelvError&) {
         return std::nullopt;
     }

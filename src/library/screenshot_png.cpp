@@ -163,15 +163,19 @@ bool isOpaque(const QImage& image)
     return MarkupRenderer::isOpaque(image);
 }
 
-ScreenshotPng ScreenshotPng::encode(const QImage& image, int level)
+ScreenshotPng ScreenshotPng::encode(const QImage& image, int level, const std::function<bool()>& stopped)
 {
     if (image.isNull())
         throw notEncoded();
     const QImage pixels = forFile(image);
     // A screen grab is opaque RGB32: compressed in bands on every core, it is on disk in a
     // fraction of the time one thread takes.
-    ScreenshotPng png = checked(pixels.format() == QImage::Format_RGB32 ? PngBands::encode(pixels, level)
-                                                                          : writtenByQt(pixels, level));
+    QByteArray bytes = pixels.format() == QImage::Format_RGB32 ? PngBands::encode(pixels, level, stopped)
+                                                                 : writtenByQt(pixels, level);
+    // A stopped encode's bytes are not worth reading back.
+    if (stopped && stopped())
+        throw notEncoded();
+    ScreenshotPng png = checked(std::move(bytes));
     if (png.size != image.size())
         throw notEncoded();
     return png;

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 // A screenshot as the PNG bytes the library stores, made once, with the size of the image
 // they hold. Making one is slow for a whole screen, and safe on any thread.
 struct ScreenshotPng {
@@ -15,8 +17,10 @@ struct ScreenshotPng {
     static constexpr int compressionLevel = 3;
 
     // Encodes `image` (8-bit RGB when every pixel is opaque, else RGBA) and checks that the
-    // bytes decode. Throws KelvError when either fails.
-    static ScreenshotPng encode(const QImage& image, int level = compressionLevel);
+    // bytes decode. Throws KelvError when either fails, or when `stopped`, asked as an opaque
+    // picture is compressed, answers true.
+    static ScreenshotPng encode(const QImage& image, int level = compressionLevel,
+                                const std::function<bool()>& stopped = {});
     // Bytes made elsewhere, checked the same way.
     static ScreenshotPng checked(QByteArray bytes);
 };

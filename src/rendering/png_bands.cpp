@@ -20,6 +20,9 @@ constexpr qsizetype windowBytes = 32 * 1024;
 // Below this many rows a band is not worth a thread of its own.
 constexpr int minimumBandRows = 64;
 constexpr int bandsPerThread = 3;
+// How often an encode asks whether to stop: rows filtered, bytes given to zlib at a time.
+constexpr int rowsBetweenStops = 32;
+constexpr qsizetype bytesBetweenStops = 4 * 1024 * 1024;
 
 // Rows [first, first + count) of the image.
 struct Band {
@@ -114,7 +117,8 @@ void filterRow(const uchar* row, const uchar* previous, qsizetype size, std::arr
     std::memcpy(out + 1, best == 0 ? row : reinterpret_cast<const uchar*>(trial[best].constData()), std::size_t(size));
 }
 
-QByteArray filtered(const QImage& image, const Band& band)
+// Empty when stopped.
+QByteArray filtered(const QImage& image, const Band& band, const std::function<bool()>& stopped)
 {
     const qsizetype rowBytes = qsizetype(image.width()) * channels;
     QByteArray out(band.count * (rowBytes + 1), Qt::Uninitialized);
@@ -128,6 +132,8 @@ QByteArray filtered(const QImage& image, const Band& band)
     if (band.first > 0)
         rgbRow(image, band.first - 1, previousData);
     for (int i = 0; i < band.count; ++i) {
+        if (stopped && i % rowsBetweenStops == 0 && stopped())
+            return {};
         rgbRow(image, band.first + i, rowData);
         filterRow(rowData, previousData, rowBytes, trial,
                   reinterpret_cast<uchar*>(out.data()) + i * (rowBytes + 1));
@@ -138,7 +144,8 @@ QByteArray filtered(const QImage& image, const Band& band)
 
 // Raw deflate of `data`, primed with `dictionary`; byte-aligned and open unless `last`, so
 // the next band's bytes can follow.
-Deflated deflated(QByteArrayView data, QByteArrayView dictionary, int level, bool last)
+Deflated deflated(QByteArrayView data, QByteArrayView dictionary, int level, bool last,
+                  const std::function<bool()>& stopped)
 {
     Deflated result;
     result.length = data.size();
@@ -154,15 +161,27 @@ Deflated deflated(QByteArrayView data, QByteArrayView dictionary, int level, boo
         return result;
     }
     result.bytes.resize(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
+    // The input in pieces, each compressed without a flush: the stream is the one a single
+    // call makes, and a stop is asked for between pieces.
+    auto* next = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    qsizetype left = data.size();
     stream.next_out = reinterpret_cast<Bytef*>(result.bytes.data());
     stream.avail_out = uInt(result.bytes.size());
     for (;;) {
-        const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        if (stream.avail_in == 0 && left > 0) {
+            if (stopped && stopped())
+                break;
+            const qsizetype piece = std::min(left, bytesBetweenStops);
+            stream.next_in = next;
+            stream.avail_in = uInt(piece);
+            next += piece;
+            left -= piece;
+        }
+        const int flush = left > 0 ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+        const int status = deflate(&stream, flush);
         if (status == Z_STREAM_ERROR)
             break;
-        if (last ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out != 0) {
+        if (flush != Z_NO_FLUSH && (last ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out != 0)) {
             result.ok = true;
             break;
         }
@@ -195,7 +214,7 @@ QList<Band> bandsOf(int height)
 
 namespace PngBands {
 
-QByteArray encode(const QImage& source, int level)
+QByteArray encode(const QImage& source, int level, const std::function<bool()>& stopped)
 {
     const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
@@ -206,13 +225,15 @@ QByteArray encode(const QImage& source, int level)
     const qsizetype filteredRowBytes = qsizetype(image.width()) * channels + 1;
     const int windowRows = int((windowBytes + filteredRowBytes - 1) / filteredRowBytes);
     const int lastFirst = bands.constLast().first;
-    const QList<Deflated> parts = mapInParallel(bands, [&image, level, windowRows, lastFirst,
-                                                        filteredRowBytes](const Band& band) {
+    const QList<Deflated> parts = mapInParallel(bands, [&image, level, windowRows, lastFirst, filteredRowBytes,
+                                                        &stopped](const Band& band) {
         const int lead = std::min(band.first, windowRows);
-        const QByteArray rows = filtered(image, Band{band.first - lead, band.count + lead});
+        const QByteArray rows = filtered(image, Band{band.first - lead, band.count + lead}, stopped);
+        if (rows.isEmpty())
+            return Deflated{};
         const QByteArrayView before = QByteArrayView(rows).first(lead * filteredRowBytes);
         return deflated(QByteArrayView(rows).sliced(before.size()), before.last(std::min(windowBytes, before.size())),
-                        level, band.first == lastFirst);
+                        level, band.first == lastFirst, stopped);
     });
 
     // zlib's header: deflate with a 32 KB window, the level named, and the check bits.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 // Noise over a gradient: every filter gets rows it wins on, and nothing compresses away.
@@ -73,6 +75,33 @@ TEST(PngBands, SplittingCostsHardlyAnySize)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png", (3 * 91 + 8) / 9);
     EXPECT_LT(double(PngBands::encode(image, 3).size()), 1.02 * double(single.size()));
+}
+
+// A program that quits must not wait for a huge picture's encode: the stop is asked as rows
+// are filtered and as each band is compressed a few megabytes at a time. Bands of more than
+// those few megabytes here, so each compression is asked more than once.
+TEST(PngBands, AStopAskedAtAnyPointLeavesNoFile)
+{
+    const QImage image = picture(24000, 700);
+    const QByteArray whole = PngBands::encode(image, 3);
+    ASSERT_FALSE(whole.isEmpty());
+
+    std::atomic<int> asked = 0;
+    const QByteArray neverStopped = PngBands::encode(image, 3, [&asked] {
+        ++asked;
+        return false;
+    });
+    EXPECT_EQ(neverStopped, whole) << "compressing in pieces makes the same stream";
+    const int asks = asked.load();
+    ASSERT_GT(asks, 2 * 10) << "each band is asked several times";
+
+    for (const int stopAt : {1, 2, asks / 2, asks - 1, asks}) {
+        SCOPED_TRACE(stopAt);
+        std::atomic<int> count = 0;
+        const QByteArray stopped = PngBands::encode(image, 3, [&count, stopAt] { return ++count >= stopAt; });
+        EXPECT_TRUE(stopped.isEmpty());
+        EXPECT_LE(count.load(), asks);
+    }
 }
 
 } // namespace

@@ -157,4 +157,12 @@ TEST(ScreenshotPng, FilesWhosePixelsDoNotReadBackWholeAreRefused)
     }
 }
 
+TEST(ScreenshotPng, AStoppedEncodeIsRefused)
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(qRgb(20, 120, 200));
+    EXPECT_EQ(ScreenshotPng::encode(image, ScreenshotPng::compressionLevel, [] { return false; }).size, image.size());
+    EXPECT_THROW(ScreenshotPng::encode(image, ScreenshotPng::compressionLevel, [] { return true; }), KelvError);
+}
+
 } // namespace

@@ -27,6 +27,7 @@ struct Moment {
     const char* name;
     double pictures; // decoded step pictures
     qint64 extra;     // and bytes beside them
+    int menuRow;      // in the Export menu: 1 PDF, 2 HTML
 };
 
 class GuideExportQuitRoad : public ::testing::TestWithParam<Moment> {
@@ -47,7 +48,7 @@ protected:
     Sandbox sandbox;
 };
 
-TEST_P(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPartOfIt)
+TEST_P(GuideExportQuitRoad, SigtermDuringAnExportEndsTheProgramAndLeavesNoPartOfIt)
 {
     const Moment moment = GetParam();
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
@@ -60,14 +61,16 @@ TEST_P(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPart
     ASSERT_TRUE(waitUntil([&] { return !GuidesRoad::showsList(sandbox.grabScreen()); }, 240000))
         << "the editor did not show";
 
-    // Export, "PDF document…", and the save panel's suggested name.
+    // Export, "PDF document…" or "HTML web guide…", and the save panel's suggested name.
     const auto programWindows = [&] {
         return sandbox.xdotool({"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId())}).size();
     };
     const qsizetype before = programWindows();
     sandbox.click({1129, 55});
     ASSERT_TRUE(waitUntil([&] { return programWindows() > before; }, 20000)) << "the Export menu did not open";
-    sandbox.xdotool({"key", "Down", "Return"});
+    for (int row = 0; row < moment.menuRow; ++row)
+        sandbox.xdotool({"key", "Down"});
+    sandbox.xdotool({"key", "Return"});
     QStringList panel;
     ASSERT_TRUE(waitUntil(
         [&] { return !(panel = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Save"})).isEmpty(); }, 20000))
@@ -91,23 +94,29 @@ TEST_P(GuideExportQuitRoad, SigtermDuringAPdfExportEndsTheProgramAndLeavesNoPart
     EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sandbox.app.exitCode(), 0);
 
-    // The PDF is whole or absent, and nothing else of the export is left.
+    // The document is whole or absent, and nothing else of the export is left.
     const QDir home(sandbox.root.filePath("home"));
+    const QString document = moment.menuRow == 1 ? QStringLiteral("Large step.pdf") : QStringLiteral("Large step.html");
     for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) {
         if (!name.startsWith(QStringLiteral("Large step")) || name == QStringLiteral("Large step.kelvguide"))
             continue;
-        ASSERT_EQ(name, QStringLiteral("Large step.pdf")) << "left behind";
-        QFile pdf(home.filePath(name));
-        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pdf.readAll();
-        EXPECT_TRUE(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF")) << "the PDF is not whole";
+        ASSERT_EQ(name, document) << "left behind";
+        QFile written(home.filePath(name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll().trimmed();
+        if (moment.menuRow == 1)
+            EXPECT_TRUE(bytes.startsWith("%PDF-") && bytes.endsWith("%%EOF")) << "the PDF is not whole";
+        else
+            EXPECT_TRUE(bytes.endsWith("</html>")) << "the page is not whole";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, GuideExportQuitRoad,
-    // Half the picture read; or all of it, and a band of it being stored in the PDF beside it.
-    testing::Values(Moment{"Reading", 0.5, 0}, Moment{"Drawing", 1.0, qint64(48) << 20}),
+    // Half the picture read; or all of it, and a band of it being stored in the PDF beside it;
+    // or all of it and the first of its rows filtered for the page's PNG.
+    testing::Values(Moment{"Reading", 0.5, 0, 1}, Moment{"Drawing", 1.0, qint64(48) << 20, 1},
+                    Moment{"Encoding", 1.0, qint64(8) << 20, 2}),
     [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 } // namespace

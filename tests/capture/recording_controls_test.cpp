@@ -419,11 +419,7 @@ TEST(VideoGuideControlsView, TheGuidesProblemShowsAsWritten)
     QTemporaryDir folder;
     PipeTrap trap(folder.filePath("trap"));
     ASSERT_TRUE(trap.made());
-    const QString problems[] = {
-        "<img src=\"" + folder.filePath("trap") + "\">",
-        "<b>x</b>",
-        "Tom & \"Jerry\"",
-    };
+    const QStringList problems = textsThatLookLikeHtml(folder.filePath("trap"));
     FakeStepGuideRecording guide;
     VideoGuideControlsView view(&guide, [] {});
     view.show();

@@ -292,11 +292,7 @@ TEST_F(ScreenshotEditorViewTest, WhyThePictureIsMissingShowsAsWritten)
     QTemporaryDir folder;
     PipeTrap trap(folder.filePath("trap"));
     ASSERT_TRUE(trap.made());
-    const QString names[] = {
-        "<img src=\"" + folder.filePath("trap") + "\">",
-        "<b>x</b>",
-        "Tom & \"Jerry\"",
-    };
+    const QStringList names = textsThatLookLikeHtml(folder.filePath("trap"));
     for (const QString& name : names) {
         const QString why = "“" + name + ".png” could not be read.";
         ScreenshotEditorView view(std::make_unique<FailingHost>(why), CaptureProject(name, "image", 40, 30));

@@ -156,11 +156,7 @@ TEST(GuideFileDialogs, AQuestionShowsAQuotedNameAsWritten)
     QTemporaryDir dir;
     PipeTrap trap(dir.filePath("trap"));
     ASSERT_TRUE(trap.made());
-    const QString names[] = {
-        "<img src=\"" + dir.filePath("trap") + "\">",
-        "<b>x</b>",
-        "Tom & \"Jerry\"",
-    };
+    const QStringList names = textsThatLookLikeHtml(dir.filePath("trap"));
     GuideFileDialogs dialogs;
     for (const QString& name : names) {
         const QString message = "“" + name + ".kelvguide” already exists.";

@@ -133,11 +133,7 @@ TEST_F(GuideRecordingControls, AStatusOrProblemShowsAsWrittenInTheLineAndItsTip)
     QTemporaryDir folder;
     PipeTrap trap(folder.filePath("trap"));
     ASSERT_TRUE(trap.made());
-    const QString texts[] = {
-        "<img src=\"" + folder.filePath("trap") + "\">",
-        "<b>x</b>",
-        "Tom & \"Jerry\"",
-    };
+    const QStringList texts = textsThatLookLikeHtml(folder.filePath("trap"));
     struct Road {
         const char* what;
         void (StepGuideRecorder::*set)(QString);

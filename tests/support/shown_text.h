@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QTextDocument>
 
 #include <optional>
@@ -37,4 +38,12 @@ inline std::optional<QString> shownToolTip()
             return shownText(tip);
     }
     return std::nullopt;
+}
+
+// Texts from elsewhere that look like HTML, each to be shown as written: a picture that names
+// `trap` (a pipe the test watches), a tag, and an ampersand with quotes.
+inline QStringList textsThatLookLikeHtml(const QString& trap)
+{
+    return {QStringLiteral("<img src=\"") + trap + QStringLiteral("\">"), QStringLiteral("<b>x</b>"),
+            QStringLiteral("Tom & \"Jerry\"")};
 }

@@ -168,11 +168,7 @@ TEST(TimelineLanesView, ANotesTipShowsItAsWritten)
     QTemporaryDir folder;
     PipeTrap trap(folder.filePath("trap"));
     ASSERT_TRUE(trap.made());
-    const QString notes[] = {
-        "<img src=\"" + folder.filePath("trap") + "\">",
-        "<b>x</b>",
-        "Tom & \"Jerry\"",
-    };
+    const QStringList notes = textsThatLookLikeHtml(folder.filePath("trap"));
     for (const QString& note : notes) {
         CaptureProject project = busyRecording();
         project.edits.walkthrough = QList<WalkthroughCue>{WalkthroughCue(12, 16, note, false)};

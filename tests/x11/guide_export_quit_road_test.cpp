@@ -84,15 +84,7 @@ TEST_P(GuideExportQuitRoad, SigtermDuringAnExportEndsTheProgramAndLeavesNoPartOf
         << "the export did not reach the moment";
     sandbox.grabScreen(QStringLiteral("guide-export-under-way"));
 
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
-    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
-    const qint64 took = clock.elapsed();
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_LE(took, 2000);
-    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.app.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
 
     // The document is whole or absent, and nothing else of the export is left.
     const QDir home(sandbox.root.filePath("home"));

@@ -157,15 +157,7 @@ TEST(HostileGuideOpen, SigtermDuringTheOpensCheckEndsTheProgramAtOnce)
     ASSERT_TRUE(waitUntil([&] { return processorTicks(pid) >= idle + second; }, 60000)) << "the open did not start";
     ASSERT_EQ(sandbox.app.state(), QProcess::Running);
 
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
-    const qint64 took = clock.elapsed();
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_LE(took, 2000);
-    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.app.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
     // The open wrote nothing: the guide, its folder and the list of recent guides as they were.
     EXPECT_EQ(contents(home).keys(), before.keys());
     EXPECT_TRUE(contents(home) == before) << "a file changed";

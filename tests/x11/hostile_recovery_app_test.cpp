@@ -49,6 +49,29 @@ std::optional<QPoint> orangeText(const QImage& screen, const QRect& within)
     return found.center();
 }
 
+// Clicks "Recover recordings" in the sidebar, once the library has found them, until the
+// sheet shows; the sheet's window.
+QStringList openRecoverSheet(const Sandbox& sandbox)
+{
+    std::optional<QPoint> recover;
+    const bool offered =
+        waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
+                  20000);
+    EXPECT_TRUE(offered) << "no Recover recordings in the sidebar";
+    QStringList sheet;
+    for (int attempt = 0; offered && attempt < 5 && sheet.isEmpty(); ++attempt) {
+        sandbox.click(*recover);
+        waitUntil(
+            [&] {
+                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"}))
+                            .isEmpty();
+            },
+            5000);
+    }
+    EXPECT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
+    return sheet;
+}
+
 TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
 {
     PrivateDisplay server(QSize(1280, 800));
@@ -67,22 +90,8 @@ TEST(HostileRecoveryApp, NamesThatLookLikeHtmlShowAsWrittenAndTheProgramAnswers)
     const QStringList window = sandbox.placedMainWindow(QSize(1100, 700));
     ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
     // The sidebar offers the recordings once the library has found them.
-    std::optional<QPoint> recover;
-    ASSERT_TRUE(
-        waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
-                  20000))
-        << "no Recover recordings in the sidebar";
-    QStringList sheet;
-    for (int attempt = 0; attempt < 5 && sheet.isEmpty(); ++attempt) {
-        sandbox.click(*recover);
-        waitUntil(
-            [&] {
-                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"}))
-                            .isEmpty();
-            },
-            5000);
-    }
-    ASSERT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
+    const QStringList sheet = openRecoverSheet(sandbox);
+    ASSERT_FALSE(sheet.isEmpty());
     sandbox.grabScreen("recover-sheet");
 
     QElapsedTimer answered;
@@ -127,22 +136,8 @@ TEST(HostileRecoveryApp, SigtermEndsTheProgramDuringASalvage)
     ASSERT_TRUE(sandbox.start()) << "the launch did not finish";
     const QStringList window = sandbox.placedMainWindow(QSize(1100, 700));
     ASSERT_FALSE(window.isEmpty()) << "the main window did not come up";
-    std::optional<QPoint> recover;
-    ASSERT_TRUE(
-        waitUntil([&] { return (recover = orangeText(sandbox.grabScreen(), QRect(0, 350, 260, 350))).has_value(); },
-                  20000))
-        << "no Recover recordings in the sidebar";
-    QStringList sheet;
-    for (int attempt = 0; attempt < 5 && sheet.isEmpty(); ++attempt) {
-        sandbox.click(*recover);
-        waitUntil(
-            [&] {
-                return !(sheet = sandbox.xdotool({"search", "--onlyvisible", "--name", "^Interrupted recordings$"}))
-                            .isEmpty();
-            },
-            5000);
-    }
-    ASSERT_FALSE(sheet.isEmpty()) << "the Recover sheet did not show";
+    const QStringList sheet = openRecoverSheet(sandbox);
+    ASSERT_FALSE(sheet.isEmpty());
     sandbox.grabScreen("salvage-sheet");
     // The one row's Recover button, at the right end of the list's first row.
     const QRect frame = sandbox.windowGeometry(sheet.first());

@@ -74,15 +74,7 @@ TEST_F(HugeStepPictureRoad, TheProgramAnswersAndEndsWhileTheCardIsDrawn)
     EXPECT_EQ(sandbox.request("kelvoran://library"), 0);
     std::printf("%lld MB resident at most\n", static_cast<long long>(peakMegabytes(sandbox.app.processId())));
 
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
-    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
-    const qint64 took = clock.elapsed();
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_LE(took, 2000);
-    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.app.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,7 +24,10 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 
@@ -277,3 +281,17 @@ public:
     QProcessEnvironment env;
     QProcess app;
 };
+
+// SIGTERM to the sandbox's program, which must end by itself, cleanly and within two seconds.
+inline void endWithinTwoSeconds(Sandbox& sandbox)
+{
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
+    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
+    const qint64 took = clock.elapsed();
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_LE(took, 2000);
+    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sandbox.app.exitCode(), 0);
+}

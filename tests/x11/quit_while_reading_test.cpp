@@ -103,20 +103,6 @@ QByteArray bombPng(QSize size, qint64 surplus)
     return png;
 }
 
-// SIGTERM to the sandbox's program, which must end by itself, cleanly and soon.
-void endWithinTwoSeconds(Sandbox& sandbox)
-{
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(static_cast<pid_t>(sandbox.app.processId()), SIGTERM);
-    ASSERT_TRUE(sandbox.app.waitForFinished(120000)) << "still running two minutes after SIGTERM";
-    const qint64 took = clock.elapsed();
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_LE(took, 2000);
-    EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sandbox.app.exitCode(), 0);
-}
-
 // Three 17000 x 17000 screenshots whose data inflates to 6 GB more than their rows, from files
 // of 6 MB: the cards read them on workers that the program waits for as it ends.
 TEST(QuitWhileReading, SigtermEndsTheProgramWhileLargePicturesAreMadeIntoCards)

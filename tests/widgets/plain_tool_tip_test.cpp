@@ -1,7 +1,6 @@
 // A tool tip shows its text as written, read from the tip on screen as a user reads it.
 #include "widgets/plain_tool_tip.h"
 
-#include "support/event_wait.h"
 #include "support/shown_text.h"
 
 #include <QApplication>
@@ -35,9 +34,8 @@ TEST(PlainToolTip, ShowsTheTextAsWritten)
         widget.setToolTip(plainToolTip(text));
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), widget.mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(&widget, &help);
-        // The tip of the text before may linger a moment after it is hidden.
-        waitUntil([&text] { return shownToolTip() == text; });
-        EXPECT_EQ(shownToolTip(), text);
+        // Shown at once: the help event shows the tip as it is sent.
+        EXPECT_EQ(shownToolTip().value_or(QStringLiteral("(no tip)")).toStdString(), text.toStdString());
         QToolTip::hideText();
     }
 }

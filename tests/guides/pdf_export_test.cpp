@@ -256,14 +256,16 @@ TEST_F(PdfExport, ScreenshotsAreStoredLosslessly)
     }
 }
 
-// A picture of `size` whose every row is one colour of its own, written row by row so the
-// picture itself is never held: red climbs from top to bottom, green counts the rows, so no
-// two rows match; blue stays, so the page showing through a seam shows.
+// The colour of row `y` of a picture `height` rows tall: red climbs from top to bottom and
+// green counts the rows, so no two rows match; blue stays, so the page showing through a
+// seam shows.
 QRgb rowColour(int y, int height)
 {
     return qRgb(int(qint64(y) * 255 / std::max(height - 1, 1)), y % 256, 200);
 }
 
+// A PNG of `size` whose every row is one colour, its own, written row by row so the picture
+// itself is never held.
 QByteArray rowCodedPng(QSize size)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);

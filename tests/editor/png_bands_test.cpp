@@ -4,8 +4,11 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <atomic>
 
@@ -77,6 +80,73 @@ TEST(PngBands, SplittingCostsHardlyAnySize)
     EXPECT_LT(double(PngBands::encode(image, 3).size()), 1.02 * double(single.size()));
 }
 
+// The data of the file's one IDAT chunk: the zlib stream.
+QByteArray idat(const QByteArray& png)
+{
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            return png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return {};
+}
+
+QByteArray inflated(const QByteArray& stream, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    auto length = uLongf(size);
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(stream.constData()),
+                   uLong(stream.size()))
+            != Z_OK
+        || qsizetype(length) != size)
+        return {};
+    return out;
+}
+
+// What zlib makes of `data` in a single call, with the settings libpng uses for filtered rows.
+QByteArray deflatedAtOnce(const QByteArray& data, int level)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// A band's rows are given to zlib a few megabytes at a time, so a stop can be asked between
+// them: the stream must be the very one a single call over all the rows makes. Fewer rows
+// than a band, so the picture's rows are one band; rows wide enough for several pieces.
+TEST(PngBands, CompressingInPiecesMakesTheStreamOneCallMakes)
+{
+    struct Case {
+        int width, height, level;
+    } cases[] = {
+        {300, 60, 6},   // one piece
+        {30000, 60, 9}, // two pieces, the slowest level
+        {50000, 60, 3}, // three pieces
+        {50000, 60, 1}, // three pieces, the fastest level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.level);
+        const QByteArray stream = idat(PngBands::encode(picture(c.width, c.height), c.level));
+        ASSERT_FALSE(stream.isEmpty());
+        const QByteArray rows = inflated(stream, qsizetype(c.height) * (3 * qsizetype(c.width) + 1));
+        ASSERT_FALSE(rows.isEmpty()) << "the stream does not hold the picture's filtered rows";
+        const QByteArray atOnce = deflatedAtOnce(rows, c.level);
+        ASSERT_FALSE(atOnce.isEmpty());
+        EXPECT_EQ(stream.size(), atOnce.size());
+        EXPECT_TRUE(stream == atOnce) << "the stream differs from one compressed in a single call";
+    }
+}
+
 // A program that quits must not wait for a huge picture's encode: the stop is asked as rows
 // are filtered and as each band is compressed a few megabytes at a time. Bands of more than
 // those few megabytes here, so each compression is asked more than once.
@@ -91,7 +161,7 @@ TEST(PngBands, AStopAskedAtAnyPointLeavesNoFile)
         ++asked;
         return false;
     });
-    EXPECT_EQ(neverStopped, whole) << "compressing in pieces makes the same stream";
+    EXPECT_EQ(neverStopped, whole) << "a stop never asked for changes nothing";
     const int asks = asked.load();
     ASSERT_GT(asks, 2 * 10) << "each band is asked several times";
 

@@ -9,11 +9,16 @@
 #include "support/thrown_message.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,8 +98,8 @@ protected:
     QImage picture(const QString& pdf, int page)
     {
         const QString prefix = dir.filePath(QStringLiteral("page"));
-        run(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", "-f", QString::number(page), "-l",
-                                         QString::number(page), pdf, prefix});
+        run(QStringLiteral("pdftoppm"),
+            {"-r", "72", "-png", "-singlefile", "-f", QString::number(page), "-l", QString::number(page), pdf, prefix});
         return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
     }
 };
@@ -251,46 +256,135 @@ TEST_F(PdfExport, ScreenshotsAreStoredLosslessly)
     }
 }
 
-// A picture larger than any screen goes into the PDF in parts, one after another: on the page
-// it still shows whole, with no seam where the parts meet.
+// The colour of row `y` of a picture `height` rows tall: red climbs from top to bottom and
+// green counts the rows, so no two rows match; blue stays, so the page showing through a
+// seam shows.
+QRgb rowColour(int y, int height)
+{
+    return qRgb(int(qint64(y) * 255 / std::max(height - 1, 1)), y % 256, 200);
+}
+
+// A PNG of `size` whose every row is one colour, its own, written row by row so the picture
+// itself is never held.
+QByteArray rowCodedPng(QSize size)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB; compression, filter and interlace stay 0
+    LargePictures::detail::appendChunk(png, "IHDR", header);
+    QByteArray row(1 + qsizetype(size.width()) * 3, 0), data;
+    QByteArray out(1 << 20, 0);
+    z_stream stream{};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    for (int y = 0; y < size.height(); ++y) {
+        // Each row: its first pixel, then differences of zero ("Sub").
+        const QRgb colour = rowColour(y, size.height());
+        row.fill(0);
+        row[0] = 1;
+        row[1] = char(qRed(colour));
+        row[2] = char(qGreen(colour));
+        row[3] = char(qBlue(colour));
+        const bool last = y == size.height() - 1;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    LargePictures::detail::appendChunk(png, "IDAT", data);
+    LargePictures::detail::appendChunk(png, "IEND", {});
+    return png;
+}
+
+// A picture larger than any screen goes into the PDF in parts, one after another: every row is
+// stored once, in its place, where one part ends the next goes on; on the page it shows whole,
+// with no seam where the parts meet.
 TEST_F(PdfExport, ALargePictureShowsWholeWithoutSeams)
 {
-    const QColor colour(40, 120, 200);
+    const QSize size(7000, 7000);
     StepGuide guide;
-    guide.steps.append(
-        GuideStep(QStringLiteral("Look."), LargePictures::solidPng(QSize(7000, 7000), colour), QPointF(0.95, 0.95)));
+    guide.steps.append(GuideStep(QStringLiteral("Look."), rowCodedPng(size), QPointF(0.95, 0.95)));
     const QString pdf = write(guide);
+
+    // The stored parts, in the order they are drawn, each a run of the picture's rows. Where two
+    // parts meet, the later may repeat the earlier's last row (it is drawn over it); no row
+    // is left out, and none is stored twice anywhere else.
+    QHash<QRgb, int> rowOf;
+    for (int y = 0; y < size.height(); ++y)
+        rowOf.insert(rowColour(y, size.height()), y);
+    ASSERT_EQ(rowOf.size(), size.height()) << "two rows share a colour";
     const QString list = QString::fromUtf8(run(QStringLiteral("pdfimages"), {"-list", pdf}));
-    int storedRows = 0;
-    for (const QString& row : list.split('\n', Qt::SkipEmptyParts).mid(2)) {
+    const QStringList listed = list.split('\n', Qt::SkipEmptyParts).mid(2);
+    for (const QString& row : listed) {
         const QStringList columns = row.simplified().split(' ');
         ASSERT_GT(columns.size(), 8);
         EXPECT_EQ(columns[8], "image") << row.toStdString(); // Flate, not "jpeg"
-        EXPECT_EQ(columns[3], "7000") << row.toStdString();
-        storedRows += columns[4].toInt();
     }
-    EXPECT_GE(storedRows, 7000) << "rows of the picture are missing";
+    ASSERT_GT(listed.size(), 1) << "the picture is stored whole";
+    run(QStringLiteral("pdfimages"), {"-png", pdf, dir.filePath(QStringLiteral("part"))});
+    int next = 0; // the first row no part has stored yet
+    for (int i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "part " << i);
+        const QImage part = QImage(dir.filePath(QStringLiteral("part-%1.png").arg(i, 3, 10, QLatin1Char('0'))))
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(part.isNull());
+        ASSERT_EQ(part.width(), size.width());
+        for (int y = 0; y < part.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+            const QRgb first = pixels[0] | 0xFF000000u;
+            const int row = rowOf.value(first, -1);
+            ASSERT_NE(row, -1) << "row " << y << " is no row of the picture";
+            // The pointer is drawn at the bottom right: the left half is the picture alone.
+            ASSERT_TRUE(
+                std::all_of(pixels, pixels + part.width() / 2, [first](QRgb p) { return (p | 0xFF000000u) == first; }))
+                << "row " << y << " is not one colour";
+            const int expected = y == 0 && i > 0 && row == next - 1 ? next - 1 : next;
+            ASSERT_EQ(row, expected) << "stored row " << y;
+            next = row + 1;
+        }
+    }
+    EXPECT_EQ(next, size.height()) << "rows at the picture's bottom are missing";
 
-    // Down three columns of the drawn page, the picture is its colour from its top to its
-    // bottom, apart from its frame's edge.
+    // Down three columns of the drawn page, the picture runs from its top to its bottom with
+    // no seam (blue stays), and each row shows the picture's rows at that height (red climbs).
     const QImage page = picture(pdf, 1);
     ASSERT_FALSE(page.isNull());
-    const auto ofPicture = [&](int x, int y) {
-        const QColor c = page.pixelColor(x, y);
-        return std::abs(c.red() - colour.red()) <= 3 && std::abs(c.green() - colour.green()) <= 3
-               && std::abs(c.blue() - colour.blue()) <= 3;
-    };
+    const auto ofPicture = [&](int x, int y) { return std::abs(qBlue(page.pixel(x, y)) - 200) <= 3; };
     for (const int x : {100, 300, 500}) {
         SCOPED_TRACE(x);
-        int top = 0;
-        while (top < page.height() && !ofPicture(x, top))
-            ++top;
-        ASSERT_LT(top, page.height()) << "the picture is not drawn";
-        int bottom = top;
-        while (bottom + 1 < page.height() && ofPicture(x, bottom + 1))
-            ++bottom;
+        // The longest run of the picture's blue down the column (grey text may share it).
+        int top = 0, bottom = -1;
+        for (int y = 0; y < page.height();) {
+            int end = y;
+            while (end < page.height() && ofPicture(x, end))
+                ++end;
+            if (end - y > bottom - top + 1) {
+                top = y;
+                bottom = end - 1;
+            }
+            y = end + 1;
+        }
+        ASSERT_GE(bottom, top) << "the picture is not drawn";
         // The picture is 540 points square; a seam would end the run of its colour early.
-        EXPECT_GE(bottom - top, 530) << "the picture's colour stops at row " << bottom + 1;
+        ASSERT_GE(bottom - top, 530) << "the picture's colour stops at row " << bottom + 1;
+        // Inside its frame's edge, each row of the page is the picture at that height.
+        const double rowsPerPoint = double(size.height()) / (bottom - top + 1);
+        int y = top + 2;
+        const auto atItsHeight = [&](int at) {
+            const int shown = int(((at - top) + 0.5) * rowsPerPoint);
+            return std::abs(qRed(page.pixel(x, at)) - qRed(rowColour(shown, size.height()))) <= 3;
+        };
+        while (y <= bottom - 2 && atItsHeight(y))
+            ++y;
+        EXPECT_GT(y, bottom - 2) << "page row " << y << " shows red " << qRed(page.pixel(x, y))
+                                 << ", not the picture's row " << int(((y - top) + 0.5) * rowsPerPoint);
     }
 }
 
@@ -393,8 +487,7 @@ TEST_F(PdfExport, TheCommand)
     asker.file = dir.filePath(QStringLiteral("other.pdf"));
     recorder.exportPDF();
     EXPECT_FALSE(QFileInfo::exists(*asker.file));
-    EXPECT_EQ(thrownMessage([&] { renderGuidePDF(broken, us); }),
-              "Step 3 has an unreadable image. No PDF was saved.");
+    EXPECT_EQ(thrownMessage([&] { renderGuidePDF(broken, us); }), "Step 3 has an unreadable image. No PDF was saved.");
 
     // Cancelled: nothing at all.
     asker.file.reset();

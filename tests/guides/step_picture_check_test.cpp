@@ -390,6 +390,43 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
     }
 }
 
+// Wherever its image data is split in two chunks, the check takes a stream whose checksum is
+// wrong, cut or followed by bytes past the rows exactly when the decoder does: that depends
+// on whether the checksum lies in the piece the decoder reads the rows' end from.
+TEST(StepPictureCheck, AgreesWithTheDecoderWhereverTheDataIsSplit)
+{
+    const struct {
+        const char* name;
+        QByteArray stream;
+    } streams[] = {
+        {"compressed", deflated(rgbRows(64, 48))},
+        {"stored", deflated(noisyRgbRows(64, 48))},
+        {"a wrong checksum", wrongChecksum(deflated(rgbRows(64, 48)))},
+        {"a wrong checksum, stored", wrongChecksum(deflated(noisyRgbRows(64, 48)))},
+        {"a cut checksum", deflated(rgbRows(64, 48)).chopped(2)},
+        {"a cut checksum, stored", deflated(noisyRgbRows(64, 48)).chopped(2)},
+        {"bytes past the rows and a wrong checksum", wrongChecksum(deflated(rgbRows(64, 48) + QByteArray(300, '\7')))},
+    };
+    int taken = 0, refused = 0;
+    for (const auto& s : streams) {
+        SCOPED_TRACE(s.name);
+        for (qsizetype at = 1; at < s.stream.size(); ++at) {
+            // Every split near the stream's end, and near 8 KiB before it.
+            const qsizetype tail = s.stream.size() - at;
+            if (tail > 40 && (tail < 8192 - 40 || tail > 8192 + 40))
+                continue;
+            SCOPED_TRACE(tail);
+            const QByteArray png = pngSignature + header(64, 48, 8, 2) + splitBefore(s.stream, tail) + chunk("IEND", {});
+            const bool decodes = !StepImage::decode(png).isNull();
+            (decodes ? taken : refused)++;
+            EXPECT_EQ(PngIntegrity::check(png), decodes ? Verdict::valid : Verdict::invalid);
+        }
+    }
+    // Both answers are met.
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 100);
+}
+
 // Asked to stop, the open's check ends at once: before the next picture, at the next window
 // of a large one's data, or at the next read of one it decodes. The open then answers that
 // it was stopped, not that the guide is invalid.

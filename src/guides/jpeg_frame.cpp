@@ -18,10 +18,10 @@ bool isFrame(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Application segments, which the decoder skips by their length alone.
-bool isApplication(unsigned char marker)
+// Application segments and comments, which the decoder skips by their length alone.
+bool isSkippedByLength(unsigned char marker)
 {
-    return marker >= 0xE0 && marker <= 0xEF;
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
 }
 
 bool isProgressive(unsigned char marker)
@@ -61,7 +61,7 @@ std::optional<JpegFrame> JpegFrame::read(const QByteArray& bytes)
             return std::nullopt;
         const qsizetype length = qFromBigEndian<quint16>(data + at);
         // There a length under 2 skips nothing past itself: what follows is read for markers.
-        if (length < 2 && isApplication(marker)) {
+        if (length < 2 && isSkippedByLength(marker)) {
             at += 2;
             continue;
         }

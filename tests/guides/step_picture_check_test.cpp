@@ -362,7 +362,7 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
         // Its coefficients alone take more than those of forty million pixels in colour.
         {"large progressive JPEG, colour in full", HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), true, false,
          Verdict::unsure},
-        // The decoder skips nothing after a segment length of 0 or 1.
+        // The decoder skips nothing past an application segment's or a comment's length of 0 or 1.
         {"progressive JPEG, an APP1 segment of length 0",
          withSegment(HostilePictures::jpeg(picture, true), "\xFF\xE1\0\0"), true, true, Verdict::unsure},
         {"large JPEG, an APP1 segment of length 0",
@@ -370,6 +370,9 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
          Verdict::unsure},
         {"large JPEG, an APP14 segment of length 1",
          withSegment(HostilePictures::jpegClaiming({6500, 6500}, false, {}), "\xFF\xEE\0\1"), true, true,
+         Verdict::unsure},
+        {"large JPEG, a comment of length 1",
+         withSegment(HostilePictures::jpegClaiming({6500, 6500}, false, {}), "\xFF\xFE\0\1"), true, true,
          Verdict::unsure},
         {"large progressive JPEG, colour in full, an APP1 segment of length 0",
          withSegment(HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), "\xFF\xE1\0\0"), true, false,

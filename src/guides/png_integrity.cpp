@@ -248,6 +248,7 @@ Verdict inflatedInWindows(const unsigned char* compressed, const std::vector<qsi
             verdict = Verdict::invalid; // damage among the rows, or a wrong checksum read with their end
             break;
         }
+        // Past the rows the decoder only warns of damage, and stops after a read that adds nothing.
         if (!amongRows && (result == Z_DATA_ERROR || result == Z_BUF_ERROR || written == total)) {
             verdict = Verdict::valid;
             break;

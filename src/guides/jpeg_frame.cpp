@@ -18,6 +18,12 @@ bool isFrame(unsigned char marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// Application segments and comments, which the decoder skips by their length alone.
+bool isSkippedByLength(unsigned char marker)
+{
+    return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+}
+
 bool isProgressive(unsigned char marker)
 {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
@@ -54,6 +60,11 @@ std::optional<JpegFrame> JpegFrame::read(const QByteArray& bytes)
         if (marker == 0xD8 || marker == 0xD9 || size - at < 2)
             return std::nullopt;
         const qsizetype length = qFromBigEndian<quint16>(data + at);
+        // There a length under 2 skips nothing past itself: what follows is read for markers.
+        if (length < 2 && isSkippedByLength(marker)) {
+            at += 2;
+            continue;
+        }
         if (length < 2 || length > size - at)
             return std::nullopt;
         const unsigned char* body = data + at + 2;

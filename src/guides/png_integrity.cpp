@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,6 +24,10 @@ constexpr std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '
 constexpr qint64 largestPixelCount = 40'000'000;
 // The most palette entries a picture may hold, three bytes each.
 constexpr quint32 largestPalette = 256 * 3;
+// The decoder takes no more pixels than this on either side.
+constexpr quint32 largestSide = 1'000'000;
+// The decoder reads image data this many bytes at a time, from each chunk's start.
+constexpr qsizetype decoderReadSize = 8192;
 
 struct Header {
     quint32 width = 0;
@@ -64,6 +67,12 @@ bool isType(const char* type, const char* name)
 bool isCritical(const char* type)
 {
     return (type[0] & 0x20) == 0;
+}
+
+// The decoder stops at a chunk type that is not four ASCII letters.
+bool isChunkType(const char* type)
+{
+    return std::all_of(type, type + 4, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 bool stopAsked(const std::function<bool()>& stop)
@@ -158,33 +167,70 @@ Verdict inflatedAtOnce(const unsigned char* compressed, size_t size, RowStarts r
     return rows.filtersValid(pixels.data(), 0, written) ? Verdict::valid : Verdict::invalid;
 }
 
-// Inflates the image data holding one window of it at a time, asking `stop` between windows.
-Verdict inflatedInWindows(const unsigned char* compressed, size_t size, RowStarts rows,
+// The image data as the decoder reads it: a run of chunks, each one's data a piece at a time.
+class DataReads {
+public:
+    DataReads(const unsigned char* data, const std::vector<qsizetype>& chunks) : data_(data), chunks_(chunks) {}
+
+    // Points `stream` at the next piece; false once the run is over, where the decoder meets
+    // a chunk that is not image data.
+    bool next(z_stream& stream)
+    {
+        while (left_ == 0 && chunk_ < chunks_.size())
+            left_ = chunks_[chunk_++];
+        if (left_ == 0)
+            return false;
+        const qsizetype piece = std::min(left_, decoderReadSize);
+        stream.next_in = const_cast<Bytef*>(data_ + at_);
+        stream.avail_in = uInt(piece);
+        at_ += piece;
+        left_ -= piece;
+        return true;
+    }
+
+private:
+    const unsigned char* data_;
+    const std::vector<qsizetype>& chunks_;
+    size_t chunk_ = 0;
+    qsizetype at_ = 0;
+    qsizetype left_ = 0;
+};
+
+// Inflates the image data holding one window of it at a time, asking `stop` between windows,
+// fed in the decoder's pieces so that it stops where the decoder stops. Damage among the rows
+// is refused, and so is a wrong checksum read with their last byte, in the same piece. Past
+// them the decoder only warns of damage, and reads no further than one piece that adds no
+// data.
+Verdict inflatedInWindows(const unsigned char* compressed, const std::vector<qsizetype>& chunks, RowStarts rows,
                           const std::function<bool()>& stop)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return Verdict::unsure;
     std::vector<unsigned char> window(size_t(1) << 20);
+    DataReads reads(compressed, chunks);
     const quint64 total = rows.total();
-    quint64 written = 0;
-    size_t unread = size;
+    quint64 written = 0; // the rows' bytes, then those past them
     Verdict verdict = Verdict::unsure;
     for (;;) {
         if (stopAsked(stop)) {
             verdict = Verdict::stopped;
             break;
         }
-        if (stream.avail_in == 0 && unread > 0) {
-            const size_t piece = std::min<size_t>(unread, UINT_MAX);
-            stream.next_in = const_cast<Bytef*>(compressed + (size - unread));
-            stream.avail_in = uInt(piece);
-            unread -= piece;
+        // The decoder reads the next piece when the last is used up, and stops at the end of
+        // the run, past the rows too.
+        if (stream.avail_in == 0 && !reads.next(stream)) {
+            verdict = Verdict::invalid;
+            break;
         }
+        const bool amongRows = written < total;
+        // No more than the rows take is asked for while they are read, as the decoder asks.
+        const size_t wanted = amongRows ? size_t(std::min<quint64>(window.size(), total - written)) : window.size();
         stream.next_out = window.data();
-        stream.avail_out = uInt(window.size());
+        stream.avail_out = uInt(wanted);
+        const uInt unread = stream.avail_in;
         const int result = inflate(&stream, Z_NO_FLUSH);
-        const quint64 produced = window.size() - stream.avail_out;
+        const quint64 produced = wanted - stream.avail_out;
         if (!rows.filtersValid(window.data(), written, produced)) {
             verdict = Verdict::invalid;
             break;
@@ -198,26 +244,25 @@ Verdict inflatedInWindows(const unsigned char* compressed, size_t size, RowStart
             verdict = written < total ? Verdict::invalid : Verdict::valid;
             break;
         }
-        if (result == Z_DATA_ERROR) {
-            // Damage among the rows is refused, and so is a wrong checksum after exactly the
-            // rows; past them the decoder only warns.
-            const bool checksum = stream.msg && std::strcmp(stream.msg, "incorrect data check") == 0;
-            verdict = written < total || (written == total && checksum) ? Verdict::invalid : Verdict::unsure;
+        if (amongRows && result == Z_DATA_ERROR) {
+            verdict = Verdict::invalid; // damage among the rows, or a wrong checksum read with their end
             break;
         }
-        if (result != Z_OK && result != Z_BUF_ERROR)
-            break;
-        if (produced == 0 && stream.avail_in == 0 && unread == 0) {
-            verdict = Verdict::invalid; // the data ends before its stream does
+        // Past the rows the decoder only warns of damage, and stops after a read that adds nothing.
+        if (!amongRows && (result == Z_DATA_ERROR || result == Z_BUF_ERROR || written == total)) {
+            verdict = Verdict::valid;
             break;
         }
+        if ((result != Z_OK && result != Z_BUF_ERROR) || (produced == 0 && stream.avail_in == unread))
+            break;
     }
     inflateEnd(&stream);
     return verdict;
 }
 
-Verdict inflated(const unsigned char* compressed, size_t size, const Header& header,
-                 const std::function<bool()>& stop)
+// `chunks` gives the length of each chunk the `size` bytes came in.
+Verdict inflated(const unsigned char* compressed, size_t size, const std::vector<qsizetype>& chunks,
+                 const Header& header, const std::function<bool()>& stop)
 {
     if (stopAsked(stop))
         return Verdict::stopped;
@@ -226,7 +271,7 @@ Verdict inflated(const unsigned char* compressed, size_t size, const Header& hea
         if (const Verdict verdict = inflatedAtOnce(compressed, size, rows); verdict != Verdict::unsure)
             return verdict;
     }
-    return inflatedInWindows(compressed, size, rows, stop);
+    return inflatedInWindows(compressed, chunks, rows, stop);
 }
 
 } // namespace
@@ -249,27 +294,35 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
     // Something only the decoder can judge; the data is inflated all the same, so a bomb is
     // refused rather than decoded.
     bool decoderDecides = false;
-    // The first run of image data, joined when it is split over several chunks.
+    // The first run of image data, joined when it is split over several chunks, and the
+    // length of each of its chunks.
     const char* imageData = nullptr;
     qsizetype imageSize = 0;
+    std::vector<qsizetype> dataChunks;
     thread_local QByteArray joined;
     joined.truncate(0);
 
     for (;;) {
         // The decoder reads up to the end chunk: a file that ends before it, or a chunk that
         // runs past the file's end, is refused.
-        if (size - at < 12)
+        if (size - at < 8)
             return Verdict::invalid;
         const quint32 length = qFromBigEndian<quint32>(data + at);
         const char* type = data + at + 4;
-        if (length > 0x7FFFFFFFu || qsizetype(length) > size - at - 12)
+        // Qt's reader makes up the end chunk's checksum when the file ends within it.
+        const bool endCut = size - at < 12 && length == 0 && isType(type, "IEND");
+        if (!endCut && (length > 0x7FFFFFFFu || qsizetype(length) > size - at - 12))
+            return Verdict::invalid;
+        if (!isChunkType(type))
             return Verdict::invalid;
         const char* body = type + 4;
-        if (isCritical(type)) {
+        if (isCritical(type) && !endCut) {
             const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), uInt(length + 4));
             if (crc != qFromBigEndian<quint32>(body + length))
                 return Verdict::invalid;
         }
+        // Image data after another chunk is not read as part of it.
+        dataEnded = dataEnded || (seenData && !isType(type, "IDAT"));
         if (!seenHeader) {
             if (!isType(type, "IHDR") || length != 13)
                 return Verdict::unsure;
@@ -278,25 +331,30 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
             header.bitDepth = quint8(body[8]);
             header.colorType = quint8(body[9]);
             header.interlace = quint8(body[12]);
-            if (header.width == 0 || header.height == 0 || header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu
-                || !isAllowedDepth(header.colorType, header.bitDepth) || body[10] != 0 || body[11] != 0
-                || header.interlace > 1 || !PictureFile::fits(QSize(int(header.width), int(header.height)))
+            if (header.width > largestSide || header.height > largestSide)
+                return Verdict::invalid;
+            if (header.width == 0 || header.height == 0 || !isAllowedDepth(header.colorType, header.bitDepth)
+                || body[10] != 0 || body[11] != 0 || header.interlace > 1
+                || !PictureFile::fits(QSize(int(header.width), int(header.height)))
                 // Qt holds 16 bits a channel in up to 8 bytes a pixel: whether that fits is the
                 // decoder's to say.
-                || (header.bitDepth == 16
-                    && qint64(header.width) * header.height * 8 > PictureFile::largestPictureBytes))
+                || (header.bitDepth == 16 && qint64(header.width) * header.height > PictureFile::largestPictureBytes / 8))
                 return Verdict::unsure;
             seenHeader = true;
         } else if (isType(type, "PLTE")) {
             if (seenPalette)
                 return Verdict::invalid; // a second palette, in any colour type
-            // More entries than the depth indexes are taken; other colour types take any length.
+            // More entries than the depth indexes are taken; other colour types take any length
+            // but none, and grey ones ignore it.
             if (header.colorType == 3 && (length == 0 || length % 3 != 0 || length > largestPalette))
                 return Verdict::invalid;
-            if (seenData)
+            if (seenData) {
                 decoderDecides = true; // out of place: the decoder warns and may ignore it
-            else
+            } else {
+                if (length == 0 && (header.colorType == 2 || header.colorType == 6))
+                    return Verdict::invalid;
                 seenPalette = true;
+            }
         } else if (isType(type, "IDAT")) {
             if (header.colorType == 3 && !seenPalette)
                 return Verdict::invalid; // a palette picture's data before its palette
@@ -305,12 +363,14 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
             } else if (!seenData) {
                 imageData = body;
                 imageSize = length;
+                dataChunks.push_back(length);
             } else {
                 if (joined.isEmpty())
                     joined.append(imageData, imageSize);
                 joined.append(body, length);
                 imageData = joined.constData();
                 imageSize = joined.size();
+                dataChunks.push_back(length);
             }
             seenData = true;
         } else if (isType(type, "IEND")) {
@@ -319,12 +379,10 @@ Verdict check(const QByteArray& bytes, const std::function<bool()>& stop)
             // The stream must end within the first run of data: the decoder does not look
             // past another chunk for the rest of it.
             const Verdict verdict =
-                inflated(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize), header, stop);
+                inflated(reinterpret_cast<const unsigned char*>(imageData), size_t(imageSize), dataChunks, header, stop);
             return verdict == Verdict::valid && decoderDecides ? Verdict::unsure : verdict;
-        } else {
-            if (isCritical(type))
-                decoderDecides = true; // a critical chunk no decoder here knows
-            dataEnded = dataEnded || seenData;
+        } else if (isCritical(type)) {
+            decoderDecides = true; // a critical chunk no decoder here knows
         }
         at += qsizetype(length) + 12;
     }

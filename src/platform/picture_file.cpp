@@ -20,7 +20,9 @@ void allowLargestCaptures()
 
 bool fits(QSize size)
 {
-    return qint64(size.width()) * size.height() * 4 <= largestPictureBytes;
+    // Divided rather than multiplied: with both sides near 2^31, four times their product
+    // passes 64 bits.
+    return qint64(size.width()) * size.height() <= largestPictureBytes / 4;
 }
 
 QString tooLargeMessage(QSize size)

@@ -25,14 +25,29 @@ using PngParts::zeros;
 using Verdict = PngIntegrity::Verdict;
 const QByteArray& pngSignature = PngParts::signature;
 
-// Rows of an RGB picture `width` wide, each led by its filter byte.
-QByteArray rgbRows(int width, int height, char filter = 1)
+// Rows of an RGB picture `width` wide (RGBA for 4 channels), each led by its filter byte.
+QByteArray rgbRows(int width, int height, char filter = 1, int channels = 3)
 {
     QByteArray raw;
     for (int y = 0; y < height; ++y) {
         raw += filter;
-        for (int x = 0; x < width * 3; ++x)
+        for (int x = 0; x < width * channels; ++x)
             raw += char((x * 7 + y * 13) & 0xFF);
+    }
+    return raw;
+}
+
+// Rows of an RGB picture that hardly compress, each led by filter 0.
+QByteArray noisyRgbRows(int width, int height)
+{
+    QByteArray raw;
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        raw += char(0);
+        for (int x = 0; x < width * 3; ++x) {
+            state = state * 1664525u + 1013904223u;
+            raw += char(state >> 24);
+        }
     }
     return raw;
 }
@@ -84,6 +99,24 @@ QByteArray splitByText(const QByteArray& stream)
     const qsizetype half = stream.size() / 2;
     return chunk("IDAT", stream.left(half)) + chunk("tEXt", QByteArray("Note\0between", 12))
         + chunk("IDAT", stream.mid(half));
+}
+
+// The image data in two chunks, the second holding the stream's last `tail` bytes.
+QByteArray splitBefore(const QByteArray& stream, qsizetype tail)
+{
+    return chunk("IDAT", stream.chopped(tail)) + chunk("IDAT", stream.right(tail));
+}
+
+// The image data without the stream's checksum, then a chunk holding only `kept` of its bytes.
+QByteArray checksumCut(const QByteArray& stream, qsizetype kept)
+{
+    return chunk("IDAT", stream.chopped(4)) + chunk("IDAT", stream.right(4).left(kept));
+}
+
+// A JPEG with `segment` just after its start marker.
+QByteArray withSegment(const QByteArray& jpeg, const char (&segment)[5])
+{
+    return jpeg.left(2) + QByteArray(segment, 4) + jpeg.mid(2);
 }
 
 // The picture's chunks up to its image data, then a text chunk claiming more bytes than follow.
@@ -152,6 +185,35 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
     QByteArray badCrc = good;
     badCrc[badCrc.size() - 20] = char(badCrc[badCrc.size() - 20] ^ 0x40);
 
+    // 64 x 48 colour pictures, and colour ones past forty million pixels in black.
+    const QByteArray rgb64Stream = deflated(rgbRows(64, 48));
+    const auto rgb64 = [&](const QByteArray& middle, const QByteArray& data) {
+        return PngParts::file(header(64, 48, 8, 2), middle, data);
+    };
+    const QByteArray good64 = rgb64({}, rgb64Stream);
+    const auto rgba64 = [&](const QByteArray& middle) {
+        return PngParts::file(header(64, 48, 8, 6), middle, deflated(rgbRows(64, 48, 1, 4)));
+    };
+    const auto grey64 = [&](const QByteArray& middle) {
+        return PngParts::file(header(64, 48, 8, 0), middle, deflated(rgbRows(64, 48, 1, 1)));
+    };
+    const auto largeColour = [](int colorType, int channels, const QByteArray& middle) {
+        return PngParts::file(header(9000, 5000, 8, colorType), middle, zeros(quint64(9000 * channels + 1) * 5000));
+    };
+    // The decoder reads image data 8 KiB at a time: this stream is longer.
+    const QByteArray noisyStream = deflated(noisyRgbRows(64, 48));
+    ASSERT_GT(noisyStream.size(), 8192 + 4);
+    const auto rgb64Split = [&](const QByteArray& data) {
+        return pngSignature + header(64, 48, 8, 2) + data + chunk("IEND", {});
+    };
+    const auto largeSplit = [&](const QByteArray& data) {
+        return pngSignature + largeHeader + data + chunk("IEND", {});
+    };
+    // Grey pictures in black, of any size.
+    const auto greyOf = [](quint32 width, quint32 height) {
+        return PngParts::file(header(width, height, 8, 0), {}, zeros(PngParts::greyRowBytes(width, height)));
+    };
+
     const struct {
         const char* name;
         QByteArray bytes;
@@ -209,6 +271,49 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
         {"RGB with two palettes", rgb(plte(3) + plte(3), goodStream), false, false, Verdict::invalid},
         {"RGB with a palette of 257 entries", rgb(plte(771), goodStream), true, true, Verdict::valid},
         {"RGB with a palette of 4 bytes", rgb(plte(4), goodStream), true, true, Verdict::valid},
+        {"RGB with an empty palette", rgb64(plte(0), rgb64Stream), false, false, Verdict::invalid},
+        {"RGBA with an empty palette", rgba64(plte(0)), false, false, Verdict::invalid},
+        {"RGBA with a palette", rgba64(plte(3)), true, true, Verdict::valid},
+        {"grey with an empty palette (the decoder ignores it)", grey64(plte(0)), true, true, Verdict::valid},
+        {"RGB with an empty palette after the data",
+         pngSignature + header(64, 48, 8, 2) + chunk("IDAT", rgb64Stream) + plte(0) + chunk("IEND", {}), true, true,
+         Verdict::unsure},
+        // Chunk types are four ASCII letters.
+        {"a chunk type with a digit", rgb64(chunk("a1bc", "x"), rgb64Stream), false, false, Verdict::invalid},
+        {"a chunk type with a space", rgb64(chunk("ab c", "x"), rgb64Stream), false, false, Verdict::invalid},
+        {"a chunk type with a zero byte", rgb64(chunk("tEX\0", "x"), rgb64Stream), false, false, Verdict::invalid},
+        {"a chunk type with a byte over 127", rgb64(chunk("t\xE9Xt", "x"), rgb64Stream), false, false,
+         Verdict::invalid},
+        {"a chunk type with a digit, after the data",
+         pngSignature + header(64, 48, 8, 2) + chunk("IDAT", rgb64Stream) + chunk("a1bc", "x") + chunk("IEND", {}),
+         false, false, Verdict::invalid},
+        // The decoder takes no side over a million pixels.
+        {"a width of a million", greyOf(1'000'000, 1), true, true, Verdict::valid},
+        {"a width over a million", greyOf(1'000'001, 1), false, false, Verdict::invalid},
+        {"a height over a million", greyOf(1, 1'000'001), false, false, Verdict::invalid},
+        {"16-bit, both sides near 2^31",
+         PngParts::file(header(0x7FFFFFFF, 0x7FFFFFFF, 16, 0), {}, deflated(QByteArray(100, '\0'))), false, false,
+         Verdict::invalid},
+        // The decoder checks the stream's checksum as it reads the last row only when the checksum
+        // lies in the same 8 KiB it reads; later, a wrong one is only warned about.
+        {"a wrong stream checksum in a chunk of its own", rgb64Split(splitBefore(wrongChecksum(rgb64Stream), 4)), true,
+         true, Verdict::valid},
+        {"a stream checksum cut, in a chunk of its own", rgb64Split(checksumCut(rgb64Stream, 2)), true, true,
+         Verdict::valid},
+        {"a stream checksum cut, in no chunk", rgb64Split(checksumCut(rgb64Stream, 0)), false, false, Verdict::invalid},
+        {"a wrong stream checksum in the next 8 KiB of its chunk",
+         rgb64Split(splitBefore(wrongChecksum(noisyStream), 8192 + 4)), true, true, Verdict::valid},
+        {"a wrong stream checksum in the same 8 KiB", rgb64Split(splitBefore(wrongChecksum(noisyStream), 8192 - 4)),
+         false, false, Verdict::invalid},
+        {"a wrong stream checksum after a few bytes past the rows",
+         rgb64({}, wrongChecksum(deflated(rgbRows(64, 48) + QByteArray(100, '\1')))), true, true, Verdict::valid},
+        // The reader supplies an end chunk's missing checksum, whatever bytes of it are there.
+        {"ending before its end chunk's checksum", good64.chopped(4), true, true, Verdict::valid},
+        {"ending three bytes into its end chunk's checksum", good64.chopped(1), true, true, Verdict::valid},
+        {"ending two wrong bytes into its end chunk's checksum", good64.chopped(4) + QByteArray(2, '\0'), true, true,
+         Verdict::valid},
+        {"ending within its end chunk's type", good64.chopped(5), false, false, Verdict::invalid},
+        {"a wrong checksum on its end chunk", good64.chopped(1) + QByteArray(1, '\0'), false, false, Verdict::invalid},
         // Past forty million pixels the rows are inflated a window at a time.
         {"large grey", large, true, true, Verdict::valid},
         {"large grey, a filter byte above 4 in the last row", largeGrey(deflated(badLastFilter)), false, false,
@@ -233,6 +338,21 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
          Verdict::invalid},
         {"large interlaced, data past the rows", largeInterlaced(largeInterlacedBytes + largeWidth + 1), true, false,
          Verdict::invalid},
+        {"large grey, a chunk type with a digit", largeGrey(largeStream, chunk("a1bc", "x")), false, false,
+         Verdict::invalid},
+        {"large grey, a chunk type with a byte over 127", largeGrey(largeStream, chunk("t\xE9Xt", "x")), false, false,
+         Verdict::invalid},
+        {"large grey, a wrong stream checksum in a chunk of its own",
+         largeSplit(splitBefore(wrongChecksum(largeStream), 4)), true, true, Verdict::valid},
+        {"large grey, a stream checksum cut, in a chunk of its own", largeSplit(checksumCut(largeStream, 2)), true,
+         true, Verdict::valid},
+        {"large grey, a wrong stream checksum after a few bytes past the rows",
+         largeGrey(wrongChecksum(zeros(largeBytes + 100))), true, true, Verdict::valid},
+        {"large grey, ending two bytes into its end chunk's checksum", large.chopped(2), true, true, Verdict::valid},
+        {"large, a width over a million", greyOf(1'000'001, 48), false, false, Verdict::invalid},
+        {"large, a height over a million", greyOf(48, 1'000'001), false, false, Verdict::invalid},
+        {"large RGB with an empty palette", largeColour(2, 3, plte(0)), false, false, Verdict::invalid},
+        {"large RGBA with an empty palette", largeColour(6, 4, plte(0)), false, false, Verdict::invalid},
         {"large palette", largePalette(plte(3)), true, true, Verdict::valid},
         {"large palette of 257 entries", largePalette(plte(771)), false, false, Verdict::invalid},
         {"large palette, two palettes", largePalette(plte(3) + plte(3)), false, false, Verdict::invalid},
@@ -241,6 +361,21 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
          true, Verdict::unsure},
         // Its coefficients alone take more than those of forty million pixels in colour.
         {"large progressive JPEG, colour in full", HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), true, false,
+         Verdict::unsure},
+        // The decoder skips nothing past an application segment's or a comment's length of 0 or 1.
+        {"progressive JPEG, an APP1 segment of length 0",
+         withSegment(HostilePictures::jpeg(picture, true), "\xFF\xE1\0\0"), true, true, Verdict::unsure},
+        {"large JPEG, an APP1 segment of length 0",
+         withSegment(HostilePictures::jpegClaiming({6500, 6500}, false, {}), "\xFF\xE1\0\0"), true, true,
+         Verdict::unsure},
+        {"large JPEG, an APP14 segment of length 1",
+         withSegment(HostilePictures::jpegClaiming({6500, 6500}, false, {}), "\xFF\xEE\0\1"), true, true,
+         Verdict::unsure},
+        {"large JPEG, a comment of length 1",
+         withSegment(HostilePictures::jpegClaiming({6500, 6500}, false, {}), "\xFF\xFE\0\1"), true, true,
+         Verdict::unsure},
+        {"large progressive JPEG, colour in full, an APP1 segment of length 0",
+         withSegment(HostilePictures::jpegClaiming({6500, 6500}, true, "\x11\x11\x11"), "\xFF\xE1\0\0"), true, false,
          Verdict::unsure},
         {"large BMP", written(mono, "BMP"), true, false, Verdict::unsure},
         {"BMP just under forty million pixels", written(monoUnder, "BMP"), true, true, Verdict::unsure},
@@ -256,6 +391,43 @@ TEST(StepPictureCheck, AgreesWithTheFullDecoder)
                                                                 : StepImage::OpenCheck::refused);
         EXPECT_EQ(PngIntegrity::check(c.bytes), c.quick);
     }
+}
+
+// Wherever its image data is split in two chunks, the check takes a stream whose checksum is
+// wrong, cut or followed by bytes past the rows exactly when the decoder does: that depends
+// on whether the checksum lies in the piece the decoder reads the rows' end from.
+TEST(StepPictureCheck, AgreesWithTheDecoderWhereverTheDataIsSplit)
+{
+    const struct {
+        const char* name;
+        QByteArray stream;
+    } streams[] = {
+        {"compressed", deflated(rgbRows(64, 48))},
+        {"stored", deflated(noisyRgbRows(64, 48))},
+        {"a wrong checksum", wrongChecksum(deflated(rgbRows(64, 48)))},
+        {"a wrong checksum, stored", wrongChecksum(deflated(noisyRgbRows(64, 48)))},
+        {"a cut checksum", deflated(rgbRows(64, 48)).chopped(2)},
+        {"a cut checksum, stored", deflated(noisyRgbRows(64, 48)).chopped(2)},
+        {"bytes past the rows and a wrong checksum", wrongChecksum(deflated(rgbRows(64, 48) + QByteArray(300, '\7')))},
+    };
+    int taken = 0, refused = 0;
+    for (const auto& s : streams) {
+        SCOPED_TRACE(s.name);
+        for (qsizetype at = 1; at < s.stream.size(); ++at) {
+            // Every split near the stream's end, and near 8 KiB before it.
+            const qsizetype tail = s.stream.size() - at;
+            if (tail > 40 && (tail < 8192 - 40 || tail > 8192 + 40))
+                continue;
+            SCOPED_TRACE(tail);
+            const QByteArray png = pngSignature + header(64, 48, 8, 2) + splitBefore(s.stream, tail) + chunk("IEND", {});
+            const bool decodes = !StepImage::decode(png).isNull();
+            (decodes ? taken : refused)++;
+            EXPECT_EQ(PngIntegrity::check(png), decodes ? Verdict::valid : Verdict::invalid);
+        }
+    }
+    // Both answers are met.
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 100);
 }
 
 // Asked to stop, the open's check ends at once: before the next picture, at the next window

@@ -233,8 +233,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
             idle();
         }
     });
-    QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn,
-                     [&] { textIndex.busy() ? busy() : idle(); });
+    QObject::connect(&textIndex, &CaptureTextIndex::busyChanged, &memoryReturn, [&] {
+        textIndex.busy() ? busy() : idle();
+    });
     IntelligenceConsent consent(defaults);
     LocalAIModel languageModel(defaults);
     ApertiumTranslator translator;
@@ -257,13 +258,13 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     DesktopAccessibilityStatus accessibilityStatus;
     GuideAccessibility guideAccessibility(accessibilityStatus, &guideDialogs);
     StepGuideRecorder guides(&guideDialogs, StepGuideServices{defaults, languageModel, guideAccessibility});
-    guides.setRecordingServices({guideClickMonitor, guideTyping,
-                                 [&capture](CaptureSource source) { return capture.screenshot(source); }, &recognizer,
-                                 [&guides, &screen]() -> std::unique_ptr<QObject> {
-                                     auto panel = std::make_unique<GuideRecorderPanel>(guides, screen.get());
-                                     panel->present();
-                                     return panel;
-                                 }});
+    guides.setRecordingServices(
+        {guideClickMonitor, guideTyping, [&capture](CaptureSource source) { return capture.screenshot(source); },
+         &recognizer, [&guides, &screen]() -> std::unique_ptr<QObject> {
+             auto panel = std::make_unique<GuideRecorderPanel>(guides, screen.get());
+             panel->present();
+             return panel;
+         }});
     GuideRecordingFlow guideFlow(model, guides);
     model.setGuideActions(&guideFlow);
     VideoGuideRecording videoGuide(guides);
@@ -377,8 +378,7 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     editorServices.audioOutput = &preview.audio();
     // Exports belong to the application, not to the editor: leaving the editor while one runs
     // still delivers the file.
-    AppVideoExports videoExports(model,
-                                 {mediaServices.probe(), mediaReaders, mediaServices.movies(), mediaServices.gifs()});
+    AppVideoExports videoExports(model, {mediaServices.probe(), mediaReaders, mediaServices.movies(), mediaServices.gifs()});
     // Exports cut short by a crash or a kill left their temporary files beside their
     // destinations: they go now.
     videoExports.exports().removeLeftovers();
@@ -399,12 +399,12 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
     capturePage->panel().setConsent(consent);
     window.setPage(QStringLiteral("capture"), capturePage);
     content.setGuides(&guides);
-    window.setPage(QStringLiteral("guides"),
-                   new StepGuideWorkspace(
-                       guides,
-                       {consent, [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); }},
-                       [&model] { model.startStepGuideRecording(false); },
-                       [&model] { model.startStepGuideRecording(true); }));
+    window.setPage(
+        QStringLiteral("guides"),
+        new StepGuideWorkspace(
+            guides,
+            {consent, [&languageModel] { return IntelligenceTools::availabilityMessage(languageModel); }},
+            [&model] { model.startStepGuideRecording(false); }, [&model] { model.startStepGuideRecording(true); }));
     bindLibraryPage(model, window, content, &textIndex, fileManager);
     bindRecoverySheet(model, window, salvager, fileManager);
     LoginItem loginItem;

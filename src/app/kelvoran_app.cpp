@@ -454,9 +454,10 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         else
             QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
     }
-    // A quit read before this point has left the loops it met; exec() would forget it.
+    // A quit read before this point left the loops it met, and exec() would forget it: asked
+    // again once the loop runs, after what is already queued (a cleanup's last step).
     if (quitRequested())
-        return 0;
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int exitCode = app.exec();
     // What the windows still read (a preview frame, thumbnails, an export) is never shown now:
     // it stops at once rather than holding up the exit.

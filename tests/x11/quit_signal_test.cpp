@@ -212,28 +212,133 @@ TEST(QuitSignal, SigtermWhileTheStartsScreenshotIsSavedEndsTheProgramAndKeepsThe
     EXPECT_GE(taken, 2);
 }
 
+// A system tray of the test's own, so the program has its tray menu: it owns the screen's
+// tray selection and embeds the icon that asks to dock at its left end. Served while the test
+// waits.
+class TrayHost {
+public:
+    TrayHost(const QString& display, QPoint at) : dpy_(XOpenDisplay(display.toLocal8Bit().constData())), at_(at)
+    {
+        if (!dpy_)
+            return;
+        const int screen = DefaultScreen(dpy_);
+        const Window root = RootWindow(dpy_, screen);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0x404040;
+        window_ = XCreateWindow(dpy_, root, at.x(), at.y(), 48, 24, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(dpy_, window_);
+        opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        const Atom selection = XInternAtom(dpy_, name.constData(), False);
+        XSetSelectionOwner(dpy_, selection, window_, CurrentTime);
+        owned_ = XGetSelectionOwner(dpy_, selection) == window_;
+        XSync(dpy_, False);
+    }
+    ~TrayHost()
+    {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+
+    bool ok() const { return owned_; }
+    // Embeds an icon that asked to dock; true once one is docked.
+    bool serve()
+    {
+        while (XPending(dpy_) > 0) {
+            XEvent event;
+            XNextEvent(dpy_, &event);
+            // Opcode 0 of the tray protocol: dock the window the message names.
+            if (event.type == ClientMessage && event.xclient.message_type == opcode_ && event.xclient.data.l[1] == 0) {
+                const auto icon = static_cast<Window>(event.xclient.data.l[2]);
+                XAddToSaveSet(dpy_, icon);
+                XReparentWindow(dpy_, icon, window_, 0, 0);
+                XMapRaised(dpy_, icon);
+                XSync(dpy_, False);
+                docked_ = true;
+            }
+        }
+        return docked_;
+    }
+    // A point on the docked icon.
+    QPoint icon() const { return at_ + QPoint(11, 11); }
+
+private:
+    Display* dpy_;
+    QPoint at_;
+    Window window_ = 0;
+    Atom opcode_ = 0;
+    bool owned_ = false;
+    bool docked_ = false;
+};
+
 // The redaction review turns down its window's close and asks its editor instead, so Qt's
 // quit, which closes the windows first, was called off while it showed.
-TEST(QuitSignal, SigtermWithTheRedactionReviewOpenEndsTheProgram)
+TEST(QuitSignal, EveryQuitWithTheRedactionReviewOpenEndsTheProgram)
 {
     PrivateDisplay server(QSize(1280, 800));
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
-    ASSERT_TRUE(sandbox.start());
-    EXPECT_EQ(sandbox.request("kelvoran://capture?destination=editor"), 0);
-    ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
-
-    // "Suggest redactions" at the toolbar's right end, until the review shows.
-    const auto review = [&] {
-        return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Review suggested redactions$"});
+    const struct {
+        const char* way;
+        std::function<void(Sandbox&, TrayHost&)> quit;
+    } cases[] = {
+        {"SIGTERM", [](Sandbox& sandbox, TrayHost&) { ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox)); }},
+        {"the tray menu's Quit Kelvoran",
+         [](Sandbox& sandbox, TrayHost& tray) {
+             // The main window's menu bar waits behind the sheet; the tray's menu does not.
+             const auto windows = [&] {
+                 return sandbox.xdotool({"search", "--onlyvisible", "--pid", QString::number(sandbox.app.processId())});
+             };
+             const QStringList before = windows();
+             QString menu;
+             const auto menuShows = [&] {
+                 for (const QString& w : windows()) {
+                     if (!before.contains(w) && sandbox.windowGeometry(w).height() > 60)
+                         menu = w;
+                 }
+                 return !menu.isEmpty();
+             };
+             for (int attempt = 0; attempt < 5 && !menuShows(); ++attempt) {
+                 const QPoint at = tray.icon();
+                 sandbox.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+                 waitUntil(menuShows, 5000);
+             }
+             ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not show";
+             // "Quit Kelvoran" is its last item.
+             const QRect frame = sandbox.windowGeometry(menu);
+             QElapsedTimer clock;
+             clock.start();
+             sandbox.click(QPoint(frame.center().x(), frame.bottom() - 14));
+             ASSERT_TRUE(waitUntil([&] { return sandbox.app.state() == QProcess::NotRunning; }, 60000))
+                 << "still running a minute after Quit Kelvoran";
+             std::printf("ended %lld ms after Quit Kelvoran\n", static_cast<long long>(clock.elapsed()));
+             EXPECT_EQ(sandbox.app.exitStatus(), QProcess::NormalExit);
+             EXPECT_EQ(sandbox.app.exitCode(), 0);
+         }},
     };
-    for (int attempt = 0; attempt < 5 && review().isEmpty(); ++attempt) {
-        sandbox.click(redactionsButton);
-        waitUntil([&] { return !review().isEmpty(); }, 20000);
-    }
-    ASSERT_FALSE(review().isEmpty()) << "the redaction review did not show";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        TrayHost tray(server.name(), QPoint(1230, 776));
+        ASSERT_TRUE(tray.ok()) << "the tray selection was not ours";
+        Sandbox sandbox(server.name(), {{"captureTarget", "display"}});
+        ASSERT_TRUE(sandbox.start());
+        ASSERT_TRUE(waitUntil([&] { return tray.serve(); }, 30000)) << "the tray icon never docked";
+        EXPECT_EQ(sandbox.request("kelvoran://capture?destination=editor"), 0);
+        ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
 
-    ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
+        // "Suggest redactions" at the toolbar's right end, until the review shows.
+        const auto review = [&] {
+            return sandbox.xdotool({"search", "--onlyvisible", "--name", "^Review suggested redactions$"});
+        };
+        for (int attempt = 0; attempt < 5 && review().isEmpty(); ++attempt) {
+            sandbox.click(redactionsButton);
+            waitUntil([&] { return !review().isEmpty(); }, 20000);
+        }
+        ASSERT_FALSE(review().isEmpty()) << "the redaction review did not show";
+
+        ASSERT_NO_FATAL_FAILURE(c.quit(sandbox, tray));
+    }
 }
 
 } // namespace

@@ -22,7 +22,7 @@ AppLifecycle::AppLifecycle(AppControls* model, Quit quit) : model_(model), quit_
     // Qt's quit closes the windows first, and is dropped when one refuses its close or when
     // it comes before exec() (a signal read in the start's own wait). Once the check agreed,
     // or stopThenQuit's wait is over, nothing may keep Kelvoran running: exit() leaves every
-    // event loop, and later ones return at once.
+    // event loop, and one started before the main loop has ended returns at once.
     if (!quit_)
         quit_ = [] {
             QCoreApplication::quit();

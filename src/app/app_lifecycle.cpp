@@ -19,8 +19,15 @@ bool canProceed(const AppControls& m)
 
 AppLifecycle::AppLifecycle(AppControls* model, Quit quit) : model_(model), quit_(std::move(quit))
 {
+    // Qt's quit closes the windows first, and is dropped when one refuses its close or when
+    // it comes before exec() (a signal read in the start's own wait). Once the check agreed,
+    // or stopThenQuit's wait is over, nothing may keep Kelvoran running: exit() leaves every
+    // event loop, and one started before the main loop has ended returns at once.
     if (!quit_)
-        quit_ = [] { QCoreApplication::quit(); };
+        quit_ = [] {
+            QCoreApplication::quit();
+            QCoreApplication::exit(0);
+        };
 }
 
 void AppLifecycle::finishLaunching()

@@ -12,7 +12,8 @@ class QSessionManager;
 // which refuses while a capture or an export runs so it can be saved.
 class AppLifecycle final {
 public:
-    // Ends the event loop; tests put a recorder of the request in its place.
+    // Ends the program's event loops, whatever its windows answer; tests put a recorder of the
+    // request in its place.
     using Quit = std::function<void()>;
 
     // Without a model nothing runs that could be lost, and the check never refuses.

@@ -341,8 +341,9 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         QObject::connect(&channel, &InstanceChannel::requestReceived, &untilSaved,
                          [&](const QString& forwarded) { waitingRequests.append(forwarded); });
         untilSaved.exec();
-        // Still busy: the loop ended because Kelvoran was told to quit.
-        if (model.busy())
+        // Told to quit meanwhile: the screenshot's file is still written whole, as the pools
+        // are joined on the way out, and the next scan lists it.
+        if (model.busy() || quitRequested())
             return 0;
     }
 
@@ -453,6 +454,10 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         else
             QTimer::singleShot(0, &model, [&, request] { performRequest(model, lifecycle, request); });
     }
+    // A quit read before this point left the loops it met, and exec() would forget it: asked
+    // again once the loop runs, after what is already queued (a cleanup's last step).
+    if (quitRequested())
+        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int exitCode = app.exec();
     // What the windows still read (a preview frame, thumbnails, an export) is never shown now:
     // it stops at once rather than holding up the exit.

@@ -23,7 +23,9 @@
 // throws; never before `work` has ended, as it may use what the caller lends it. Call it from
 // a thread with an event loop that is not one of the worker pool's. Work that may take long
 // should read quitRequested() between its pieces and stop: once the application quits, the
-// caller waits for it without an event loop.
+// caller waits for it without an event loop. So `work` never waits for the calling thread
+// (a blocking queued call, a wait on something only that thread finishes): after a quit
+// nothing would run it, and neither would ever end.
 template <typename F>
 std::invoke_result_t<F&> runHoldingInput(F work)
 {

@@ -1,8 +1,8 @@
 #include "guides/step_image.h"
 
-#include "guides/jpeg_frame.h"
 #include "guides/png_integrity.h"
 #include "platform/foreign_picture.h"
+#include "platform/jpeg_frame.h"
 #include "platform/picture_file.h"
 #include "rendering/image_reduction.h"
 

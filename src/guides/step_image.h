@@ -7,8 +7,9 @@
 #include <functional>
 #include <stop_token>
 
-// The picture of a step, read from its stored bytes in any format Qt reads. Sizes are in
-// pixels: a PNG's physical-size chunk is ignored, so every consumer measures alike.
+// The picture of a step, read from its stored bytes in any format whose header gives the size
+// it decodes at (ForeignPicture::sizedFormats()). Sizes are in pixels: a PNG's physical-size
+// chunk is ignored, so every consumer measures alike.
 namespace StepImage {
 
 // Null when the bytes are no image, or one larger than any capture (PictureFile's bound);

@@ -1,0 +1,111 @@
+// The real program opening a guide whose step is an icon around a 17000 x 17000 PNG: the
+// icon's directory says 16 x 16 and an Apple icon's reader gives no size, yet either reader
+// decodes the entry whole, over a gigabyte. The open refuses the step at once with its
+// sentence, holding little memory, and SIGTERM then ends the program within two seconds.
+#include "guides/step_guide.h"
+#include "support/icon_pictures.h"
+#include "support/large_pictures.h"
+#include "support/process_memory.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
+#include "x11/kelvoran_sandbox.h"
+#include "x11/private_display.h"
+
+namespace {
+
+// The processor time a process has used, in clock ticks, from its status line.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // User and system time are the 12th and 13th fields after the name in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// The organizer's problem line is set in red.
+int problemPixels(const QImage& image)
+{
+    const auto red = [](QColor c) {
+        return qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
+    };
+    int found = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            found += red(image.pixelColor(x, y)) ? 1 : 0;
+    return found;
+}
+
+TEST(UnderstatedStepPictureApp, AnIconStepIsRefusedAtOnceAndSigtermEndsTheProgram)
+{
+    PrivateDisplay server{QSize(1280, 800)};
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    // About a megabyte stored, 1.1 GB decoded.
+    const QByteArray entry = IconPictures::blackPng({17000, 17000});
+    QImage screen(1200, 750, QImage::Format_RGB32);
+    screen.fill(QColor(0xF3, 0xF4, 0xF7));
+    const QByteArray ordinary = LargePictures::encoded(screen, "PNG");
+    const struct {
+        const char* name;
+        QByteArray picture;
+    } cases[] = {
+        {"an icon whose directory says 16 x 16", IconPictures::ico(entry)},
+        {"an Apple icon", IconPictures::icns(entry)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox(server.name(), {});
+        StepGuide guide;
+        guide.title = QStringLiteral("Received guide");
+        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), ordinary, QPointF(0.1, 0.1)));
+        guide.steps.append(GuideStep(QStringLiteral("Look here."), c.picture, QPointF(0.5, 0.5)));
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Received guide.kelvguide"),
+                                     guide);
+        ASSERT_TRUE(sandbox.start());
+        ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
+        sandbox.click(GuidesRoad::sidebarEntry);
+        QImage shown;
+        ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = sandbox.grabScreen()); }, 20000))
+            << "the list of guides did not show";
+        const int redBefore = problemPixels(shown);
+
+        // "Edit": the problem line shows, or the open is still at work a second of processor
+        // time later, decoding the icon's entry.
+        const qint64 pid = sandbox.app.processId();
+        const qint64 idle = processorTicks(pid);
+        ASSERT_GE(idle, 0);
+        const qint64 second = sysconf(_SC_CLK_TCK);
+        QElapsedTimer clock;
+        clock.start();
+        sandbox.click(GuidesRoad::firstRowEdit);
+        bool refused = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                refused = problemPixels(shown = sandbox.grabScreen()) > redBefore + 40;
+                return refused || processorTicks(pid) >= idle + second;
+            },
+            120000))
+            << "neither a problem line nor any work";
+        const qint64 peak = ProcessMemory::statusBytes("VmHWM", QString::number(pid));
+        std::printf("%s: %s within %lld ms, %lld MB resident at most\n", c.name, refused ? "refused" : "still opening",
+                    static_cast<long long>(clock.elapsed()), static_cast<long long>(peak >> 20));
+        EXPECT_TRUE(refused) << "the open decoded the step";
+        EXPECT_TRUE(GuidesRoad::showsList(shown)) << "the guide opened";
+        EXPECT_LT(peak, qint64(512) << 20);
+
+        ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
+    }
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -91,6 +92,8 @@ TEST_F(LibraryTest, PicturesDecodedPastWhatTheirHeaderSaysGetNoCardAndDoNotOpen)
         writeFile(file, c.bytes);
         ThumbnailCache::State state = ThumbnailCache::State::loading;
         const qint64 held = ProcessMemory::heldWhile([&] { state = card(cache, file); });
+        std::printf("%s: %s, %lld MB held at most\n", c.name,
+                    state == ThumbnailCache::State::ready ? "card shown" : "no card", static_cast<long long>(held >> 20));
         EXPECT_EQ(state, c.shown ? ThumbnailCache::State::ready : ThumbnailCache::State::missing);
         if (!c.shown) {
             EXPECT_LT(held, qint64(64) << 20) << "the picture was decoded";

@@ -90,7 +90,7 @@ qint64 markedStepCost(const QByteArray& picture)
     QImageReader reader;
     if (!buffer.open(QIODevice::ReadOnly) || !ForeignPicture::open(reader, &buffer))
         return 0; // not decoded at all
-    // Only these formats decode at the size their header gives.
+    // Another format's reader may decode it at a size no header told.
     const QSize size = reader.size();
     if (!ForeignPicture::sizedFormats().contains(reader.format()) || size.isEmpty())
         return MarkedSteps::budget;

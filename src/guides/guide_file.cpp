@@ -231,12 +231,6 @@ private:
     qsizetype at_ = 0;
 };
 
-void stopIfQuitting()
-{
-    if (quitRequested())
-        throw KelvError(GuideValidation::stoppedMessage());
-}
-
 } // namespace
 
 StepGuide read(const QString& path, RegularFile::Links links)
@@ -256,7 +250,7 @@ StepGuide read(const QString& path, RegularFile::Links links)
     // the whole of a large guide.
     constexpr qint64 piece = 16 << 20;
     for (;;) {
-        stopIfQuitting();
+        stopWhenQuitting(GuideValidation::stoppedMessage());
         const qsizetype before = bytes.size();
         bytes.resize(before + piece);
         const qint64 read = file->read(bytes.data() + before, piece);
@@ -270,7 +264,7 @@ StepGuide read(const QString& path, RegularFile::Links links)
     GuideValidation::checkFileSize(bytes.size(), Purpose::opening);
     if (const std::optional<qsizetype> steps = StepCounter(bytes).count(GuideValidation::maximumSteps))
         GuideValidation::checkStepCount(*steps);
-    stopIfQuitting();
+    stopWhenQuitting(GuideValidation::stoppedMessage());
     StepGuide guide = Json::decode<StepGuide>(bytes);
     if (!guide.createdAt) {
         const QDateTime born = QFileInfo(path).birthTime();

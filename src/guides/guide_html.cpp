@@ -4,6 +4,7 @@
 #include "guides/marked_steps.h"
 #include "guides/step_guide.h"
 #include "model/kelv_error.h"
+#include "platform/quit_request.h"
 
 #include <QStringList>
 

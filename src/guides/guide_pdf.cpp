@@ -5,6 +5,7 @@
 #include "guides/step_guide.h"
 #include "guides/step_image.h"
 #include "model/kelv_error.h"
+#include "platform/quit_request.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

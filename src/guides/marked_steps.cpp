@@ -90,16 +90,11 @@ qint64 markedStepCost(const QByteArray& picture)
     QImageReader reader;
     if (!buffer.open(QIODevice::ReadOnly) || !ForeignPicture::open(reader, &buffer))
         return 0; // not decoded at all
+    // Another format's reader may decode it at a size no header told.
     const QSize size = reader.size();
-    if (!size.isValid())
+    if (!ForeignPicture::sizedFormats().contains(reader.format()) || size.isEmpty())
         return MarkedSteps::budget;
     return qint64(size.width()) * size.height() * 4 * 2;
-}
-
-void stopWhenQuitting()
-{
-    if (quitRequested())
-        throw KelvError(QStringLiteral("Kelvoran is quitting."));
 }
 
 std::optional<QByteArray> stepPng(const QImage& marked)

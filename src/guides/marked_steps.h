@@ -57,11 +57,8 @@ private:
 
 // The bytes a step's picture may take while it is drawn for an export, from its header: the
 // decoded picture, and as much again for what its encoding or its drawing into a PDF holds. A
-// picture whose size its header does not tell counts as the whole budget.
+// picture whose header does not tell the size it decodes at counts as the whole budget.
 qint64 markedStepCost(const QByteArray& picture);
-
-// Throws KelvError once the application quits: long exports call it between their pieces.
-void stopWhenQuitting();
 
 // The PNG bytes of a marked step picture as the exports write them: opaque pictures as 8-bit
 // RGB, compressed on every core, and checked to read back whole. Nothing when encoding fails.

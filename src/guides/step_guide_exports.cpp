@@ -7,6 +7,7 @@
 #include "model/kelv_error.h"
 #include "platform/atomic_file.h"
 #include "platform/input_held_work.h"
+#include "platform/quit_request.h"
 
 #include <QDir>
 #include <QFileInfo>

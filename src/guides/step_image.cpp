@@ -1,9 +1,10 @@
 #include "guides/step_image.h"
 
-#include "guides/jpeg_frame.h"
 #include "guides/png_integrity.h"
 #include "platform/foreign_picture.h"
+#include "platform/jpeg_frame.h"
 #include "platform/picture_file.h"
+#include "platform/stoppable_device.h"
 #include "rendering/image_reduction.h"
 
 #include <QBuffer>
@@ -11,31 +12,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
-// The bytes as a device whose reads fail once a stop is asked: Qt's readers then give up
+// The open and the library's cards keep one bound on what a JPEG's decoder holds.
+static_assert(StepImage::largestCheckedWhole == PictureFile::largestUncheckedJpeg);
+
+// The bytes as a device whose reads fail once `stopped` says so: Qt's readers then give up
 // at their next read instead of decoding the rest.
-class StoppableBuffer final : public QBuffer {
-public:
-    explicit StoppableBuffer(std::function<bool()> stopped) : stopped_(std::move(stopped)) {}
-
-protected:
-    qint64 readData(char* data, qint64 maximum) override
-    {
-        if (stopped_ && stopped_())
-            return -1;
-        return QBuffer::readData(data, maximum);
-    }
-
-private:
-    std::function<bool()> stopped_;
-};
-
-// A multi-scan JPEG past largestCheckedWhole pixels is refused when its decoder would hold
-// more coefficients than a colour one of that many pixels: three full components, two bytes
-// each coefficient.
-constexpr quint64 largestCoefficientBytes = quint64(StepImage::largestCheckedWhole) * 3 * 2;
+std::unique_ptr<QIODevice> bytesDevice(const QByteArray& bytes, std::function<bool()> stopped)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    if (!buffer->open(QIODevice::ReadOnly))
+        return nullptr;
+    return std::make_unique<StoppableDevice>(std::move(buffer), std::move(stopped));
+}
 
 // Whether the reader, asked for a smaller picture, holds only that one: Qt's PNG reader
 // averages rows as it reads them for 8-bit colour pictures stored line by line (other PNGs
@@ -53,20 +46,17 @@ bool scalesWhileReading(QImageReader& reader, const QByteArray& bytes)
     return !interlaced && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
 }
 
-// Points the reader at the bytes, false for a picture that is not to be decoded: a format
-// whose reader can open other files, or one past the library's one rule for how large a
-// picture may be (whatever was read before: a step that opens also exports, and one past
-// any capture is refused from its header).
-bool openChecked(QImageReader& reader, QBuffer& buffer, const QByteArray& bytes)
+// Points the reader at the device, false for a picture that is not to be decoded: a format
+// whose reader can open other files or whose header may understate the size it decodes at,
+// or one past the library's one rule for how large a picture may be (whatever was read
+// before: a step that opens also exports, and one past any capture is refused from its
+// header).
+bool openChecked(QImageReader& reader, QIODevice* device)
 {
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!device)
         return false;
     PictureFile::allowLargestCaptures();
-    if (!ForeignPicture::open(reader, &buffer))
-        return false;
-    const QSize size = reader.size();
-    return !size.isValid() || PictureFile::fits(size);
+    return ForeignPicture::openSized(reader, device) && PictureFile::fits(reader.size());
 }
 
 } // namespace
@@ -77,9 +67,9 @@ QImage decode(const QByteArray& bytes, const std::function<bool()>& stopped)
 {
     if (bytes.isEmpty())
         return {};
-    StoppableBuffer buffer(stopped);
+    const std::unique_ptr<QIODevice> device = bytesDevice(bytes, stopped);
     QImageReader reader;
-    if (!openChecked(reader, buffer, bytes))
+    if (!openChecked(reader, device.get()))
         return {};
     QImage image = reader.read();
     if (stopped && stopped())
@@ -92,9 +82,9 @@ Fitted decodeFitted(const QByteArray& bytes, QSize size, const std::stop_token& 
 {
     if (bytes.isEmpty() || size.isEmpty())
         return {};
-    StoppableBuffer buffer([&stop] { return stop.stop_requested(); });
+    const std::unique_ptr<QIODevice> device = bytesDevice(bytes, [&stop] { return stop.stop_requested(); });
     QImageReader reader;
-    if (!openChecked(reader, buffer, bytes))
+    if (!openChecked(reader, device.get()))
         return {};
     Fitted fitted;
     fitted.full = reader.size();
@@ -129,16 +119,16 @@ OpenCheck checkForOpening(const QByteArray& bytes, const std::function<bool()>& 
     case PngIntegrity::Verdict::stopped: return OpenCheck::stopped;
     case PngIntegrity::Verdict::unsure: break;
     }
-    StoppableBuffer buffer(stopped);
+    const std::unique_ptr<QIODevice> device = bytesDevice(bytes, stopped);
     QImageReader reader;
-    if (!openChecked(reader, buffer, bytes))
+    if (!openChecked(reader, device.get()))
         return stopped() ? OpenCheck::stopped : OpenCheck::refused;
     const QSize size = reader.size();
     const bool large = size.isValid() && qint64(size.width()) * size.height() > largestCheckedWhole;
     if (reader.format() == "jpeg") {
-        const std::optional<JpegFrame> frame = JpegFrame::read(bytes);
-        if (large && (!frame || (frame->multiScan && frame->coefficientBytes > largestCoefficientBytes)))
+        if (!PictureFile::jpegFits(bytes, size))
             return OpenCheck::refused;
+        const std::optional<JpegFrame> frame = JpegFrame::read(bytes);
         // The decoder reads every block either way, but builds only the small picture.
         if (large || (frame && frame->multiScan))
             reader.setScaledSize(QSize(std::max(1, size.width() / 8), std::max(1, size.height() / 8)));

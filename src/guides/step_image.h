@@ -7,8 +7,9 @@
 #include <functional>
 #include <stop_token>
 
-// The picture of a step, read from its stored bytes in any format Qt reads. Sizes are in
-// pixels: a PNG's physical-size chunk is ignored, so every consumer measures alike.
+// The picture of a step, read from its stored bytes in any format whose header gives the size
+// it decodes at (ForeignPicture::sizedFormats()). Sizes are in pixels: a PNG's physical-size
+// chunk is ignored, so every consumer measures alike.
 namespace StepImage {
 
 // Null when the bytes are no image, or one larger than any capture (PictureFile's bound);
@@ -41,8 +42,9 @@ enum class OpenCheck {
 // past largestCheckedWhole are read at an eighth of their size, and what none of those
 // vouches for is decoded whole only up to largestCheckedWhole pixels. A JPEG past that
 // whose decoder would hold more coefficients than such a picture is refused, as is any
-// other picture past it. `stop`, when given, is asked between pieces of the work, and the
-// reading fails once it answers true.
+// other picture past it, and any in a format whose header may understate the size it decodes
+// at. `stop`, when given, is asked between pieces of the work, and the reading fails once it
+// answers true.
 OpenCheck checkForOpening(const QByteArray& bytes, const std::function<bool()>& stop = {});
 
 // Steps and logos keep at most this many pixels on their longer side.

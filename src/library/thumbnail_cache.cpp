@@ -5,6 +5,7 @@
 #include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
 #include "platform/quit_request.h"
+#include "platform/stoppable_device.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,52 +23,40 @@ namespace {
 // Files up to this size are read whole, then decoded from memory.
 constexpr qint64 maximumFastBytes = 64 * 1024 * 1024;
 
-// A file whose reads fail once the program is asked to quit: Qt's readers then give up at
-// their next read, and a huge picture does not hold the exit while it is decoded.
-class QuitStoppedFile final : public QIODevice {
-public:
-    explicit QuitStoppedFile(std::unique_ptr<QFile> file) : file_(std::move(file)) { open(QIODevice::ReadOnly); }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return file_->size(); }
-    bool seek(qint64 at) override { return QIODevice::seek(at) && file_->seek(at); }
-
-protected:
-    qint64 readData(char* data, qint64 maximum) override
-    {
-        if (quitRequested())
-            return -1;
-        return file_->read(data, maximum);
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::unique_ptr<QFile> file_;
-};
-
 QImage readScaled(const QString& file, QSize box)
 {
     std::unique_ptr<QFile> opened = RegularFile::open(file, RegularFile::FollowLinks);
     if (!opened)
         return QImage();
-    const auto input = std::make_unique<QuitStoppedFile>(std::move(opened));
+    // Reads fail once the program is asked to quit: Qt's readers then give up at their next
+    // read, and a huge picture does not hold the exit while it is decoded.
+    const auto input = std::make_unique<StoppableDevice>(std::move(opened), quitRequested);
     // A screenshot's PNG straight to card size; anything else through Qt's readers.
+    QByteArray head;
     if (input->size() <= maximumFastBytes) {
-        if (std::optional<QImage> card = PngThumbnail::decode(input->read(maximumFastBytes), box))
+        head = input->read(maximumFastBytes);
+        if (std::optional<QImage> card = PngThumbnail::decode(head, box))
             return std::move(*card);
-        if (!input->seek(0))
-            return QImage();
+    } else if (input->peek(2) == "\xFF\xD8") {
+        head = input->read(maximumFastBytes); // a JPEG's frame is read from its start
     }
+    if (!input->seek(0))
+        return QImage();
     QImageReader reader;
-    if (!ForeignPicture::open(reader, input.get()))
+    if (!ForeignPicture::openSized(reader, input.get()))
         return QImage();
     // Qt decodes a PNG whole before scaling it: a tall scrolling screenshot needs the room.
     PictureFile::allowLargestCaptures();
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if (full.isValid() && !PictureFile::fits(full))
+    if (!PictureFile::fits(full))
         return QImage();
-    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+    // A JPEG in several scans holds every coefficient however small it is read: within the
+    // bound a guide's open keeps, or no card.
+    if (reader.format() == "jpeg" && !PictureFile::jpegFits(head, full))
+        return QImage();
+    head = QByteArray();
+    if (full.width() > box.width() || full.height() > box.height())
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     // A reader that meets a failed read may still give a picture, its rest filled in.

@@ -32,6 +32,25 @@ bool open(QImageReader& reader, QIODevice* device, const QList<QByteArray>& acce
     return true;
 }
 
+const QList<QByteArray>& sizedFormats()
+{
+    // A GIF's frames are cut to its screen, or it takes its first frame's size when the
+    // screen says none.
+    static const QList<QByteArray> formats{"png", "jpeg", "bmp",  "gif",  "pbm", "pgm",
+                                           "ppm", "tiff", "wbmp", "webp", "xbm", "xpm"};
+    return formats;
+}
+
+bool openSized(QImageReader& reader, QIODevice* device)
+{
+    if (!open(reader, device, sizedFormats()))
+        return false;
+    if (!reader.size().isEmpty())
+        return true;
+    reader.setDevice(nullptr);
+    return false;
+}
+
 QImage decode(const QByteArray& bytes)
 {
     QBuffer buffer;

@@ -24,4 +24,14 @@ bool open(QImageReader& reader, QIODevice* device, const QList<QByteArray>& acce
 // The picture `bytes` hold, read as open() allows; null otherwise.
 QImage decode(const QByteArray& bytes);
 
+// The formats whose reader decodes a picture at the size its header gives, so a picture in
+// one of them can be bounded before it is decoded. The list names those shown to agree, not
+// those that do not: an icon's directory says 16 × 16 around an entry decoded at its own
+// size, and a reader installed later is not known to agree.
+const QList<QByteArray>& sizedFormats();
+
+// open(), for a picture that is to be bounded from its header: only one of sizedFormats()
+// whose header gives a size. False, and the reader left without a device, otherwise.
+bool openSized(QImageReader& reader, QIODevice* device);
+
 } // namespace ForeignPicture

@@ -1,6 +1,7 @@
 #include "platform/picture_file.h"
 
 #include "platform/foreign_picture.h"
+#include "platform/jpeg_frame.h"
 
 #include <QImageReader>
 #include <QSize>
@@ -30,14 +31,22 @@ QString tooLargeMessage(QSize size)
     return QStringLiteral("This picture is too large to open (%1 × %2 pixels).").arg(size.width()).arg(size.height());
 }
 
+bool jpegFits(const QByteArray& bytes, QSize size)
+{
+    if (qint64(size.width()) * size.height() <= largestUncheckedJpeg)
+        return true;
+    const std::optional<JpegFrame> frame = JpegFrame::read(bytes);
+    return frame && (!frame->multiScan || frame->coefficientBytes <= largestJpegCoefficientBytes);
+}
+
 Read read(QIODevice* device)
 {
     allowLargestCaptures();
     QImageReader reader;
-    if (!ForeignPicture::open(reader, device))
+    if (!ForeignPicture::openSized(reader, device))
         return {};
     const QSize size = reader.size();
-    if (size.isValid() && !fits(size))
+    if (!fits(size))
         return {QImage(), tooLargeMessage(size)};
     return {reader.read(), QString()};
 }

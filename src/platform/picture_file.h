@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -20,7 +21,8 @@ struct Read {
     QString problem; // a sentence for the user when it was refused for its size; else empty
 };
 
-// Reads the picture `device` holds. One whose pixels would take more than
+// Reads the picture `device` holds, only in a format whose header gives the size it
+// decodes at (ForeignPicture::sizedFormats()). One whose pixels would take more than
 // largestPictureBytes is refused from its header, before anything is decoded.
 Read read(QIODevice* device);
 
@@ -30,6 +32,16 @@ void allowLargestCaptures();
 
 // Whether a picture of `size` is within the bound.
 bool fits(QSize size);
+
+// A JPEG stored in several scans is decoded from a buffer of every coefficient, whatever size
+// it is read at. One of more pixels than this is decoded only when its frame is read and those
+// take no more than in a colour picture of this many pixels, three components at two bytes.
+inline constexpr qint64 largestUncheckedJpeg = 40'000'000;
+inline constexpr quint64 largestJpegCoefficientBytes = quint64(largestUncheckedJpeg) * 3 * 2;
+
+// Whether the JPEG `bytes` (those up to its first scan will do), of `size` as its reader
+// says, is decoded within that bound.
+bool jpegFits(const QByteArray& bytes, QSize size);
 
 // "This picture is too large to open (40000 × 40000 pixels)."
 QString tooLargeMessage(QSize size);

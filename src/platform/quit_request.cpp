@@ -1,5 +1,7 @@
 #include "platform/quit_request.h"
 
+#include "model/kelv_error.h"
+
 #include <atomic>
 
 namespace {
@@ -18,4 +20,15 @@ void requestQuit() noexcept
 bool quitRequested() noexcept
 {
     return asked.load(std::memory_order_relaxed);
+}
+
+void stopWhenQuitting()
+{
+    stopWhenQuitting(QStringLiteral("Kelvoran is quitting."));
+}
+
+void stopWhenQuitting(const QString& message)
+{
+    if (quitRequested())
+        throw KelvError(message);
 }

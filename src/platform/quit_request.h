@@ -11,3 +11,10 @@ void requestQuit() noexcept;
 
 // True once requestQuit() was called. Cheap enough to read between rows of a picture.
 bool quitRequested() noexcept;
+
+class QString;
+
+// Throw KelvError once requestQuit() was called: long work calls them between its pieces.
+// The first says "Kelvoran is quitting.", the second the sentence given.
+void stopWhenQuitting();
+void stopWhenQuitting(const QString& message);

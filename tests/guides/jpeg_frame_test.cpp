@@ -1,5 +1,5 @@
 #include "guide_fixtures.h"
-#include "guides/jpeg_frame.h"
+#include "platform/jpeg_frame.h"
 #include "hostile_pictures.h"
 
 #include <QImage>

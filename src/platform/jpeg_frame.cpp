@@ -1,4 +1,4 @@
-#include "guides/jpeg_frame.h"
+#include "platform/jpeg_frame.h"
 
 #include <QtEndian>
 

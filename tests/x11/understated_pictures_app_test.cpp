@@ -1,0 +1,184 @@
+// The real program reading pictures that decode to far more than their header tells. A guide
+// whose step is an icon around a 17000 x 17000 PNG (the icon's directory says 16 x 16, an
+// Apple icon's reader gives no size, yet either decodes the entry whole, over a gigabyte) is
+// refused at once with the open's sentence. A progressive JPEG of a few hundred bytes whose
+// frame says 17000 x 17000 gets an unreadable card, where its decoder would have held 1.7 GB.
+// Either way little memory is taken, and SIGTERM then ends the program within two seconds.
+#include "guides/step_guide.h"
+#include "support/icon_pictures.h"
+#include "support/large_pictures.h"
+#include "support/process_memory.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+// Xlib last: its macros clash with Qt headers.
+#include "x11/guides_road.h"
+#include "x11/kelvoran_sandbox.h"
+#include "x11/private_display.h"
+
+namespace {
+
+constexpr QPoint librarySidebarEntry(83, 161);
+
+// The processor time a process has used, in clock ticks, from its status line.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // User and system time are the 12th and 13th fields after the name in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// The organizer's problem line is set in red.
+int problemPixels(const QImage& image)
+{
+    const auto red = [](QColor c) {
+        return qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
+    };
+    int found = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            found += red(image.pixelColor(x, y)) ? 1 : 0;
+    return found;
+}
+
+// A progressive JPEG of 16 x 16 pixels whose frame says `size`, every component at every
+// pixel.
+QByteArray progressiveClaiming(QSize size)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    writer.write(small);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
+    if (frame < 0)
+        return {};
+    // Marker (2), length (2), precision (1), height, width, components, three bytes each.
+    qToBigEndian(quint16(size.height()), bytes.data() + frame + 5);
+    qToBigEndian(quint16(size.width()), bytes.data() + frame + 7);
+    for (int i = 0; i < bytes.at(frame + 9); ++i)
+        bytes[frame + 10 + 3 * i + 1] = char(0x11);
+    return bytes;
+}
+
+// The library's first card, in a window placed at 1190 x 780: its picture area shows the
+// mark of an unreadable picture, drawn in the placeholder's grey; a card still loading shows
+// nothing there.
+bool firstCardUnreadable(const QImage& screen)
+{
+    int marked = 0;
+    for (int y = 180; y < 305; ++y)
+        for (int x = 255; x < 520; ++x)
+            marked += qGray(screen.pixel(x, y)) < 0xA0 ? 1 : 0;
+    return marked > 30;
+}
+
+TEST(UnderstatedPicturesApp, AJpegWhoseDecoderWouldHoldGigabytesGetsAnUnreadableCard)
+{
+    PrivateDisplay server{QSize(1280, 800)};
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Sandbox sandbox(server.name(), {});
+    const QString screenshots = QDir(sandbox.captures()).filePath("Screenshots");
+    ASSERT_TRUE(QDir().mkpath(screenshots));
+    const QByteArray photo = progressiveClaiming({17000, 17000});
+    ASSERT_FALSE(photo.isEmpty());
+    QFile file(screenshots + "/Photo.jpg");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(photo), photo.size());
+    file.close();
+
+    ASSERT_TRUE(sandbox.start());
+    ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
+    QElapsedTimer clock;
+    clock.start();
+    sandbox.click(librarySidebarEntry);
+    const bool unreadable = waitUntil([&] { return firstCardUnreadable(sandbox.grabScreen()); }, 60000);
+    const qint64 peak = ProcessMemory::statusBytes("VmHWM", QString::number(sandbox.app.processId()));
+    std::printf("a %lld-byte JPEG claiming 17000 x 17000: %s within %lld ms, %lld MB resident at most\n",
+                static_cast<long long>(photo.size()), unreadable ? "unreadable card" : "no unreadable card",
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(peak >> 20));
+    EXPECT_TRUE(unreadable) << "the card did not show as an unreadable picture";
+    EXPECT_LT(peak, qint64(512) << 20);
+
+    ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
+}
+
+TEST(UnderstatedPicturesApp, AnIconStepIsRefusedAtOnceAndSigtermEndsTheProgram)
+{
+    PrivateDisplay server{QSize(1280, 800)};
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    // About a megabyte stored, 1.1 GB decoded.
+    const QByteArray entry = IconPictures::blackPng({17000, 17000});
+    QImage screen(1200, 750, QImage::Format_RGB32);
+    screen.fill(QColor(0xF3, 0xF4, 0xF7));
+    const QByteArray ordinary = LargePictures::encoded(screen, "PNG");
+    const struct {
+        const char* name;
+        QByteArray picture;
+    } cases[] = {
+        {"an icon whose directory says 16 x 16", IconPictures::ico(entry)},
+        {"an Apple icon", IconPictures::icns(entry)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox(server.name(), {});
+        StepGuide guide;
+        guide.title = QStringLiteral("Received guide");
+        guide.steps.append(GuideStep(QStringLiteral("Open the menu."), ordinary, QPointF(0.1, 0.1)));
+        guide.steps.append(GuideStep(QStringLiteral("Look here."), c.picture, QPointF(0.5, 0.5)));
+        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Received guide.kelvguide"),
+                                     guide);
+        ASSERT_TRUE(sandbox.start());
+        ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
+        sandbox.click(GuidesRoad::sidebarEntry);
+        QImage shown;
+        ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = sandbox.grabScreen()); }, 20000))
+            << "the list of guides did not show";
+        const int redBefore = problemPixels(shown);
+
+        // "Edit": the problem line shows, or the open is still at work a second of processor
+        // time later, decoding the icon's entry.
+        const qint64 pid = sandbox.app.processId();
+        const qint64 idle = processorTicks(pid);
+        ASSERT_GE(idle, 0);
+        const qint64 second = sysconf(_SC_CLK_TCK);
+        QElapsedTimer clock;
+        clock.start();
+        sandbox.click(GuidesRoad::firstRowEdit);
+        bool refused = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                refused = problemPixels(shown = sandbox.grabScreen()) > redBefore + 40;
+                return refused || processorTicks(pid) >= idle + second;
+            },
+            120000))
+            << "neither a problem line nor any work";
+        const qint64 peak = ProcessMemory::statusBytes("VmHWM", QString::number(pid));
+        std::printf("%s: %s within %lld ms, %lld MB resident at most\n", c.name, refused ? "refused" : "still opening",
+                    static_cast<long long>(clock.elapsed()), static_cast<long long>(peak >> 20));
+        EXPECT_TRUE(refused) << "the open decoded the step";
+        EXPECT_TRUE(GuidesRoad::showsList(shown)) << "the guide opened";
+        EXPECT_LT(peak, qint64(512) << 20);
+
+        ASSERT_NO_FATAL_FAILURE(endWithinTwoSeconds(sandbox));
+    }
+}
+
+} // namespace

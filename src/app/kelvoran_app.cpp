@@ -341,10 +341,13 @@ int runKelvoran(int argc, char** argv, std::optional<std::chrono::steady_clock::
         QObject::connect(&channel, &InstanceChannel::requestReceived, &untilSaved,
                          [&](const QString& forwarded) { waitingRequests.append(forwarded); });
         untilSaved.exec();
-        // Told to quit meanwhile: the screenshot's file is still written whole, as the pools
-        // are joined on the way out, and the next scan lists it.
-        if (model.busy() || quitRequested())
+        // Told to quit meanwhile: the screenshot's file is still written whole and the next
+        // scan lists it. Its grab or its write may still run on the pool, holding the model
+        // and the screen: they end before anything here goes.
+        if (model.busy() || quitRequested()) {
+            workerPool().waitForDone();
             return 0;
+        }
     }
 
     // Registered once the main window is first on screen.

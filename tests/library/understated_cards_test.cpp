@@ -6,13 +6,11 @@
 #include "library/thumbnail_cache.h"
 #include "library_fixture.h"
 #include "support/icon_pictures.h"
+#include "support/written_pictures.h"
 #include "support/process_memory.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QImageWriter>
-#include <QtEndian>
 
 #include <cstdio>
 #include <optional>
@@ -20,35 +18,6 @@
 namespace {
 
 using namespace LibraryFixture;
-
-QByteArray jpeg(const QImage& image, bool progressive)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
-// A progressive JPEG of a few hundred bytes whose frame says `size`, every component sampled
-// at every pixel: its decoder would hold two bytes for each of three coefficients a pixel.
-QByteArray progressiveClaiming(QSize size)
-{
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QByteArray bytes = jpeg(small, true);
-    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
-    if (frame < 0)
-        return {};
-    // Marker (2), length (2), precision (1), height, width, components, three bytes each.
-    qToBigEndian(quint16(size.height()), bytes.data() + frame + 5);
-    qToBigEndian(quint16(size.width()), bytes.data() + frame + 7);
-    for (int i = 0; i < bytes.at(frame + 9); ++i)
-        bytes[frame + 10 + 3 * i + 1] = char(0x11);
-    return bytes;
-}
 
 ThumbnailCache::State card(ThumbnailCache& cache, const QString& file)
 {
@@ -76,12 +45,15 @@ TEST_F(LibraryTest, PicturesDecodedPastWhatTheirHeaderSaysGetNoCardAndDoNotOpen)
         {"the PNG alone", entry, true, true},
         {"an icon around it", IconPictures::ico(entry), false, false},
         {"an Apple icon around it", IconPictures::icns(entry), false, false},
-        {"a progressive JPEG", jpeg(photo, true), true, true},
+        {"a progressive JPEG", WrittenPictures::written(photo, "jpeg", true), true, true},
         // Its decoder would hold 1.7 GB of coefficients: no card. The editor opens a picture of
         // that size whole, as any capture within its bound.
-        {"a progressive JPEG whose frame says 17000 x 17000", progressiveClaiming({17000, 17000}), false, {}},
+        {"a progressive JPEG whose frame says 17000 x 17000",
+         WrittenPictures::progressiveClaiming({17000, 17000}),
+         false,
+         {}},
         // Just past the bound a guide's open keeps: forty million pixels in colour.
-        {"a progressive JPEG whose frame says 6500 x 6500", progressiveClaiming({6500, 6500}), false, {}},
+        {"a progressive JPEG whose frame says 6500 x 6500", WrittenPictures::progressiveClaiming({6500, 6500}), false, {}},
     };
     ThumbnailCache cache;
     for (const auto& c : cases) {

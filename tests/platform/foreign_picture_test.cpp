@@ -1,6 +1,7 @@
 #include "platform/foreign_picture.h"
 #include "support/naming_svg.h"
 #include "support/pipe_trap.h"
+#include "support/written_pictures.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -11,14 +12,7 @@
 
 namespace {
 
-QByteArray written(const QImage& image, const QByteArray& format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
+using WrittenPictures::written;
 
 // Every raster format Qt reads here still decodes, to the very picture Qt's own guess gives;
 // the formats whose reader opens the files a picture names decode to nothing, and open nothing.

@@ -4,6 +4,7 @@
 #include "platform/foreign_picture.h"
 #include "platform/picture_file.h"
 #include "support/icon_pictures.h"
+#include "support/written_pictures.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,14 +15,7 @@
 
 namespace {
 
-QByteArray written(const QImage& image, const QByteArray& format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
+using WrittenPictures::written;
 
 QByteArray littleEndian16(int value)
 {

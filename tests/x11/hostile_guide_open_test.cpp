@@ -3,6 +3,7 @@
 // and SIGTERM while a guide of many large steps is checked ends the program within two
 // seconds, cleanly, the open leaving everything as it was.
 #include "guides/hostile_pictures.h"
+#include "support/processor_time.h"
 #include "guides/step_guide.h"
 #include "support/large_pictures.h"
 #include "support/png_parts.h"
@@ -22,19 +23,6 @@
 #include "x11/private_display.h"
 
 namespace {
-
-// The processor time a process has used, in clock ticks, from its status line.
-qint64 processorTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The name in parentheses may hold spaces; user and system time are the 12th and 13th
-    // fields after it.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
 
 // Every file under `folder` with its bytes.
 QMap<QString, QByteArray> contents(const QString& folder)

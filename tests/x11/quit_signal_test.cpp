@@ -197,8 +197,9 @@ TEST(QuitSignal, SigtermWhileTheStartsScreenshotIsSavedEndsTheProgramAndKeepsThe
         EXPECT_LE(files.size(), 1) << files.join(", ").toStdString();
         for (const QString& file : files)
             EXPECT_TRUE(showsTheScreen(file, screen)) << file.toStdString();
-        if (!c.reached)
+        if (!c.reached) {
             EXPECT_EQ(files.size(), 1) << "the picture on its way was not kept";
+        }
         if (files.isEmpty())
             continue;
         ++taken;

@@ -6,15 +6,14 @@
 // Either way little memory is taken, and SIGTERM then ends the program within two seconds.
 #include "guides/step_guide.h"
 #include "support/icon_pictures.h"
+#include "support/processor_time.h"
+#include "support/written_pictures.h"
 #include "support/large_pictures.h"
 #include "support/process_memory.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageWriter>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -30,18 +29,6 @@ namespace {
 
 constexpr QPoint librarySidebarEntry(83, 161);
 
-// The processor time a process has used, in clock ticks, from its status line.
-qint64 processorTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // User and system time are the 12th and 13th fields after the name in parentheses.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
-
 // The organizer's problem line is set in red.
 int problemPixels(const QImage& image)
 {
@@ -53,29 +40,6 @@ int problemPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             found += red(image.pixelColor(x, y)) ? 1 : 0;
     return found;
-}
-
-// A progressive JPEG of 16 x 16 pixels whose frame says `size`, every component at every
-// pixel.
-QByteArray progressiveClaiming(QSize size)
-{
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPEG");
-    writer.setProgressiveScanWrite(true);
-    writer.write(small);
-    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
-    if (frame < 0)
-        return {};
-    // Marker (2), length (2), precision (1), height, width, components, three bytes each.
-    qToBigEndian(quint16(size.height()), bytes.data() + frame + 5);
-    qToBigEndian(quint16(size.width()), bytes.data() + frame + 7);
-    for (int i = 0; i < bytes.at(frame + 9); ++i)
-        bytes[frame + 10 + 3 * i + 1] = char(0x11);
-    return bytes;
 }
 
 // The library's first card, in a window placed at 1190 x 780: its picture area shows the
@@ -97,7 +61,7 @@ TEST(UnderstatedPicturesApp, AJpegWhoseDecoderWouldHoldGigabytesGetsAnUnreadable
     Sandbox sandbox(server.name(), {});
     const QString screenshots = QDir(sandbox.captures()).filePath("Screenshots");
     ASSERT_TRUE(QDir().mkpath(screenshots));
-    const QByteArray photo = progressiveClaiming({17000, 17000});
+    const QByteArray photo = WrittenPictures::progressiveClaiming({17000, 17000});
     ASSERT_FALSE(photo.isEmpty());
     QFile file(screenshots + "/Photo.jpg");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -275,29 +275,16 @@ QByteArray rowCodedPng(QSize size)
     header[8] = 8; // bits a sample
     header[9] = 2; // RGB; compression, filter and interlace stay 0
     LargePictures::detail::appendChunk(png, "IHDR", header);
-    QByteArray row(1 + qsizetype(size.width()) * 3, 0), data;
-    QByteArray out(1 << 20, 0);
-    z_stream stream{};
-    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
-    for (int y = 0; y < size.height(); ++y) {
-        // Each row: its first pixel, then differences of zero ("Sub").
-        const QRgb colour = rowColour(y, size.height());
-        row.fill(0);
-        row[0] = 1;
-        row[1] = char(qRed(colour));
-        row[2] = char(qGreen(colour));
-        row[3] = char(qBlue(colour));
-        const bool last = y == size.height() - 1;
-        stream.next_in = reinterpret_cast<Bytef*>(row.data());
-        stream.avail_in = uInt(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            data.append(out.constData(), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
+    const QByteArray data = LargePictures::detail::deflatedRows(size.height(), 1 + qsizetype(size.width()) * 3,
+                                                                Z_DEFAULT_COMPRESSION, [&](int y, QByteArray& row) {
+                                                                    // Each row: its first pixel, then differences of zero ("Sub").
+                                                                    const QRgb colour = rowColour(y, size.height());
+                                                                    row.fill(0);
+                                                                    row[0] = 1;
+                                                                    row[1] = char(qRed(colour));
+                                                                    row[2] = char(qGreen(colour));
+                                                                    row[3] = char(qBlue(colour));
+                                                                });
     LargePictures::detail::appendChunk(png, "IDAT", data);
     LargePictures::detail::appendChunk(png, "IEND", {});
     return png;

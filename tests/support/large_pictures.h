@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QtEndian>
 
+#include <functional>
+
 #include <zlib.h>
 
 namespace LargePictures {
@@ -79,6 +81,30 @@ inline void appendChunk(QByteArray& png, const char* type, const QByteArray& dat
     png.append(word, 4);
 }
 
+// Rows of `rowBytes` bytes (each led by its filter byte) compressed at `level` as `fill`
+// writes them one at a time into the row it is given, so the picture itself is never held.
+inline QByteArray deflatedRows(int rows, qsizetype rowBytes, int level, const std::function<void(int, QByteArray&)>& fill)
+{
+    QByteArray row(rowBytes, 0), data;
+    QByteArray out(1 << 20, 0);
+    z_stream stream{};
+    deflateInit(&stream, level);
+    for (int y = 0; y < rows; ++y) {
+        fill(y, row);
+        const bool last = y == rows - 1;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return data;
+}
+
 } // namespace detail
 
 // A PNG of `size` in one colour, written row by row so the picture itself is never held: 8-bit
@@ -90,7 +116,7 @@ inline QByteArray solidPng(QSize size, QColor color, bool palette = false)
     QByteArray header(13, 0);
     qToBigEndian(quint32(size.width()), header.data());
     qToBigEndian(quint32(size.height()), header.data() + 4);
-    header[8] = 8;                // bits a sample
+    header[8] = 8;               // bits a sample
     header[9] = palette ? 3 : 2; // indexed or RGB; compression, filter and interlace stay 0
     detail::appendChunk(png, "IHDR", header);
     if (palette) {
@@ -98,31 +124,18 @@ inline QByteArray solidPng(QSize size, QColor color, bool palette = false)
         detail::appendChunk(png, "PLTE", QByteArray(entry, 3));
     }
     const int channels = palette ? 1 : 3;
-    QByteArray row(1 + qsizetype(size.width()) * channels, 0), data;
-    QByteArray out(1 << 20, 0);
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    for (int y = 0; y < size.height(); ++y) {
-        row.fill(0);
-        // The first row: its first pixel, then differences of zero ("Sub"); after it each row
-        // equals the one above ("Up").
-        row[0] = y == 0 ? 1 : 2;
-        if (y == 0 && !palette) {
-            row[1] = char(color.red());
-            row[2] = char(color.green());
-            row[3] = char(color.blue());
-        }
-        const bool last = y == size.height() - 1;
-        stream.next_in = reinterpret_cast<Bytef*>(row.data());
-        stream.avail_in = uInt(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out.data());
-            stream.avail_out = uInt(out.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            data.append(out.constData(), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
+    const QByteArray data = detail::deflatedRows(size.height(), 1 + qsizetype(size.width()) * channels,
+                                                 Z_BEST_COMPRESSION, [&](int y, QByteArray& row) {
+                                                     row.fill(0);
+                                                     // The first row: its first pixel, then differences of zero ("Sub");
+                                                     // after it each row equals the one above ("Up").
+                                                     row[0] = y == 0 ? 1 : 2;
+                                                     if (y == 0 && !palette) {
+                                                         row[1] = char(color.red());
+                                                         row[2] = char(color.green());
+                                                         row[3] = char(color.blue());
+                                                     }
+                                                 });
     detail::appendChunk(png, "IDAT", data);
     detail::appendChunk(png, "IEND", {});
     return png;

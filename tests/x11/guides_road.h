@@ -26,6 +26,19 @@ inline bool showsList(const QImage& screen)
     return c.blue() > 150 && c.red() < 120 && c.green() < 110;
 }
 
+// How many pixels show the organizer's problem line, which is set in red.
+inline int problemPixels(const QImage& screen)
+{
+    int found = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            found += qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
+        }
+    }
+    return found;
+}
+
 // Writes `guide` to `path` and makes it the one recent guide in the settings file, so the
 // page lists it on its first row.
 inline void plantRecentGuide(const QString& settingsFile, const QString& path, const StepGuide& guide)

@@ -37,21 +37,6 @@ QMap<QString, QByteArray> contents(const QString& folder)
     return files;
 }
 
-// The organizer's problem line is set in red.
-bool problemRed(QColor c)
-{
-    return qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
-}
-
-int problemPixels(const QImage& image)
-{
-    int found = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            found += problemRed(image.pixelColor(x, y)) ? 1 : 0;
-    return found;
-}
-
 TEST(HostileGuideOpen, StepsClaimingGigabytesAreRefusedWithoutDecodingThem)
 {
     PrivateDisplay server{QSize(1280, 800)};
@@ -89,13 +74,14 @@ TEST(HostileGuideOpen, StepsClaimingGigabytesAreRefusedWithoutDecodingThem)
         QImage shown;
         ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = sandbox.grabScreen()); }, 20000))
             << "the list of guides did not show";
-        const int redBefore = problemPixels(shown);
+        const int redBefore = GuidesRoad::problemPixels(shown);
 
         // "Edit": the open refuses the guide, and its problem line shows over the list.
         QElapsedTimer clock;
         clock.start();
         sandbox.click(GuidesRoad::firstRowEdit);
-        EXPECT_TRUE(waitUntil([&] { return problemPixels(shown = sandbox.grabScreen()) > redBefore + 40; }, 120000))
+        EXPECT_TRUE(
+            waitUntil([&] { return GuidesRoad::problemPixels(shown = sandbox.grabScreen()) > redBefore + 40; }, 120000))
             << "no problem line showed";
         const qint64 peak = ProcessMemory::statusBytes("VmHWM", QString::number(sandbox.app.processId()));
         std::printf("%s: refused within %lld ms, %lld MB resident at most\n", c.name,

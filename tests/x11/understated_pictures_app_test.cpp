@@ -29,19 +29,6 @@ namespace {
 
 constexpr QPoint librarySidebarEntry(83, 161);
 
-// The organizer's problem line is set in red.
-int problemPixels(const QImage& image)
-{
-    const auto red = [](QColor c) {
-        return qAbs(c.red() - 0xD7) < 16 && qAbs(c.green() - 0x37) < 16 && qAbs(c.blue() - 0x2F) < 16;
-    };
-    int found = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            found += red(image.pixelColor(x, y)) ? 1 : 0;
-    return found;
-}
-
 // The library's first card, in a window placed at 1190 x 780: its picture area shows the
 // mark of an unreadable picture, drawn in the placeholder's grey; a card still loading shows
 // nothing there.
@@ -115,7 +102,7 @@ TEST(UnderstatedPicturesApp, AnIconStepIsRefusedAtOnceAndSigtermEndsTheProgram)
         QImage shown;
         ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = sandbox.grabScreen()); }, 20000))
             << "the list of guides did not show";
-        const int redBefore = problemPixels(shown);
+        const int redBefore = GuidesRoad::problemPixels(shown);
 
         // "Edit": the problem line shows, or the open is still at work a second of processor
         // time later, decoding the icon's entry.
@@ -129,7 +116,7 @@ TEST(UnderstatedPicturesApp, AnIconStepIsRefusedAtOnceAndSigtermEndsTheProgram)
         bool refused = false;
         ASSERT_TRUE(waitUntil(
             [&] {
-                refused = problemPixels(shown = sandbox.grabScreen()) > redBefore + 40;
+                refused = GuidesRoad::problemPixels(shown = sandbox.grabScreen()) > redBefore + 40;
                 return refused || processorTicks(pid) >= idle + second;
             },
             120000))

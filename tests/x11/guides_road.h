@@ -7,6 +7,7 @@
 #include "guides/step_guide_recorder.h"
 #include "model/json_codec.h"
 #include "platform/settings_defaults.h"
+#include "x11/kelvoran_sandbox.h"
 
 #include <QColor>
 #include <QImage>
@@ -53,6 +54,19 @@ inline void plantRecentGuide(const QString& settingsFile, const QString& path, c
     SettingsDefaults defaults(settingsFile);
     defaults.setJsonText(StepGuideRecorder::recentKey, Json::encode(QList<GuideFileEntry>{entry}, Json::Compact));
     defaults.sync();
+}
+
+// A guide received from elsewhere, "Received guide.kelvguide" in the home folder, planted as
+// the one recent guide; then the program starts and shows the guides page, whose screen is
+// put in `shown`. Call through ASSERT_NO_FATAL_FAILURE.
+inline void showReceivedGuide(Sandbox& sandbox, const StepGuide& guide, QImage& shown)
+{
+    plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Received guide.kelvguide"), guide);
+    ASSERT_TRUE(sandbox.start());
+    ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
+    sandbox.click(sidebarEntry);
+    ASSERT_TRUE(waitUntil([&] { return showsList(shown = sandbox.grabScreen()); }, 20000))
+        << "the list of guides did not show";
 }
 
 } // namespace GuidesRoad

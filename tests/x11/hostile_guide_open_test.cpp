@@ -66,14 +66,8 @@ TEST(HostileGuideOpen, StepsClaimingGigabytesAreRefusedWithoutDecodingThem)
         for (const QByteArray& picture : c.pictures)
             guide.steps.append(GuideStep(QStringLiteral("Look here."), picture, QPointF(0.5, 0.5)));
         guide.steps.append(GuideStep(QStringLiteral("Open the menu."), ordinary, QPointF(0.1, 0.1)));
-        GuidesRoad::plantRecentGuide(sandbox.settingsFile(), sandbox.root.filePath("home/Received guide.kelvguide"),
-                                     guide);
-        ASSERT_TRUE(sandbox.start());
-        ASSERT_FALSE(sandbox.placedMainWindow(QSize(1190, 780)).isEmpty()) << "the main window did not come up";
-        sandbox.click(GuidesRoad::sidebarEntry);
         QImage shown;
-        ASSERT_TRUE(waitUntil([&] { return GuidesRoad::showsList(shown = sandbox.grabScreen()); }, 20000))
-            << "the list of guides did not show";
+        ASSERT_NO_FATAL_FAILURE(GuidesRoad::showReceivedGuide(sandbox, guide, shown));
         const int redBefore = GuidesRoad::problemPixels(shown);
 
         // "Edit": the open refuses the guide, and its problem line shows over the list.
